@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing on a fresh Debian machine; on a set-up machine it installs nothing.
+set -euo pipefail
+
+KELMORA_PACKAGES=(g++ cmake ninja-build googletest libgtest-dev libbenchmark-dev
+  nlohmann-json3-dev libboost1.81-dev)
+if [ -f "$(dirname "${BASH_SOURCE[0]}")/packages.extra" ]; then
+  while read -r p; do [ -n "$p" ] && KELMORA_PACKAGES+=("$p"); done \
+    < "$(dirname "${BASH_SOURCE[0]}")/packages.extra"
+fi
+
+missing=()
+for p in "${KELMORA_PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  "${as_root[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+if [ -f web/package-lock.json ]; then
+  if [ ! -d web/node_modules ] || [ web/package-lock.json -nt web/node_modules/.package-lock.json ]; then
+    (cd web && npm ci --no-audit --no-fund)
+  fi
+  if grep -q '"build"' web/package.json; then
+    (cd web && npm run --silent build)
+  fi
+fi

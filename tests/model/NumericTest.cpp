@@ -1,0 +1,51 @@
+#include "model/Numeric.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <regex>
+
+using namespace Kelmora;
+
+TEST(Numeric, RoundsHalvesToEven) {
+    struct Case { double in; double out; };
+    const Case cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, -0}, {-1.5, -2},
+                          {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {1e15 + 0.5, 1e15}};
+    for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+    EXPECT_EQ(RoundToInt(1e300), std::numeric_limits<int>::max());
+    EXPECT_EQ(RoundToInt(std::nan("")), 0);
+}
+
+TEST(Numeric, RemainderKeepsSignOfDividend) {
+    EXPECT_DOUBLE_EQ(Remainder(-7.5, 2.0), -1.5);
+    EXPECT_DOUBLE_EQ(Remainder(7.5, -2.0), 1.5);
+    EXPECT_EQ(Remainder(int32_t{-7}, int32_t{3}), -1);
+    EXPECT_EQ(Remainder(std::numeric_limits<int32_t>::min(), int32_t{-1}), 0);
+}
+
+TEST(Numeric, WrapsAt32Bits) {
+    EXPECT_EQ(WrapAdd(std::numeric_limits<int32_t>::max(), 1), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(WrapMul(0x10000, 0x10000), 0);
+}
+
+TEST(Numeric, NormalizeAngle) {
+    EXPECT_NEAR(NormalizeAngle(4.0), 4.0 - TwoPi, 1e-12);
+    EXPECT_EQ(NormalizeAngle(3 * Pi), Pi);
+    EXPECT_EQ(NormalizeAngle(-Pi), -Pi);
+    EXPECT_EQ(NormalizeAngle(Pi), Pi);
+    EXPECT_TRUE(std::isnan(NormalizeAngle(std::nan(""))));
+    EXPECT_TRUE(std::isinf(NormalizeAngle(std::numeric_limits<double>::infinity())));
+    for (double a : {1e9, -1e12, 1e300, -1e300}) {
+        double r = NormalizeAngle(a);
+        EXPECT_GE(r, -Pi);
+        EXPECT_LE(r, Pi);
+    }
+}
+
+TEST(Numeric, NewGuidIsLowercaseHyphenated) {
+    const std::regex form("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    std::string a = NewGuid(), b = NewGuid();
+    EXPECT_TRUE(std::regex_match(a, form)) << a;
+    EXPECT_NE(a, b);
+}
