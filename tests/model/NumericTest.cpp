@@ -49,3 +49,21 @@ TEST(Numeric, NewGuidIsLowercaseHyphenated) {
     EXPECT_TRUE(std::regex_match(a, form)) << a;
     EXPECT_NE(a, b);
 }
+
+#include "model/Parallel.h"
+
+#include <atomic>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
+
+TEST(Parallel, VisitsEveryIndexOnceAndPropagatesErrors) {
+    for (unsigned threads : {1u, 3u, 16u}) {
+        std::vector<int> hits(1001, 0);
+        ParallelFor(hits.size(), [&](size_t i) { hits[i] += 1; }, threads);
+        EXPECT_EQ(std::accumulate(hits.begin(), hits.end(), 0), 1001);
+        EXPECT_EQ(*std::min_element(hits.begin(), hits.end()), 1);
+    }
+    EXPECT_THROW(ParallelFor(100, [](size_t i) { if (i == 77) throw std::runtime_error("x"); }, 4),
+                 std::runtime_error);
+}
