@@ -1,0 +1,44 @@
+#pragma once
+// The one way a user-given name (a design's name, a printer configuration's
+// name, a library entry's name) becomes a file name: a whitelist of characters,
+// no separators, no control characters, no "..", and a default stem when
+// nothing is left. Paths built from such names stay inside their folder.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Kelmora::Services {
+
+// Longest stem kept, in bytes of UTF-8 (file systems allow 255 per name; this
+// leaves room for extensions and the temporary-file prefix of AtomicWrite).
+inline constexpr size_t MaxFileStemBytes = 120;
+
+// Letters and digits (ASCII and any non-ASCII letter of valid UTF-8), blanks and
+// - _ . , ( ) + ' & ! are kept; every run of other characters (separators,
+// control, format and invalid bytes) becomes one '_'. Blanks and dots are
+// trimmed from both ends, runs of dots shrink to one, the result is cut at
+// MaxFileStemBytes on a character boundary. An empty result gives defaultStem
+// (itself sanitised; "_" if that is empty too).
+std::string SanitizeFileStem(std::string_view name, std::string_view defaultStem);
+
+// folder / fileName, but only when fileName is one plain path component (no
+// separator, not "." or "..", not empty, no NUL) so the result cannot leave
+// the folder; otherwise none.
+std::optional<std::filesystem::path> PathInsideFolder(const std::filesystem::path& folder, std::string_view fileName);
+
+// True when `path` lies inside `folder` (or is the folder) once both are made
+// absolute and lexically normal; symbolic links are resolved as far as they exist.
+bool IsInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+// The text with every control character (C0, DEL, C1, U+2028/2029) removed;
+// invalid UTF-8 bytes are removed too. For names written into one-line texts.
+std::string StripControlCharacters(std::string_view text);
+
+// True for null, empty or only white space (blank, tab, CR, LF, VT, FF).
+bool IsBlank(std::string_view text);
+
+// Leading and trailing ASCII white space removed.
+std::string_view TrimWhite(std::string_view text);
+
+}  // namespace Kelmora::Services

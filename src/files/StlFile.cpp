@@ -1,0 +1,332 @@
+#include "files/StlFile.h"
+
+#include "model/Parallel.h"
+
+#include <bit>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+
+namespace Kelmora::Services {
+namespace {
+
+bool IsAsciiWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Length of a UTF-8 encoded Unicode white-space character at s[i], or 0.
+size_t UnicodeWhiteAt(std::string_view s, size_t i) {
+    auto b = [&](size_t k) { return i + k < s.size() ? static_cast<uint8_t>(s[i + k]) : 0; };
+    uint8_t b0 = b(0);
+    if (b0 < 0x80) return IsAsciiWhite(static_cast<char>(b0)) ? 1 : 0;
+    if (b0 == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
+    if (b0 == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;  // U+1680
+    if (b0 == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
+        return 3;                                               // U+2000..200A, 2028, 2029, 202F
+    if (b0 == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;   // U+205F
+    if (b0 == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;   // U+3000
+    return 0;
+}
+
+// Length of a UTF-8 white-space character ending at s[e-1], or 0.
+size_t UnicodeWhiteBefore(std::string_view s, size_t e) {
+    if (e == 0) return 0;
+    if (IsAsciiWhite(s[e - 1])) return 1;
+    for (size_t len = 2; len <= 3 && len <= e; ++len)
+        if (UnicodeWhiteAt(s, e - len) == len) return len;
+    return 0;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+locale_t CLocale() {
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return loc;
+}
+
+void AppendTriangle(MeshBuffers& mesh, const double* t) {
+    auto b = static_cast<uint32_t>(mesh.Positions.size() / 3);
+    mesh.Positions.insert(mesh.Positions.end(), t, t + 9);
+    mesh.Indices.push_back(b);
+    mesh.Indices.push_back(b + 1);
+    mesh.Indices.push_back(b + 2);
+}
+
+MeshReadResult CapFailure(size_t cap) {
+    MeshReadResult r;
+    r.CapExceeded = true;
+    r.Error = "The mesh has more than " + std::to_string(cap) + " triangles.";
+    return r;
+}
+
+inline uint32_t ReadU32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    return v;
+}
+
+inline float ReadF32(const uint8_t* p) { return std::bit_cast<float>(ReadU32(p)); }
+
+inline void WriteU32(uint8_t* p, uint32_t v) {
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    std::memcpy(p, &v, 4);
+}
+
+inline void WriteF32(uint8_t* p, float f) { WriteU32(p, std::bit_cast<uint32_t>(f)); }
+
+}  // namespace
+
+std::string_view TrimLine(std::string_view line) {
+    size_t b = 0, e = line.size();
+    while (b < e) {
+        size_t n = UnicodeWhiteAt(line, b);
+        if (n == 0) break;
+        b += n;
+    }
+    while (e > b) {
+        size_t n = UnicodeWhiteBefore(line, e);
+        if (n == 0 || e - n < b) break;
+        e -= n;
+    }
+    return line.substr(b, e - b);
+}
+
+bool ParseInvariantDouble(std::string_view text, double& value) {
+    std::string_view s = TrimLine(text);
+    bool negative = false;
+    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return false;
+    if (EqualsIgnoreCase(s, "infinity") || s == "\xE2\x88\x9E") {
+        value = negative ? -HUGE_VAL : HUGE_VAL;
+        return true;
+    }
+    if (EqualsIgnoreCase(s, "nan")) {
+        value = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    // Only digits, one point, and an exponent: from_chars alone would also take "inf" and "nan(...)".
+    char c0 = s[0];
+    if (!((c0 >= '0' && c0 <= '9') || c0 == '.')) return false;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (ptr != s.data() + s.size()) return false;
+    if (ec == std::errc::result_out_of_range) {
+        // Overflow gives infinity and underflow zero or a subnormal, as strtod does.
+        std::string copy(s);
+        char* end = nullptr;
+        v = strtod_l(copy.c_str(), &end, CLocale());
+        if (end != copy.c_str() + copy.size()) return false;
+    } else if (ec != std::errc()) {
+        return false;
+    }
+    value = negative ? -v : v;
+    return true;
+}
+
+bool StlFile::LooksLikeAsciiStl(std::span<const uint8_t> data) {
+    if (data.size() < 84) return true;
+    uint64_t n = ReadU32(data.data() + 80);
+    if (84 + 50 * n == static_cast<uint64_t>(data.size())) return false;
+    std::string_view head(reinterpret_cast<const char*>(data.data()), 5);
+    return EqualsIgnoreCase(head, "solid");
+}
+
+MeshReadResult StlFile::ParseStl(std::span<const uint8_t> data, size_t maxTriangles) {
+    if (LooksLikeAsciiStl(data)) {
+        // Non-ASCII bytes can be neither keyword nor number, so the bytes are read as they stand.
+        std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+        MeshReadResult r = ParseAsciiStl(text, maxTriangles);
+        if (r.Ok || r.CapExceeded) return r;
+        return ParseBinaryStl(data, maxTriangles);
+    }
+    return ParseBinaryStl(data, maxTriangles);
+}
+
+MeshReadResult StlFile::ParseAsciiStl(std::string_view text, size_t maxTriangles) {
+    MeshReadResult result;
+    MeshBuffers& mesh = result.Mesh;
+    mesh.Positions.reserve(4096);
+    mesh.Indices.reserve(4096);
+    double tri[9];
+    int corner = 0;
+    size_t triangles = 0;
+
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos) nl = text.size();
+        std::string_view line = TrimLine(text.substr(pos, nl - pos));
+        pos = nl + 1;
+
+        if (line.size() < 6 || !EqualsIgnoreCase(line.substr(0, 6), "vertex")) continue;
+        // Tokens split at blank, tab, CR and vertical tab; empty ones dropped.
+        std::string_view tokens[4];
+        int count = 0;
+        size_t i = 0;
+        while (i < line.size() && count < 4) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\v')) ++i;
+            size_t start = i;
+            while (i < line.size() && !(line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\v')) ++i;
+            if (i > start) tokens[count++] = line.substr(start, i - start);
+        }
+        if (count < 4) continue;
+        double x, y, z;
+        if (!ParseInvariantDouble(tokens[1], x) || !ParseInvariantDouble(tokens[2], y) ||
+            !ParseInvariantDouble(tokens[3], z))
+            continue;
+        tri[corner * 3] = x;
+        tri[corner * 3 + 1] = y;
+        tri[corner * 3 + 2] = z;
+        if (++corner == 3) {
+            corner = 0;
+            if (TriangleIsFinite(std::span<const double, 9>(tri, 9))) {
+                if (triangles == maxTriangles) return CapFailure(maxTriangles);
+                AppendTriangle(mesh, tri);
+                ++triangles;
+            }
+        }
+    }
+    result.Ok = true;
+    return result;
+}
+
+MeshReadResult StlFile::ParseBinaryStl(std::span<const uint8_t> data, size_t maxTriangles) {
+    MeshReadResult result;
+    if (data.size() < 84) {
+        result.Error = std::string(TooShortMessage);
+        return result;
+    }
+    const uint64_t n = ReadU32(data.data() + 80);
+    if (static_cast<uint64_t>(data.size()) < 84 + 50 * n) {
+        result.Error = std::string(TruncatedMessage);
+        return result;
+    }
+    const uint64_t keep = std::min<uint64_t>(n, maxTriangles == NoTriangleCap ? n : maxTriangles);
+    MeshBuffers& mesh = result.Mesh;
+    mesh.Positions.resize(static_cast<size_t>(keep) * 9);
+    mesh.Indices.resize(static_cast<size_t>(keep) * 3);
+    double* out = mesh.Positions.data();
+    size_t stored = 0;
+    const uint8_t* rec = data.data() + 84;
+    for (uint64_t k = 0; k < n; ++k, rec += 50) {
+        double t[9];
+        for (int c = 0; c < 9; ++c) t[c] = static_cast<double>(ReadF32(rec + 12 + 4 * c));
+        if (!TriangleIsFinite(std::span<const double, 9>(t, 9))) continue;
+        if (stored == keep) return CapFailure(maxTriangles);
+        std::memcpy(out + stored * 9, t, sizeof t);
+        ++stored;
+    }
+    mesh.Positions.resize(stored * 9);
+    mesh.Indices.resize(stored * 3);
+    for (size_t i = 0; i < mesh.Indices.size(); ++i) mesh.Indices[i] = static_cast<uint32_t>(i);
+    result.Ok = true;
+    return result;
+}
+
+bool StlFile::TriangleIsFinite(std::span<const double, 9> corners) {
+    for (double v : corners)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+std::vector<double> StlFile::RotateForExport(const std::vector<double>& positions) {
+    std::vector<double> out(positions.size());
+    const size_t whole = positions.size() / 3 * 3;
+    for (size_t i = 0; i < whole; i += 3) {
+        out[i] = positions[i];
+        out[i + 1] = -positions[i + 2];
+        out[i + 2] = positions[i + 1];
+    }
+    for (size_t i = whole; i < positions.size(); ++i) out[i] = positions[i];
+    return out;
+}
+
+BytesResult StlFile::BuildStlBinary(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+                                    std::string_view name) {
+    BytesResult result;
+    if (positions.size() % 3 != 0) {
+        result.Error = "The vertex array does not hold whole x, y, z triples.";
+        return result;
+    }
+    const uint64_t vertexCount = positions.size() / 3;
+    const size_t triangles = indices.size() / 3;
+    for (size_t i = 0; i < triangles * 3; ++i) {
+        if (indices[i] >= vertexCount) {
+            result.Error = "Triangle " + std::to_string(i / 3) + " names vertex " + std::to_string(indices[i]) +
+                           ", but the mesh has only " + std::to_string(vertexCount) + " vertices.";
+            return result;
+        }
+    }
+    if (triangles > std::numeric_limits<uint32_t>::max()) {
+        result.Error = "The mesh has too many triangles for an STL file.";
+        return result;
+    }
+
+    std::vector<uint8_t>& bytes = result.Bytes;
+    bytes.assign(84 + 50 * static_cast<size_t>(triangles), 0);
+
+    // Header: prefix and name, one byte per character (non-ASCII as '?'), at most 80 bytes.
+    std::string header(HeaderPrefix);
+    for (size_t i = 0; i < name.size(); ++i) {
+        auto b = static_cast<uint8_t>(name[i]);
+        if (b < 0x80) header.push_back(static_cast<char>(b));
+        else if ((b & 0xC0) != 0x80) header.push_back('?');  // one mark per encoded character
+    }
+    std::memcpy(bytes.data(), header.data(), std::min<size_t>(80, header.size()));
+    WriteU32(bytes.data() + 80, static_cast<uint32_t>(triangles));
+
+    // Each triangle owns its 50 bytes, so the chunks can be filled in parallel.
+    const double* p = positions.data();
+    const uint32_t* idx = indices.data();
+    uint8_t* base = bytes.data() + 84;
+    ParallelForChunks(
+        triangles,
+        [&](size_t begin, size_t end) {
+            for (size_t t = begin; t < end; ++t) {
+                float v[3][3];
+                for (int c = 0; c < 3; ++c) {
+                    const double* q = p + 3 * static_cast<size_t>(idx[3 * t + c]);
+                    v[c][0] = static_cast<float>(q[0]);
+                    v[c][1] = static_cast<float>(-q[2]);
+                    v[c][2] = static_cast<float>(q[1]);
+                }
+                float e1x = v[1][0] - v[0][0], e1y = v[1][1] - v[0][1], e1z = v[1][2] - v[0][2];
+                float e2x = v[2][0] - v[0][0], e2y = v[2][1] - v[0][1], e2z = v[2][2] - v[0][2];
+                float nx = e1y * e2z - e1z * e2y;
+                float ny = e1z * e2x - e1x * e2z;
+                float nz = e1x * e2y - e1y * e2x;
+                float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+                if (len > 0.0f) {
+                    nx /= len;
+                    ny /= len;
+                    nz /= len;
+                }
+                uint8_t* r = base + 50 * t;
+                WriteF32(r, nx);
+                WriteF32(r + 4, ny);
+                WriteF32(r + 8, nz);
+                for (int c = 0; c < 3; ++c)
+                    for (int k = 0; k < 3; ++k) WriteF32(r + 12 + 12 * c + 4 * k, v[c][k]);
+                // attribute word stays 0
+            }
+        },
+        0, 65536);
+    result.Ok = true;
+    return result;
+}
+
+}  // namespace Kelmora::Services

@@ -1,0 +1,76 @@
+#pragma once
+// STL meshes: ASCII and binary reading into unshared triangles, binary writing
+// turned from our Y-up frame to Z-up. Stateless; callable from any thread.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Kelmora::Services {
+
+// Mesh buffers: x, y, z per vertex in file units; three vertex numbers per triangle.
+struct MeshBuffers {
+    std::vector<double> Positions;
+    std::vector<uint32_t> Indices;
+};
+
+struct MeshReadResult {
+    bool Ok = false;
+    std::string Error;        // empty when Ok
+    bool CapExceeded = false; // the file holds more triangles than the caller's cap (Ok is false)
+    MeshBuffers Mesh;
+};
+
+struct BytesResult {
+    bool Ok = false;
+    std::string Error;
+    std::vector<uint8_t> Bytes;
+};
+
+inline constexpr size_t NoTriangleCap = std::numeric_limits<size_t>::max();
+
+struct StlFile {
+    // The prefix of the 80-byte header of every STL file we write.
+    static constexpr std::string_view HeaderPrefix = "Kelmora STL export: ";
+    static constexpr std::string_view TooShortMessage = "The data are too short to be a binary STL file.";
+    static constexpr std::string_view TruncatedMessage =
+        "The binary STL file is shorter than the triangle count in its header requires.";
+
+    static bool LooksLikeAsciiStl(std::span<const uint8_t> data);
+
+    // Reads ASCII or binary as LooksLikeAsciiStl decides. With a cap, reading
+    // stops as soon as more than maxTriangles usable triangles are found.
+    static MeshReadResult ParseStl(std::span<const uint8_t> data, size_t maxTriangles = NoTriangleCap);
+    // Never fails on content: what it cannot use it skips.
+    static MeshReadResult ParseAsciiStl(std::string_view text, size_t maxTriangles = NoTriangleCap);
+    // Fails when the data are shorter than 84 bytes or than the count requires;
+    // the count is checked against the length before anything is reserved.
+    static MeshReadResult ParseBinaryStl(std::span<const uint8_t> data, size_t maxTriangles = NoTriangleCap);
+
+    static bool TriangleIsFinite(std::span<const double, 9> corners);
+
+    // Binary STL of exactly 84 + 50 T bytes (T = indices / 3), turned to Z-up.
+    // Fails (no output) when the position count is not a multiple of three or an
+    // index names no vertex.
+    static BytesResult BuildStlBinary(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+                                      std::string_view name);
+
+    // (x, y, z) -> (x, -z, y): a quarter turn about X, so +Y (our up) becomes +Z.
+    // A trailing incomplete triple is copied unchanged.
+    static std::vector<double> RotateForExport(const std::vector<double>& positions);
+};
+
+// Invariant-culture decimal number: optional sign, digits with an optional
+// point, optional exponent, surrounding white space; "Infinity" and "NaN" are
+// read as such. Returns false for anything else.
+bool ParseInvariantDouble(std::string_view text, double& value);
+
+// The line without leading and trailing white space: ASCII white space and the
+// Unicode space characters in UTF-8 (no-break space, the U+2000 spaces, ...).
+std::string_view TrimLine(std::string_view line);
+
+}  // namespace Kelmora::Services

@@ -1,0 +1,39 @@
+#pragma once
+// Where the program keeps its files. The documents, application-data, cache
+// and configuration folders follow the XDG conventions; KELMORA_HOME, when set,
+// moves all of them under that one folder (every test sets it).
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Kelmora::Services {
+
+struct FolderResult {
+    bool Ok = false;
+    std::filesystem::path Path;
+    std::string Error;
+    explicit operator bool() const { return Ok; }
+};
+
+struct UserFolders {
+    // Shared with the settings store: the folder named after the program.
+    static constexpr std::string_view ApplicationFolderName = "Kelmora";
+    static constexpr std::string_view ProjectFolderName = "Projects";
+    // Shared with the settings store's default library folder.
+    static constexpr std::string_view LibraryFolderName = "Library";
+    static constexpr std::string_view ExportFolderName = "Exports";
+    static constexpr std::string_view PrinterFolderName = "Printers";
+
+    // The platform folders themselves (not created here). They fail only when
+    // neither KELMORA_HOME nor HOME gives an absolute folder.
+    static FolderResult DocumentsFolder();
+    static FolderResult DataFolder();
+    static FolderResult CacheFolder();
+    static FolderResult ConfigFolder();
+
+    // Creates the folder with its missing parents; an existing folder is left as
+    // it is. Fails with a clear text when something else is in the way.
+    static FolderResult Ensure(const std::filesystem::path& folder);
+};
+
+}  // namespace Kelmora::Services

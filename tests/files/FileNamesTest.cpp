@@ -1,0 +1,131 @@
+#include "files/AtomicWrite.h"
+#include "files/FileNames.h"
+#include "files/UserFolders.h"
+
+#include "TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Kelmora::Services;
+
+TEST(FileNames, SanitizerTable) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"Tall Vase", "Tall Vase"},
+        {"a/b\\c", "a_b_c"},
+        {"../../etc/passwd", "_._etc_passwd"},
+        {"..", "Untitled"},
+        {"", "Untitled"},
+        {"///", "Untitled"},
+        {"  .hidden. ", "hidden"},
+        {"line\nbreak\ttab\x7f", "line_break_tab_"},
+        {"Crème brûlée (2)", "Crème brûlée (2)"},
+        {"bad\xff\xfe utf", "bad_ utf"},
+        {"zero\xe2\x80\x8bwidth", "zero_width"},
+        {"a...b", "a.b"},
+        {"x:y*z?<>|\"", "x_y_z_"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SanitizeFileStem(c.in, "Untitled"), c.out) << c.in;
+    EXPECT_EQ(SanitizeFileStem("", ""), "_");
+    // Long names are cut on a character boundary.
+    std::string longName;
+    for (int i = 0; i < 100; ++i) longName += "\xC3\xA9";
+    std::string cut = SanitizeFileStem(longName, "x");
+    EXPECT_LE(cut.size(), MaxFileStemBytes);
+    EXPECT_EQ(cut.size() % 2, 0u);
+}
+
+TEST(FileNames, PathsStayInsideTheirFolder) {
+    const std::filesystem::path folder = "/tmp/kelmora-folder";
+    EXPECT_EQ(PathInsideFolder(folder, "a.json").value(), folder / "a.json");
+    for (const char* bad : {"", ".", "..", "a/b", "../x", "a\\b"}) EXPECT_FALSE(PathInsideFolder(folder, bad)) << bad;
+    EXPECT_TRUE(IsInsideFolder(folder / "x" / "y", folder));
+    EXPECT_FALSE(IsInsideFolder(folder / ".." / "y", folder));
+    EXPECT_FALSE(IsInsideFolder("/tmp/kelmora-folder-other/y", folder));
+}
+
+TEST(FileNames, StripControlCharacters) {
+    EXPECT_EQ(StripControlCharacters("a\r\nb\tc\x1b[2Jd\xc2\x85" "e\xe2\x80\xa8" "f\xff"), "abc[2Jdef");
+    EXPECT_EQ(StripControlCharacters("Gefäß"), "Gefäß");
+}
+
+class AtomicWriteTest : public TempHomeTest {};
+
+TEST_F(AtomicWriteTest, WritesAndReplacesWithoutLeftovers) {
+    auto path = home / "file.txt";
+    ASSERT_TRUE(WriteFileAtomic(path, std::string_view("first")));
+    ASSERT_TRUE(WriteFileAtomic(path, std::string_view("second, longer")));
+    EXPECT_EQ(ReadAll(path), "second, longer");
+    size_t entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(home)) (void)e, ++entries;
+    EXPECT_EQ(entries, 1u);  // no temporary file left behind
+}
+
+TEST_F(AtomicWriteTest, FailedWriteKeepsTheOldFile) {
+    // A file-size limit makes the write fail part way (also for root).
+    auto path = home / "keep.txt";
+    WriteAll(path, "old");
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    WriteResult r = WriteFileAtomic(path, std::string(5000, 'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.Error.empty());
+    EXPECT_EQ(ReadAll(path), "old");
+    size_t entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(home)) (void)e, ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(AtomicWriteTest, FailuresAreReported) {
+    // A missing folder, and a folder standing where the file should be.
+    EXPECT_FALSE(WriteFileAtomic(home / "missing" / "x.txt", std::string_view("x")).Ok);
+    std::filesystem::create_directories(home / "dir");
+    WriteResult r = WriteFileAtomic(home / "dir", std::string_view("x"));
+    EXPECT_FALSE(r.Ok);
+    EXPECT_TRUE(std::filesystem::is_directory(home / "dir"));
+}
+
+TEST_F(AtomicWriteTest, BoundedRead) {
+    WriteAll(home / "big", std::string(100, 'x'));
+    EXPECT_TRUE(ReadFileBounded(home / "big", 100).Ok);
+    ReadResult tooBig = ReadFileBounded(home / "big", 99);
+    EXPECT_FALSE(tooBig.Ok);
+    EXPECT_TRUE(tooBig.Data.empty());
+    ReadResult missing = ReadFileBounded(home / "none", 10);
+    EXPECT_FALSE(missing.Ok);
+    EXPECT_TRUE(missing.NotFound);
+}
+
+class UserFoldersTest : public TempHomeTest {};
+
+TEST_F(UserFoldersTest, AllFoldersLieUnderKelmoraHome) {
+    for (auto f : {UserFolders::DocumentsFolder, UserFolders::DataFolder, UserFolders::CacheFolder,
+                   UserFolders::ConfigFolder}) {
+        FolderResult r = f();
+        ASSERT_TRUE(r.Ok) << r.Error;
+        EXPECT_TRUE(IsInsideFolder(r.Path, home)) << r.Path;
+    }
+    EXPECT_NE(UserFolders::DocumentsFolder().Path, UserFolders::DataFolder().Path);
+}
+
+TEST_F(UserFoldersTest, EnsureCreatesAndReportsObstacles) {
+    auto deep = home / "a" / "b" / "c";
+    ASSERT_TRUE(UserFolders::Ensure(deep));
+    EXPECT_TRUE(std::filesystem::is_directory(deep));
+    EXPECT_TRUE(UserFolders::Ensure(deep));  // an existing folder is fine
+    WriteAll(home / "file", "x");
+    FolderResult blocked = UserFolders::Ensure(home / "file" / "sub");
+    EXPECT_FALSE(blocked.Ok);
+    EXPECT_FALSE(blocked.Error.empty());
+}
