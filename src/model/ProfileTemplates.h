@@ -4,11 +4,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/CeramicModel.h"
 
 namespace Kelmora::Services {
+
+// Texts shared by the polygon rows of the profile and cross-section templates.
+inline constexpr std::string_view PolygonTemplateName = "Polygon";
+inline constexpr std::string_view PolygonTemplateGlyph = "⬡";
+inline constexpr std::string_view SidesParameterLabel = "Sides";
 
 struct ProfileTemplates {
     using Builder = std::vector<Models::ProfilePoint> (*)(int32_t);
