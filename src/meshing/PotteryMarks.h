@@ -1,0 +1,21 @@
+#pragma once
+// Pressed-in and raised pottery marks as geometry: the outer surface moves
+// towards or away from the axis by the marks' depth profiles, after nearby
+// vertices have been slid onto the outlines of pattern stamps.
+#include <vector>
+
+#include "model/CeramicModel.h"
+
+namespace Kelmora::Services::PotteryMarks {
+
+// Changes `vertices` IN PLACE (only the first outerVertexCount vertices) and
+// hands the same buffer back without copying. A caller that keeps a cached
+// base mesh must pass a copy of it. Punched-through marks are ignored here.
+std::vector<double> ApplyPotteryVertexMarks(std::vector<double> vertices, const Models::CeramicModel& model,
+                                            int outerVertexCount);
+
+// The same on a buffer the caller keeps.
+void ApplyPotteryVertexMarksInPlace(std::vector<double>& vertices, const Models::CeramicModel& model,
+                                    int outerVertexCount);
+
+}  // namespace Kelmora::Services::PotteryMarks

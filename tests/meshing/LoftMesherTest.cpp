@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <tuple>
+#include <vector>
+
+#include "meshing/LoftMesher.h"
+
+namespace {
+
+using Kelmora::Models::CeramicModel;
+using Kelmora::Models::DrawnCrossSection;
+using Kelmora::Models::DrawnPoint;
+using Kelmora::Models::DrawShapeStyle;
+using Kelmora::Models::MeshQuality;
+namespace Loft = Kelmora::Services::Loft;
+
+constexpr double kPi = std::numbers::pi;
+
+DrawnCrossSection Layer(double heightRatio, std::vector<DrawnPoint> points = {}, double scale = 1) {
+    DrawnCrossSection layer;
+    layer.HeightRatio = heightRatio;
+    layer.Points = std::move(points);
+    layer.Scale = scale;
+    return layer;
+}
+
+// Two point-less layers (unit circles) at the bottom and the top of a 100 x 100 vessel.
+CeramicModel CylinderLoft(bool closedSolid, bool openTop) {
+    CeramicModel m;
+    m.Height = 100;
+    m.Diameter = 100;
+    m.ClosedSolid = closedSolid;
+    m.OpenTop = openTop;
+    m.WallThickness = 2.5;
+    m.BottomThickness = 3;
+    m.DrawnLayers = {Layer(0), Layer(1)};
+    return m;
+}
+
+std::vector<DrawnPoint> SquarePoints() {  // clockwise seen from above... and from below: x then -z
+    return {{0.7, 0.7}, {0.7, -0.7}, {-0.7, -0.7}, {-0.7, 0.7}};
+}
+
+std::vector<DrawnPoint> CirclePoints(int n, double r) {
+    std::vector<DrawnPoint> pts;
+    for (int i = 0; i < n; ++i) pts.push_back({r * std::cos(2 * kPi * i / n), r * std::sin(2 * kPi * i / n)});
+    return pts;
+}
+
+struct V3 {
+    double X, Y, Z;
+};
+V3 Vertex(const Loft::LoftMeshResult& mesh, size_t i) {
+    return {mesh.Vertices[3 * i], mesh.Vertices[3 * i + 1], mesh.Vertices[3 * i + 2]};
+}
+
+// Welds vertices at identical positions, drops triangles that collapse, and
+// checks that every directed edge is matched by exactly one reversed edge.
+struct Closure {
+    bool Watertight = true;
+    double SignedVolume = 0;
+};
+Closure CheckClosed(const Loft::LoftMeshResult& mesh) {
+    std::map<std::tuple<double, double, double>, uint32_t> ids;
+    std::vector<uint32_t> weld(mesh.Vertices.size() / 3);
+    for (size_t i = 0; i < weld.size(); ++i) {
+        const auto key = std::make_tuple(mesh.Vertices[3 * i], mesh.Vertices[3 * i + 1], mesh.Vertices[3 * i + 2]);
+        weld[i] = ids.emplace(key, static_cast<uint32_t>(ids.size())).first->second;
+    }
+    std::map<std::pair<uint32_t, uint32_t>, int> edges;
+    Closure out;
+    for (size_t t = 0; t + 2 < mesh.Indices.size(); t += 3) {
+        const uint32_t a = weld[mesh.Indices[t]], b = weld[mesh.Indices[t + 1]], c = weld[mesh.Indices[t + 2]];
+        if (a == b || b == c || a == c) continue;
+        ++edges[{a, b}];
+        ++edges[{b, c}];
+        ++edges[{c, a}];
+        const V3 p = Vertex(mesh, mesh.Indices[t]), q = Vertex(mesh, mesh.Indices[t + 1]),
+                 r = Vertex(mesh, mesh.Indices[t + 2]);
+        out.SignedVolume += (p.X * (q.Y * r.Z - q.Z * r.Y) - p.Y * (q.X * r.Z - q.Z * r.X) +
+                             p.Z * (q.X * r.Y - q.Y * r.X)) / 6;
+    }
+    for (const auto& [edge, count] : edges) {
+        const auto back = edges.find({edge.second, edge.first});
+        if (count != 1 || back == edges.end() || back->second != 1) out.Watertight = false;
+    }
+    return out;
+}
+
+double PolygonArea(int n, double r) { return 0.5 * n * r * r * std::sin(2 * kPi / n); }
+
+void ExpectIndicesInRange(const Loft::LoftMeshResult& mesh) {
+    const size_t n = mesh.Vertices.size() / 3;
+    for (uint32_t i : mesh.Indices) ASSERT_LT(i, n);
+}
+
+TEST(LoftMesher, FewerThanTwoLayersGiveAnEmptyMesh) {
+    CeramicModel m = CylinderLoft(true, true);
+    for (size_t count : {0u, 1u}) {
+        m.DrawnLayers.resize(count);
+        const auto mesh = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
+        EXPECT_TRUE(mesh.Vertices.empty());
+        EXPECT_TRUE(mesh.Indices.empty());
+        EXPECT_EQ(mesh.OuterVertexCount, 0);
+        EXPECT_TRUE(mesh.Error.empty());
+    }
+}
+
+TEST(LoftMesher, OpenCylinderFixture) {
+    const auto mesh = Loft::GenerateLoftedMesh(CylinderLoft(false, true), MeshQuality::Low);
+    ASSERT_TRUE(mesh.Error.empty());
+    EXPECT_EQ(mesh.Vertices.size() / 3, 321u);
+    EXPECT_EQ(mesh.Indices.size() / 3, 576u);
+    EXPECT_EQ(mesh.OuterVertexCount, 320);
+    ExpectIndicesInRange(mesh);
+    for (int r = 0; r < 5; ++r) {
+        for (int p = 0; p < 64; ++p) {
+            const V3 v = Vertex(mesh, static_cast<size_t>(r * 64 + p));
+            EXPECT_NEAR(v.Y, 25.0 * r, 1e-12);
+            EXPECT_NEAR(std::hypot(v.X, v.Z), 50, 1e-12);
+            EXPECT_NEAR(std::atan2(v.Z, v.X), std::remainder(2 * kPi * p / 64, 2 * kPi), 1e-12);
+        }
+    }
+    const V3 bottom = Vertex(mesh, 320);
+    EXPECT_NEAR(bottom.X, 0, 1e-12);
+    EXPECT_EQ(bottom.Y, 0);
+    EXPECT_NEAR(bottom.Z, 0, 1e-12);
+}
+
+TEST(LoftMesher, ClosedCylinderFixture) {
+    const auto mesh = Loft::GenerateLoftedMesh(CylinderLoft(true, true), MeshQuality::Low);
+    ASSERT_TRUE(mesh.Error.empty());
+    EXPECT_EQ(mesh.Vertices.size() / 3, 578u);
+    EXPECT_EQ(mesh.Indices.size() / 3, 1152u);  // 512 outer, 64 bottom, 384 inner, 64 floor, 128 rim
+    EXPECT_EQ(mesh.OuterVertexCount, 320);
+    ExpectIndicesInRange(mesh);
+    // Ring 0 lies below the floor: the inner wall runs from y = 25 with radius 47.5.
+    for (int k = 0; k < 4; ++k) {
+        for (int p = 0; p < 64; p += 7) {
+            const V3 v = Vertex(mesh, static_cast<size_t>(321 + k * 64 + p));
+            EXPECT_NEAR(v.Y, 25.0 * (k + 1), 1e-12);
+            EXPECT_NEAR(std::hypot(v.X, v.Z), 47.5, 1e-9);
+        }
+    }
+    const V3 floor = Vertex(mesh, 577);  // the inside floor lies at the first inner ring, not at 3
+    EXPECT_EQ(floor.Y, 25);
+}
+
+TEST(LoftMesher, ClosedBodiesAreWatertightAndFaceOut) {
+    struct Case {
+        const char* Name;
+        bool Closed, OpenTop;
+        std::vector<DrawnPoint> Points;
+        double ScaleX;
+    };
+    const std::vector<Case> cases = {
+        {"closed solid, open top", true, true, {}, 1},
+        {"closed solid, closed top", true, false, {}, 1},
+        {"outer surface with both caps", false, false, {}, 1},
+        {"clockwise square", true, true, SquarePoints(), 1},
+        {"clockwise square, closed top", true, false, SquarePoints(), 1},
+        {"mirrored circle", true, true, CirclePoints(16, 0.7), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CeramicModel m = CylinderLoft(c.Closed, c.OpenTop);
+        m.ScaleX = c.ScaleX;
+        for (auto& layer : m.DrawnLayers) {
+            layer.Points = c.Points;
+            layer.Style = DrawShapeStyle::Polygon;
+        }
+        const auto mesh = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
+        ASSERT_TRUE(mesh.Error.empty());
+        const Closure closure = CheckClosed(mesh);
+        EXPECT_TRUE(closure.Watertight);
+        EXPECT_GT(closure.SignedVolume, 0);
+    }
+}
+
+TEST(LoftMesher, ClosedCylinderVolumeIsTheClay) {
+    const auto mesh = Loft::GenerateLoftedMesh(CylinderLoft(true, true), MeshQuality::Low);
+    const Closure closure = CheckClosed(mesh);
+    ASSERT_TRUE(closure.Watertight);
+    const double clay = PolygonArea(64, 50) * 100 - PolygonArea(64, 47.5) * 75;
+    EXPECT_NEAR(closure.SignedVolume, clay, 1e-6 * clay);
+}
+
+TEST(LoftMesher, TwistTurnsRingsInProportionToHeight) {
+    CeramicModel m = CylinderLoft(false, true);
+    m.LoftContourRotate = 90;
+    const auto mesh = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
+    const V3 bottom = Vertex(mesh, 0), middle = Vertex(mesh, 2 * 64), top = Vertex(mesh, 4 * 64);
+    EXPECT_NEAR(std::atan2(bottom.Z, bottom.X), 0, 1e-12);
+    EXPECT_NEAR(std::atan2(middle.Z, middle.X), kPi / 4, 1e-12);
+    EXPECT_NEAR(std::atan2(top.Z, top.X), kPi / 2, 1e-12);
+}
+
+TEST(LoftMesher, SeededWobbleMovesOnlyInBetweenRings) {
+    CeramicModel m = CylinderLoft(false, true);
+    m.LoftRandom = true;
+    const auto a = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
+    const auto b = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
+    EXPECT_EQ(a.Vertices, b.Vertices);
+    // The first draw of the generator seeded with 4343 is 0.6193827933722096.
+    const V3 first = Vertex(a, 64);
+    EXPECT_NEAR(first.X, 50.47753117348884, 1e-12);
+    EXPECT_EQ(first.Y, 25);
+    EXPECT_NEAR(first.Z, 0, 1e-12);
+    EXPECT_NEAR(Vertex(a, 65).X, 48.53752621288296 * std::cos(2 * kPi / 64), 1e-12);
+    for (int r = 0; r < 5; ++r) {
+        for (int p = 0; p < 64; ++p) {
+            const V3 v = Vertex(a, static_cast<size_t>(r * 64 + p));
+            const double d = std::hypot(v.X, v.Z);
+            if (r == 0 || r == 4) {
+                EXPECT_NEAR(d, 50, 1e-12);
+            } else {
+                EXPECT_GE(d, 0.96 * 50 - 1e-9);
+                EXPECT_LT(d, 1.04 * 50);
+            }
+        }
+    }
+}
+
+TEST(LoftMesher, LayerScalesAndOrder) {
+    CeramicModel m = CylinderLoft(false, true);
+    // Given top first: the layers are used by height. Scale 0 counts as 1.
+    m.DrawnLayers = {Layer(1, {}, 2), Layer(0, {}, 0)};
+    const auto mesh = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
+    auto radius = [&](int ring) {
+        const V3 v = Vertex(mesh, static_cast<size_t>(ring * 64));
+        return std::hypot(v.X, v.Z);
+    };
+    EXPECT_NEAR(radius(0), 50, 1e-12);
+    EXPECT_NEAR(radius(2), 75, 1e-12);
+    EXPECT_NEAR(radius(4), 100, 1e-12);
+    EXPECT_EQ(Vertex(mesh, 4 * 64).Y, 100);
+}
+
+TEST(LoftMesher, ThickWallCollapsesTheInnerRings) {
+    CeramicModel m = CylinderLoft(true, true);
+    m.WallThickness = 60;  // more than the radius: no inner wall at all
+    auto mesh = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
+    EXPECT_EQ(mesh.Vertices.size() / 3, 321u);
+    EXPECT_EQ(mesh.Indices.size() / 3, 576u);
+    m.OpenTop = false;  // then the top is capped
+    mesh = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
+    EXPECT_EQ(mesh.Vertices.size() / 3, 322u);
+    EXPECT_EQ(mesh.Indices.size() / 3, 640u);
+    EXPECT_TRUE(CheckClosed(mesh).Watertight);
+}
+
+TEST(LoftMesher, QualityTable) {
+    struct Case {
+        int Quality, Points, Rings;
+    };
+    for (const Case c : {Case{0, 64, 4}, Case{1, 128, 12}, Case{2, 256, 24}, Case{3, 512, 48}, Case{4, 1024, 96},
+                         Case{7, 128, 12}, Case{-1, 128, 12}}) {
+        const auto mesh = Loft::GenerateLoftedMesh(CylinderLoft(false, true), static_cast<MeshQuality>(c.Quality));
+        EXPECT_EQ(mesh.OuterVertexCount, c.Points * (c.Rings + 1)) << c.Quality;
+    }
+}
+
+TEST(LoftMesher, RefusesAMeshOverTheVertexBudget) {
+    CeramicModel m = CylinderLoft(true, true);
+    m.DrawnLayers.clear();
+    for (int i = 0; i < 1000; ++i) m.DrawnLayers.push_back(Layer(i / 999.0));
+    const auto mesh = Loft::GenerateLoftedMesh(m, MeshQuality::Ultra);  // 95905 rings of 1024 points
+    EXPECT_FALSE(mesh.Error.empty());
+    EXPECT_NE(mesh.Error.find("98206722"), std::string::npos) << mesh.Error;
+    EXPECT_TRUE(mesh.Vertices.empty());
+    EXPECT_TRUE(mesh.Indices.empty());
+    EXPECT_EQ(mesh.OuterVertexCount, 0);
+    // The same layers at the lowest quality fit.
+    const auto low = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
+    EXPECT_TRUE(low.Error.empty());
+    EXPECT_EQ(low.OuterVertexCount, (999 * 4 + 1) * 64);
+}
+
+}  // namespace
