@@ -1,0 +1,304 @@
+#include "meshing/RevolutionMesher.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "meshing/ProfileInterpolation.h"
+#include "meshing/RevolutionOpenings.h"
+#include "model/Numeric.h"
+
+namespace Kelmora::Services {
+
+namespace {
+
+constexpr double InnerRadiusEpsilon = 0.001;
+constexpr double FloorThicknessEpsilon = 0.001;
+
+int64_t SaturatingMul(int64_t a, int64_t b) {
+    if (a != 0 && b > std::numeric_limits<int64_t>::max() / a) return std::numeric_limits<int64_t>::max();
+    return a * b;
+}
+
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    if (b > std::numeric_limits<int64_t>::max() - a) return std::numeric_limits<int64_t>::max();
+    return a + b;
+}
+
+MeshResult Refused(int64_t vertexCount) {
+    MeshResult result;
+    result.Error = MeshTooLargeError(vertexCount);
+    return result;
+}
+
+inline void PushVertex(std::vector<double>& v, double x, double y, double z) {
+    v.push_back(x);
+    v.push_back(y);
+    v.push_back(z);
+}
+
+inline void PushTriangle(std::vector<uint32_t>& idx, uint32_t a, uint32_t b, uint32_t c) {
+    idx.push_back(a);
+    idx.push_back(b);
+    idx.push_back(c);
+}
+
+}  // namespace
+
+RevolutionDensity RevolutionDensityFor(Models::MeshQuality quality) {
+    switch (static_cast<int>(quality)) {
+        case 0: return {64, 4};
+        case 1: return {192, 16};
+        case 2: return {384, 32};
+        case 3: return {768, 64};
+        case 4: return {1536, 128};
+        default: return {192, 16};
+    }
+}
+
+int64_t RevolutionSampleCount(size_t profilePoints, int profileFactor) {
+    const uint64_t limit = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    uint64_t points = profilePoints;
+    uint64_t factor = profileFactor > 0 ? static_cast<uint64_t>(profileFactor) : 0;
+    if (factor != 0 && points > limit / factor) return std::numeric_limits<int64_t>::max();
+    return std::max<int64_t>(32, static_cast<int64_t>(points * factor));
+}
+
+RingTrig MakeRingTrig(int segments) {
+    RingTrig trig;
+    const size_t rings = static_cast<size_t>(std::max(segments, 0)) + 1;
+    trig.Cos.resize(rings);
+    trig.Sin.resize(rings);
+    for (int r = 0; r < segments; ++r) {
+        double a = TwoPi * r / segments;
+        trig.Cos[r] = std::cos(a);
+        trig.Sin[r] = std::sin(a);
+    }
+    trig.Cos[rings - 1] = trig.Cos[0];
+    trig.Sin[rings - 1] = trig.Sin[0];
+    if (segments <= 0) {
+        trig.Cos[0] = 1;
+        trig.Sin[0] = 0;
+    }
+    return trig;
+}
+
+int ComputeInnerProfile(const std::vector<Models::ProfilePoint>& samples, double height, double radius,
+                        double meanScale, double wall, double bottom, bool openTop,
+                        std::vector<InnerProfileSample>& inner) {
+    const size_t n = samples.size();
+    inner.resize(n);
+    for (size_t j = 0; j < n; ++j) {
+        double y = samples[j].Y * height;
+        double outer = samples[j].X * radius * meanScale;
+        inner[j].Height = y;
+        inner[j].Radius = bottom > y ? 0.0 : std::max(0.0, outer - wall);
+    }
+    if (!openTop && n > 0) inner[n - 1].Radius = 0.0;
+    for (size_t j = 0; j < n; ++j)
+        if (inner[j].Radius > InnerRadiusEpsilon) return static_cast<int>(j);
+    return -1;
+}
+
+void AddOuterWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices) {
+    const int segments = layout.Segments;
+    const int samples = layout.OuterStride;
+    const bool masked = layout.Mask.Exists();
+    for (int r = 0; r < segments; ++r) {
+        for (int j = 0; j + 1 < samples; ++j) {
+            if (masked && layout.Mask.Get(r, j)) continue;
+            uint32_t a = OuterIdx(r, j, layout);
+            uint32_t b = OuterIdx(r + 1, j, layout);
+            PushTriangle(indices, a, a + 1, b);
+            PushTriangle(indices, a + 1, b + 1, b);
+        }
+    }
+}
+
+void AddInnerWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices) {
+    const int segments = layout.Segments;
+    const int samples = layout.Samples;
+    const int start = layout.InnerStart;
+    if (start < 0) return;
+    const bool masked = layout.Mask.Exists();
+    for (int r = 0; r < segments; ++r) {
+        for (int j = start; j + 1 < samples; ++j) {
+            if (masked && layout.Mask.Get(r, j)) continue;
+            uint32_t a = InnerIdx(r, j, layout);
+            uint32_t b = InnerIdx(r + 1, j, layout);
+            PushTriangle(indices, a, b, a + 1);
+            PushTriangle(indices, a + 1, b, b + 1);
+        }
+    }
+}
+
+void AddBottomDisk(std::vector<double>& vertices, std::vector<uint32_t>& indices, int segments,
+                   const Models::ProfilePoint& first, double radius, double scaleX, double scaleZ,
+                   const RingTrig& trig) {
+    const uint32_t c = static_cast<uint32_t>(vertices.size() / 3);
+    PushVertex(vertices, 0, 0, 0);
+    const double rho = first.X * radius;
+    for (int k = 0; k <= segments; ++k) PushVertex(vertices, rho * trig.Cos[k] * scaleX, 0, rho * trig.Sin[k] * scaleZ);
+    for (int k = 0; k < segments; ++k) {
+        uint32_t uk = static_cast<uint32_t>(k);
+        PushTriangle(indices, c, c + 1 + uk, c + 2 + uk);
+    }
+}
+
+void AddInsideFloorCap(std::vector<double>& vertices, std::vector<uint32_t>& indices, int segments, double radius,
+                       double height, double scaleX, double scaleZ, const RingTrig& trig) {
+    const uint32_t c = static_cast<uint32_t>(vertices.size() / 3);
+    PushVertex(vertices, 0, height, 0);
+    for (int k = 0; k <= segments; ++k)
+        PushVertex(vertices, radius * trig.Cos[k] * scaleX, height, radius * trig.Sin[k] * scaleZ);
+    for (int k = 0; k < segments; ++k) {
+        uint32_t uk = static_cast<uint32_t>(k);
+        PushTriangle(indices, c, c + 2 + uk, c + 1 + uk);
+    }
+}
+
+void AddTopRing(std::vector<uint32_t>& indices, int segments, int outerBase, int outerStride, int innerBase,
+                int innerStride, const RemovalMask& mask) {
+    const bool masked = mask.Exists() && outerStride >= 2;
+    for (int i = 0; i < segments; ++i) {
+        if (masked && mask.Get(i, outerStride - 2)) continue;
+        uint32_t oA = static_cast<uint32_t>(outerBase + i * outerStride + outerStride - 1);
+        uint32_t oB = static_cast<uint32_t>(outerBase + (i + 1) * outerStride + outerStride - 1);
+        uint32_t iA = static_cast<uint32_t>(innerBase + i * innerStride + innerStride - 1);
+        uint32_t iB = static_cast<uint32_t>(innerBase + (i + 1) * innerStride + innerStride - 1);
+        PushTriangle(indices, oA, iA, oB);
+        PushTriangle(indices, iA, iB, oB);
+    }
+}
+
+MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft) {
+    MeshResult result;
+    const auto& profile = model.RevolutionProfile;
+    if (profile.size() < 2) return result;
+
+    const RevolutionDensity density = RevolutionDensityFor(quality);
+    const int64_t segments64 = density.Segments;
+    const int64_t rings64 = segments64 + 1;
+    const int64_t samples64 = RevolutionSampleCount(profile.size(), density.ProfileFactor);
+    // The outer grid alone must fit before the profile is even sampled.
+    const int64_t outerCount64 = SaturatingMul(rings64, samples64);
+    if (!WithinMeshBudget(outerCount64)) return Refused(outerCount64);
+
+    const int S = density.Segments;
+    const int N = static_cast<int>(samples64);
+
+    RevolutionLayout layout;
+    layout.Segments = S;
+    layout.Samples = N;
+    layout.Profile = InterpolateProfile(profile, N);
+    const double H = model.Height * model.ScaleY * model.ScaleUniform;
+    const double R = model.Diameter > 0 ? model.Diameter / 2.0 : 40.0;
+    const double sx = model.ScaleX * model.ScaleUniform;
+    const double sz = model.ScaleZ * model.ScaleUniform;
+    layout.Height = H;
+    layout.Radius = R;
+    layout.ScaleX = sx;
+    layout.ScaleZ = sz;
+    layout.Wall = std::max(0.1, model.WallThickness);
+    layout.Bottom = std::max(0.0, model.BottomThickness);
+    layout.Effect = model.SurfaceEffect ? &*model.SurfaceEffect : nullptr;
+
+    // The inner wall keeps the outer wall's ellipse (scaled by the mean scale in
+    // its radius, then stretched by s / mean), so the two walls never cross.
+    const double meanScale = (sx + sz) / 2.0;
+    if (meanScale > 1e-12) {
+        layout.InnerScaleX = sx / meanScale;
+        layout.InnerScaleZ = sz / meanScale;
+    }
+    const int j0 = ComputeInnerProfile(layout.Profile, H, R, meanScale, layout.Wall, layout.Bottom, model.OpenTop,
+                                       layout.InnerProfile);
+    const bool closed = model.ClosedSolid;
+    const bool hasInner = closed && j0 >= 0;
+    const bool hasFloor = hasInner && (j0 > 0 || layout.Bottom > FloorThicknessEpsilon);
+
+    int64_t vertexCount64 = outerCount64;
+    if (closed) vertexCount64 = SaturatingAdd(vertexCount64, segments64 + 2);  // bottom disk
+    if (hasInner) vertexCount64 = SaturatingAdd(vertexCount64, SaturatingMul(rings64, samples64 - j0));
+    if (hasFloor) vertexCount64 = SaturatingAdd(vertexCount64, segments64 + 2);
+    if (!WithinMeshBudget(vertexCount64)) return Refused(vertexCount64);
+
+    layout.OuterBase = 0;
+    layout.OuterStride = N;
+    layout.Trig = MakeRingTrig(S);
+
+    std::vector<double>& vertices = result.Vertices;
+    std::vector<uint32_t>& indices = result.Indices;
+    vertices.reserve(static_cast<size_t>(vertexCount64) * 3);
+
+    // Outer rings, bottom to top; per-sample radius and height computed once.
+    {
+        std::vector<double> rho(static_cast<size_t>(N));
+        std::vector<double> ys(static_cast<size_t>(N));
+        for (int j = 0; j < N; ++j) {
+            rho[j] = layout.Profile[j].X * R;
+            ys[j] = layout.Profile[j].Y * H;
+        }
+        for (int r = 0; r <= S; ++r) {
+            const double c = layout.Trig.Cos[r];
+            const double s = layout.Trig.Sin[r];
+            for (int j = 0; j < N; ++j) PushVertex(vertices, rho[j] * c * sx, ys[j], rho[j] * s * sz);
+        }
+    }
+
+    RevolutionOpenings openings;
+    if (hasInner) {
+        layout.InnerStart = j0;
+        openings.MarkQuads(model, layout);
+    }
+
+    const int64_t quads = segments64 * (samples64 - 1);
+    int64_t indexCount64 = 6 * quads;
+    if (closed) indexCount64 += 3 * segments64;  // bottom disk
+    if (hasInner) {
+        indexCount64 += 6 * segments64 * (samples64 - 1 - j0) + 6 * segments64;  // inner wall, top rim
+        indexCount64 += static_cast<int64_t>(openings.SideWallIndexCount(layout));
+    }
+    if (hasFloor) indexCount64 += 3 * segments64;
+    indices.reserve(static_cast<size_t>(indexCount64));
+
+    AddOuterWall(layout, indices);
+    result.OuterVertexCount = static_cast<int>(outerCount64);
+
+    if (closed) {
+        if (!hasInner) {
+            AddBottomDisk(vertices, indices, S, layout.Profile[0], R, sx, sz, layout.Trig);
+        } else {
+            layout.InnerBase = static_cast<int>(vertices.size() / 3);
+            layout.InnerStride = N - j0;
+            for (int r = 0; r <= S; ++r) {
+                const double c = layout.Trig.Cos[r];
+                const double s = layout.Trig.Sin[r];
+                for (int j = j0; j < N; ++j) {
+                    const InnerProfileSample& p = layout.InnerProfile[j];
+                    PushVertex(vertices, p.Radius * c * layout.InnerScaleX, p.Height, p.Radius * s * layout.InnerScaleZ);
+                }
+            }
+            AddInnerWall(layout, indices);
+            if (layout.Mask.Exists()) openings.AddSideWalls(layout, indices);
+            openings.ShapeEdges(layout, vertices, draft);
+
+            AddBottomDisk(vertices, indices, S, layout.Profile[0], R, sx, sz, layout.Trig);
+            if (hasFloor) {
+                const InnerProfileSample& f = layout.InnerProfile[j0];
+                AddInsideFloorCap(vertices, indices, S, f.Radius, f.Height, layout.InnerScaleX, layout.InnerScaleZ,
+                                  layout.Trig);
+            }
+            AddTopRing(indices, S, layout.OuterBase, layout.OuterStride, layout.InnerBase, layout.InnerStride,
+                       layout.Mask);
+        }
+    }
+
+    // A mirroring scale (negative determinant) turns every triangle inside out;
+    // turn them back so they keep facing out of the clay.
+    if (sx * sz * H < 0) {
+        for (size_t t = 0; t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
+    }
+    return result;
+}
+
+}  // namespace Kelmora::Services

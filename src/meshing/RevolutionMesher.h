@@ -1,0 +1,43 @@
+#pragma once
+// The body of revolution: outer wall swept from the side profile and, for a
+// closed solid, an inner wall, bottom disk, inside floor and top rim. Every
+// triangle faces out of the clay (counter-clockwise seen from outside).
+#include <cstdint>
+#include <vector>
+
+#include "meshing/MeshResult.h"
+#include "meshing/RevolutionLayout.h"
+#include "model/CeramicModel.h"
+#include "model/Enums.h"
+
+namespace Kelmora::Services {
+
+// The whole mesh; OuterVertexCount = (S + 1) N, or 0 for a profile of fewer
+// than two points (empty arrays, no error). A mesh over the vertex budget is
+// refused with an error. draft skips the edge refinement of openings only.
+MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft);
+
+// The steps below append to the arrays of a mesh under construction.
+
+// Two triangles per quad of the outer (inner) grid, ring by ring, bottom up,
+// leaving out the quads the layout's mask removes.
+void AddOuterWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices);
+void AddInnerWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices);
+
+// Underside at y = 0: a centre vertex and a ring of S + 1 vertices at the
+// radius of the first sample, facing down.
+void AddBottomDisk(std::vector<double>& vertices, std::vector<uint32_t>& indices, int segments,
+                   const Models::ProfilePoint& first, double radius, double scaleX, double scaleZ,
+                   const RingTrig& trig);
+
+// Floor inside the vessel at the lowest inner ring (radius, height in mm),
+// facing up into the cavity; scaleX and scaleZ are the inner scales.
+void AddInsideFloorCap(std::vector<double>& vertices, std::vector<uint32_t>& indices, int segments, double radius,
+                       double height, double scaleX, double scaleZ, const RingTrig& trig);
+
+// Flat rim from the top outer ring to the top inner ring, facing up; a column
+// whose topmost quad the mask removes is left to the opening's side wall.
+void AddTopRing(std::vector<uint32_t>& indices, int segments, int outerBase, int outerStride, int innerBase,
+                int innerStride, const RemovalMask& mask);
+
+}  // namespace Kelmora::Services
