@@ -1,0 +1,599 @@
+#include "meshing/SdfLoftService.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "model/Numeric.h"
+#include "model/Parallel.h"
+
+namespace Kelmora::Services {
+
+using Models::DrawnCrossSection;
+using Models::LoftPrimitive;
+using Models::LoftPrimitiveShape;
+using Models::MeshQuality;
+
+namespace {
+
+// Cube corner c sits at (c & 1, (c >> 1) & 1, (c >> 2) & 1) relative to the
+// cell's lowest corner, so a lower corner number never has a larger coordinate
+// along a tetrahedron edge.
+struct Tables {
+    // Six tetrahedra around the diagonal 0-7, each a monotone corner chain; the
+    // last two corners are swapped where needed so every tetrahedron has
+    // positive orientation and one triangle table serves all six.
+    std::array<std::array<int, 4>, 6> Tetra{{{0, 1, 3, 7}, {0, 1, 7, 5}, {0, 2, 7, 3},
+                                             {0, 2, 6, 7}, {0, 4, 5, 7}, {0, 4, 7, 6}}};
+    // Tetrahedron edges as pairs of corner positions.
+    std::array<std::array<int, 2>, 6> Edge{{{0, 1}, {1, 2}, {0, 2}, {0, 3}, {1, 3}, {2, 3}}};
+    // Per inside mask, edge triples wound to face away from the inside corners;
+    // row 15 - m is row m reversed.
+    std::array<std::vector<int>, 16> Tri{{
+        {},                    // 0
+        {0, 2, 3},             // 1
+        {0, 4, 1},             // 2
+        {2, 3, 4, 2, 4, 1},    // 3
+        {2, 1, 5},             // 4
+        {0, 1, 5, 0, 5, 3},    // 5
+        {0, 4, 5, 0, 5, 2},    // 6
+        {3, 4, 5},             // 7
+        {3, 5, 4},             // 8
+        {0, 5, 4, 0, 2, 5},    // 9
+        {0, 5, 1, 0, 3, 5},    // 10
+        {2, 5, 1},             // 11
+        {2, 4, 3, 2, 1, 4},    // 12
+        {0, 1, 4},             // 13
+        {0, 3, 2},             // 14
+        {},                    // 15
+    }};
+};
+
+const Tables& GetTables() {
+    static const Tables tables;
+    return tables;
+}
+
+// A correspondence morphed to one row's t, with its rotation prepared.
+struct RowPrimitive {
+    bool Ellipse;
+    double Cx, Cz, W, H;
+    bool Rotate;
+    double Cos, Sin;
+};
+
+RowPrimitive Prepare(LoftPrimitiveShape shape, double cx, double cz, double width, double height, double rotationDeg,
+                     double radiusMm) {
+    RowPrimitive p{};
+    p.Ellipse = shape == LoftPrimitiveShape::Ellipse;
+    p.Cx = cx;
+    p.Cz = cz;
+    p.W = std::max(std::fabs(width), 0.001) * radiusMm;
+    p.H = std::max(std::fabs(height), 0.001) * radiusMm;
+    p.Rotate = std::fabs(rotationDeg) > 1e-6;
+    double a = -rotationDeg * Pi / 180.0;
+    p.Cos = std::cos(a);
+    p.Sin = std::sin(a);
+    return p;
+}
+
+double Evaluate(const RowPrimitive& pr, double x, double z, double radiusMm) {
+    double p = (x - pr.Cx) * radiusMm;
+    double q = (z - pr.Cz) * radiusMm;
+    if (pr.Rotate) {
+        double rp = p * pr.Cos - q * pr.Sin;
+        double rq = p * pr.Sin + q * pr.Cos;
+        p = rp;
+        q = rq;
+    }
+    double w = pr.W, h = pr.H;
+    if (!pr.Ellipse) {
+        double ex = std::fabs(p) - w, ez = std::fabs(q) - h;
+        double ox = std::max(ex, 0.0), oz = std::max(ez, 0.0);
+        return std::sqrt(ox * ox + oz * oz) + std::min(std::max(ex, ez), 0.0);
+    }
+    double s = (p / w) * (p / w) + (q / h) * (q / h);
+    if (s < 1e-12) return -std::min(w, h);
+    double k0 = std::sqrt(s);
+    double gx = p / (w * w), gz = q / (h * h);
+    double k1 = std::sqrt(gx * gx + gz * gz);
+    if (k1 < 1e-12) return -std::min(w, h);
+    return k0 * (k0 - 1.0) / k1;
+}
+
+double Lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+RowPrimitive PrepareMorphed(const SdfLoftService::PrimitiveCorrespondence& c, double t, double radiusMm) {
+    const LoftPrimitive& a = *c.A;
+    const LoftPrimitive& b = *c.B;
+    return Prepare(t < 0.5 ? a.Shape : b.Shape, Lerp(a.CenterX, b.CenterX, t), Lerp(a.CenterZ, b.CenterZ, t),
+                   Lerp(a.Width, b.Width, t), Lerp(a.Height, b.Height, t), Lerp(a.RotationDeg, b.RotationDeg, t),
+                   radiusMm);
+}
+
+int QualityRow(MeshQuality q) {
+    int v = static_cast<int>(q);
+    return v >= 0 && v <= 4 ? v : -1;
+}
+
+}  // namespace
+
+const std::vector<int>& SdfLoftService::TriangleRow(int mask) {
+    return GetTables().Tri.at(static_cast<size_t>(mask));
+}
+
+std::pair<int, int> SdfLoftService::TetraEdge(int edge) {
+    const auto& e = GetTables().Edge.at(static_cast<size_t>(edge));
+    return {e[0], e[1]};
+}
+
+int SdfLoftService::GridSizeFor(MeshQuality q) {
+    static constexpr int rows[] = {48, 96, 144, 192, 256};
+    int r = QualityRow(q);
+    return r < 0 ? 96 : rows[r];
+}
+
+int SdfLoftService::VerticalFactorFor(MeshQuality q) {
+    static constexpr int rows[] = {1, 1, 4, 5, 6};
+    int r = QualityRow(q);
+    return r < 0 ? 1 : rows[r];
+}
+
+int SdfLoftService::BaseSmoothingFor(MeshQuality q) {
+    static constexpr int rows[] = {1, 2, 8, 10, 12};
+    int r = QualityRow(q);
+    return r < 0 ? 2 : rows[r];
+}
+
+double SdfLoftService::SmoothMin(double a, double b, double k) {
+    if (!(k > 0)) return std::min(a, b);
+    double g = std::max(k - std::fabs(a - b), 0.0) / k;
+    return std::min(a, b) - g * g * k * 0.25;
+}
+
+double SdfLoftService::PrimitiveSdfRaw(LoftPrimitiveShape shape, double centerX, double centerZ, double width,
+                                       double height, double rotationDeg, double x, double z, double radiusMm) {
+    return Evaluate(Prepare(shape, centerX, centerZ, width, height, rotationDeg, radiusMm), x, z, radiusMm);
+}
+
+double SdfLoftService::PrimitiveSdfMm(const LoftPrimitive& p, double x, double z, double radiusMm) {
+    return PrimitiveSdfRaw(p.Shape, p.CenterX, p.CenterZ, p.Width, p.Height, p.RotationDeg, x, z, radiusMm);
+}
+
+double SdfLoftService::MorphedPrimitiveSdfMm(const PrimitiveCorrespondence& c, double x, double z, double t,
+                                             double radiusMm) {
+    return Evaluate(PrepareMorphed(c, t, radiusMm), x, z, radiusMm);
+}
+
+double SdfLoftService::LayerSdfMm(const DrawnCrossSection* layer, double x, double z, double radiusMm) {
+    if (layer == nullptr || layer->Primitives.empty()) return 1e9;
+    double d = std::numeric_limits<double>::infinity();
+    for (const auto& p : layer->Primitives) d = std::min(d, PrimitiveSdfMm(p, x, z, radiusMm));
+    return d;
+}
+
+double SdfLoftService::SquaredCentreDistance(const LoftPrimitive& a, const LoftPrimitive& b) {
+    double dx = a.CenterX - b.CenterX, dz = a.CenterZ - b.CenterZ;
+    return dx * dx + dz * dz;
+}
+
+const LoftPrimitive& SdfLoftService::NearestPrimitive(const std::vector<LoftPrimitive>& list,
+                                                      const LoftPrimitive& target) {
+    if (list.empty()) throw std::invalid_argument("NearestPrimitive needs a non-empty list");
+    size_t best = 0;
+    double bestD = SquaredCentreDistance(list[0], target);
+    for (size_t i = 1; i < list.size(); ++i) {
+        double d = SquaredCentreDistance(list[i], target);
+        if (d < bestD) {
+            bestD = d;
+            best = i;
+        }
+    }
+    return list[best];
+}
+
+std::vector<SdfLoftService::PrimitiveCorrespondence> SdfLoftService::BuildCorrespondences(
+    const std::vector<LoftPrimitive>& lower, const std::vector<LoftPrimitive>& upper) {
+    std::vector<PrimitiveCorrespondence> out;
+    if (lower.empty() && upper.empty()) return out;
+    if (lower.empty()) {
+        for (const auto& u : upper) out.emplace_back(u, u);
+        return out;
+    }
+    if (upper.empty()) {
+        for (const auto& l : lower) out.emplace_back(l, l);
+        return out;
+    }
+    std::vector<char> usedLower(lower.size(), 0), usedUpper(upper.size(), 0);
+    auto indexIn = [](const std::vector<LoftPrimitive>& list, const LoftPrimitive& p) {
+        return static_cast<size_t>(&p - list.data());
+    };
+    if (lower.size() > upper.size()) {
+        for (size_t i = 0; i < lower.size(); ++i) {
+            const LoftPrimitive& n = NearestPrimitive(upper, lower[i]);
+            out.emplace_back(lower[i], n);
+            usedLower[i] = 1;
+            usedUpper[indexIn(upper, n)] = 1;
+        }
+        for (size_t j = 0; j < upper.size(); ++j)
+            if (!usedUpper[j]) out.emplace_back(NearestPrimitive(lower, upper[j]), upper[j]);
+    } else {
+        for (size_t j = 0; j < upper.size(); ++j) {
+            const LoftPrimitive& n = NearestPrimitive(lower, upper[j]);
+            out.emplace_back(n, upper[j]);
+            usedUpper[j] = 1;
+            usedLower[indexIn(lower, n)] = 1;
+        }
+        for (size_t i = 0; i < lower.size(); ++i)
+            if (!usedLower[i]) out.emplace_back(lower[i], NearestPrimitive(upper, lower[i]));
+    }
+    return out;
+}
+
+std::vector<SdfLoftService::LayerPair> SdfLoftService::BuildLayerPairs(
+    const std::vector<const DrawnCrossSection*>& layers) {
+    std::vector<LayerPair> pairs;
+    for (size_t i = 0; i + 1 < layers.size(); ++i) {
+        LayerPair p;
+        p.Lower = layers[i];
+        p.Upper = layers[i + 1];
+        p.LowerHeight = layers[i]->HeightRatio;
+        p.UpperHeight = layers[i + 1]->HeightRatio;
+        p.Correspondences = BuildCorrespondences(layers[i]->Primitives, layers[i + 1]->Primitives);
+        pairs.push_back(std::move(p));
+    }
+    return pairs;
+}
+
+void SdfLoftService::ResolvePairBracket(const std::vector<LayerPair>& pairs,
+                                        const std::vector<const DrawnCrossSection*>& layers, double h,
+                                        LayerPair& pair, double& t) {
+    if (pairs.empty()) {
+        pair = LayerPair{};
+        pair.Lower = pair.Upper = layers.empty() ? nullptr : layers[0];
+        t = 0;
+        return;
+    }
+    if (h <= pairs.front().LowerHeight) {
+        pair = pairs.front();
+        t = 0;
+        return;
+    }
+    if (h >= pairs.back().UpperHeight) {
+        pair = pairs.back();
+        t = 1;
+        return;
+    }
+    for (const auto& p : pairs) {
+        if (p.LowerHeight <= h && h <= p.UpperHeight) {
+            pair = p;
+            t = (h - p.LowerHeight) / std::max(p.UpperHeight - p.LowerHeight, 1e-9);
+            return;
+        }
+    }
+    pair = pairs.back();
+    t = 1;
+}
+
+void SdfLoftService::ResolveLayerBracket(const std::vector<const DrawnCrossSection*>& layers, double h,
+                                         const DrawnCrossSection*& lower, const DrawnCrossSection*& upper,
+                                         double& t) {
+    lower = upper = nullptr;
+    t = 0;
+    if (layers.empty()) return;
+    if (h <= layers.front()->HeightRatio) {
+        lower = upper = layers.front();
+        return;
+    }
+    if (h >= layers.back()->HeightRatio) {
+        lower = upper = layers.back();
+        return;
+    }
+    for (size_t i = 0; i + 1 < layers.size(); ++i) {
+        double lo = layers[i]->HeightRatio, hi = layers[i + 1]->HeightRatio;
+        if (lo <= h && h <= hi) {
+            lower = layers[i];
+            upper = layers[i + 1];
+            t = (h - lo) / std::max(hi - lo, 1e-9);
+            return;
+        }
+    }
+    lower = upper = layers.back();
+}
+
+SdfLoftMeshResult SdfLoftService::MarchingTetrahedra(const std::vector<float>& grid, int nx, int ny, int nz,
+                                                     double x0, double y0, double z0, double dx, double dy,
+                                                     double dz) {
+    SdfLoftMeshResult result;
+    if (nx < 0 || ny < 0 || nz < 0 ||
+        static_cast<int64_t>(grid.size()) != int64_t{nx} * int64_t{ny} * int64_t{nz}) {
+        result.Error = "The distance grid does not hold nx * ny * nz samples.";
+        return result;
+    }
+    if (nx < 2 || ny < 2 || nz < 2) return result;
+    if (nx > MaxAxisSamples || ny > MaxAxisSamples || nz > MaxAxisSamples) {
+        result.Error = "The distance grid is too large.";
+        return result;
+    }
+    const Tables& tab = GetTables();
+
+    std::vector<double> verts;
+    std::vector<uint32_t> idx;
+    verts.reserve(65536);
+    idx.reserve(65536);
+
+    // The edge cache: an edge is named by its start corner and the axes it
+    // crosses. Edges start on the cell row's lower or upper grid layer, so two
+    // layers of slots (by layer parity) suffice; a slot is valid when its tag
+    // names the layer it was written for.
+    struct Slot {
+        uint32_t Vertex;
+        uint32_t Tag;  // layer + 1; 0 = never written
+    };
+    const size_t layerSlots = static_cast<size_t>(nx) * static_cast<size_t>(nz) * 8;
+    std::vector<Slot> slots(layerSlots * 2, Slot{0, 0});
+
+    std::array<double, 8> val{};
+    std::array<int, 8> cx{}, cy{}, cz{};
+    const size_t sx = 1, sz = static_cast<size_t>(nx), sy = static_cast<size_t>(nx) * static_cast<size_t>(nz);
+
+    auto edgeVertex = [&](int lo, int hi) -> uint32_t {
+        if (lo > hi) std::swap(lo, hi);
+        int code = ((cx[lo] != cx[hi]) ? 1 : 0) | ((cy[lo] != cy[hi]) ? 2 : 0) | ((cz[lo] != cz[hi]) ? 4 : 0);
+        uint32_t layer = static_cast<uint32_t>(cy[lo]);
+        Slot& s = slots[(layer & 1u) * layerSlots +
+                        (static_cast<size_t>(cz[lo]) * static_cast<size_t>(nx) + static_cast<size_t>(cx[lo])) * 8 +
+                        static_cast<size_t>(code)];
+        if (s.Tag == layer + 1) return s.Vertex;
+        double vlo = val[lo], vhi = val[hi];
+        double t = std::fabs(vhi - vlo) < 1e-12 ? 0.5 : -vlo / (vhi - vlo);
+        t = std::clamp(t, 0.0, 1.0);
+        double px = x0 + cx[lo] * dx, py = y0 + cy[lo] * dy, pz = z0 + cz[lo] * dz;
+        double qx = x0 + cx[hi] * dx, qy = y0 + cy[hi] * dy, qz = z0 + cz[hi] * dz;
+        uint32_t number = static_cast<uint32_t>(verts.size() / 3);
+        verts.push_back(px + (qx - px) * t);
+        verts.push_back(py + (qy - py) * t);
+        verts.push_back(pz + (qz - pz) * t);
+        s.Vertex = number;
+        s.Tag = layer + 1;
+        return number;
+    };
+
+    for (int iy = 0; iy + 1 < ny; ++iy) {
+        for (int iz = 0; iz + 1 < nz; ++iz) {
+            for (int ix = 0; ix + 1 < nx; ++ix) {
+                const size_t base = static_cast<size_t>(ix) * sx + static_cast<size_t>(iz) * sz +
+                                    static_cast<size_t>(iy) * sy;
+                int inside = 0;
+                for (int c = 0; c < 8; ++c) {
+                    int ox = c & 1, oy = (c >> 1) & 1, oz = (c >> 2) & 1;
+                    cx[c] = ix + ox;
+                    cy[c] = iy + oy;
+                    cz[c] = iz + oz;
+                    val[c] = static_cast<double>(grid[base + ox * sx + oz * sz + oy * sy]);
+                    inside += val[c] < 0 ? 1 : 0;
+                }
+                if (inside == 0 || inside == 8) continue;  // no tetrahedron can straddle the level
+                for (const auto& tet : tab.Tetra) {
+                    int mask = (val[tet[0]] < 0 ? 1 : 0) | (val[tet[1]] < 0 ? 2 : 0) | (val[tet[2]] < 0 ? 4 : 0) |
+                               (val[tet[3]] < 0 ? 8 : 0);
+                    if (mask == 0 || mask == 15) continue;
+                    const auto& row = tab.Tri[static_cast<size_t>(mask)];
+                    for (size_t k = 0; k + 2 < row.size(); k += 3) {
+                        for (size_t m = 0; m < 3; ++m) {
+                            const auto& e = tab.Edge[static_cast<size_t>(row[k + m])];
+                            idx.push_back(edgeVertex(tet[static_cast<size_t>(e[0])], tet[static_cast<size_t>(e[1])]));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    result.Vertices = std::move(verts);
+    result.Indices = std::move(idx);
+    return result;
+}
+
+std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices,
+                                                    const std::vector<uint32_t>& indices, int iterations,
+                                                    double lambda) {
+    const size_t n = vertices.size() / 3;
+    if (n < 4) return vertices;
+    if (indices.size() % 3 != 0) throw std::invalid_argument("The index array does not hold whole triangles.");
+    for (uint32_t v : indices)
+        if (v >= n) throw std::invalid_argument("A triangle names a vertex that does not exist.");
+
+    // Flat adjacency: each vertex's distinct neighbours, sorted.
+    std::vector<uint32_t> start(n + 1, 0);
+    for (uint32_t v : indices) start[v + 1] += 2;
+    for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    std::vector<uint32_t> nb(start[n]);
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
+        nb[fill[a]++] = b; nb[fill[a]++] = c;
+        nb[fill[b]++] = a; nb[fill[b]++] = c;
+        nb[fill[c]++] = a; nb[fill[c]++] = b;
+    }
+    std::vector<uint32_t> first(n + 1, 0);
+    {
+        size_t w = 0;
+        for (size_t i = 0; i < n; ++i) {
+            auto b = nb.begin() + start[i], e = nb.begin() + start[i + 1];
+            std::sort(b, e);
+            auto u = std::unique(b, e);
+            first[i] = static_cast<uint32_t>(w);
+            for (auto it = b; it != u; ++it) nb[w++] = *it;
+        }
+        first[n] = static_cast<uint32_t>(w);
+        nb.resize(w);
+    }
+
+    const double mu = -lambda - 0.03;
+    std::vector<double> scratch(vertices.size());
+    auto pass = [&](const std::vector<double>& src, std::vector<double>& dst, double factor) {
+        ParallelForChunks(n, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) {
+                uint32_t f = first[i], l = first[i + 1];
+                double sx = src[3 * i], sy = src[3 * i + 1], sz = src[3 * i + 2];
+                if (f == l) {
+                    dst[3 * i] = sx; dst[3 * i + 1] = sy; dst[3 * i + 2] = sz;
+                    continue;
+                }
+                double mx = 0, my = 0, mz = 0;
+                for (uint32_t k = f; k < l; ++k) {
+                    size_t j = nb[k];
+                    mx += src[3 * j]; my += src[3 * j + 1]; mz += src[3 * j + 2];
+                }
+                double inv = 1.0 / static_cast<double>(l - f);
+                dst[3 * i] = sx + (mx * inv - sx) * factor;
+                dst[3 * i + 1] = sy + (my * inv - sy) * factor;
+                dst[3 * i + 2] = sz + (mz * inv - sz) * factor;
+            }
+        }, 0, 4096);
+    };
+    for (int it = 0; it < iterations; ++it) {
+        pass(vertices, scratch, lambda);
+        pass(scratch, vertices, mu);
+    }
+    return vertices;
+}
+
+SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, MeshQuality quality,
+                                           int resolution) const {
+    SdfLoftMeshResult empty;
+    try {
+        std::vector<const DrawnCrossSection*> layers;
+        for (const auto& l : model.DrawnLayers)
+            if (!l.Primitives.empty()) layers.push_back(&l);
+        std::stable_sort(layers.begin(), layers.end(),
+                         [](const DrawnCrossSection* a, const DrawnCrossSection* b) {
+                             return a->HeightRatio < b->HeightRatio;
+                         });
+        if (layers.size() < 2) return empty;
+        for (const auto* l : layers) {
+            if (!std::isfinite(l->HeightRatio)) {
+                empty.Error = "A loft layer has no valid height.";
+                return empty;
+            }
+        }
+
+        const int n = resolution >= 1 ? resolution : GridSizeFor(quality);
+        const double scale = model.ScaleUniform;
+        const double D = std::max(model.Diameter * model.ScaleX * scale, 1.0);
+        const double Dz = std::max(model.Diameter * model.ScaleZ * scale, 1.0);
+        const double H = std::max(model.Height * model.ScaleY * scale, 1.0);
+        if (!std::isfinite(D) || !std::isfinite(H) || !std::isfinite(Dz)) {
+            empty.Error = "The vessel's size is not a finite number.";
+            return empty;
+        }
+        const double R = D / 2;
+        const double factor = VerticalFactorFor(quality);
+        const double nyWanted = std::max(8.0, RoundHalfEven(n * (1.1 * H / (2.3 * R)) * factor));
+        const double samples = static_cast<double>(n) * static_cast<double>(n) * nyWanted;
+        if (n > MaxAxisSamples || nyWanted > static_cast<double>(MaxAxisSamples) ||
+            samples > static_cast<double>(MaxSamples)) {
+            empty.Error = "The distance-field grid for this design would be too large.";
+            return empty;
+        }
+        const int ny = static_cast<int>(nyWanted);
+
+        const double dx = 2.3 * R / std::max(1, n - 1);
+        const double dz = dx;
+        const double dy = 1.1 * H / std::max(1, ny - 1);
+        const double x0 = -1.15 * R, y0 = -0.05 * H, z0 = -1.15 * R;
+
+        double wall = std::max(model.WallThickness, 0.5);
+        const double floorMm = std::max(model.BottomThickness, 0.0);
+        if (model.ClosedSolid && wall < 1.5 * dx) wall = 1.5 * dx;
+        if (!std::isfinite(wall) || !std::isfinite(floorMm)) {
+            empty.Error = "The wall or floor thickness is not a finite number.";
+            return empty;
+        }
+
+        const std::vector<LayerPair> pairs = BuildLayerPairs(layers);
+        const double s = std::clamp(std::isfinite(model.LoftSmoothness) ? model.LoftSmoothness : 0.0, 0.0, 1.0);
+        const double kMax = 0.3 * R;
+
+        const size_t rowSize = static_cast<size_t>(n) * static_cast<size_t>(n);
+        std::vector<float> grid(rowSize * static_cast<size_t>(ny));
+        const bool closed = model.ClosedSolid, openTop = model.OpenTop;
+
+        ParallelFor(static_cast<size_t>(ny), [&](size_t iyIndex) {
+            const int iy = static_cast<int>(iyIndex);
+            const double y = y0 + iy * dy;
+            LayerPair pair;
+            double t = 0;
+            ResolvePairBracket(pairs, layers, y / H, pair, t);
+            if (s > 0) t = t + (t * t * (3 - 2 * t) - t) * s;
+            const double k = kMax * (1 - std::pow(2 * t - 1, 16));
+            std::vector<RowPrimitive> prims;
+            prims.reserve(pair.Correspondences.size());
+            for (const auto& c : pair.Correspondences) prims.push_back(PrepareMorphed(c, t, R));
+            float* out = grid.data() + rowSize * iyIndex;
+            for (int iz = 0; iz < n; ++iz) {
+                const double zn = (z0 + iz * dz) / R;
+                for (int ix = 0; ix < n; ++ix) {
+                    const double xn = (x0 + ix * dx) / R;
+                    double d = 1e9;
+                    for (const auto& p : prims) d = SmoothMin(d, Evaluate(p, xn, zn, R), k);
+                    if (y > H) d = std::max(d, y - H);
+                    if (y < 0) d = std::max(d, -y);
+                    if (closed) {
+                        double c = d + wall;
+                        if (y < floorMm) c = std::max(c, floorMm - y);
+                        if (!openTop && y > H - wall) c = std::max(c, y - (H - wall));
+                        d = std::max(d, -c);
+                    }
+                    out[static_cast<size_t>(iz) * static_cast<size_t>(n) + static_cast<size_t>(ix)] =
+                        static_cast<float>(d);
+                }
+            }
+        }, 0, 1);
+
+        SdfLoftMeshResult mesh = MarchingTetrahedra(grid, n, ny, n, x0, y0, z0, dx, dy, dz);
+        if (!mesh.Error.empty()) return mesh;
+        std::vector<float>().swap(grid);
+
+        const int iterations = BaseSmoothingFor(quality) + RoundToInt(s * 4);
+        if (mesh.Indices.size() >= 12 && iterations > 0)
+            mesh.Vertices = LaplacianSmooth(std::move(mesh.Vertices), mesh.Indices, iterations, 0.5);
+
+        // The field is sampled with the X scale on both horizontal axes; the Z scale
+        // stretches the result like every other body.
+        if (Dz != D) {
+            const double zScale = Dz / D;
+            for (size_t i = 2; i < mesh.Vertices.size(); i += 3) mesh.Vertices[i] *= zScale;
+        }
+        return mesh;
+    } catch (const std::bad_alloc&) {
+        empty.Error = "Not enough memory for the distance-field loft.";
+    } catch (const std::exception& e) {
+        empty.Error = e.what();
+    }
+    return empty;
+}
+
+bool SdfLoftService::SelfTest() const {
+    try {
+        Models::CeramicModel model;
+        model.Mode = Models::ModelingMode::Loft;
+        model.LoftingMode = Models::LoftingMode::Primitives;
+        model.Diameter = 100;
+        model.Height = 100;
+        Models::DrawnCrossSection bottom, top;
+        bottom.HeightRatio = 0;
+        bottom.Primitives.push_back(LoftPrimitive{LoftPrimitiveShape::Ellipse, 0, 0, 0.5, 0.5, 0});
+        top.HeightRatio = 1;
+        top.Primitives.push_back(LoftPrimitive{LoftPrimitiveShape::Ellipse, 0, 0, 0.4, 0.4, 0});
+        model.DrawnLayers = {bottom, top};
+        SdfLoftMeshResult r = Generate(model, MeshQuality::Low, 16);
+        return r.Error.empty() && r.Indices.size() >= 12;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace Kelmora::Services
