@@ -1,0 +1,308 @@
+#include "meshing/SdfLoftService.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "meshing/MeshChecks.h"
+
+using namespace Kelmora;
+using namespace Kelmora::Models;
+using Kelmora::Services::SdfLoftService;
+
+namespace {
+
+std::vector<float> SphereGrid(int n, double radius, double& origin, double& step) {
+    origin = -radius * 1.5;
+    step = 3 * radius / (n - 1);
+    std::vector<float> g(static_cast<size_t>(n) * n * n);
+    for (int iy = 0; iy < n; ++iy)
+        for (int iz = 0; iz < n; ++iz)
+            for (int ix = 0; ix < n; ++ix) {
+                double x = origin + ix * step, y = origin + iy * step, z = origin + iz * step;
+                g[static_cast<size_t>(ix + n * (iz + n * iy))] =
+                    static_cast<float>(std::sqrt(x * x + y * y + z * z) - radius);
+            }
+    return g;
+}
+
+LoftPrimitive Prim(LoftPrimitiveShape shape, double cx, double cz, double w, double h, double rot = 0) {
+    return LoftPrimitive{shape, cx, cz, w, h, rot};
+}
+
+CeramicModel PrimitiveDesign() {
+    CeramicModel m;
+    m.Mode = ModelingMode::Loft;
+    m.LoftingMode = LoftingMode::Primitives;
+    m.Diameter = 100;
+    m.Height = 120;
+    DrawnCrossSection a, b, c;
+    a.HeightRatio = 0;
+    a.Primitives = {Prim(LoftPrimitiveShape::Ellipse, 0, 0, 0.6, 0.5)};
+    b.HeightRatio = 0.5;
+    b.Primitives = {Prim(LoftPrimitiveShape::Rectangle, 0, 0, 0.5, 0.4, 30)};
+    c.HeightRatio = 1;
+    c.Primitives = {Prim(LoftPrimitiveShape::Ellipse, -0.3, 0, 0.3, 0.3), Prim(LoftPrimitiveShape::Ellipse, 0.3, 0, 0.3, 0.3)};
+    m.DrawnLayers = {c, a, b};  // unsorted on purpose
+    return m;
+}
+
+bool SameTriangleReversed(const std::vector<int>& a, size_t i, const std::vector<int>& b, size_t j) {
+    // (p, q, r) reversed is (r, q, p) or any rotation of it.
+    int r0 = a[i + 2], r1 = a[i + 1], r2 = a[i];
+    for (int k = 0; k < 3; ++k) {
+        if (b[j + k % 3] == r0 && b[j + (k + 1) % 3] == r1 && b[j + (k + 2) % 3] == r2) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(SdfMarching, FixedRowsAndReversal) {
+    EXPECT_EQ(SdfLoftService::TriangleRow(1), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(SdfLoftService::TriangleRow(2), (std::vector<int>{0, 4, 1}));
+    EXPECT_EQ(SdfLoftService::TriangleRow(13), (std::vector<int>{0, 1, 4}));
+    EXPECT_EQ(SdfLoftService::TriangleRow(14), (std::vector<int>{0, 3, 2}));
+    EXPECT_TRUE(SdfLoftService::TriangleRow(0).empty());
+    EXPECT_TRUE(SdfLoftService::TriangleRow(15).empty());
+    EXPECT_EQ(SdfLoftService::TetraEdge(0), std::make_pair(0, 1));
+    EXPECT_EQ(SdfLoftService::TetraEdge(5), std::make_pair(2, 3));
+    for (int m = 1; m < 15; ++m) {
+        const auto& row = SdfLoftService::TriangleRow(m);
+        const auto& inv = SdfLoftService::TriangleRow(15 - m);
+        int bits = __builtin_popcount(static_cast<unsigned>(m));
+        EXPECT_EQ(row.size(), bits == 2 ? 6u : 3u) << m;
+        ASSERT_EQ(row.size(), inv.size());
+        for (size_t t = 0; t < row.size(); t += 3) {
+            bool found = false;
+            for (size_t u = 0; u < inv.size(); u += 3) found = found || SameTriangleReversed(row, t, inv, u);
+            EXPECT_TRUE(found) << "mask " << m;
+        }
+        // Every edge used crosses between an inside and an outside corner.
+        for (int e : row) {
+            auto [p, q] = SdfLoftService::TetraEdge(e);
+            EXPECT_NE((m >> p) & 1, (m >> q) & 1) << "mask " << m << " edge " << e;
+        }
+    }
+}
+
+TEST(SdfMarching, SphereIsClosedOutwardAndOnItsRadius) {
+    const int n = 33;
+    const double radius = 10;
+    double origin = 0, step = 0;
+    auto grid = SphereGrid(n, radius, origin, step);
+    auto mesh = SdfLoftService::MarchingTetrahedra(grid, n, n, n, origin, origin, origin, step, step, step);
+    ASSERT_TRUE(mesh.Error.empty());
+    ASSERT_GT(mesh.Indices.size(), 100u);
+    auto report = Testing::CheckEdges(mesh.Indices);
+    EXPECT_TRUE(report.ClosedAndOriented()) << report.Describe();
+    double volume = Testing::SignedVolume(mesh.Vertices, mesh.Indices);
+    EXPECT_NEAR(volume, 4.0 / 3.0 * Pi * radius * radius * radius, 0.03 * volume);
+    for (size_t i = 0; i < mesh.Vertices.size(); i += 3) {
+        double r = std::sqrt(mesh.Vertices[i] * mesh.Vertices[i] + mesh.Vertices[i + 1] * mesh.Vertices[i + 1] +
+                             mesh.Vertices[i + 2] * mesh.Vertices[i + 2]);
+        ASSERT_NEAR(r, radius, 0.1 * step);
+    }
+    // Shared grid edges give one vertex: nothing left to weld.
+    auto welded = Testing::WeldByPosition(mesh.Vertices, mesh.Indices, 1e-9);
+    EXPECT_EQ(welded.VertexCount, mesh.Vertices.size() / 3);
+}
+
+TEST(SdfMarching, DegenerateGrids) {
+    struct Case { const char* name; std::vector<float> grid; int nx, ny, nz; bool error; };
+    const Case cases[] = {
+        {"all outside", std::vector<float>(27, 1.0f), 3, 3, 3, false},
+        {"all inside", std::vector<float>(27, -1.0f), 3, 3, 3, false},
+        {"zero counts as outside", std::vector<float>(8, 0.0f), 2, 2, 2, false},
+        {"one sample thick", std::vector<float>(9, -1.0f), 3, 1, 3, false},
+        {"short grid", std::vector<float>(7, -1.0f), 2, 2, 2, true},
+        {"negative size", std::vector<float>(8, -1.0f), -2, -2, 2, true},
+    };
+    for (const auto& c : cases) {
+        auto mesh = SdfLoftService::MarchingTetrahedra(c.grid, c.nx, c.ny, c.nz, 0, 0, 0, 1, 1, 1);
+        EXPECT_EQ(!mesh.Error.empty(), c.error) << c.name;
+        EXPECT_TRUE(mesh.Vertices.empty() && mesh.Indices.empty()) << c.name;
+    }
+}
+
+TEST(SdfMarching, CrossingStaysOnItsEdge) {
+    // Values closer than 1e-12 put the vertex at the midpoint; others interpolate within the edge.
+    std::vector<float> grid(8, 1.0f);
+    grid[0] = -1e-30f;
+    auto mesh = SdfLoftService::MarchingTetrahedra(grid, 2, 2, 2, 0, 0, 0, 1, 1, 1);
+    ASSERT_FALSE(mesh.Vertices.empty());
+    for (double v : mesh.Vertices) {
+        EXPECT_GE(v, 0.0);
+        EXPECT_LE(v, 1.0);
+    }
+}
+
+TEST(SdfSmoothing, ReturnsInputAndKeepsLoneVertices) {
+    std::vector<double> three = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const double* data = three.data();
+    auto same = SdfLoftService::LaplacianSmooth(std::move(three), {0, 1, 2}, 5, 0.5);
+    EXPECT_EQ(same.data(), data);
+
+    std::vector<double> verts = {0, 0, 0, 1, 0, 0, 0, 1, 0, 5, 5, 5};  // vertex 3 in no triangle
+    std::vector<uint32_t> tri = {0, 1, 2};
+    auto copy = SdfLoftService::LaplacianSmooth(verts, tri, 0, 0.5);
+    EXPECT_EQ(copy, verts);
+    auto smoothed = SdfLoftService::LaplacianSmooth(verts, tri, 3, 0.5);
+    EXPECT_EQ(smoothed[9], 5);
+    EXPECT_EQ(smoothed[10], 5);
+    EXPECT_EQ(smoothed[11], 5);
+    EXPECT_NE(smoothed[0], 0);  // no vertex is held fixed
+
+    EXPECT_THROW(SdfLoftService::LaplacianSmooth(verts, {0, 1}, 1, 0.5), std::invalid_argument);
+    EXPECT_THROW(SdfLoftService::LaplacianSmooth(verts, {0, 1, 9}, 1, 0.5), std::invalid_argument);
+}
+
+TEST(SdfLoft, QualityTables) {
+    struct Row { int q; int n, factor, smoothing; };
+    const Row rows[] = {{0, 48, 1, 1}, {1, 96, 1, 2}, {2, 144, 4, 8}, {3, 192, 5, 10}, {4, 256, 6, 12},
+                        {7, 96, 1, 2}, {-1, 96, 1, 2}};
+    for (const auto& r : rows) {
+        auto q = static_cast<MeshQuality>(r.q);
+        EXPECT_EQ(SdfLoftService::GridSizeFor(q), r.n) << r.q;
+        EXPECT_EQ(SdfLoftService::VerticalFactorFor(q), r.factor) << r.q;
+        EXPECT_EQ(SdfLoftService::BaseSmoothingFor(q), r.smoothing) << r.q;
+    }
+}
+
+TEST(SdfLoft, PrimitiveDistances) {
+    const double R = 50;
+    struct Case { const char* name; LoftPrimitiveShape shape; double cx, cz, w, h, rot, x, z, expected; };
+    const Case cases[] = {
+        {"ellipse boundary", LoftPrimitiveShape::Ellipse, 0, 0, 0.5, 0.25, 0, 0.5, 0, 0},
+        {"ellipse centre", LoftPrimitiveShape::Ellipse, 0, 0, 0.5, 0.25, 0, 0, 0, -12.5},
+        {"circle outside", LoftPrimitiveShape::Ellipse, 0, 0, 0.5, 0.5, 0, 1, 0, 25},
+        {"rectangle centre", LoftPrimitiveShape::Rectangle, 0, 0, 0.5, 0.25, 0, 0, 0, -12.5},
+        {"rectangle corner", LoftPrimitiveShape::Rectangle, 0, 0, 0.2, 0.2, 0, 0.26, 0.28, 5},
+        {"rotated a quarter turn", LoftPrimitiveShape::Rectangle, 0, 0, 0.5, 0.1, 90, 0, 0.5, 0},
+        {"tiny rotation ignored", LoftPrimitiveShape::Rectangle, 0, 0, 0.5, 0.1, 1e-7, 0.5, 0, 0},
+        {"zero width acts as 0.001", LoftPrimitiveShape::Rectangle, 0, 0, 0, 0.5, 0, 0.5, 0, 25 - 0.05},
+        {"offset centre", LoftPrimitiveShape::Ellipse, 0.2, -0.2, 0.1, 0.1, 0, 0.2, -0.2, -5},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(SdfLoftService::PrimitiveSdfRaw(c.shape, c.cx, c.cz, c.w, c.h, c.rot, c.x, c.z, R), c.expected,
+                    1e-9) << c.name;
+
+    EXPECT_EQ(SdfLoftService::SmoothMin(1, 3, 0), 1);
+    EXPECT_EQ(SdfLoftService::SmoothMin(1, 3, std::nan("")), 1);
+    EXPECT_EQ(SdfLoftService::SmoothMin(1, 3, 2), 1);  // differ by k: plain minimum
+    EXPECT_DOUBLE_EQ(SdfLoftService::SmoothMin(1, 1, 2), 0.5);
+    EXPECT_LT(SdfLoftService::SmoothMin(1, 2, 2), 1);
+}
+
+TEST(SdfLoft, CorrespondencesSplitTheSmallerLayer) {
+    std::vector<LoftPrimitive> three = {Prim(LoftPrimitiveShape::Ellipse, -0.5, 0, 0.1, 0.1),
+                                        Prim(LoftPrimitiveShape::Ellipse, 0, 0, 0.1, 0.1),
+                                        Prim(LoftPrimitiveShape::Ellipse, 0.5, 0, 0.1, 0.1)};
+    std::vector<LoftPrimitive> one = {Prim(LoftPrimitiveShape::Rectangle, 0.1, 0, 0.3, 0.3)};
+    auto down = SdfLoftService::BuildCorrespondences(three, one);
+    ASSERT_EQ(down.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(down[i].A, &three[i]);
+        EXPECT_EQ(down[i].B, &one[0]);
+    }
+    auto up = SdfLoftService::BuildCorrespondences(one, three);
+    ASSERT_EQ(up.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(up[i].A, &one[0]);
+        EXPECT_EQ(up[i].B, &three[i]);
+    }
+    auto self = SdfLoftService::BuildCorrespondences({}, three);
+    ASSERT_EQ(self.size(), 3u);
+    EXPECT_EQ(self[1].A, self[1].B);
+    EXPECT_TRUE(SdfLoftService::BuildCorrespondences({}, {}).empty());
+    // The first of equally near primitives wins.
+    std::vector<LoftPrimitive> twins = {Prim(LoftPrimitiveShape::Ellipse, -0.1, 0, 0.1, 0.1),
+                                        Prim(LoftPrimitiveShape::Ellipse, 0.1, 0, 0.1, 0.1)};
+    EXPECT_EQ(&SdfLoftService::NearestPrimitive(twins, Prim(LoftPrimitiveShape::Ellipse, 0, 0, 1, 1)), &twins[0]);
+}
+
+TEST(SdfLoft, PairBracketHoldsBelowAndAbove) {
+    CeramicModel m = PrimitiveDesign();
+    std::vector<const DrawnCrossSection*> layers = {&m.DrawnLayers[1], &m.DrawnLayers[2], &m.DrawnLayers[0]};
+    auto pairs = SdfLoftService::BuildLayerPairs(layers);
+    ASSERT_EQ(pairs.size(), 2u);
+    struct Case { double h; const DrawnCrossSection* lower; double t; };
+    const Case cases[] = {{-0.05, layers[0], 0}, {0, layers[0], 0}, {0.25, layers[0], 0.5},
+                          {0.75, layers[1], 0.5}, {1, layers[1], 1}, {1.05, layers[1], 1}};
+    for (const auto& c : cases) {
+        SdfLoftService::LayerPair pair;
+        double t = -1;
+        SdfLoftService::ResolvePairBracket(pairs, layers, c.h, pair, t);
+        EXPECT_EQ(pair.Lower, c.lower) << c.h;
+        EXPECT_NEAR(t, c.t, 1e-12) << c.h;
+    }
+}
+
+TEST(SdfLoft, DesignsMeshClosedWithOutwardFaces) {
+    struct Case { const char* name; bool closed; bool openTop; double bottom; };
+    const Case cases[] = {{"hollow, open top", true, true, 3},
+                          {"hollow with lid", true, false, 3},
+                          {"solid", false, true, 3},
+                          {"tube without floor", true, true, 0}};
+    Services::SdfLoftService service;
+    for (const auto& c : cases) {
+        CeramicModel m = PrimitiveDesign();
+        m.ClosedSolid = c.closed;
+        m.OpenTop = c.openTop;
+        m.BottomThickness = c.bottom;
+        auto mesh = service.Generate(m, MeshQuality::Low, 0);
+        ASSERT_TRUE(mesh.Error.empty()) << c.name << ": " << mesh.Error;
+        ASSERT_GE(mesh.Indices.size(), 12u) << c.name;
+        auto report = Testing::CheckEdges(mesh.Indices);
+        EXPECT_TRUE(report.ClosedAndOriented()) << c.name << ": " << report.Describe();
+        EXPECT_GT(Testing::SignedVolume(mesh.Vertices, mesh.Indices), 0) << c.name;
+        double minY = 1e9, maxY = -1e9;
+        for (size_t i = 1; i < mesh.Vertices.size(); i += 3) {
+            minY = std::min(minY, mesh.Vertices[i]);
+            maxY = std::max(maxY, mesh.Vertices[i]);
+        }
+        EXPECT_NEAR(minY, 0, 3) << c.name;
+        EXPECT_NEAR(maxY, 120, 3) << c.name;
+    }
+}
+
+TEST(SdfLoft, FewerThanTwoPrimitiveLayersGiveNothing) {
+    CeramicModel m = PrimitiveDesign();
+    m.DrawnLayers[0].Primitives.clear();
+    m.DrawnLayers[2].Primitives.clear();
+    auto mesh = Services::SdfLoftService().Generate(m, MeshQuality::Low, 0);
+    EXPECT_TRUE(mesh.Error.empty());
+    EXPECT_TRUE(mesh.Indices.empty());
+}
+
+TEST(SdfLoft, ScaleZStretchesTheDepth) {
+    auto extents = [](double scaleZ) {
+        CeramicModel m = PrimitiveDesign();
+        m.ScaleZ = scaleZ;
+        auto mesh = Services::SdfLoftService().Generate(m, MeshQuality::Low, 0);
+        EXPECT_GE(mesh.Indices.size(), 12u);
+        std::pair<double, double> e{0, 0};
+        for (size_t i = 0; i < mesh.Vertices.size(); i += 3) {
+            e.first = std::max(e.first, std::fabs(mesh.Vertices[i]));
+            e.second = std::max(e.second, std::fabs(mesh.Vertices[i + 2]));
+        }
+        return e;
+    };
+    auto plain = extents(1), deep = extents(2);
+    EXPECT_NEAR(deep.first, plain.first, 1e-9);
+    EXPECT_NEAR(deep.second, 2 * plain.second, 1e-9);
+}
+
+TEST(SdfLoft, OversizeGridIsRefused) {
+    CeramicModel m = PrimitiveDesign();
+    m.Height = 1e6;
+    m.Diameter = 10;
+    auto mesh = Services::SdfLoftService().Generate(m, MeshQuality::Ultra, 0);
+    EXPECT_FALSE(mesh.Error.empty());
+    EXPECT_TRUE(mesh.Vertices.empty());
+    EXPECT_TRUE(mesh.Indices.empty());
+    m.Height = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(Services::SdfLoftService().Generate(m, MeshQuality::Low, 0).Error.empty());
+}
+
+TEST(SdfLoft, SelfTestPasses) { EXPECT_TRUE(Services::SdfLoftService().SelfTest()); }
