@@ -365,7 +365,7 @@ std::optional<E> ParseEnum(std::string_view text) {
         if (m.Name == text) return m.Value;
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     int32_t number = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
