@@ -6,14 +6,19 @@
 namespace Kelmora::Services {
 
 namespace {
+
 constexpr int32_t Mbig = std::numeric_limits<int32_t>::max();  // 2147483647
 constexpr int32_t Mseed = 161803398;
 
-// 32-bit wrapping subtraction: with a very large seed the first table entry is
-// negative and the differences of the mixing passes can leave the int range.
+// 32-bit wrapping arithmetic: with a large seed the first table entry is negative
+// and the differences of the mixing passes can leave the int range.
 inline int32_t WrapSub(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
+inline int32_t AddMbigIfNegative(int32_t v) {
+    return v < 0 ? static_cast<int32_t>(static_cast<uint32_t>(v) + static_cast<uint32_t>(Mbig)) : v;
+}
+
 }  // namespace
 
 SeededRandom::SeededRandom(int32_t seed) {
@@ -26,17 +31,14 @@ SeededRandom::SeededRandom(int32_t seed) {
         ii += 21;
         if (ii >= 55) ii -= 55;
         table_[ii] = mk;
-        mk = WrapSub(mj, mk);
-        if (mk < 0) mk = static_cast<int32_t>(static_cast<uint32_t>(mk) + static_cast<uint32_t>(Mbig));
+        mk = AddMbigIfNegative(WrapSub(mj, mk));
         mj = table_[ii];
     }
     for (int pass = 0; pass < 4; ++pass) {
         for (int i = 1; i < 56; ++i) {
             int n = i + 30;
             if (n >= 55) n -= 55;
-            table_[i] = WrapSub(table_[i], table_[1 + n]);
-            if (table_[i] < 0)
-                table_[i] = static_cast<int32_t>(static_cast<uint32_t>(table_[i]) + static_cast<uint32_t>(Mbig));
+            table_[i] = AddMbigIfNegative(WrapSub(table_[i], table_[1 + n]));
         }
     }
     first_ = 0;
@@ -48,7 +50,7 @@ int32_t SeededRandom::Sample() {
     if (++second_ >= 56) second_ = 1;
     int32_t x = WrapSub(table_[first_], table_[second_]);
     if (x == Mbig) x--;
-    if (x < 0) x = static_cast<int32_t>(static_cast<uint32_t>(x) + static_cast<uint32_t>(Mbig));
+    x = AddMbigIfNegative(x);
     table_[first_] = x;
     return x;
 }
