@@ -1,0 +1,74 @@
+#include "texturing/TextureGraphLink.h"
+
+#include <cctype>
+#include <exception>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "texture_graph/EditorGraph.h"
+#include "texture_graph/EditorGraphBuilder.h"
+#include "texture_graph/SurfaceContext.h"
+#include "texture_graph/TextureNode.h"
+#include "texture_graph/TexturePresets.h"
+#include "texturing/TextureService.h"
+
+namespace Kelmora::Services {
+
+namespace {
+// Name given to a graph built from the user's JSON.
+constexpr const char* UserGraphName = "User Graph";
+
+// Factories and the builder hand graphs over by value or by pointer; keep either as shared.
+template <class G>
+std::shared_ptr<const TextureGraph> Share(G&& graph) {
+    using D = std::decay_t<G>;
+    if constexpr (std::is_same_v<D, TextureGraph>) return std::make_shared<const TextureGraph>(std::forward<G>(graph));
+    else return std::shared_ptr<const TextureGraph>(std::forward<G>(graph));
+}
+
+bool IsBlank(const std::optional<std::string>& text) {
+    if (!text) return true;
+    for (unsigned char c : *text)
+        if (!std::isspace(c)) return false;
+    return true;
+}
+}  // namespace
+
+std::shared_ptr<const TextureGraph> ResolveTextureGraph(const Models::TextureSettings& texture) {
+    if (!TextureService::IsGraphPreset(texture.Type2D)) return nullptr;
+    try {
+        if (static_cast<int>(texture.Type2D) == 37 && !IsBlank(texture.UserGraphJson)) {
+            auto editor = EditorGraph::FromJson(*texture.UserGraphJson);
+            return Share(EditorGraphBuilder::Build(editor, UserGraphName));
+        }
+        auto key = TextureService::GraphKeyFor(texture.Type2D);
+        if (!key) return nullptr;
+        const auto& factories = TexturePresets::Factories();
+        auto it = factories.find(*key);
+        if (it == factories.end()) return nullptr;
+        return Share(it->second());
+    } catch (...) {
+        return nullptr;  // an unreadable or unbuildable graph is no graph
+    }
+}
+
+double EvaluateTextureGraph(const TextureGraph& graph, const Models::TextureSettings& settings, double angle,
+                            double heightRatio, double radiusMm, double heightMm, double baseRadiusMm) {
+    SurfaceContext ctx;
+    ctx.Settings = &settings;
+    ctx.Angle = angle;
+    ctx.HeightRatio = heightRatio;
+    ctx.RadiusMm = radiusMm;
+    ctx.HeightMm = heightMm;
+    ctx.BaseRadiusMm = baseRadiusMm;
+    return graph.Evaluate(ctx);
+}
+
+std::vector<std::string> PresetGraphDisplayNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : TexturePresets::Catalog()) names.push_back(std::get<1>(entry));
+    return names;
+}
+
+}  // namespace Kelmora::Services

@@ -1,0 +1,16 @@
+#pragma once
+// Texel coding of the texture height map. Internal to the texture code.
+#include <cstdint>
+
+namespace Kelmora::Services {
+
+// A texture value (clamped to [-1, 1]) as a texel: round((t + 1) / 2 * 255), halves to even.
+uint8_t EncodeTexel(double t);
+
+// Decoding as the displacement reads it: 128 gives 1/255, not 0.
+inline double DecodeTexel(double texel) { return texel / 255 * 2 - 1; }
+
+// Blends the ends of one row of `width` texels so the seam at +-pi shows no step.
+void BlendHeightmapSeam(uint8_t* row, int width);
+
+}  // namespace Kelmora::Services
