@@ -130,6 +130,16 @@ private:
     double value_;
 };
 
+// JSON as a plain number (found by argument-dependent lookup, for any nlohmann json type).
+template <class BasicJsonType>
+void to_json(BasicJsonType& j, const ClampedDegrees& d) {
+    j = d.Value();
+}
+template <class BasicJsonType>
+void from_json(const BasicJsonType& j, ClampedDegrees& d) {
+    d = j.template get<double>();
+}
+
 // The design document.
 struct CeramicModel {
     std::string Id = Kelmora::NewGuid();

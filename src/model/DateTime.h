@@ -13,6 +13,7 @@
 #include <chrono>
 #include <compare>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,18 @@ struct DateTime {
 
     friend bool operator==(const DateTime&, const DateTime&) = default;
 };
+
+// JSON as the ISO text (found by argument-dependent lookup, for any nlohmann json
+// type). Reading text that does not parse throws std::invalid_argument.
+template <class BasicJsonType>
+void to_json(BasicJsonType& j, const DateTime& d) {
+    j = d.ToIsoString();
+}
+template <class BasicJsonType>
+void from_json(const BasicJsonType& j, DateTime& d) {
+    auto parsed = DateTime::Parse(j.template get<std::string>());
+    if (!parsed) throw std::invalid_argument("not an ISO-8601 date and time");
+    d = *parsed;
+}
 
 }  // namespace Kelmora::Models

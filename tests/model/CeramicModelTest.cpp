@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <regex>
 #include <set>
@@ -354,4 +356,19 @@ TEST(Enums, NamesAndParsing) {
 
     // Every name parses back to its own value.
     for (const auto& m : EnumMembers<PotteryToolShape>()) EXPECT_EQ(ParseEnum<PotteryToolShape>(m.Name), m.Value);
+}
+
+TEST(CeramicModel, JsonForClampedAngleAndDates) {
+    CeramicModel m;
+    m.LoftContourRotate = 90;
+    nlohmann::ordered_json j;
+    j["LoftContourRotate"] = m.LoftContourRotate;
+    j["CreatedAt"] = m.CreatedAt;
+    EXPECT_TRUE(j["LoftContourRotate"].is_number());
+    CeramicModel back;
+    back.LoftContourRotate = nlohmann::json(720.0).get<ClampedDegrees>();
+    EXPECT_EQ(back.LoftContourRotate.Value(), 360);
+    back.CreatedAt = j["CreatedAt"].get<DateTime>();
+    EXPECT_EQ(back.CreatedAt, m.CreatedAt);
+    EXPECT_THROW(nlohmann::json("yesterday").get<DateTime>(), std::invalid_argument);
 }
