@@ -67,3 +67,23 @@ TEST(Parallel, VisitsEveryIndexOnceAndPropagatesErrors) {
     EXPECT_THROW(ParallelFor(100, [](size_t i) { if (i == 77) throw std::runtime_error("x"); }, 4),
                  std::runtime_error);
 }
+
+#include "model/NumberFormat.h"
+
+TEST(NumberFormat, FixedPatternsAndCultures) {
+    const NumberCulture comma = NumberCulture::ForLanguage("de-DE");
+    struct Case { double v; int minD, maxD; bool comma; const char* text; };
+    const Case cases[] = {
+        {2.5, 0, 2, false, "2.5"},    {2.0, 0, 2, false, "2"},       {2.456, 0, 2, false, "2.46"},
+        {2.5, 1, 1, false, "2.5"},    {3.0, 1, 1, false, "3.0"},     {35.0, 0, 0, false, "35"},
+        {-0.001, 0, 2, false, "0"},   {1234567.25, 0, 2, false, "1234567.25"},
+        {2.5, 0, 2, true, "2,5"},     {0.125, 3, 3, true, "0,125"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatFixed(c.v, c.minD, c.maxD, c.comma ? comma : NumberCulture::Invariant()), c.text) << c.v;
+    EXPECT_EQ(FormatFixed(std::nan(""), 0, 2), "NaN");
+    EXPECT_EQ(FormatShortest(0.1), "0.1");
+    EXPECT_EQ(FormatShortest(350.5, comma), "350,5");
+    EXPECT_EQ(NumberCulture::ForLanguage("en").DecimalSeparator, '.');
+    EXPECT_EQ(NumberCulture::ForLanguage("FR").DecimalSeparator, ',');
+}
