@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "texture_graph/TexturePresets.h"
 #include "texturing/TextureService.h"
 
 using namespace Kelmora;
@@ -54,6 +55,19 @@ TEST(TextureCatalogue, LabelsAreDistinctButKnurlIsShared) {
     // A new list on every call: changing one leaves the next alone.
     oneD.clear();
     EXPECT_EQ(service.Get1DTextures().size(), 21u);
+}
+
+TEST(TextureCatalogue, PresetGraphsCarryTheirDisplayNames) {
+    TextureService service;
+    auto twoD = service.Get2DTextures();
+    auto catalog = Services::TexturePresets::Catalog();
+    ASSERT_EQ(catalog.size(), 7u);
+    for (int k = 0; k < 7; ++k) {
+        const auto& [type, label] = twoD[29 + k];
+        EXPECT_EQ(static_cast<int>(type), 30 + k);
+        EXPECT_EQ(label, std::get<1>(catalog[k]));
+        EXPECT_EQ(*TextureService::GraphKeyFor(type), std::get<0>(catalog[k]));
+    }
 }
 
 TEST(TextureCatalogue, GraphTypes) {

@@ -430,3 +430,16 @@ TEST(TextureFades, FadesOnTheMesh) {
     out = service.ApplyTextureFromHeightmap(mesh, flat, 4, 4, 2.55, 0, &scoped, 100, 2.5, true);
     EXPECT_NEAR(RadiusOf(out, 24), 20, 1e-12);
 }
+
+TEST(TextureHeightmap, PresetGraphsRenderRelief) {
+    TextureService service;
+    for (int type = 30; type <= 36; ++type) {
+        auto map = service.GenerateHeightmap(TwoD(type), Model(), 64, 32);
+        ASSERT_EQ(map.size(), 64u * 32u);
+        int relief = 0;
+        for (uint8_t texel : map) relief += texel != 128;
+        EXPECT_GT(relief, 0) << type;
+        // The seam pass joins the two ends of every row.
+        for (int y = 0; y < 32; ++y) EXPECT_NEAR(At(map, 64, 0, y), At(map, 64, 63, y), 1) << type;
+    }
+}
