@@ -94,6 +94,11 @@ void WriteString(std::string& out, std::string_view s) {
 // Shortest decimal form that reads back to the same double; 60 stays "60".
 void WriteNumber(std::string& out, double value) {
     if (!std::isfinite(value)) Fail("a number that is not finite cannot be written");
+    // The parser reads "-0" as the integer 0; a fraction keeps the sign.
+    if (value == 0 && std::signbit(value)) {
+        out += "-0.0";
+        return;
+    }
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
