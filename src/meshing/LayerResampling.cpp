@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "meshing/ProfileInterpolation.h"
 #include "model/Numeric.h"
 
 namespace Kelmora::Services::LayerResampling {
@@ -15,13 +16,6 @@ DrawnPoint MakePoint(double x, double z) {
     p.X = x;
     p.Z = z;
     return p;
-}
-
-// Uniform Catmull-Rom value of the segment p1..p2 at t in [0, 1].
-double CatmullRom(double p0, double p1, double p2, double p3, double t) {
-    const double t2 = t * t, t3 = t2 * t;
-    return 0.5 * (2 * p1 + (p2 - p0) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t2 +
-                  (3 * p1 - p0 - 3 * p2 + p3) * t3);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "meshing/LayerResampling.h"
@@ -22,7 +23,7 @@ constexpr double kWobbleAmount = 0.04;
 
 std::string TooLargeText(int64_t vertexCount) {
     return "The loft is too large to mesh at this quality: it would need " + std::to_string(vertexCount) +
-           " vertices, more than the limit of " + std::to_string(kMaxLoftVertices) +
+           " vertices, more than the limit of " + std::to_string(MaxMeshVertices) +
            ". Use fewer layers or a lower mesh quality.";
 }
 
@@ -58,8 +59,8 @@ int LoftRingsPerGap(Models::MeshQuality quality) {
     return (q >= 0 && q <= 4) ? kRingsPerGap[q] : 12;
 }
 
-LoftMeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQuality quality) {
-    LoftMeshResult result;
+MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQuality quality) {
+    MeshResult result;
     const auto& drawn = model.DrawnLayers;
     if (drawn.size() < 2) return result;
 
@@ -76,7 +77,7 @@ LoftMeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::Mes
     const int64_t outerCount = T * P;
     // Checked before anything is resampled or allocated: the worst case adds
     // the cap centre(s) to the outer rings.
-    if (outerCount + 2 > kMaxLoftVertices) {
+    if (outerCount + 2 > MaxMeshVertices) {
         result.Error = TooLargeText(outerCount + 2);
         return result;
     }
@@ -197,8 +198,8 @@ LoftMeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::Mes
     const bool topCap = !model.OpenTop && (!closed || r0 < 0);
     const int64_t M = r0 >= 0 ? T - r0 : 0;
     const int64_t vertexCount = outerCount + 1 + (topCap ? 1 : 0) + (M > 0 ? M * P + 1 : 0);
-    if (vertexCount > kMaxLoftVertices) {
-        result = LoftMeshResult{};
+    if (vertexCount > MaxMeshVertices) {
+        result = MeshResult{};
         result.Error = TooLargeText(vertexCount);
         return result;
     }

@@ -3,28 +3,16 @@
 // cap and, for a closed solid, an inner wall, an inside floor and a rim (or a
 // closed top). Every triangle faces out of the clay, whatever the direction
 // in which the outlines were drawn.
-#include <cstdint>
-#include <string>
-#include <vector>
-
+#include "meshing/MeshResult.h"
 #include "model/CeramicModel.h"
 #include "model/Enums.h"
 
 namespace Kelmora::Services::Loft {
 
-// The same vertex budget as the revolution mesh.
-inline constexpr int64_t kMaxLoftVertices = 40'000'000;
-
-struct LoftMeshResult {
-    std::vector<double> Vertices;   // x, y, z per vertex, mm
-    std::vector<uint32_t> Indices;  // three per triangle
-    int OuterVertexCount = 0;       // the outer wall rings come first
-    std::string Error;              // empty on success; the arrays are then empty
-};
-
-// Fewer than two layers give empty arrays and no error. A loft whose vertex
-// count would pass kMaxLoftVertices gives empty arrays and an error text.
-LoftMeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQuality quality);
+// The outer wall rings come first (OuterVertexCount of them). Fewer than two
+// layers give empty arrays and no error; a loft whose vertex count would pass
+// MaxMeshVertices, the budget of every mesh, gives empty arrays and an error.
+MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQuality quality);
 
 // Points per ring and rings per gap between two layers, by quality.
 int LoftPointsPerRing(Models::MeshQuality quality);

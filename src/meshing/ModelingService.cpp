@@ -2,8 +2,11 @@
 
 #include <cmath>
 
+#include "meshing/LayerResampling.h"
+#include "meshing/LoftMesher.h"
 #include "meshing/MeshEncoders.h"
 #include "meshing/MeshNormals.h"
+#include "meshing/PotteryMarks.h"
 #include "meshing/ProfileInterpolation.h"
 #include "meshing/RevolutionMesher.h"
 #include "model/Numeric.h"
@@ -20,6 +23,21 @@ MeshResult ModelingService::GenerateRevolutionMeshWithOuter(const Models::Cerami
 MeshResult ModelingService::GenerateRevolutionMesh(const Models::CeramicModel& model, Models::MeshQuality quality,
                                                    bool draft) const {
     return GenerateRevolutionMeshInternal(model, quality, draft);
+}
+
+MeshResult ModelingService::GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQuality quality,
+                                               bool /*draft*/) const {
+    return Loft::GenerateLoftedMesh(model, quality);
+}
+
+std::vector<double> ModelingService::ApplyPotteryVertexMarks(std::vector<double> vertices,
+                                                             const Models::CeramicModel& model,
+                                                             int outerVertexCount) const {
+    return PotteryMarks::ApplyPotteryVertexMarks(std::move(vertices), model, outerVertexCount);
+}
+
+std::vector<std::pair<double, double>> ModelingService::ResampleLayer(const Models::DrawnCrossSection& layer, int n) {
+    return LayerResampling::ResampleLayer(layer, n);
 }
 
 std::vector<double> ModelingService::ComputeAnalyticalNormals(const Models::CeramicModel& model,

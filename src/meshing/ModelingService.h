@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "meshing/MeshResult.h"
@@ -24,6 +25,16 @@ public:
     // The same mesh; kept for callers that ignore the outer count.
     MeshResult GenerateRevolutionMesh(const Models::CeramicModel& model, Models::MeshQuality quality,
                                       bool draft) const;
+
+    // The loft through the drawn layers; draft has no effect on it.
+    MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft) const;
+    // Moves the outer vertices by the pressed-in and raised marks. Changes the
+    // buffer IN PLACE and hands it back: a caller that keeps a cached base
+    // mesh must pass a copy.
+    std::vector<double> ApplyPotteryVertexMarks(std::vector<double> vertices, const Models::CeramicModel& model,
+                                                int outerVertexCount) const;
+    // n points (x, z) once round the layer's closed outline.
+    static std::vector<std::pair<double, double>> ResampleLayer(const Models::DrawnCrossSection& layer, int n);
 
     // Normals of an undisplaced revolution body, in the mesh's vertex order.
     std::vector<double> ComputeAnalyticalNormals(const Models::CeramicModel& model, Models::MeshQuality quality,

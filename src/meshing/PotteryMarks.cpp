@@ -25,6 +25,7 @@ struct PreparedMark {
     const Outline* Poly;  // the stamp outline, or nullptr for a radial curve
     double Depth, Sign, CosR, SinR;
     double SafeU, SafeV;  // max(0.01, U), max(0.01, V)
+    double Reach;         // no vertex farther than this (mm, along the surface) is inside 1.6 x the mark
 };
 
 struct MarkRange {
@@ -110,14 +111,19 @@ bool Locate(const double* v, double H, const BucketGrid& grid, Located& out) {
     return grid.Offsets[out.Bucket + 1] > grid.Offsets[out.Bucket];
 }
 
-// The vertex in the mark's own normalised axes.
-inline void MarkCoordinates(const PreparedMark& m, const Located& at, double H, double& nu, double& nv) {
+// The vertex in the mark's own normalised axes. False when the vertex is
+// surely beyond 1.6 x the mark (nu and nv are then not set): the rotation
+// keeps lengths, so |dy| and |arc| are at most the largest half-size times sqrt(1.6).
+inline bool MarkCoordinates(const PreparedMark& m, const Located& at, double H, double& nu, double& nv) {
     const double dy = (at.H - m.Hr) * H;
+    if (std::abs(dy) > m.Reach) return false;
     const double arc = NormalizeAngle(at.Phi - m.Theta) * std::max(at.R, 0.001);
+    if (std::abs(arc) > m.Reach) return false;
     const double lu = arc * m.CosR + dy * m.SinR;
     const double lv = -arc * m.SinR + dy * m.CosR;
     nu = lu / m.SafeU;
     nv = lv / m.SafeV;
+    return true;
 }
 
 // Slides a vertex near a stamp's edge onto the outline, keeping its distance from the axis.
@@ -129,9 +135,8 @@ void SnapToStamp(double* v, const Located& at, const std::vector<PreparedMark>& 
         const PreparedMark& m = marks[grid.Marks[s]];
         if (!m.Poly) continue;
         double nu, nv;
-        MarkCoordinates(m, at, H, nu, nv);
-        if (!(nu * nu + nv * nv <= 1.6)) continue;
-        const double d = std::abs(PotteryTools::PolygonSdfSigned(*m.Poly, -nu, nv));
+        if (!MarkCoordinates(m, at, H, nu, nv) || !(nu * nu + nv * nv <= 1.6)) continue;
+        const double d = PotteryTools::PolygonDistance(*m.Poly, -nu, nv);
         if (d < bestD) {
             bestD = d;
             best = &m;
@@ -220,6 +225,9 @@ void ApplyPotteryVertexMarksInPlace(std::vector<double>& vertices, const Models:
         m.SinR = std::sin(rho);
         m.SafeU = std::max(0.01, m.U);
         m.SafeV = std::max(0.01, m.V);
+        // A small margin keeps the shortcut from ever rejecting a vertex that
+        // the exact test (with its rounding) would accept.
+        m.Reach = std::max(m.SafeU, m.SafeV) * std::sqrt(1.6) * 1.001 + 1e-9;
         anyPoly = anyPoly || m.Poly != nullptr;
         marks.push_back(m);
     }
@@ -247,7 +255,7 @@ void ApplyPotteryVertexMarksInPlace(std::vector<double>& vertices, const Models:
                 for (uint32_t s = grid.Offsets[at.Bucket]; s < grid.Offsets[at.Bucket + 1]; ++s) {
                     const PreparedMark& m = marks[grid.Marks[s]];
                     double nu, nv;
-                    MarkCoordinates(m, at, H, nu, nv);
+                    if (!MarkCoordinates(m, at, H, nu, nv)) continue;
                     const double r2 = nu * nu + nv * nv;
                     if (!(r2 < 1)) continue;
                     const double weight = m.Poly ? (PotteryTools::PointInPolygon(*m.Poly, -nu, nv) ? 1.0 : 0.0)

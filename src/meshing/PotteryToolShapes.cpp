@@ -66,18 +66,24 @@ const PatternOutlines& Outlines() {
     return outlines;
 }
 
-double SquaredDistanceToOutline(const Outline& outline, double x, double y) {
+// One pass over the edges: the squared distance to the outline and, when
+// `inside` is given, the even-odd inside test.
+double SquaredDistanceToOutline(const Outline& outline, double x, double y, bool* inside = nullptr) {
     double m = std::numeric_limits<double>::infinity();
+    bool in = false;
     const size_t n = outline.size();
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = outline[i].first, yi = outline[i].second;
         const double xj = outline[j].first, yj = outline[j].second;
-        const double ex = outline[i].first - xj, ey = outline[i].second - yj;
+        if (inside && (yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+        const double ex = xi - xj, ey = yi - yj;
         const double l2 = ex * ex + ey * ey;
         double t = 0;
         if (l2 > 1e-12) t = std::clamp(((x - xj) * ex + (y - yj) * ey) / l2, 0.0, 1.0);
         const double px = xj + ex * t - x, py = yj + ey * t - y;
         m = std::min(m, px * px + py * py);
     }
+    if (inside) *inside = in;
     return m;
 }
 
@@ -175,8 +181,14 @@ bool PointInPolygon(const Outline& outline, double x, double y) {
 
 double PolygonSdfSigned(const Outline& outline, double x, double y) {
     if (outline.empty()) return -std::numeric_limits<double>::infinity();
-    const double d = std::sqrt(SquaredDistanceToOutline(outline, x, y));
-    return PointInPolygon(outline, x, y) ? d : -d;
+    bool inside = false;
+    const double d = std::sqrt(SquaredDistanceToOutline(outline, x, y, &inside));
+    return inside ? d : -d;
+}
+
+double PolygonDistance(const Outline& outline, double x, double y) {
+    if (outline.empty()) return std::numeric_limits<double>::infinity();
+    return std::sqrt(SquaredDistanceToOutline(outline, x, y));
 }
 
 double PolygonAaInside(const Outline& outline, double x, double y, double feather) {

@@ -36,6 +36,8 @@ const Outline* PolyForPatternProfile(Models::CarveFalloffProfile profile);
 bool PointInPolygon(const Outline& outline, double x, double y);
 // Distance to the outline, positive inside and negative outside.
 double PolygonSdfSigned(const Outline& outline, double x, double y);
+// The unsigned distance, |PolygonSdfSigned|, without the inside test.
+double PolygonDistance(const Outline& outline, double x, double y);
 // Coverage rising from 0 at the edge to 1 at `feather` inside.
 double PolygonAaInside(const Outline& outline, double x, double y, double feather);
 bool PointInStar(double x, double y);

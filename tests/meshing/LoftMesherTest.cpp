@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <numbers>
-#include <tuple>
+#include <string>
 #include <vector>
 
 #include "meshing/LoftMesher.h"
+#include "meshing/MeshChecks.h"
 
 namespace {
 
@@ -15,6 +15,7 @@ using Kelmora::Models::DrawnCrossSection;
 using Kelmora::Models::DrawnPoint;
 using Kelmora::Models::DrawShapeStyle;
 using Kelmora::Models::MeshQuality;
+using Kelmora::Services::MeshResult;
 namespace Loft = Kelmora::Services::Loft;
 
 constexpr double kPi = std::numbers::pi;
@@ -40,7 +41,8 @@ CeramicModel CylinderLoft(bool closedSolid, bool openTop) {
     return m;
 }
 
-std::vector<DrawnPoint> SquarePoints() {  // clockwise seen from above... and from below: x then -z
+// The square template: from +x towards -z, against the sense of the angle.
+std::vector<DrawnPoint> SquarePoints() {
     return {{0.7, 0.7}, {0.7, -0.7}, {-0.7, -0.7}, {-0.7, 0.7}};
 }
 
@@ -53,48 +55,28 @@ std::vector<DrawnPoint> CirclePoints(int n, double r) {
 struct V3 {
     double X, Y, Z;
 };
-V3 Vertex(const Loft::LoftMeshResult& mesh, size_t i) {
+V3 Vertex(const MeshResult& mesh, size_t i) {
     return {mesh.Vertices[3 * i], mesh.Vertices[3 * i + 1], mesh.Vertices[3 * i + 2]};
 }
 
-// Welds vertices at identical positions, drops triangles that collapse, and
-// checks that every directed edge is matched by exactly one reversed edge.
+// Closed and consistently oriented once coincident vertices are welded, and
+// the enclosed volume (positive when the triangles face out).
 struct Closure {
-    bool Watertight = true;
+    bool Watertight = false;
     double SignedVolume = 0;
+    std::string Report;
 };
-Closure CheckClosed(const Loft::LoftMeshResult& mesh) {
-    std::map<std::tuple<double, double, double>, uint32_t> ids;
-    std::vector<uint32_t> weld(mesh.Vertices.size() / 3);
-    for (size_t i = 0; i < weld.size(); ++i) {
-        const auto key = std::make_tuple(mesh.Vertices[3 * i], mesh.Vertices[3 * i + 1], mesh.Vertices[3 * i + 2]);
-        weld[i] = ids.emplace(key, static_cast<uint32_t>(ids.size())).first->second;
-    }
-    std::map<std::pair<uint32_t, uint32_t>, int> edges;
-    Closure out;
-    for (size_t t = 0; t + 2 < mesh.Indices.size(); t += 3) {
-        const uint32_t a = weld[mesh.Indices[t]], b = weld[mesh.Indices[t + 1]], c = weld[mesh.Indices[t + 2]];
-        if (a == b || b == c || a == c) continue;
-        ++edges[{a, b}];
-        ++edges[{b, c}];
-        ++edges[{c, a}];
-        const V3 p = Vertex(mesh, mesh.Indices[t]), q = Vertex(mesh, mesh.Indices[t + 1]),
-                 r = Vertex(mesh, mesh.Indices[t + 2]);
-        out.SignedVolume += (p.X * (q.Y * r.Z - q.Z * r.Y) - p.Y * (q.X * r.Z - q.Z * r.X) +
-                             p.Z * (q.X * r.Y - q.Y * r.X)) / 6;
-    }
-    for (const auto& [edge, count] : edges) {
-        const auto back = edges.find({edge.second, edge.first});
-        if (count != 1 || back == edges.end() || back->second != 1) out.Watertight = false;
-    }
-    return out;
+Closure CheckClosed(const MeshResult& mesh) {
+    namespace T = Kelmora::Testing;
+    const T::WeldedMesh welded = T::WeldByPosition(mesh.Vertices, mesh.Indices);
+    const T::EdgeReport edges = T::CheckEdges(welded);
+    return {edges.ClosedAndOriented(), T::SignedVolume(mesh.Vertices, mesh.Indices), edges.Describe()};
 }
 
 double PolygonArea(int n, double r) { return 0.5 * n * r * r * std::sin(2 * kPi / n); }
 
-void ExpectIndicesInRange(const Loft::LoftMeshResult& mesh) {
-    const size_t n = mesh.Vertices.size() / 3;
-    for (uint32_t i : mesh.Indices) ASSERT_LT(i, n);
+void ExpectIndicesInRange(const MeshResult& mesh) {
+    EXPECT_TRUE(Kelmora::Testing::IndicesInRange(mesh.Vertices, mesh.Indices));
 }
 
 TEST(LoftMesher, FewerThanTwoLayersGiveAnEmptyMesh) {
@@ -175,7 +157,7 @@ TEST(LoftMesher, ClosedBodiesAreWatertightAndFaceOut) {
         const auto mesh = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
         ASSERT_TRUE(mesh.Error.empty());
         const Closure closure = CheckClosed(mesh);
-        EXPECT_TRUE(closure.Watertight);
+        EXPECT_TRUE(closure.Watertight) << closure.Report;
         EXPECT_GT(closure.SignedVolume, 0);
     }
 }
@@ -183,7 +165,7 @@ TEST(LoftMesher, ClosedBodiesAreWatertightAndFaceOut) {
 TEST(LoftMesher, ClosedCylinderVolumeIsTheClay) {
     const auto mesh = Loft::GenerateLoftedMesh(CylinderLoft(true, true), MeshQuality::Low);
     const Closure closure = CheckClosed(mesh);
-    ASSERT_TRUE(closure.Watertight);
+    ASSERT_TRUE(closure.Watertight) << closure.Report;
     const double clay = PolygonArea(64, 50) * 100 - PolygonArea(64, 47.5) * 75;
     EXPECT_NEAR(closure.SignedVolume, clay, 1e-6 * clay);
 }
@@ -277,6 +259,25 @@ TEST(LoftMesher, RefusesAMeshOverTheVertexBudget) {
     const auto low = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
     EXPECT_TRUE(low.Error.empty());
     EXPECT_EQ(low.OuterVertexCount, (999 * 4 + 1) * 64);
+}
+
+}  // namespace
+
+#include "meshing/ModelingService.h"
+
+namespace {
+
+TEST(LoftMesher, ServiceEntryPointsDelegate) {
+    const Kelmora::Services::ModelingService service;
+    const CeramicModel m = CylinderLoft(true, true);
+    const auto mesh = service.GenerateLoftedMesh(m, MeshQuality::Low, true);
+    EXPECT_EQ(mesh.Vertices, Loft::GenerateLoftedMesh(m, MeshQuality::Low).Vertices);
+    EXPECT_EQ(mesh.Indices.size(), 3u * 1152);
+    EXPECT_EQ(Kelmora::Services::ModelingService::ResampleLayer(Layer(0), 4).size(), 4u);
+    std::vector<double> vertices = mesh.Vertices;
+    const double* data = vertices.data();
+    const auto out = service.ApplyPotteryVertexMarks(std::move(vertices), m, mesh.OuterVertexCount);
+    EXPECT_EQ(out.data(), data);  // no marks: the same buffer comes back
 }
 
 }  // namespace
