@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 #include <regex>
 #include <set>
 
@@ -256,6 +257,8 @@ TEST(TextureMask, Sampling) {
     EXPECT_DOUBLE_EQ(m.Sample(0, 0), 1);
     EXPECT_DOUBLE_EQ(m.Sample(1.25, 7), m.Sample(0.25, 1));
     EXPECT_DOUBLE_EQ(m.Sample(-0.75, 1), m.Sample(0.25, 1));
+    EXPECT_EQ(m.Sample(std::nan(""), 0.5), 1);
+    EXPECT_EQ(m.Sample(0.5, std::numeric_limits<double>::infinity()), 1);
 
     TextureMask bad = m;
     bad.Width = 0;
