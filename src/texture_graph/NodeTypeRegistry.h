@@ -52,6 +52,8 @@ public:
     // Exact, case-sensitive look-up; null for an unknown or null key.
     static const NodeTypeDef* Get(std::string_view key);
     static const NodeTypeDef* Get(const std::optional<std::string>& key);
+    static const NodeTypeDef* Get(const std::string& key) { return Get(std::string_view(key)); }
+    static const NodeTypeDef* Get(const char* key) { return key ? Get(std::string_view(key)) : nullptr; }
 
     // The stored number, or the fallback when there is none. Throws
     // TextureGraphError when the node's Numbers is null.
