@@ -43,6 +43,15 @@ inline void PushTriangle(std::vector<uint32_t>& idx, uint32_t a, uint32_t b, uin
     idx.push_back(c);
 }
 
+// Extends the array by count elements within its reserved capacity and returns
+// where they start.
+template <class T>
+T* GrowBy(std::vector<T>& v, size_t count) {
+    size_t at = v.size();
+    v.resize(at + count);
+    return v.data() + at;
+}
+
 }  // namespace
 
 RevolutionDensity RevolutionDensityFor(Models::MeshQuality quality) {
@@ -104,9 +113,23 @@ void AddOuterWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices
     const int segments = layout.Segments;
     const int samples = layout.OuterStride;
     const bool masked = layout.Mask.Exists();
+    if (!masked) {
+        // Whole grid: written straight into the array.
+        uint32_t* out = GrowBy(indices, 6 * static_cast<size_t>(std::max(segments, 0)) *
+                                            static_cast<size_t>(std::max(samples - 1, 0)));
+        for (int r = 0; r < segments; ++r) {
+            for (int j = 0; j + 1 < samples; ++j, out += 6) {
+                uint32_t a = OuterIdx(r, j, layout);
+                uint32_t b = OuterIdx(r + 1, j, layout);
+                out[0] = a; out[1] = a + 1; out[2] = b;
+                out[3] = a + 1; out[4] = b + 1; out[5] = b;
+            }
+        }
+        return;
+    }
     for (int r = 0; r < segments; ++r) {
         for (int j = 0; j + 1 < samples; ++j) {
-            if (masked && layout.Mask.Get(r, j)) continue;
+            if (layout.Mask.Get(r, j)) continue;
             uint32_t a = OuterIdx(r, j, layout);
             uint32_t b = OuterIdx(r + 1, j, layout);
             PushTriangle(indices, a, a + 1, b);
@@ -120,10 +143,22 @@ void AddInnerWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices
     const int samples = layout.Samples;
     const int start = layout.InnerStart;
     if (start < 0) return;
-    const bool masked = layout.Mask.Exists();
+    if (!layout.Mask.Exists()) {
+        uint32_t* out = GrowBy(indices, 6 * static_cast<size_t>(std::max(segments, 0)) *
+                                            static_cast<size_t>(std::max(samples - 1 - start, 0)));
+        for (int r = 0; r < segments; ++r) {
+            for (int j = start; j + 1 < samples; ++j, out += 6) {
+                uint32_t a = InnerIdx(r, j, layout);
+                uint32_t b = InnerIdx(r + 1, j, layout);
+                out[0] = a; out[1] = b; out[2] = a + 1;
+                out[3] = a + 1; out[4] = b; out[5] = b + 1;
+            }
+        }
+        return;
+    }
     for (int r = 0; r < segments; ++r) {
         for (int j = start; j + 1 < samples; ++j) {
-            if (masked && layout.Mask.Get(r, j)) continue;
+            if (layout.Mask.Get(r, j)) continue;
             uint32_t a = InnerIdx(r, j, layout);
             uint32_t b = InnerIdx(r + 1, j, layout);
             PushTriangle(indices, a, b, a + 1);
@@ -238,10 +273,15 @@ MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Mod
             rho[j] = layout.Profile[j].X * R;
             ys[j] = layout.Profile[j].Y * H;
         }
+        double* out = GrowBy(vertices, 3 * static_cast<size_t>(outerCount64));
         for (int r = 0; r <= S; ++r) {
             const double c = layout.Trig.Cos[r];
             const double s = layout.Trig.Sin[r];
-            for (int j = 0; j < N; ++j) PushVertex(vertices, rho[j] * c * sx, ys[j], rho[j] * s * sz);
+            for (int j = 0; j < N; ++j, out += 3) {
+                out[0] = rho[j] * c * sx;
+                out[1] = ys[j];
+                out[2] = rho[j] * s * sz;
+            }
         }
     }
 
@@ -270,12 +310,15 @@ MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Mod
         } else {
             layout.InnerBase = static_cast<int>(vertices.size() / 3);
             layout.InnerStride = N - j0;
+            double* out = GrowBy(vertices, 3 * static_cast<size_t>(rings64) * static_cast<size_t>(N - j0));
             for (int r = 0; r <= S; ++r) {
                 const double c = layout.Trig.Cos[r];
                 const double s = layout.Trig.Sin[r];
-                for (int j = j0; j < N; ++j) {
+                for (int j = j0; j < N; ++j, out += 3) {
                     const InnerProfileSample& p = layout.InnerProfile[j];
-                    PushVertex(vertices, p.Radius * c * layout.InnerScaleX, p.Height, p.Radius * s * layout.InnerScaleZ);
+                    out[0] = p.Radius * c * layout.InnerScaleX;
+                    out[1] = p.Height;
+                    out[2] = p.Radius * s * layout.InnerScaleZ;
                 }
             }
             AddInnerWall(layout, indices);
