@@ -11,6 +11,7 @@ namespace Kelmora::Services::PotteryMarks {
 // Changes `vertices` IN PLACE (only the first outerVertexCount vertices) and
 // hands the same buffer back without copying. A caller that keeps a cached
 // base mesh must pass a copy of it. Punched-through marks are ignored here.
+// Only the newest 4000 marks count, the most the pottery mode keeps.
 std::vector<double> ApplyPotteryVertexMarks(std::vector<double> vertices, const Models::CeramicModel& model,
                                             int outerVertexCount);
 

@@ -243,6 +243,15 @@ TEST(PotteryMarks, StampSnapMovesVerticesOntoTheOutlineAlongTheSurface) {
     EXPECT_GT(onEdge, close * 9 / 10);
 }
 
+TEST(PotteryMarks, OnlyTheNewest4000MarksCount) {
+    CeramicModel model = WallModel();
+    model.PotteryMarks.push_back(Mark(PotteryMarkType::Pressed, 0, 0.5, 10, 2));  // the oldest
+    for (int i = 0; i < 3999; ++i) model.PotteryMarks.push_back(Mark(PotteryMarkType::Pressed, 2, 0.5, 1, 1));
+    EXPECT_NEAR(MarkedRadius(model, Probe(50, 0, 50)), 48, 1e-12);
+    model.PotteryMarks.push_back(Mark(PotteryMarkType::Pressed, 2, 0.5, 1, 1));
+    EXPECT_EQ(MarkedRadius(model, Probe(50, 0, 50)), 50);
+}
+
 TEST(PotteryMarks, OuterCountIsBoundedByTheArray) {
     CeramicModel model = WallModel();
     model.PotteryMarks = {Mark(PotteryMarkType::Pressed, 0, 0.5, 10, 2)};
