@@ -104,6 +104,11 @@ std::unique_ptr<SurfaceEffectSampler> SurfaceEffectService::CreateSampler(const 
     return std::make_unique<SurfaceEffectSampler>(*settings, model, voronoi);
 }
 
+std::unique_ptr<SurfaceEffectSampler> SurfaceEffectService::CreateSampler(
+    const std::optional<SurfaceEffectSettings>& settings, const CeramicModel& model) const {
+    return CreateSampler(settings ? &*settings : nullptr, model);
+}
+
 // ---------------------------------------------------------------------------
 // The effects. `count` is the number of doubles to visit; only whole triples are read.
 

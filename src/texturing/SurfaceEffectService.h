@@ -65,6 +65,11 @@ public:
     // sampler keeps a pointer to the settings: they must outlive it.
     std::unique_ptr<SurfaceEffectSampler> CreateSampler(const Models::SurfaceEffectSettings* settings,
                                                         const Models::CeramicModel& model) const;
+    std::unique_ptr<SurfaceEffectSampler> CreateSampler(const std::optional<Models::SurfaceEffectSettings>& settings,
+                                                        const Models::CeramicModel& model) const;
+    // A temporary record would not outlive the sampler.
+    std::unique_ptr<SurfaceEffectSampler> CreateSampler(std::optional<Models::SurfaceEffectSettings>&&,
+                                                        const Models::CeramicModel&) const = delete;
 
     static bool IsInUnhollowAreaPublic(double v, const Models::SurfaceEffectSettings& settings) {
         return IsInUnhollowArea(v, settings);

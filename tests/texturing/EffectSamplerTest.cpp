@@ -115,3 +115,14 @@ TEST_F(EffectSampler, AgreesWithTheCarvedMesh) {
         }
     }
 }
+
+TEST_F(EffectSampler, FromTheModelRecord) {
+    EXPECT_EQ(service.CreateSampler(model.SurfaceEffect, model), nullptr);
+    model.SurfaceEffect = FourCells();
+    model.ClosedSolid = false;
+    auto sampler = service.CreateSampler(model.SurfaceEffect, model);
+    ASSERT_NE(sampler, nullptr);
+    EXPECT_NEAR(sampler->SampleMm(Pi / 2, 0.25, 40), -3.0, 1e-12);
+    model.SurfaceEffect->Depth = 1;  // held by reference
+    EXPECT_NEAR(sampler->SampleMm(Pi / 2, 0.25, 40), -1.0, 1e-12);
+}
