@@ -19,6 +19,8 @@ namespace {
 inline double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
 constexpr uint8_t NoRelief = 128;
+// Fewest vertices worth a thread of their own in the displacement.
+constexpr size_t DisplacementChunk = 16384;
 
 // The scope record of the map: scope ends clamped and ordered, bands, gap and stripes.
 struct MapScope {
@@ -175,7 +177,8 @@ std::vector<double> TextureService::ApplyTextureFromHeightmap(std::vector<double
                                                               const std::vector<uint8_t>& map, int width, int height,
                                                               double amplitude, int outerVertexCount,
                                                               const Models::TextureSettings* texture, double heightMm,
-                                                              double wallThickness, bool closedSolid) const {
+                                                              double wallThickness, bool closedSolid,
+                                                              unsigned threads) const {
     if (map.empty() || width < 1 || height < 1) return vertices;
     if (static_cast<int64_t>(map.size()) != int64_t{width} * int64_t{height}) return vertices;
     if (!(amplitude > 0)) return vertices;
@@ -209,11 +212,11 @@ std::vector<double> TextureService::ApplyTextureFromHeightmap(std::vector<double
     const double lastRow = height - 1;
     const uint8_t* T = map.data();
 
-    for (size_t i = 0; i < count; ++i) {
+    auto displace = [&](size_t i) {
         double* p = vertices.data() + 3 * i;
         const double x = p[0], y = p[1], z = p[2];
         const double r = std::sqrt(x * x + z * z);
-        if (!(r >= 0.001)) continue;  // on the axis
+        if (!(r >= 0.001)) return;  // on the axis
         const double theta = std::atan2(z, x);
         const double v = (y - ymin) / yrange;
 
@@ -233,9 +236,12 @@ std::vector<double> TextureService::ApplyTextureFromHeightmap(std::vector<double
         f -= std::floor(f);
         const double fu = f * width;
         const double fv = Clamp(v, 0, 1) * lastRow;
-        int x0 = TruncToInt(fu) % width;
-        if (x0 < 0) x0 += width;
-        const int x1 = (x0 + 1) % width;  // wraps across the seam
+        int x0 = TruncToInt(fu);
+        if (x0 < 0 || x0 >= width) {  // f = 1 after rounding; NaN has become 0
+            x0 %= width;
+            if (x0 < 0) x0 += width;
+        }
+        const int x1 = x0 + 1 == width ? 0 : x0 + 1;  // wraps across the seam
         const int r0 = std::clamp(TruncToInt(fv), 0, height - 1);
         const int r1 = std::min(r0 + 1, height - 1);
         const double tx = fu - std::floor(fu);
@@ -252,7 +258,9 @@ std::vector<double> TextureService::ApplyTextureFromHeightmap(std::vector<double
         const double rNew = std::max(r + d, 0.0);
         p[0] = rNew * x / r;
         p[2] = rNew * z / r;
-    }
+    };
+    // Vertices are independent; large meshes are split over the cores.
+    ParallelFor(count, displace, threads, DisplacementChunk);
     return vertices;
 }
 

@@ -43,11 +43,13 @@ public:
     std::vector<uint8_t> GenerateHeightmap(const Models::TextureSettings& texture, const Models::CeramicModel& model,
                                            int width, int height, unsigned threads = 0) const;
 
-    // Returns `vertices` itself when there is nothing to do, otherwise the displaced array.
+    // Returns `vertices` itself when there is nothing to do, otherwise the displaced array
+    // (the buffer passed in, moved through). threads as above; the result is the same either way.
     std::vector<double> ApplyTextureFromHeightmap(std::vector<double> vertices, const std::vector<uint8_t>& map,
                                                   int width, int height, double amplitude, int outerVertexCount,
                                                   const Models::TextureSettings* texture, double heightMm,
-                                                  double wallThickness, bool closedSolid) const;
+                                                  double wallThickness, bool closedSolid,
+                                                  unsigned threads = 0) const;
 
     static bool AnyFadeEnabled(const Models::TextureSettings& texture);
     static double ComputeScopeFade(double v, const Models::TextureSettings& texture, double heightMm);

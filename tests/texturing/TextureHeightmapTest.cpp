@@ -443,3 +443,19 @@ TEST(TextureHeightmap, PresetGraphsRenderRelief) {
         for (int y = 0; y < 32; ++y) EXPECT_NEAR(At(map, 64, 0, y), At(map, 64, 63, y), 1) << type;
     }
 }
+
+TEST(TextureDisplacement, ParallelVerticesMatchTheSingleThreadedResult) {
+    TextureService service;
+    auto t = TwoD(21);
+    t.RotateEffect = 40;
+    t.ScopeFadeStart = true;
+    t.ExtraBands.push_back({0.7, 0.95, false, true, 6});
+    auto map = service.GenerateHeightmap(t, Model(), 128, 96);
+    std::vector<double> heights;
+    for (int j = 0; j < 300; ++j) heights.push_back(j * 0.5);
+    auto mesh = Rings(200, heights, 33);  // 60000 vertices
+    auto serial = service.ApplyTextureFromHeightmap(mesh, map, 128, 96, 3, 0, &t, 150, 2.5, true, 1);
+    EXPECT_NE(serial, mesh);
+    for (unsigned threads : {0u, 4u})
+        EXPECT_EQ(service.ApplyTextureFromHeightmap(mesh, map, 128, 96, 3, 0, &t, 150, 2.5, true, threads), serial);
+}
