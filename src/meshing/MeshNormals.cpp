@@ -11,6 +11,9 @@ namespace Kelmora::Services {
 
 std::vector<double> ComputeAnalyticalNormals(const Models::CeramicModel& model, Models::MeshQuality quality,
                                              int vertexCount, int outerVertexCount) {
+    // No revolution mesh has more vertices than the budget; a larger count is
+    // not one of ours, and gets no normals rather than an unbounded array.
+    if (vertexCount > MaxMeshVertices) return {};
     std::vector<double> normals(static_cast<size_t>(std::max(vertexCount, 0)) * 3, 0.0);
     const auto& profile = model.RevolutionProfile;
     if (profile.size() < 2 || outerVertexCount <= 0) return normals;

@@ -150,6 +150,31 @@ inline std::array<double, 3> TriangleCentroid(std::span<const double> vertices, 
     return c;
 }
 
+// Everything a closed body must satisfy, in one call: weld by position, then
+// edges, degenerate triangles and the signed volume of the unwelded mesh.
+struct SolidReport {
+    EdgeReport Edges;
+    size_t WeldedVertices = 0;
+    size_t DegenerateTriangles = 0;
+    double Volume = 0;
+    bool ClosedOutward() const { return Edges.ClosedAndOriented() && Volume > 0; }
+    std::string Describe() const {
+        return Edges.Describe() + ", " + std::to_string(DegenerateTriangles) + " degenerate, volume " +
+               std::to_string(Volume);
+    }
+};
+
+inline SolidReport CheckSolid(std::span<const double> vertices, std::span<const uint32_t> indices,
+                              double tolerance = 1e-6) {
+    WeldedMesh welded = WeldByPosition(vertices, indices, tolerance);
+    SolidReport report;
+    report.Edges = CheckEdges(welded);
+    report.WeldedVertices = welded.VertexCount;
+    report.DegenerateTriangles = welded.DegenerateCount;
+    report.Volume = SignedVolume(vertices, indices);
+    return report;
+}
+
 // Every index names an existing vertex.
 inline bool IndicesInRange(std::span<const double> vertices, std::span<const uint32_t> indices) {
     const size_t n = vertices.size() / 3;

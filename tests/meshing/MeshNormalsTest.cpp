@@ -88,6 +88,7 @@ TEST(AnalyticalNormals, NothingToCompute) {
     zeros = ComputeAnalyticalNormals(model, Quality(0), 100, 50);
     for (double v : zeros) EXPECT_EQ(v, 0);
     EXPECT_TRUE(ComputeAnalyticalNormals(model, Quality(0), -4, 50).empty());
+    EXPECT_TRUE(ComputeAnalyticalNormals(CylinderModel(), Quality(0), int(MaxMeshVertices) + 1, 2080).empty());
 }
 
 TEST(AnalyticalNormals, OnlyOuterRingsWithoutAnInnerWall) {

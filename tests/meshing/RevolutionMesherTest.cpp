@@ -24,10 +24,8 @@ double PolygonArea(int segments, double r) { return 0.5 * segments * r * r * std
 
 void ExpectClosedAndOutward(const MeshResult& mesh) {
     ASSERT_TRUE(Testing::IndicesInRange(mesh.Vertices, mesh.Indices));
-    auto welded = Testing::WeldByPosition(mesh.Vertices, mesh.Indices);
-    auto edges = Testing::CheckEdges(welded);
-    EXPECT_TRUE(edges.ClosedAndOriented()) << edges.Describe();
-    EXPECT_GT(Testing::SignedVolume(mesh.Vertices, mesh.Indices), 0);
+    auto report = Testing::CheckSolid(mesh.Vertices, mesh.Indices);
+    EXPECT_TRUE(report.ClosedOutward()) << report.Describe();
 }
 
 TEST(RevolutionDensity, QualityTable) {
