@@ -84,6 +84,14 @@ void BM_NearestTwo(benchmark::State& state) {
 BENCHMARK(BM_NearestTwo<false>)->Arg(DefaultDensity)->Arg(LargestDensity)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NearestTwo<true>)->Arg(DefaultDensity)->Arg(LargestDensity)->Unit(benchmark::kMillisecond);
 
+// The seed layout alone (random with minimum spacing), made once per Apply call.
+void BM_GenerateSeeds(benchmark::State& state) {
+    Models::SurfaceEffectSettings s;
+    s.Density = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(SurfaceEffectService::GenerateSeedsPublic(s).data());
+}
+BENCHMARK(BM_GenerateSeeds)->Arg(DefaultDensity)->Arg(LargestDensity)->Unit(benchmark::kMicrosecond);
+
 // The print-path sampler: points per second on one thread.
 void BM_Sampler(benchmark::State& state) {
     const DefaultMesh& f = Fixture();
