@@ -15,6 +15,7 @@ class TextureSampler {
 public:
     // Keeps a reference to `texture`: it must outlive the sampler, and later changes to it are seen.
     TextureSampler(const Models::TextureSettings& texture, const Models::CeramicModel& model);
+    TextureSampler(Models::TextureSettings&&, const Models::CeramicModel&) = delete;  // would dangle
 
     bool HasTexture() const { return Is1D || Is2D; }
     double CellsAround() const { return CellsAroundValue; }

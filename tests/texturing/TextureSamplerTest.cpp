@@ -108,7 +108,8 @@ TEST(TextureSampler, TwistAddsTheTurn) {
     auto oneD = OneD(3);
     oneD.RotateAngle = 45;
     oneD.RotateEffect = 25;
-    TextureSampler c(oneD, model), d(OneD(3), model);
+    auto untwisted = OneD(3);
+    TextureSampler c(oneD, model), d(untwisted, model);
     EXPECT_NEAR(c.SampleMm(0.1, 0.5, 50), d.SampleMm(0.1 + 0.5 * (Pi / 4 + Pi / 2), 0.5, 50), 1e-12);
 }
 
@@ -139,7 +140,8 @@ TEST(TextureSampler, DifferencesFromTheMeshPath) {
     auto inv = OneD(7);
     inv.Inverted = true;
     TextureSampler inverted(inv, model);
-    TextureSampler square(OneD(7), model);
+    auto squareTexture = OneD(7);
+    TextureSampler square(squareTexture, model);
     EXPECT_EQ(inverted.SampleMm(0.01, 0.5, 50), -2.5);
     EXPECT_EQ(square.SampleMm(0.01, 0.5, 50), 2.5);
     auto none = OneD(7);
