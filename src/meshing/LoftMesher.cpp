@@ -142,7 +142,7 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
         const double y = ringY[ri];
         const double fraction = span < 1e-9 ? 0.0 : (y - ringY[0]) / span;
         const double c = std::cos(tw * fraction), s = std::sin(tw * fraction);
-        const double kx = R * sx * ringScale[ri], kz = R * sz * ringScale[ri];
+        const double scale = ringScale[ri];
         const bool wobble = rng && !isKeyRing(r);
         double sumX = 0, sumZ = 0;
         double* out = verts.data() + 3 * r * P;
@@ -156,8 +156,8 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
                 x *= f;
                 z *= f;
             }
-            const double wx = (x * c - z * s) * kx;
-            const double wz = (x * s + z * c) * kz;
+            const double wx = (x * c - z * s) * R * sx * scale;
+            const double wz = (x * s + z * c) * R * sz * scale;
             out[3 * p] = wx;
             out[3 * p + 1] = y;
             out[3 * p + 2] = wz;
