@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "texturing/EffectTestSupport.h"
+#include "model/SeededRandom.h"
 #include "texturing/SurfaceEffectSampler.h"
 
 using namespace Kelmora;
@@ -125,4 +126,25 @@ TEST_F(EffectSampler, FromTheModelRecord) {
     EXPECT_NEAR(sampler->SampleMm(Pi / 2, 0.25, 40), -3.0, 1e-12);
     model.SurfaceEffect->Depth = 1;  // held by reference
     EXPECT_NEAR(sampler->SampleMm(Pi / 2, 0.25, 40), -1.0, 1e-12);
+}
+
+// Cell ids index the 1024-entry depth table by their remainder.
+TEST_F(EffectSampler, CellIdsPickTheirDepthFactor) {
+    model.ClosedSolid = false;
+    SurfaceEffectSettings s = Effect(T::DiagonalLattice);
+    s.RandomDepth = 1;
+    s.RandomSeed = 3;
+    s.Width = 1;  // the point below lies deeper than the band, so it sinks by Depth × factor
+    std::vector<double> table(1024);
+    SeededRandom rng(3 * 17 + 31);
+    for (double& e : table) e = 1 - rng.NextDouble();
+    auto sampler = service.CreateSampler(&s, model);
+    for (int row = 0; row < 10; ++row)
+        for (int col = 0; col < 10; ++col) {
+            int32_t id = SurfaceEffectService::HashCellPublic(col, row);
+            int32_t entry = ((id % 1024) + 1024) % 1024;
+            double angle = NormalizeAngle(TwoPi * (col + 0.5) / 10);
+            EXPECT_NEAR(sampler->SampleMm(angle, (row + 0.1) / 10, 40), -3.0 * table[entry], 1e-9)
+                << col << "," << row << " id " << id;
+        }
 }
