@@ -273,6 +273,12 @@ TEST(TextureDisplacement, NothingToDoReturnsTheInputItself) {
     // An empty map from an inactive texture leaves the mesh alone as well.
     auto inactive = service.GenerateHeightmap(TwoD(0), Model(), 64, 64);
     check(inactive, 64, 64, 2.5);
+    // Broken vertices neither crash nor disturb the others.
+    auto broken = Rings(8, {0, 10});
+    broken[4] = std::nan("");      // a y
+    broken[3 * 9] = std::nan("");  // an x
+    auto moved = service.ApplyTextureFromHeightmap(broken, map, 4, 4, 2.5, 0, &tex, 10, 2.5, true);
+    EXPECT_NEAR(RadiusOf(moved, 12), 22.5, 1e-9);
     // A flat outer wall is returned unchanged.
     auto flat = Rings(8, {5});
     auto out = service.ApplyTextureFromHeightmap(flat, map, 4, 4, 2.5, 0, &tex, 10, 2.5, true);
