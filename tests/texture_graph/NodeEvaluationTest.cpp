@@ -365,7 +365,7 @@ TEST(NodeEvaluation, HashAndWrap) {
     EXPECT_EQ(NoiseNode::Hash(1, 2, 3), 0.9076703786849976);
     for (int32_t x : {-2147483647 - 1, -1, 5, 2147483647})
         for (int32_t s : {-7, 0, 7919}) {
-            double h = BumpGridNode::CellHash(x, -x, s);
+            double h = BumpGridNode::CellHash(x, x ^ 0x5A5A5A5A, s);
             EXPECT_GE(h, 0.0);
             EXPECT_LT(h, 1.0);
         }
