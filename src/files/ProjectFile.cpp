@@ -152,6 +152,14 @@ void Describe(R& r, V&& v) {
     v("BuildPlate", r.BuildPlate); v("ViewMode", r.ViewMode); v("LastAnalysis", r.LastAnalysis);
 }
 
+template <class R, class V> requires RecordOf<R, PrinterConfig>
+void Describe(R& r, V&& v) {
+    v("Name", r.Name); v("Architecture", r.Architecture); v("LineWidth", r.LineWidth);
+    v("LayerHeight", r.LayerHeight); v("PrinterSpeed", r.PrinterSpeed); v("ExtrusionRatio", r.ExtrusionRatio);
+    v("SkirtOffset", r.SkirtOffset); v("PrinterCenterX", r.PrinterCenterX); v("PrinterCenterY", r.PrinterCenterY);
+    v("HeadGCode", r.HeadGCode); v("EndGCode", r.EndGCode);
+}
+
 template <class T>
 concept Record = requires(T& t) { Describe(t, [](const char*, auto&) {}); };
 
@@ -451,16 +459,13 @@ bool EndsWithIgnoreCase(std::string_view s, std::string_view suffix) {
     return true;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------------------
-
-ProjectFile::WriteOutcome ProjectFile::Serialize(const CeramicModel& model) {
-    WriteOutcome result;
+template <class T>
+ProjectFile::WriteOutcome WriteRecord(const T& record) {
+    ProjectFile::WriteOutcome result;
     try {
         Writer w;
         w.out.reserve(16384);
-        w.Value(model, "");
+        w.Value(record, "");
         result.Text = std::move(w.out);
         result.Ok = true;
     } catch (const WriteError& e) {
@@ -469,43 +474,55 @@ ProjectFile::WriteOutcome ProjectFile::Serialize(const CeramicModel& model) {
     return result;
 }
 
-ProjectFile::ReadOutcome ProjectFile::Parse(std::string_view text) {
-    ReadOutcome result;
-    if (text.size() > MaxFileBytes) {
-        result.Error = "The project is larger than " + std::to_string(MaxFileBytes / (1024 * 1024)) + " MiB.";
-        return result;
+// Strict reading of one record; `record` stays none for a literal null.
+template <class T>
+bool ReadRecord(std::string_view text, std::optional<T>& record, std::string& error, bool* profileNull = nullptr) {
+    if (text.size() > ProjectFile::MaxFileBytes) {
+        error = "The text is larger than " + std::to_string(ProjectFile::MaxFileBytes / (1024 * 1024)) + " MiB.";
+        return false;
     }
     if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
-        result.Error = "The text begins with a byte-order mark.";
-        return result;
+        error = "The text begins with a byte-order mark.";
+        return false;
     }
-    if (NestingDepth(text, MaxNestingDepth) > MaxNestingDepth) {
-        result.Error = "The project is nested deeper than " + std::to_string(MaxNestingDepth) + " levels.";
-        return result;
-    }
-    Json doc;
-    try {
-        doc = Json::parse(text.begin(), text.end(), nullptr, true, false);
-    } catch (const Json::exception& e) {
-        result.Error = JsonMessage(e);
-        return result;
+    if (NestingDepth(text, ProjectFile::MaxNestingDepth) > ProjectFile::MaxNestingDepth) {
+        error = "The text is nested deeper than " + std::to_string(ProjectFile::MaxNestingDepth) + " levels.";
+        return false;
     }
     try {
+        Json doc = Json::parse(text.begin(), text.end(), nullptr, true, false);
+        if (doc.is_null()) return true;
         Reader r;
-        if (doc.is_null()) {
-            result.Ok = true;
-            return result;
-        }
-        CeramicModel model;
-        r.Value(doc, model, "");
-        result.RevolutionProfileNull = r.revolutionProfileNull;
-        result.Model = std::move(model);
-        result.Ok = true;
+        T value;
+        r.Value(doc, value, "");
+        if (profileNull) *profileNull = r.revolutionProfileNull;
+        record = std::move(value);
+        return true;
     } catch (const ReadError& e) {
-        result.Error = e.what();
+        error = e.what();
     } catch (const Json::exception& e) {
-        result.Error = JsonMessage(e);
+        error = JsonMessage(e);
     }
+    return false;
+}
+
+}  // namespace
+
+ProjectFile::WriteOutcome ProjectFile::Serialize(const CeramicModel& model) { return WriteRecord(model); }
+
+ProjectFile::ReadOutcome ProjectFile::Parse(std::string_view text) {
+    ReadOutcome result;
+    result.Ok = ReadRecord(text, result.Model, result.Error, &result.RevolutionProfileNull);
+    return result;
+}
+
+ProjectFile::WriteOutcome ProjectFile::SerializePrinterConfig(const PrinterConfig& config) {
+    return WriteRecord(config);
+}
+
+ProjectFile::PrinterConfigRead ProjectFile::ParsePrinterConfig(std::string_view text) {
+    PrinterConfigRead result;
+    result.Ok = ReadRecord(text, result.Config, result.Error);
     return result;
 }
 

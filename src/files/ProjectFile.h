@@ -48,6 +48,17 @@ struct ProjectFile {
     // a texture mask whose data length matches its size.
     static ReadOutcome Parse(std::string_view text);
 
+    // A printer configuration in the same JSON form (indented, camel-case keys,
+    // the architecture as its number) and read with the same strict rules; a
+    // text that is the literal null gives no configuration.
+    static WriteOutcome SerializePrinterConfig(const Models::PrinterConfig& config);
+    struct PrinterConfigRead {
+        bool Ok = false;
+        std::string Error;
+        std::optional<Models::PrinterConfig> Config;
+    };
+    static PrinterConfigRead ParsePrinterConfig(std::string_view text);
+
     // The file name without folder and without its last extension.
     static std::string StemOf(std::string_view fileName);
     // True when the name ends (ignoring case) with one of the three project extensions.

@@ -1,0 +1,397 @@
+#include "printing/GCodeService.h"
+
+#include "files/FileNames.h"
+#include "model/Enums.h"
+#include "model/Numeric.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace Kelmora::Services {
+using Models::CeramicModel;
+using Models::PrinterConfig;
+
+namespace {
+
+constexpr std::string_view TitleLine = "; Kelmora G-code: one continuous spiral";
+constexpr std::string_view ModelPrefix = "; Model: ";            // 9 characters
+constexpr std::string_view GeneratedPrefix = "; Generated: ";    // 13
+constexpr std::string_view PrinterPrefix = "; Printer: ";        // 11 + 2 + 1
+constexpr std::string_view ArchOpen = " (";
+constexpr std::string_view ArchClose = ")";
+constexpr std::string_view LineWidthPrefix = "; LineWidth: ";    // 13 + 18 + 3
+constexpr std::string_view LayerHeightText = " mm, LayerHeight: ";
+constexpr std::string_view MmClose = " mm";
+constexpr std::string_view SpeedPrefix = "; PrinterSpeed: ";     // 16 + 20
+constexpr std::string_view RatioText = " mm/min, Extrusion: ";
+constexpr std::string_view SkirtPrefix = "; SkirtOffset: ";      // 15 + 3
+constexpr std::string_view CenterPrefix = "; PrinterCenter: X";  // 18 + 3
+constexpr std::string_view CenterY = ", Y";
+
+constexpr std::string_view BuiltInStart[] = {
+    "G21 ; millimetres",
+    "G90 ; absolute positioning",
+    "M82 ; absolute extrusion",
+    "G92 E0 ; extrusion counted from zero",
+};
+constexpr std::string_view BuiltInEnd[] = {
+    "G91 ; relative positioning",
+    "G0 Z10 ; lift the nozzle",
+    "G90 ; absolute positioning",
+    "M84 ; motors off",
+    "; End of print",
+};
+constexpr std::string_view CustomStartIntro = "; Start code of the printer configuration";
+constexpr std::string_view CustomEndIntro = "; End code of the printer configuration";
+
+constexpr std::string_view SkirtSection = "; Skirt";
+constexpr std::string_view BaseSection = "; Base layers";
+constexpr std::string_view BodySection = "; Spiral body";
+constexpr std::string_view BaseRingPrefix = "; Base layer ";  // 13 + 1
+constexpr std::string_view RingSeparator = "/";
+constexpr std::string_view BodyRingPrefix = "; Layer ";       // 8 + 1 + 3
+constexpr std::string_view BodyHeightText = " Z=";
+constexpr std::string_view ZMoveWord = "G0";
+
+void AppendFixed(std::string& out, double v, int decimals) {
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
+    // "-0.000" is written as "0.000".
+    if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string_view::npos) s.remove_prefix(1);
+    out.append(s);
+}
+
+void AppendShortest(std::string& out, double v) {
+    char buf[32];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+void AppendInt(std::string& out, int64_t v) {
+    char buf[24];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+void Line(std::string& out, std::string_view text) {
+    out.append(text);
+    out.push_back('\n');
+}
+
+// Custom code as stored, ending with a line feed.
+void Custom(std::string& out, std::string_view code) {
+    out.append(code);
+    if (code.empty() || code.back() != '\n') out.push_back('\n');
+}
+
+std::string ArchitectureName(Models::PrinterArchitecture a) {
+    for (const auto& m : Models::EnumMembers<Models::PrinterArchitecture>())
+        if (m.Value == a) return std::string(m.Name);
+    return Models::EnumName(Models::PrinterArchitecture{});  // a value without a member: the default's name
+}
+
+class Program {
+public:
+    explicit Program(const PrinterConfig& config) : c_(config) {}
+
+    std::string out;
+    double e = 0;
+
+    void ZMove(double z) {
+        out.append(ZMoveWord);
+        out.append(" Z");
+        AppendFixed(out, z, 3);
+        out.append(" F");
+        AppendFixed(out, c_.PrinterSpeed / 2, 0);
+        out.push_back('\n');
+    }
+
+    // A flat ring: a travel to point 0, then 64 extrusion moves.
+    void FlatRing(double radius, double beadHeight, double ratio) {
+        const double step = GCodeService::CalculateExtrusion(TwoPi * radius / GCodeService::SegmentsPerRing, beadHeight, c_.LineWidth, ratio);
+        for (int j = 0; j <= GCodeService::SegmentsPerRing; ++j) {
+            const double a = TwoPi * j / GCodeService::SegmentsPerRing;
+            out.append(j == 0 ? "G0 X" : "G1 X");
+            AppendFixed(out, c_.PrinterCenterX + radius * std::cos(a), 3);
+            out.append(" Y");
+            AppendFixed(out, c_.PrinterCenterY + radius * std::sin(a), 3);
+            if (j > 0) {
+                e += step;
+                out.append(" E");
+                AppendFixed(out, e, 5);
+            }
+            out.append(" F");
+            AppendFixed(out, c_.PrinterSpeed, 0);
+            out.push_back('\n');
+        }
+    }
+
+    // One rising ring of the body; only the very first point of the body travels.
+    void SpiralRing(double radius, double z0, bool first) {
+        const double step =
+            GCodeService::CalculateExtrusion(TwoPi * radius / GCodeService::SegmentsPerRing, c_.LayerHeight, c_.LineWidth, c_.ExtrusionRatio / 100);
+        for (int j = 0; j <= GCodeService::SegmentsPerRing; ++j) {
+            const double a = TwoPi * j / GCodeService::SegmentsPerRing;
+            const double z = z0 + (static_cast<double>(j) / GCodeService::SegmentsPerRing) * c_.LayerHeight;
+            const bool travel = first && j == 0;
+            out.append(travel ? "G0 X" : "G1 X");
+            AppendFixed(out, c_.PrinterCenterX + radius * std::cos(a), 3);
+            out.append(" Y");
+            AppendFixed(out, c_.PrinterCenterY + radius * std::sin(a), 3);
+            out.append(" Z");
+            AppendFixed(out, z, 3);
+            if (!travel) {
+                e += step;
+                out.append(" E");
+                AppendFixed(out, e, 5);
+            }
+            out.append(" F");
+            AppendFixed(out, c_.PrinterSpeed, 0);
+            out.push_back('\n');
+        }
+    }
+
+private:
+    const PrinterConfig& c_;
+};
+
+// Body ring count, or a refusal text.
+struct RingPlan {
+    std::string Error;
+    int64_t Layers = 0;
+    int64_t BaseRings = 0;
+    bool Skirt = false;
+};
+
+RingPlan Plan(const CeramicModel& m, const PrinterConfig& c) {
+    RingPlan p;
+    auto finite = [&](double v, const char* what) {
+        if (!std::isfinite(v) && p.Error.empty()) p.Error = std::string("The ") + what + " is not a finite number.";
+    };
+    finite(c.LineWidth, "line width of the printer configuration");
+    finite(c.ExtrusionRatio, "extrusion ratio of the printer configuration");
+    finite(c.SkirtOffset, "skirt offset of the printer configuration");
+    finite(c.PrinterCenterX, "printer centre X");
+    finite(c.PrinterCenterY, "printer centre Y");
+    finite(m.Height, "height of the design");
+    finite(m.ScaleY, "height scale of the design");
+    finite(m.ScaleUniform, "uniform scale of the design");
+    finite(m.BaseLayerHeight, "base layer height of the design");
+    finite(m.BaseLayerOffset, "base layer offset of the design");
+    finite(m.BaseLayersRatio, "base layer extrusion ratio of the design");
+    if (!p.Error.empty()) return p;
+    if (!(c.LayerHeight >= GCodeService::MinLayerHeight)) {
+        p.Error = "The layer height of the printer configuration must be at least 0.05 mm.";
+        return p;
+    }
+    if (!(c.PrinterSpeed > 0) || !std::isfinite(c.PrinterSpeed)) {
+        p.Error = "The print speed of the printer configuration must be greater than 0.";
+        return p;
+    }
+    const double layers = m.Height * m.ScaleY * m.ScaleUniform / c.LayerHeight;
+    p.Skirt = c.SkirtOffset > 0;
+    p.BaseRings = m.BaseLayerCount > 0 ? m.BaseLayerCount : 0;
+    const double total = (layers > 0 ? std::trunc(layers) : 0) + static_cast<double>(p.BaseRings) + (p.Skirt ? 1 : 0);
+    if (!std::isfinite(layers) || total > static_cast<double>(GCodeService::MaxRings)) {
+        p.Error = "The print would need more than " + std::to_string(GCodeService::MaxRings) +
+                  " rings; raise the layer height or lower the height of the design or its base layer count.";
+        return p;
+    }
+    // Base rings below the minimum height would put later rings into the plate.
+    if (p.BaseRings > 0 && !(m.BaseLayerHeight >= GCodeService::MinLayerHeight)) {
+        p.Error = "The base layer height of the design must be at least 0.05 mm.";
+        return p;
+    }
+    p.Layers = layers > 0 ? static_cast<int64_t>(layers) : 0;  // truncated toward zero
+    return p;
+}
+
+constexpr std::string_view BadRadius = "The design's profile or size gives a ring radius that is not a finite number.";
+
+}  // namespace
+
+double GCodeService::InterpolateRadiusAtHeight(const CeramicModel& model, double t) {
+    const double diameter = model.Diameter > 0 ? model.Diameter : DefaultDiameter;
+    const double base = diameter * 0.5 * model.ScaleX * model.ScaleUniform;
+    const auto& p = model.RevolutionProfile;
+    if (p.size() < 2) return base;
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+        if (p[i].Y <= t && t <= p[i + 1].Y) {
+            const double span = p[i + 1].Y - p[i].Y;
+            const double f = span > FlatSegmentGuard ? (t - p[i].Y) / span : 0;
+            return (p[i].X + (p[i + 1].X - p[i].X) * f) * base;
+        }
+    }
+    return p.back().X * base;
+}
+
+GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const PrinterConfig& config) const {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return GenerateGCode(model, config, local);
+}
+
+GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const PrinterConfig& config,
+                                        const std::tm& localTime) const {
+    GCodeResult result;
+    RingPlan plan = Plan(model, config);
+    if (!plan.Error.empty()) {
+        result.Error = std::move(plan.Error);
+        return result;
+    }
+    const double foot = InterpolateRadiusAtHeight(model, 0);
+    if (!std::isfinite(foot)) {
+        result.Error = std::string(BadRadius);
+        return result;
+    }
+
+    Program g(config);
+    std::string& out = g.out;
+    const int64_t rings = plan.Layers + plan.BaseRings + (plan.Skirt ? 1 : 0);
+    out.reserve(static_cast<size_t>(rings) * 65 * 56 + 1024);
+
+    // Header.
+    Line(out, TitleLine);
+    out.append(ModelPrefix);
+    Line(out, StripControlCharacters(model.Name));
+    char date[96];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d:%02d", localTime.tm_year + 1900, localTime.tm_mon + 1,
+                  localTime.tm_mday, localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+    out.append(GeneratedPrefix);
+    Line(out, date);
+    out.append(PrinterPrefix);
+    out.append(StripControlCharacters(config.Name));
+    out.append(ArchOpen);
+    out.append(ArchitectureName(config.Architecture));
+    Line(out, ArchClose);
+    out.append(LineWidthPrefix);
+    AppendShortest(out, config.LineWidth);
+    out.append(LayerHeightText);
+    AppendShortest(out, config.LayerHeight);
+    Line(out, MmClose);
+    out.append(SpeedPrefix);
+    AppendShortest(out, config.PrinterSpeed);
+    out.append(RatioText);
+    AppendShortest(out, config.ExtrusionRatio);
+    out.push_back('\n');
+    out.append(SkirtPrefix);
+    AppendShortest(out, config.SkirtOffset);
+    Line(out, MmClose);
+    out.append(CenterPrefix);
+    AppendShortest(out, config.PrinterCenterX);
+    out.append(CenterY);
+    AppendShortest(out, config.PrinterCenterY);
+    out.push_back('\n');
+    out.push_back('\n');
+
+    // Start code.
+    if (IsBlank(config.HeadGCode)) {
+        for (auto l : BuiltInStart) Line(out, l);
+    } else {
+        Line(out, CustomStartIntro);
+        Custom(out, config.HeadGCode);
+    }
+    out.push_back('\n');
+
+    if (plan.Skirt) {
+        const double r = foot + config.SkirtOffset;
+        if (!std::isfinite(r)) {
+            result.Error = std::string(BadRadius);
+            return result;
+        }
+        Line(out, SkirtSection);
+        g.ZMove(config.LayerHeight);
+        g.FlatRing(r, config.LayerHeight, config.ExtrusionRatio / 100);
+        out.push_back('\n');
+    }
+
+    if (plan.BaseRings > 0) {
+        const double r = foot + model.BaseLayerOffset;
+        if (!std::isfinite(r)) {
+            result.Error = std::string(BadRadius);
+            return result;
+        }
+        Line(out, BaseSection);
+        for (int64_t i = 1; i <= plan.BaseRings; ++i) {
+            out.append(BaseRingPrefix);
+            AppendInt(out, i);
+            out.append(RingSeparator);
+            AppendInt(out, plan.BaseRings);
+            out.push_back('\n');
+            g.ZMove(static_cast<double>(i) * model.BaseLayerHeight);
+            g.FlatRing(r, model.BaseLayerHeight, model.BaseLayersRatio / 100);
+        }
+        out.push_back('\n');
+    }
+
+    Line(out, BodySection);
+    // A negative base count prints no base and must not sink the body below the plate.
+    const double baseTop = static_cast<double>(plan.BaseRings) * model.BaseLayerHeight;
+    for (int64_t k = 1; k <= plan.Layers; ++k) {
+        const double t = static_cast<double>(k) / static_cast<double>(plan.Layers);
+        const double z0 = baseTop + static_cast<double>(k) * config.LayerHeight;
+        const double r = InterpolateRadiusAtHeight(model, t);
+        if (!std::isfinite(r) || !std::isfinite(z0)) {
+            result.Error = std::string(BadRadius);
+            return result;
+        }
+        out.append(BodyRingPrefix);
+        AppendInt(out, k);
+        out.append(RingSeparator);
+        AppendInt(out, plan.Layers);
+        out.append(BodyHeightText);
+        AppendFixed(out, z0, 2);
+        out.push_back('\n');
+        g.SpiralRing(r, z0, k == 1);
+    }
+    out.push_back('\n');
+
+    if (IsBlank(config.EndGCode)) {
+        for (auto l : BuiltInEnd) Line(out, l);
+    } else {
+        Line(out, CustomEndIntro);
+        Custom(out, config.EndGCode);
+    }
+    result.Text = std::move(out);
+    result.Ok = true;
+    return result;
+}
+
+double GCodeService::EstimatePrintTime(const CeramicModel& model, const PrinterConfig& config) const {
+    RingPlan plan = Plan(model, config);
+    if (!plan.Error.empty()) return 0;
+    double sum = 0;
+    for (int64_t k = 1; k <= plan.Layers; ++k)
+        sum += TwoPi * InterpolateRadiusAtHeight(model, static_cast<double>(k) / static_cast<double>(plan.Layers));
+    const double minutes = sum / config.PrinterSpeed;
+    return std::isfinite(minutes) ? minutes : 0;
+}
+
+std::string GCodeService::FormatCoordinate(double v) {
+    std::string s;
+    AppendFixed(s, v, 3);
+    return s;
+}
+std::string GCodeService::FormatExtrusion(double v) {
+    std::string s;
+    AppendFixed(s, v, 5);
+    return s;
+}
+std::string GCodeService::FormatFeed(double v) {
+    std::string s;
+    AppendFixed(s, v, 0);
+    return s;
+}
+std::string GCodeService::FormatHeight(double v) {
+    std::string s;
+    AppendFixed(s, v, 2);
+    return s;
+}
+std::string GCodeService::FormatShortest(double v) {
+    std::string s;
+    AppendShortest(s, v);
+    return s;
+}
+
+}  // namespace Kelmora::Services

@@ -1,0 +1,62 @@
+#pragma once
+// G-code of one continuous spiral: an optional skirt ring, optional solid base
+// rings, then a body whose height rises steadily while the nozzle circles.
+// Rings are true circles whose radius follows the side profile and the X and
+// uniform scales. Numbers are written invariantly (period, no grouping). No
+// state; any thread.
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "model/CeramicModel.h"
+#include "model/PrinterConfig.h"
+
+namespace Kelmora::Services {
+
+struct GCodeResult {
+    bool Ok = false;
+    std::string Error;  // why nothing was generated
+    std::string Text;
+};
+
+class GCodeService {
+public:
+    static constexpr int SegmentsPerRing = 64;      // 65 points, the last closing the ring
+    static constexpr double ExtrusionDivisor = 2.405281875404685;  // pi * 0.875^2, a 1.75 mm strand
+    static constexpr double DefaultDiameter = 80;   // used when Diameter is not positive
+    static constexpr double FlatSegmentGuard = 0.001;
+    // Inputs that would give nonsense are refused rather than written.
+    static constexpr double MinLayerHeight = 0.05;  // mm
+    static constexpr int64_t MaxRings = 20000;      // skirt, base and body together
+
+    // The program as one text, each line ending with a line feed; header line 3
+    // carries the local time of generation.
+    GCodeResult GenerateGCode(const Models::CeramicModel& model, const Models::PrinterConfig& config) const;
+    // The same with the time of generation given (local calendar fields).
+    GCodeResult GenerateGCode(const Models::CeramicModel& model, const Models::PrinterConfig& config,
+                              const std::tm& localTime) const;
+
+    // Minutes (mm / (mm/min)) for the spiral body alone; 0 for a design and
+    // configuration that GenerateGCode refuses.
+    double EstimatePrintTime(const Models::CeramicModel& model, const Models::PrinterConfig& config) const;
+
+    // Ring radius in mm at height fraction t: straight-line interpolation of the
+    // profile, the last point's radius outside it, the base radius for a profile
+    // of fewer than two points.
+    static double InterpolateRadiusAtHeight(const Models::CeramicModel& model, double t);
+
+    // Filament-equivalent length of one segment; ratio is a fraction.
+    static double CalculateExtrusion(double distance, double layerHeight, double lineWidth, double ratio) {
+        return layerHeight * lineWidth * distance / ExtrusionDivisor * ratio;
+    }
+
+    // The number formats of the program, shared with the print-time text.
+    static std::string FormatCoordinate(double v);  // 3 decimals
+    static std::string FormatExtrusion(double v);   // 5 decimals
+    static std::string FormatFeed(double v);        // whole numbers
+    static std::string FormatHeight(double v);      // 2 decimals (ring comments)
+    static std::string FormatShortest(double v);    // shortest round-trip (header)
+};
+
+}  // namespace Kelmora::Services

@@ -1,0 +1,252 @@
+#include "printing/GCodeService.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Kelmora::Models;
+using namespace Kelmora::Services;
+
+namespace {
+
+constexpr double TwoPi = 6.283185307179586;
+
+// A cylinder of diameter 100 and height 10: foot radius 50 everywhere.
+CeramicModel Cylinder() {
+    CeramicModel m;
+    m.Name = "Cyl";
+    m.Diameter = 100;
+    m.Height = 10;
+    m.RevolutionProfile = {{1, 0, false, PointInterpolation::Smooth}, {1, 1, false, PointInterpolation::Smooth}};
+    return m;
+}
+
+std::tm FixedTime() {
+    std::tm t{};
+    t.tm_year = 125;
+    t.tm_mon = 5;
+    t.tm_mday = 1;
+    t.tm_hour = 9;
+    t.tm_min = 8;
+    t.tm_sec = 7;
+    return t;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+size_t IndexOf(const std::vector<std::string>& lines, const std::string& line, size_t from = 0) {
+    for (size_t i = from; i < lines.size(); ++i)
+        if (lines[i] == line) return i;
+    return std::string::npos;
+}
+
+double ValueOf(const std::string& line, char word) {
+    size_t p = line.find(std::string(" ") + word);
+    return p == std::string::npos ? std::nan("") : std::stod(line.substr(p + 2));
+}
+
+std::string Generate(const CeramicModel& m, const PrinterConfig& c) {
+    GCodeResult r = GCodeService().GenerateGCode(m, c, FixedTime());
+    EXPECT_TRUE(r.Ok) << r.Error;
+    return r.Text;
+}
+
+}  // namespace
+
+TEST(GCode, HeaderAndStartCode) {
+    PrinterConfig c;
+    c.Name = "My\r\nPrinter";
+    CeramicModel m = Cylinder();
+    m.Name = "Evil\nname\x07";
+    const auto lines = Lines(Generate(m, c));
+    ASSERT_GT(lines.size(), 15u);
+    EXPECT_EQ(lines[0], "; Kelmora G-code: one continuous spiral");
+    EXPECT_EQ(lines[1], "; Model: Evilname");
+    EXPECT_EQ(lines[2], "; Generated: 2025-06-01 09:08:07");
+    EXPECT_EQ(lines[3], "; Printer: MyPrinter (Cartesian)");
+    EXPECT_EQ(lines[4], "; LineWidth: 1.5 mm, LayerHeight: 1 mm");
+    EXPECT_EQ(lines[5], "; PrinterSpeed: 1500 mm/min, Extrusion: 100");
+    EXPECT_EQ(lines[6], "; SkirtOffset: 25 mm");
+    EXPECT_EQ(lines[7], "; PrinterCenter: X75, Y75");
+    EXPECT_EQ(lines[8], "");
+    EXPECT_EQ(lines[9], "G21 ; millimetres");
+    EXPECT_EQ(lines[12], "G92 E0 ; extrusion counted from zero");
+    EXPECT_EQ(lines[13], "");
+    // The character counts of the fixed header texts.
+    EXPECT_EQ(lines[4].size() - 3 - 1, 34u);
+    EXPECT_EQ(lines[5].size() - 4 - 3, 36u);
+    EXPECT_EQ(lines[6].size() - 2, 18u);
+    EXPECT_EQ(lines[7].size() - 4, 21u);
+    // A value without a member writes the default architecture's name.
+    c.Architecture = static_cast<PrinterArchitecture>(9);
+    EXPECT_EQ(Lines(Generate(m, c))[3], "; Printer: MyPrinter (Cartesian)");
+    c.Architecture = PrinterArchitecture::Delta;
+    EXPECT_EQ(Lines(Generate(m, c))[3], "; Printer: MyPrinter (Delta)");
+}
+
+TEST(GCode, SkirtWorkedValues) {
+    const PrinterConfig c;  // line 1.5, layer 1, speed 1500, ratio 100, skirt 25, centre 75, 75
+    const auto lines = Lines(Generate(Cylinder(), c));
+    size_t s = IndexOf(lines, "; Skirt");
+    ASSERT_NE(s, std::string::npos);
+    EXPECT_EQ(lines[s + 1], "G0 Z1.000 F750");
+    // R = 50 + 25; the first travel goes to (75 + R, 75).
+    EXPECT_EQ(lines[s + 2], "G0 X150.000 Y75.000 F1500");
+    const double step = GCodeService::CalculateExtrusion(TwoPi * 75 / 64, 1, 1.5, 1);
+    EXPECT_NEAR(step, 1.0 * 1.5 * (TwoPi * 75 / 64) / 2.405281875404685, 1e-15);
+    EXPECT_EQ(lines[s + 3].substr(0, 28), "G1 X149.639 Y82.351 E4.59184");
+    EXPECT_EQ(lines[s + 3].substr(28), " F1500");
+    // Point 64 closes the ring; E after the skirt is 64 steps.
+    EXPECT_EQ(lines[s + 66].substr(0, 25), "G1 X150.000 Y75.000 E293.");
+    EXPECT_NEAR(ValueOf(lines[s + 66], 'E'), 64 * step, 1e-5);
+    EXPECT_EQ(lines[s + 67], "");
+}
+
+TEST(GCode, BaseRingsAndSpiralBody) {
+    PrinterConfig c;
+    c.SkirtOffset = 0;
+    CeramicModel m = Cylinder();
+    m.BaseLayerCount = 2;
+    m.BaseLayerHeight = 0.8;
+    m.BaseLayerOffset = -5;
+    m.BaseLayersRatio = 50;
+    const auto lines = Lines(Generate(m, c));
+    EXPECT_EQ(IndexOf(lines, "; Skirt"), std::string::npos);
+    size_t b = IndexOf(lines, "; Base layers");
+    ASSERT_EQ(b, 14u);  // right after the start code's empty line: no skirt, no extra empty line
+    EXPECT_EQ(lines[b + 1], "; Base layer 1/2");
+    EXPECT_EQ(lines[b + 2], "G0 Z0.800 F750");
+    EXPECT_EQ(lines[b + 3], "G0 X120.000 Y75.000 F1500");  // 75 + (50 - 5)
+    const double baseStep = GCodeService::CalculateExtrusion(TwoPi * 45 / 64, 0.8, 1.5, 0.5);
+    EXPECT_NEAR(ValueOf(lines[b + 4], 'E'), baseStep, 1e-5);
+    EXPECT_EQ(lines[b + 68], "; Base layer 2/2");
+    EXPECT_EQ(lines[b + 69], "G0 Z1.600 F750");
+    EXPECT_NEAR(ValueOf(lines[b + 134], 'E'), 128 * baseStep, 1e-4);
+    EXPECT_EQ(lines[b + 135], "");
+
+    size_t body = IndexOf(lines, "; Spiral body");
+    ASSERT_EQ(body, b + 136);
+    // 10 rings; ring 1 starts at base top + one layer, z rising through the ring.
+    EXPECT_EQ(lines[body + 1], "; Layer 1/10 Z=2.60");
+    EXPECT_EQ(lines[body + 2], "G0 X125.000 Y75.000 Z2.600 F1500");
+    EXPECT_EQ(lines[body + 3].substr(0, 32), "G1 X124.759 Y79.901 Z2.616 E144.");
+    const double bodyStep = GCodeService::CalculateExtrusion(TwoPi * 50 / 64, 1, 1.5, 1);
+    EXPECT_NEAR(ValueOf(lines[body + 3], 'E'), 128 * baseStep + bodyStep, 1e-5);
+    // Point 0 of ring 2 extrudes the nominal arc too.
+    EXPECT_EQ(lines[body + 67], "; Layer 2/10 Z=3.60");
+    EXPECT_EQ(lines[body + 68].substr(0, 28), "G1 X125.000 Y75.000 Z3.600 E");
+    EXPECT_NEAR(ValueOf(lines[body + 68], 'E'), 128 * baseStep + 65 * bodyStep, 1e-4);
+    // The last ring ends one layer above its start: base top + 11 layers.
+    size_t last = IndexOf(lines, "; Layer 10/10 Z=11.60");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(ValueOf(lines[last + 65], 'Z'), 12.6);
+    EXPECT_EQ(lines[last + 66], "");
+    EXPECT_EQ(lines[last + 67], "G91 ; relative positioning");
+    EXPECT_EQ(lines[last + 69], lines[10]);  // the third end line is the second start line
+    EXPECT_EQ(lines.back(), "; End of print");
+    EXPECT_EQ(lines.size(), last + 72);
+}
+
+TEST(GCode, ProfileAndRadius) {
+    CeramicModel m;
+    m.Diameter = 0;  // the default diameter 80
+    m.ScaleX = 2;
+    m.ScaleUniform = 0.5;
+    EXPECT_EQ(GCodeService::InterpolateRadiusAtHeight(m, 0.5), 40);  // fewer than two points
+    m.RevolutionProfile = {{0.5, 0.2, false, {}}, {1.0, 0.6, false, PointInterpolation::Linear}, {0.75, 1, false, {}}};
+    EXPECT_DOUBLE_EQ(GCodeService::InterpolateRadiusAtHeight(m, 0.4), 0.75 * 40);
+    EXPECT_DOUBLE_EQ(GCodeService::InterpolateRadiusAtHeight(m, 0.8), 0.875 * 40);
+    // Below the first point: the last point's radius (also for skirt and base).
+    EXPECT_DOUBLE_EQ(GCodeService::InterpolateRadiusAtHeight(m, 0), 0.75 * 40);
+    m.RevolutionProfile = {{0.5, 0, false, {}}, {2, 0.0005, false, {}}, {1, 1, false, {}}};
+    EXPECT_DOUBLE_EQ(GCodeService::InterpolateRadiusAtHeight(m, 0.0004), 0.5 * 40);  // flat segment guard
+}
+
+TEST(GCode, CustomCodeAndInvariantNumbers) {
+    PrinterConfig c;
+    c.HeadGCode = "G28\r\nM104 S0";
+    c.EndGCode = "M2\n";
+    c.LineWidth = 1.25;
+    const char* old = std::setlocale(LC_ALL, nullptr);
+    std::string saved = old ? old : "C";
+    bool comma = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    const std::string text = Generate(Cylinder(), c);
+    std::setlocale(LC_ALL, saved.c_str());
+    (void)comma;
+    EXPECT_NE(text.find("\n\n; Start code of the printer configuration\nG28\r\nM104 S0\n\n"), std::string::npos);
+    EXPECT_NE(text.find("\n; End code of the printer configuration\nM2\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 4), "\nM2\n");
+    EXPECT_NE(text.find("LineWidth: 1.25 mm"), std::string::npos);
+    // No decimal commas, no grouping, in any language.
+    for (const auto& l : Lines(text))
+        if (!l.empty() && l[0] == 'G') { EXPECT_EQ(l.find(','), std::string::npos) << l; }
+}
+
+TEST(GCode, RefusesNonsense) {
+    struct Case { const char* what; void (*change)(CeramicModel&, PrinterConfig&); const char* inError; };
+    const Case cases[] = {
+        {"layer height under 0.05", [](CeramicModel&, PrinterConfig& c) { c.LayerHeight = 0.049; }, "layer height"},
+        {"layer height zero", [](CeramicModel&, PrinterConfig& c) { c.LayerHeight = 0; }, "layer height"},
+        {"layer height NaN", [](CeramicModel&, PrinterConfig& c) { c.LayerHeight = std::nan(""); }, "layer height"},
+        {"speed zero", [](CeramicModel&, PrinterConfig& c) { c.PrinterSpeed = 0; }, "speed"},
+        {"speed negative", [](CeramicModel&, PrinterConfig& c) { c.PrinterSpeed = -1; }, "speed"},
+        {"infinite diameter", [](CeramicModel& m, PrinterConfig&) { m.Diameter = INFINITY; }, "radius"},
+        {"NaN profile", [](CeramicModel& m, PrinterConfig&) { m.RevolutionProfile[1].X = NAN; }, "radius"},
+        {"NaN scale", [](CeramicModel& m, PrinterConfig&) { m.ScaleX = NAN; }, "radius"},
+        {"NaN height", [](CeramicModel& m, PrinterConfig&) { m.Height = NAN; }, "height"},
+        {"NaN centre", [](CeramicModel&, PrinterConfig& c) { c.PrinterCenterX = NAN; }, "centre"},
+        {"too many rings", [](CeramicModel& m, PrinterConfig&) { m.Height = 1e6; }, "rings"},
+        {"huge base count", [](CeramicModel& m, PrinterConfig&) { m.BaseLayerCount = 2000000000; }, "rings"},
+        {"flat base rings", [](CeramicModel& m, PrinterConfig&) { m.BaseLayerHeight = 0; }, "base layer height"},
+    };
+    for (const auto& c : cases) {
+        CeramicModel m = Cylinder();
+        PrinterConfig p;
+        c.change(m, p);
+        GCodeResult r = GCodeService().GenerateGCode(m, p, FixedTime());
+        EXPECT_FALSE(r.Ok) << c.what;
+        EXPECT_TRUE(r.Text.empty()) << c.what;
+        EXPECT_NE(r.Error.find(c.inError), std::string::npos) << c.what << ": " << r.Error;
+        EXPECT_EQ(GCodeService().EstimatePrintTime(m, p), 0) << c.what;
+    }
+}
+
+TEST(GCode, EdgeCasesThatStillGenerate) {
+    // No rings at all: the body has its section line only.
+    CeramicModel m = Cylinder();
+    m.Height = -5;
+    m.BaseLayerCount = -3;  // no base, and the body is not lowered
+    PrinterConfig c;
+    c.SkirtOffset = -1;
+    const auto lines = Lines(Generate(m, c));
+    size_t body = IndexOf(lines, "; Spiral body");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(lines[body + 1], "");
+    EXPECT_EQ(IndexOf(lines, "; Base layers"), std::string::npos);
+    EXPECT_EQ(IndexOf(lines, "; Skirt"), std::string::npos);
+    // A negative base count leaves the body on the plate.
+    m.Height = 2;
+    const auto two = Lines(Generate(m, c));
+    EXPECT_EQ(two[IndexOf(two, "; Spiral body") + 1], "; Layer 1/2 Z=1.00");
+}
+
+TEST(GCode, PrintTimeEstimate) {
+    const CeramicModel m = Cylinder();
+    PrinterConfig c;
+    c.PrinterSpeed = 1000;
+    // 10 rings of 2 pi 50 mm each.
+    EXPECT_NEAR(GCodeService().EstimatePrintTime(m, c), 10 * TwoPi * 50 / 1000, 1e-12);
+    EXPECT_EQ(GCodeService::FormatFeed(59.6), "60");
+    EXPECT_EQ(GCodeService::FormatCoordinate(-0.0001), "0.000");
+    EXPECT_EQ(GCodeService::FormatExtrusion(1.0 / 3), "0.33333");
+}
