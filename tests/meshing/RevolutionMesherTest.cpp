@@ -214,6 +214,17 @@ TEST(RevolutionMesh, ProfileAboveTheGroundStillGetsItsDiskAtZero) {
     EXPECT_GT(Vertex(mesh, 0)[1], 19.9);
 }
 
+TEST(RevolutionMesh, ProfileStartingOnTheAxis) {
+    // The disk collapses into 64 degenerate triangles, and so does the lower
+    // half of the first outer row; what remains is still closed.
+    Models::CeramicModel model = CylinderModel();
+    model.RevolutionProfile = Profile({{0, 0}, {1, 0.1}, {1, 1}});
+    MeshResult mesh = GenerateRevolutionMeshInternal(model, Quality(0), false);
+    auto report = Testing::CheckSolid(mesh.Vertices, mesh.Indices);
+    EXPECT_TRUE(report.ClosedOutward()) << report.Describe();
+    EXPECT_EQ(report.DegenerateTriangles, 64u + 64u);
+}
+
 TEST(RevolutionMesh, UnequalScalesKeepTheWallsApart) {
     Models::CeramicModel model = CylinderModel();
     model.ScaleX = 2;
