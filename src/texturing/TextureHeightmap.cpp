@@ -71,12 +71,6 @@ double BandFactor(double v, double lo, double hi, double fadeMm, bool fadeLow, b
 
 }  // namespace
 
-uint8_t EncodeTexel(double t) {
-    if (std::isnan(t)) t = 0;  // a broken graph value carries no relief
-    t = Clamp(t, -1, 1);
-    return static_cast<uint8_t>(RoundToInt(Clamp((t + 1) * 0.5, 0, 1) * 255));
-}
-
 void BlendHeightmapSeam(uint8_t* row, int width) {
     if (width < 2) return;
     int blend = std::max(width / 16, 4);

@@ -72,6 +72,14 @@ TEST(TextureHeightmap, TexelCoding) {
     EXPECT_EQ(Services::EncodeTexel(7.25), 255);
     EXPECT_EQ(Services::EncodeTexel(-7.25), 0);
     EXPECT_NEAR(Services::DecodeTexel(128), 1.0 / 255, 1e-15);
+    // Every half step of the byte range rounds as the shared half-to-even rule does.
+    for (int k = 0; k <= 510; ++k) {
+        double t = k / 255.0 - 1;
+        EXPECT_EQ(Services::EncodeTexel(t), RoundToInt(((t + 1) * 0.5) * 255)) << k;
+        double nudged = std::nextafter(t, 2.0);
+        EXPECT_EQ(Services::EncodeTexel(nudged), RoundToInt(std::min((nudged + 1) * 0.5, 1.0) * 255)) << k;
+    }
+    EXPECT_EQ(Services::EncodeTexel(std::nan("")), 128);
 
     // The same coding in a rendered map: a sine along the height.
     TextureService service;
