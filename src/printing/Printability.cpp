@@ -1,0 +1,169 @@
+#include "printing/Printability.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/BuildPlate.h"
+
+namespace Kelmora::Services {
+
+using Models::PrinterFamily;
+using Models::WarningSeverity;
+
+const PrintabilityProfile& PrintabilityProfile::For(PrinterFamily family) {
+    static const PrintabilityProfile small{0.4, 0.4, 0.8, 55, 8, true, true, "filament",
+                                           "the strands droop without support"};
+    static const PrintabilityProfile clay{2, 3, 4, 45, 4, false, false, "clay",
+                                          "the wet clay slumps and may collapse"};
+    static const PrintabilityProfile fine{0.05, 0.6, 0.6, 45, 6, true, false, "resin",
+                                          "the layers may peel away"};
+    switch (family) {
+        case PrinterFamily::SmallNozzle: return small;
+        case PrinterFamily::Fine: return fine;
+        default: return clay;
+    }
+}
+
+namespace {
+
+PrintabilityIssue Issue(std::string_view field, WarningSeverity severity, std::string title, std::string message,
+                        std::string suggestion, PrinterFamily family) {
+    PrintabilityIssue i;
+    i.Field = std::string(field);
+    i.Severity = severity;
+    i.Title = std::move(title);
+    i.Message = std::move(message);
+    i.Suggestion = std::move(suggestion);
+    i.TargetFamily = family;
+    return i;
+}
+
+}  // namespace
+
+std::vector<PrintabilityIssue> PrintabilityCheck::Check(const Models::CeramicModel* model) const {
+    if (model == nullptr) return {};
+    return Check(model, Models::BuildPlatePresets::FamilyFor(model->BuildPlate.PresetKey));
+}
+
+std::vector<PrintabilityIssue> PrintabilityCheck::Check(const Models::CeramicModel* model,
+                                                        PrinterFamily family) const {
+    std::vector<PrintabilityIssue> out;
+    if (model == nullptr) return out;
+    const Models::CeramicModel& m = *model;
+    const PrintabilityProfile& p = PrintabilityProfile::For(family);
+    const NumberCulture& c = culture_;
+    using namespace PrintabilityFormats;
+    // A NaN wall stays NaN and fails every comparison below.
+    const double wall = std::isnan(m.WallThickness) ? m.WallThickness : std::max(0.0, m.WallThickness);
+    const bool clayFamily = family == PrinterFamily::Clay;
+
+    // 1. Wall below the family minimum.
+    if (m.ClosedSolid && wall > 0 && wall < p.MinWallMm) {
+        std::string suggestion = "Thicken the wall to at least ";
+        if (clayFamily)
+            suggestion += A(p.MinWallMm, c) + " mm; a " + A(p.NozzleMm, c) + " mm nozzle needs room for the bead.";
+        else if (family == PrinterFamily::Fine)
+            suggestion += A(p.MinWallMm, c) + " mm.";
+        else
+            suggestion += A(p.NozzleMm, c) + " mm (one bead); keep floors at " + A(p.MinFloorMm, c) + " mm or more.";
+        out.push_back(Issue(PrintabilityFields::Wall, WarningSeverity::Critical, "Wall too thin",
+                            "A wall of " + B(wall, c) + " mm is thinner than " + p.MaterialNoun +
+                                " prints reliably (at least " + A(p.MinWallMm, c) + " mm).",
+                            std::move(suggestion), family));
+    }
+
+    // 2. Texture too deep for the wall.
+    if (m.ClosedSolid && m.Texture && Models::IsTextureActive(*m.Texture) && m.Texture->SymmetricDisplacement) {
+        const double amp = m.Texture->TextureAmplitude;
+        const double room = wall - std::max(p.MinWallMm, 0.8 * wall);
+        if (amp > 0 && wall > 0 && amp > 0.5 * wall && room < p.NozzleMm) {
+            out.push_back(Issue(PrintabilityFields::Texture, WarningSeverity::Critical, "Texture too deep",
+                                "A texture " + A(amp, c) + " mm deep leaves only " + B(std::max(0.0, room), c) +
+                                    " mm of the wall free, less than one " + p.MaterialNoun + " bead.",
+                                "Reduce the depth to " + A(0.5 * wall, c) + " mm or thicken the wall to " +
+                                    A(2 * amp, c) + " mm.",
+                                family));
+        }
+    }
+
+    const bool effect = m.SurfaceEffect && m.SurfaceEffect->Type != Models::SurfaceEffectType::None;
+    // 3. Surface effect deeper than most of the wall.
+    if (m.ClosedSolid && effect && wall > 0 && m.SurfaceEffect->Depth > 0.8 * wall) {
+        const double depth = m.SurfaceEffect->Depth;
+        out.push_back(Issue(PrintabilityFields::EffectDepth, WarningSeverity::Critical, "Effect too deep",
+                            "The surface effect cuts " + A(depth, c) + " mm into a wall of " + A(wall, c) + " mm.",
+                            "Reduce the depth to " + A(0.7 * wall, c) + " mm or thicken the wall to " +
+                                A(depth / 0.7, c) + " mm.",
+                            family));
+    }
+
+    // 4. Cut-through openings in a thin wall.
+    if (m.ClosedSolid && effect && wall > 0 && m.SurfaceEffect->CutThrough &&
+        wall < std::max(1.0, 0.9 * p.MinWallMm)) {
+        out.push_back(Issue(PrintabilityFields::CutThrough, WarningSeverity::Warning, "Openings in a thin wall",
+                            "Cut-through openings in a wall of " + A(wall, c) + " mm leave fragile edges.",
+                            clayFamily ? "Use a wall of at least " + A(p.MinWallMm + 1, c) +
+                                             " mm for openings in clay."
+                                       : std::string("Use a thicker wall or turn cut-through off."),
+                            family));
+    }
+
+    // 5. Floor below the family minimum.
+    if (m.ClosedSolid && m.BottomThickness > 0 && m.BottomThickness < p.MinFloorMm) {
+        out.push_back(Issue(PrintabilityFields::Bottom, WarningSeverity::Warning, "Floor too thin",
+                            "A floor of " + A(m.BottomThickness, c) + " mm is thinner than " + p.MaterialNoun +
+                                " prints reliably (at least " + A(p.MinFloorMm, c) + " mm).",
+                            "Make the floor at least " + A(p.MinFloorMm, c) + " mm thick" +
+                                (clayFamily ? " so it does not crack while the clay dries"
+                                            : " so it stays closed and flat") +
+                                ".",
+                            family));
+    }
+
+    // 6. Neighbouring primitive layers with different primitive counts.
+    if (m.Mode == Models::ModelingMode::Loft && m.LoftingMode == Models::LoftingMode::Primitives &&
+        m.DrawnLayers.size() >= 2) {
+        std::vector<const Models::DrawnCrossSection*> layers;
+        for (const auto& l : m.DrawnLayers)
+            if (!l.Primitives.empty()) layers.push_back(&l);
+        std::stable_sort(layers.begin(), layers.end(), [](const auto* a, const auto* b) {
+            return a->HeightRatio < b->HeightRatio;
+        });
+        for (size_t i = 0; i + 1 < layers.size(); ++i) {
+            const auto* lo = layers[i];
+            const auto* hi = layers[i + 1];
+            if (lo->Primitives.size() == hi->Primitives.size()) continue;
+            out.push_back(Issue(
+                PrintabilityFields::LoftLayers, WarningSeverity::Info, "Primitive counts differ",
+                "The layer at " + C(lo->HeightRatio * 100, c) + "% has " + std::to_string(lo->Primitives.size()) +
+                    " primitives and the layer at " + C(hi->HeightRatio * 100, c) + "% has " +
+                    std::to_string(hi->Primitives.size()) + "; the shapes split or merge around " +
+                    C((lo->HeightRatio + hi->HeightRatio) / 2 * 100, c) + "% of the height.",
+                "Give neighbouring layers the same number of primitives for a smoother blend.", family));
+        }
+    }
+
+    // 7. A wall only one to two beads wide on an open vessel.
+    if (m.ClosedSolid && m.OpenTop && wall > 0 && wall < 2 * p.NozzleMm && wall >= p.NozzleMm) {
+        out.push_back(Issue(PrintabilityFields::Wall, WarningSeverity::Info, "Narrow wall",
+                            clayFamily ? "A wall of " + B(wall, c) +
+                                             " mm is only one or two beads wide; an open clay vessel this thin "
+                                             "may warp while drying."
+                                       : "A wall of " + B(wall, c) +
+                                             " mm is only one or two beads wide; an open vessel this thin is "
+                                             "fragile.",
+                            clayFamily ? "Walls of " + A(p.MinWallMm, c) + " mm or more hold an open rim better."
+                                       : "Walls of " + A(2 * p.NozzleMm, c) + " mm (two beads) are sturdier.",
+                            family));
+    }
+    return out;
+}
+
+std::optional<PrintabilityIssue> PrintabilityCheck::FirstIssueForField(const Models::CeramicModel* model,
+                                                                       std::string_view field) const {
+    for (auto& issue : Check(model))
+        if (issue.Field == field) return issue;
+    return std::nullopt;
+}
+
+}  // namespace Kelmora::Services
