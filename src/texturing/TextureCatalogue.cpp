@@ -35,8 +35,6 @@ constexpr std::array<Entry, 29> Catalogue2DCells{{
     {26, "Cross Hatch"},  {27, "Reaction Diffusion"}, {28, "Carved Noise"}, {29, "Beaded Chevron"},
 }};
 
-constexpr const char* UserGraphLabel = "Custom Graph";
-
 // Preset keys of the graph types 30..36, in catalogue order.
 constexpr std::array<const char*, 7> PresetKeys{
     "TwistedSpike", "HelixRibbon", "ScatteredKnobs", "OnionSpire", "SoftFlutes", "DrapedFolds", "WaveFlutes"};
@@ -60,7 +58,7 @@ std::vector<std::pair<Texture2DType, std::string>> TextureService::Get2DTextures
         std::string label = k < static_cast<int>(names.size()) ? names[k] : PresetKeys[k];
         list.emplace_back(static_cast<Texture2DType>(30 + k), std::move(label));
     }
-    list.emplace_back(static_cast<Texture2DType>(37), UserGraphLabel);
+    list.emplace_back(static_cast<Texture2DType>(37), UserGraphName);
     return list;
 }
 

@@ -1,9 +1,7 @@
 #include "texturing/TextureGraphLink.h"
 
 #include <cctype>
-#include <exception>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 
 #include "texture_graph/EditorGraph.h"
@@ -16,16 +14,6 @@
 namespace Kelmora::Services {
 
 namespace {
-// Name given to a graph built from the user's JSON.
-constexpr const char* UserGraphName = "User Graph";
-
-// Factories and the builder hand graphs over by value or by pointer; keep either as shared.
-template <class G>
-std::shared_ptr<const TextureGraph> Share(G&& graph) {
-    using D = std::decay_t<G>;
-    if constexpr (std::is_same_v<D, TextureGraph>) return std::make_shared<const TextureGraph>(std::forward<G>(graph));
-    else return std::shared_ptr<const TextureGraph>(std::forward<G>(graph));
-}
 
 bool IsBlank(const std::optional<std::string>& text) {
     if (!text) return true;
@@ -40,14 +28,14 @@ std::shared_ptr<const TextureGraph> ResolveTextureGraph(const Models::TextureSet
     try {
         if (static_cast<int>(texture.Type2D) == 37 && !IsBlank(texture.UserGraphJson)) {
             auto editor = EditorGraph::FromJson(*texture.UserGraphJson);
-            return Share(EditorGraphBuilder::Build(editor, UserGraphName));
+            return std::make_shared<const TextureGraph>(EditorGraphBuilder::Build(editor, UserGraphName));
         }
         auto key = TextureService::GraphKeyFor(texture.Type2D);
         if (!key) return nullptr;
         const auto& factories = TexturePresets::Factories();
         auto it = factories.find(*key);
         if (it == factories.end()) return nullptr;
-        return Share(it->second());
+        return std::make_shared<const TextureGraph>(it->second());
     } catch (...) {
         return nullptr;  // an unreadable or unbuildable graph is no graph
     }

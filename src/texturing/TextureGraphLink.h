@@ -12,6 +12,9 @@ namespace Kelmora::Services {
 
 class TextureGraph;
 
+// The name of a graph built from the user's JSON, and the picker's label of that texture type.
+inline constexpr const char* UserGraphName = "Custom Graph";
+
 // The graph of a graph type (30..37): a fresh preset graph, or the user graph built from
 // its JSON. Null for every other type, for blank or broken user JSON and for unknown keys.
 std::shared_ptr<const TextureGraph> ResolveTextureGraph(const Models::TextureSettings& texture);

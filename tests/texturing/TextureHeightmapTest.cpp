@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/Numeric.h"
+#include "texture_graph/EditorGraphBuilder.h"
 #include "texturing/TextureMapCoding.h"
 #include "texturing/TextureService.h"
 
@@ -472,4 +473,14 @@ TEST(TextureDisplacement, ParallelVerticesMatchTheSingleThreadedResult) {
     EXPECT_NE(serial, mesh);
     for (unsigned threads : {0u, 4u})
         EXPECT_EQ(service.ApplyTextureFromHeightmap(mesh, map, 128, 96, 3, 0, &t, 150, 2.5, true, threads), serial);
+}
+
+TEST(TextureHeightmap, UserGraphFromJson) {
+    TextureService service;
+    auto t = TwoD(37);
+    t.UserGraphJson = Services::EditorGraphBuilder::FromPreset("SoftFlutes").ToJson();
+    auto map = service.GenerateHeightmap(t, Model(), 64, 32);
+    int relief = 0;
+    for (uint8_t texel : map) relief += texel != 128;
+    EXPECT_GT(relief, 0);
 }
