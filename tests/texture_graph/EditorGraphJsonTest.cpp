@@ -242,6 +242,14 @@ TEST(EditorGraphJson, ReadingTable) {
              for (const auto& [key, value] : *OnlyNode(g).Numbers) keys += key;
              EXPECT_EQ(keys, "zam");
          }},
+        {"a repeated key keeps its first place and its last value", R"({"Nodes":[{"Numbers":{"a":1,"b":2,"a":3}}]})",
+         true,
+         [](const EditorGraph& g) {
+             const auto& numbers = *OnlyNode(g).Numbers;
+             ASSERT_EQ(numbers.size(), 2u);
+             EXPECT_EQ(numbers.begin()->first, "a");
+             EXPECT_EQ(*numbers.Find("a"), 3);
+         }},
         {"escaped strings", R"({"RootNodeId":"\u00e9\ud83d\ude00\n\/"})", true,
          [](const EditorGraph& g) { EXPECT_EQ(g.RootNodeId, std::string("\xC3\xA9\xF0\x9F\x98\x80\n/")); }},
         {"integers and exponents", R"({"Nodes":[{"X":60,"Y":-2E2,"Numbers":{"a":1e-3,"b":18446744073709551615}}]})",
