@@ -221,6 +221,23 @@ TEST(LoftMesher, LayerScalesAndOrder) {
     EXPECT_EQ(Vertex(mesh, 4 * 64).Y, 100);
 }
 
+TEST(LoftMesher, LayersOfEqualHeightGiveFlatRingsWithoutTwist) {
+    CeramicModel m = CylinderLoft(false, true);
+    m.LoftContourRotate = 90;
+    m.DrawnLayers = {Layer(0.5), Layer(0.5, {}, 2)};
+    const auto mesh = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
+    ASSERT_EQ(mesh.OuterVertexCount, 320);
+    for (int r = 0; r < 5; ++r) {
+        const V3 v = Vertex(mesh, static_cast<size_t>(r * 64));
+        EXPECT_EQ(v.Y, 50);
+        EXPECT_NEAR(v.Z, 0, 1e-12);  // not turned
+        EXPECT_NEAR(v.X, 50 + 12.5 * r, 1e-12);
+    }
+    // A broken height does not upset the sort.
+    m.DrawnLayers = {Layer(1), Layer(std::nan("")), Layer(0)};
+    EXPECT_EQ(Loft::GenerateLoftedMesh(m, MeshQuality::Low).OuterVertexCount, 9 * 64);
+}
+
 TEST(LoftMesher, ThickWallCollapsesTheInnerRings) {
     CeramicModel m = CylinderLoft(true, true);
     m.WallThickness = 60;  // more than the radius: no inner wall at all
