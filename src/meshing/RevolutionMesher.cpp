@@ -43,8 +43,8 @@ inline void PushTriangle(std::vector<uint32_t>& idx, uint32_t a, uint32_t b, uin
     idx.push_back(c);
 }
 
-// Extends the array by count elements within its reserved capacity and returns
-// where they start.
+// Extends the array by count elements and returns where they start; the mesher
+// reserves the final size first, so this never reallocates there.
 template <class T>
 T* GrowBy(std::vector<T>& v, size_t count) {
     size_t at = v.size();
