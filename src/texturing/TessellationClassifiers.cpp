@@ -129,12 +129,23 @@ CellSample SurfaceEffectService::GyroidCell(double u, double v, const SurfaceEff
 }
 
 CellSample SurfaceEffectService::PenroseCell(double u, double v, const SurfaceEffectSettings& s) {
+    // The directions of the five waves, 72 degrees apart.
+    struct Directions {
+        double Cos[5], Sin[5];
+    };
+    static const Directions dir = [] {
+        Directions d{};
+        for (int i = 0; i < 5; ++i) {
+            d.Cos[i] = std::cos(i * TwoPi / 5);
+            d.Sin[i] = std::sin(i * TwoPi / 5);
+        }
+        return d;
+    }();
     SquareCell c = Preamble(u, v, CellsFromDensity(s));
     double sum = 0;
     for (int i = 0; i < 5; ++i) {
-        double theta = i * TwoPi / 5;
-        int32_t k = RoundToInt(c.N * std::cos(theta));  // whole, so that u and u + 1 agree
-        sum += std::cos(TwoPi * (u * k + v * c.N * std::sin(theta)));
+        int32_t k = RoundToInt(c.N * dir.Cos[i]);  // whole, so that u and u + 1 agree
+        sum += std::cos(TwoPi * (u * k + v * c.N * dir.Sin[i]));
     }
     return {std::fabs(sum) * 0.1 / c.N, HashCell(c.Cx, c.Iy)};
 }
