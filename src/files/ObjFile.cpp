@@ -1,6 +1,7 @@
 #include "files/ObjFile.h"
 
 #include "files/FileNames.h"
+#include "model/Parallel.h"
 
 #include <charconv>
 #include <cmath>
@@ -102,6 +103,18 @@ inline char* PutUInt(char* p, uint64_t v) { return std::to_chars(p, p + 24, v).p
 }  // namespace
 
 bool ParseLenientDouble(std::string_view text, double& value) {
+    // Fast path for the plain numbers writers produce: [-]digits[.digits][e[+-]digits].
+    if (!text.empty()) {
+        size_t i = text[0] == '-' ? 1 : 0;
+        if (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) {
+            double v;
+            auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec == std::errc() && ptr == text.data() + text.size()) {
+                value = v;
+                return true;
+            }
+        }
+    }
     LenientNumber n;
     if (!ParseLenient(text, n)) return false;
     value = n.Value;
@@ -109,6 +122,14 @@ bool ParseLenientDouble(std::string_view text, double& value) {
 }
 
 bool ParseLenientInt(std::string_view text, int32_t& value) {
+    if (!text.empty() && ((text[0] >= '0' && text[0] <= '9') || text[0] == '-')) {
+        int32_t v;
+        auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec == std::errc() && ptr == text.data() + text.size()) {
+            value = v;
+            return true;
+        }
+    }
     LenientNumber n;
     if (!ParseLenient(text, n)) return false;
     if (!std::isfinite(n.Value) || !n.FractionAllZero || n.Value != std::trunc(n.Value)) return false;
@@ -203,31 +224,56 @@ TextResult ObjFile::BuildObjAscii(const std::vector<double>& positions, const st
     const size_t triangles = indices.size() / 3;
     std::string header = std::string(HeaderPrefix) + StripControlCharacters(name) + "\n";
 
-    // Exact upper bounds: a shortest double is at most 24 characters, an index 10.
-    std::string& out = result.Text;
-    out.resize(header.size() + vertices * (2 + 3 * 25) + triangles * (2 + 3 * 11));
-    char* p = out.data();
-    std::memcpy(p, header.data(), header.size());
-    p += header.size();
+    // Lines are formatted in parallel chunks (each into a buffer sized by exact
+    // upper bounds: a shortest double is at most 24 characters, an index 10),
+    // then joined in order.
+    constexpr size_t VertexLineMax = 2 + 3 * 25, FaceLineMax = 2 + 3 * 11, Chunk = 32768;
+    const size_t vertexChunks = (vertices + Chunk - 1) / Chunk, faceChunks = (triangles + Chunk - 1) / Chunk;
+    std::vector<std::string> parts(vertexChunks + faceChunks);
     const double* q = positions.data();
-    for (size_t i = 0; i < vertices; ++i, q += 3) {
-        const double xyz[3] = {q[0], -q[2], q[1]};
-        *p++ = 'v';
-        for (double c : xyz) {
-            *p++ = ' ';
-            p = std::to_chars(p, p + 25, c).ptr;
+    const uint32_t* idx = indices.data();
+    ParallelForChunks(parts.size(), [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            std::string& part = parts[k];
+            if (k < vertexChunks) {
+                const size_t v0 = k * Chunk, v1 = std::min(vertices, v0 + Chunk);
+                part.resize((v1 - v0) * VertexLineMax);
+                char* p = part.data();
+                for (size_t i = v0; i < v1; ++i) {
+                    const double xyz[3] = {q[3 * i], -q[3 * i + 2], q[3 * i + 1]};
+                    *p++ = 'v';
+                    for (double c : xyz) {
+                        *p++ = ' ';
+                        p = std::to_chars(p, p + 25, c).ptr;
+                    }
+                    *p++ = '\n';
+                }
+                part.resize(static_cast<size_t>(p - part.data()));
+            } else {
+                const size_t t0 = (k - vertexChunks) * Chunk, t1 = std::min(triangles, t0 + Chunk);
+                part.resize((t1 - t0) * FaceLineMax);
+                char* p = part.data();
+                for (size_t t = t0; t < t1; ++t) {
+                    *p++ = 'f';
+                    for (int c = 0; c < 3; ++c) {
+                        *p++ = ' ';
+                        p = PutUInt(p, static_cast<uint64_t>(idx[3 * t + c]) + 1);
+                    }
+                    *p++ = '\n';
+                }
+                part.resize(static_cast<size_t>(p - part.data()));
+            }
         }
-        *p++ = '\n';
+    });
+    size_t total = header.size();
+    for (const auto& part : parts) total += part.size();
+    std::string& out = result.Text;
+    out.reserve(total);
+    out += header;
+    for (auto& part : parts) {
+        out += part;
+        std::string().swap(part);
     }
-    for (size_t t = 0; t < triangles; ++t) {
-        *p++ = 'f';
-        for (int c = 0; c < 3; ++c) {
-            *p++ = ' ';
-            p = PutUInt(p, static_cast<uint64_t>(indices[3 * t + c]) + 1);
-        }
-        *p++ = '\n';
-    }
-    out.resize(static_cast<size_t>(p - out.data()));
     result.Ok = true;
     return result;
 }

@@ -103,6 +103,18 @@ std::string_view TrimLine(std::string_view line) {
 }
 
 bool ParseInvariantDouble(std::string_view text, double& value) {
+    // Fast path for plain numbers: [-]digits[.digits][e[+-]digits].
+    if (!text.empty()) {
+        size_t i = text[0] == '-' ? 1 : 0;
+        if (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) {
+            double v;
+            auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec == std::errc() && ptr == text.data() + text.size()) {
+                value = v;
+                return true;
+            }
+        }
+    }
     std::string_view s = TrimLine(text);
     bool negative = false;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
