@@ -19,8 +19,11 @@ constexpr int MapSize = 1024;
 Models::TextureSettings Texture(int kind) {
     Models::TextureSettings t;
     switch (kind) {
-        case 0:  // one-dimensional: the sine ribs
+        case 0:  // one-dimensional: the sine ribs (one row rendered, copied up the height)
             t.Type1D = static_cast<Models::Texture1DType>(3);
+            break;
+        case 4:  // one-dimensional reading both coordinates: every texel sampled
+            t.Type1D = static_cast<Models::Texture1DType>(11);
             break;
         case 1:  // two-dimensional cells: round studs
             t.Dimension = Models::TextureDimension::TwoDimensional;
@@ -30,7 +33,7 @@ Models::TextureSettings Texture(int kind) {
             t.Dimension = Models::TextureDimension::TwoDimensional;
             t.Type2D = static_cast<Models::Texture2DType>(21);
             break;
-        default:  // a preset graph
+        case 3:  // a preset graph
             t.Dimension = Models::TextureDimension::TwoDimensional;
             t.Type2D = static_cast<Models::Texture2DType>(30);
             break;
@@ -43,7 +46,9 @@ const char* KindName(int kind) {
         case 0: return "Sine1D";
         case 1: return "RoundStuds2D";
         case 2: return "Voronoi2D";
-        default: return "TwistedSpikeGraph";
+        case 4: return "Cable1D";
+        case 3: return "TwistedSpikeGraph";
+        default: return "?";
     }
 }
 
@@ -63,7 +68,7 @@ void BM_Heightmap(benchmark::State& state) {
                                                    std::to_string(DefaultThreadCount()) + ")"));
 }
 BENCHMARK(BM_Heightmap)
-    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}})
+    ->ArgsProduct({{0, 4, 1, 2, 3}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -134,6 +134,33 @@ std::vector<uint8_t> TextureService::GenerateHeightmap(const Models::TextureSett
     std::vector<uint8_t> map(static_cast<size_t>(texels), 0);
     const double lastCol = width - 1, lastRow = height - 1;
 
+    auto texel = [&](int x, double dv) -> uint8_t {
+        double du = x / lastCol - 0.5;
+        double ru = du * cosB - dv * sinB;
+        double rv = du * sinB + dv * cosB;
+        double phi = (ru + offU) * TwoPi;
+        double w = Clamp(rv + offV + 0.5, 0, 1);
+        double t;
+        if (is1D) t = Sample1D(texture, phi * sigma, w, s);
+        else if (graph) t = EvaluateTextureGraph(*graph, texture, phi, w, Re, H, R0);
+        else t = Sample2D(texture, phi, w, N * sigma, M * sigma, rho);
+        if (inverted) t = -t;
+        return EncodeTexel(t);
+    };
+
+    // Unrotated one-dimensional profiles of one coordinate: with Direction 0 every textured row is
+    // the same row, with any other Direction every row holds one value. Same texels, far fewer samples.
+    const bool unrotated = sinB == 0 && cosB == 1;
+    const int type1D = static_cast<int>(texture.Type1D);
+    const bool readsBoth = type1D == 2 || type1D == 8 || type1D == 9 || type1D == 11;
+    const bool aroundOnly = is1D && unrotated && !readsBoth && static_cast<int>(texture.Direction) == 0;
+    const bool heightOnly = is1D && unrotated && !readsBoth && static_cast<int>(texture.Direction) != 0;
+    std::vector<uint8_t> aroundRow;
+    if (aroundOnly) {
+        aroundRow.resize(static_cast<size_t>(width));
+        for (int x = 0; x < width; ++x) aroundRow[static_cast<size_t>(x)] = texel(x, 0);
+    }
+
     auto renderRow = [&](int y) {
         uint8_t* row = map.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
         const double v = y / lastRow;
@@ -142,18 +169,12 @@ std::vector<uint8_t> TextureService::GenerateHeightmap(const Models::TextureSett
             return;
         }
         const double dv = v - 0.5;
-        for (int x = 0; x < width; ++x) {
-            double du = x / lastCol - 0.5;
-            double ru = du * cosB - dv * sinB;
-            double rv = du * sinB + dv * cosB;
-            double phi = (ru + offU) * TwoPi;
-            double w = Clamp(rv + offV + 0.5, 0, 1);
-            double t;
-            if (is1D) t = Sample1D(texture, phi * sigma, w, s);
-            else if (graph) t = EvaluateTextureGraph(*graph, texture, phi, w, Re, H, R0);
-            else t = Sample2D(texture, phi, w, N * sigma, M * sigma, rho);
-            if (inverted) t = -t;
-            row[x] = EncodeTexel(t);
+        if (aroundOnly) {
+            std::memcpy(row, aroundRow.data(), static_cast<size_t>(width));
+        } else if (heightOnly) {
+            std::memset(row, texel(0, dv), static_cast<size_t>(width));
+        } else {
+            for (int x = 0; x < width; ++x) row[x] = texel(x, dv);
         }
         if (is2D) BlendHeightmapSeam(row, width);
     };

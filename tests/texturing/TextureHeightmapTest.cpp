@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -483,4 +484,40 @@ TEST(TextureHeightmap, UserGraphFromJson) {
     int relief = 0;
     for (uint8_t texel : map) relief += texel != 128;
     EXPECT_GT(relief, 0);
+}
+
+TEST(TextureHeightmap, EveryTexelIsItsSample) {
+    // Each texel is the encoded sample at its own coordinates, whatever shortcut the renderer takes.
+    TextureService service;
+    std::vector<Models::TextureSettings> textures;
+    for (int type : {3, 6, 10, 2, 11}) {
+        for (int direction : {0, 1}) {
+            auto t = OneD(type, direction);
+            t.UvScale = 1.4;
+            t.UvOffsetU = 0.13;
+            t.UvOffsetV = -0.2;
+            t.Inverted = type == 6;
+            textures.push_back(t);
+        }
+    }
+    auto rotated = OneD(3, 1);
+    rotated.UvRotationDeg = 30;
+    textures.push_back(rotated);
+    const int W = 37, H = 23;
+    for (const auto& t : textures) {
+        auto map = service.GenerateHeightmap(t, Model(), W, H);
+        const double beta = t.UvRotationDeg * Pi / 180;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                double du = x / double(W - 1) - 0.5, dv = y / double(H - 1) - 0.5;
+                double ru = du * std::cos(beta) - dv * std::sin(beta);
+                double rv = du * std::sin(beta) + dv * std::cos(beta);
+                double w = std::clamp(rv + t.UvOffsetV + 0.5, 0.0, 1.0);
+                double value = TextureService::Sample1D(t, (ru + t.UvOffsetU) * TwoPi * t.UvScale, w, 1);
+                if (t.Inverted) value = -value;
+                ASSERT_EQ(At(map, W, x, y), Services::EncodeTexel(value))
+                    << "type " << static_cast<int>(t.Type1D) << " direction " << static_cast<int>(t.Direction)
+                    << " at " << x << ", " << y;
+            }
+    }
 }
