@@ -90,6 +90,24 @@ std::string ArchitectureName(Models::PrinterArchitecture a) {
     return Models::EnumName(Models::PrinterArchitecture{});  // a value without a member: the default's name
 }
 
+// cos and sin of the 65 ring angles 2 pi j / 64: the same for every ring.
+struct RingAngles {
+    double Cos[GCodeService::SegmentsPerRing + 1];
+    double Sin[GCodeService::SegmentsPerRing + 1];
+    RingAngles() {
+        for (int j = 0; j <= GCodeService::SegmentsPerRing; ++j) {
+            const double a = TwoPi * j / GCodeService::SegmentsPerRing;
+            Cos[j] = std::cos(a);
+            Sin[j] = std::sin(a);
+        }
+    }
+};
+
+const RingAngles& Angles() {
+    static const RingAngles angles;
+    return angles;
+}
+
 class Program {
 public:
     explicit Program(const PrinterConfig& config) : c_(config) {}
@@ -109,12 +127,12 @@ public:
     // A flat ring: a travel to point 0, then 64 extrusion moves.
     void FlatRing(double radius, double beadHeight, double ratio) {
         const double step = GCodeService::CalculateExtrusion(TwoPi * radius / GCodeService::SegmentsPerRing, beadHeight, c_.LineWidth, ratio);
+        const RingAngles& ring = Angles();
         for (int j = 0; j <= GCodeService::SegmentsPerRing; ++j) {
-            const double a = TwoPi * j / GCodeService::SegmentsPerRing;
             out.append(j == 0 ? "G0 X" : "G1 X");
-            AppendFixed(out, c_.PrinterCenterX + radius * std::cos(a), 3);
+            AppendFixed(out, c_.PrinterCenterX + radius * ring.Cos[j], 3);
             out.append(" Y");
-            AppendFixed(out, c_.PrinterCenterY + radius * std::sin(a), 3);
+            AppendFixed(out, c_.PrinterCenterY + radius * ring.Sin[j], 3);
             if (j > 0) {
                 e += step;
                 out.append(" E");
@@ -130,14 +148,14 @@ public:
     void SpiralRing(double radius, double z0, bool first) {
         const double step =
             GCodeService::CalculateExtrusion(TwoPi * radius / GCodeService::SegmentsPerRing, c_.LayerHeight, c_.LineWidth, c_.ExtrusionRatio / 100);
+        const RingAngles& ring = Angles();
         for (int j = 0; j <= GCodeService::SegmentsPerRing; ++j) {
-            const double a = TwoPi * j / GCodeService::SegmentsPerRing;
             const double z = z0 + (static_cast<double>(j) / GCodeService::SegmentsPerRing) * c_.LayerHeight;
             const bool travel = first && j == 0;
             out.append(travel ? "G0 X" : "G1 X");
-            AppendFixed(out, c_.PrinterCenterX + radius * std::cos(a), 3);
+            AppendFixed(out, c_.PrinterCenterX + radius * ring.Cos[j], 3);
             out.append(" Y");
-            AppendFixed(out, c_.PrinterCenterY + radius * std::sin(a), 3);
+            AppendFixed(out, c_.PrinterCenterY + radius * ring.Sin[j], 3);
             out.append(" Z");
             AppendFixed(out, z, 3);
             if (!travel) {
