@@ -1,0 +1,39 @@
+# Interface layers: the platform runtime (Boost.Asio/Beast), the window's subsystems and the executable.
+# The core libraries stay free of Boost; only the targets below see it.
+find_package(Boost 1.81 CONFIG QUIET)
+if(Boost_FOUND AND TARGET Boost::headers)
+  set(KELMORA_BOOST Boost::headers)
+else()
+  find_path(KELMORA_BOOST_INCLUDE boost/asio.hpp REQUIRED)
+  add_library(kelmora_boost_headers INTERFACE)
+  target_include_directories(kelmora_boost_headers INTERFACE ${KELMORA_BOOST_INCLUDE})
+  set(KELMORA_BOOST kelmora_boost_headers)
+endif()
+
+kelmora_subsystem(platform DEPS nlohmann_json::nlohmann_json ${KELMORA_BOOST})
+target_compile_definitions(kelmora_platform PUBLIC BOOST_ASIO_NO_DEPRECATED)
+
+kelmora_subsystem(app DEPS kelmora_core kelmora_platform)
+kelmora_subsystem(viewer_bridge DEPS kelmora_core kelmora_platform)
+kelmora_subsystem(workflow DEPS kelmora_core kelmora_platform kelmora_app kelmora_viewer_bridge)
+kelmora_subsystem(editors DEPS kelmora_core kelmora_platform kelmora_app kelmora_viewer_bridge)
+kelmora_subsystem(pottery DEPS kelmora_core kelmora_platform kelmora_app kelmora_viewer_bridge)
+kelmora_subsystem(main_window DEPS kelmora_core kelmora_platform kelmora_app kelmora_viewer_bridge
+  kelmora_workflow kelmora_editors kelmora_pottery)
+
+add_executable(kelmora ${CMAKE_SOURCE_DIR}/src/main.cpp)
+target_link_libraries(kelmora PRIVATE kelmora_main_window kelmora_workflow kelmora_editors kelmora_pottery
+  kelmora_viewer_bridge kelmora_app kelmora_platform kelmora_core)
+target_compile_definitions(kelmora PRIVATE KELMORA_WEB_DIST="${CMAKE_SOURCE_DIR}/web/dist")
+kelmora_warnings(kelmora)
+
+# The desktop window is built only where WebKitGTK is installed; otherwise kelmora runs in browser mode.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND)
+  pkg_check_modules(KELMORA_WEBKIT QUIET IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
+endif()
+if(KELMORA_WEBKIT_FOUND)
+  target_sources(kelmora PRIVATE ${CMAKE_SOURCE_DIR}/src/WindowHost.cpp)
+  target_link_libraries(kelmora PRIVATE PkgConfig::KELMORA_WEBKIT)
+  target_compile_definitions(kelmora PRIVATE KELMORA_HAVE_WINDOW=1)
+endif()

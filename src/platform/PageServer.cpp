@@ -1,0 +1,333 @@
+#include "platform/PageServer.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+
+namespace Kelmora::Platform {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+std::string MakeRandomToken() {
+    std::random_device rd;
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string t;
+    for (int i = 0; i < 32; ++i) {
+        unsigned v = rd() & 0xFF;
+        t += hex[v >> 4];
+        t += hex[v & 15];
+    }
+    return t;
+}
+
+namespace {
+std::string ContentTypeFor(const std::filesystem::path& p) {
+    static const std::map<std::string, std::string> types = {
+        {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"}, {".mjs", "text/javascript; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"}, {".json", "application/json"}, {".map", "application/json"},
+        {".svg", "image/svg+xml"}, {".png", "image/png"}, {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},
+        {".webp", "image/webp"}, {".gif", "image/gif"}, {".ico", "image/x-icon"}, {".woff2", "font/woff2"},
+        {".woff", "font/woff"}, {".ttf", "font/ttf"}, {".wasm", "application/wasm"},
+        {".txt", "text/plain; charset=utf-8"}, {".md", "text/markdown; charset=utf-8"},
+        {".hdr", "application/octet-stream"}, {".glb", "model/gltf-binary"}};
+    auto it = types.find(p.extension().string());
+    return it == types.end() ? "application/octet-stream" : it->second;
+}
+
+bool ConstantTimeEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+std::string QueryValue(std::string_view target, std::string_view key) {
+    auto q = target.find('?');
+    if (q == std::string_view::npos) return {};
+    std::string_view query = target.substr(q + 1);
+    while (!query.empty()) {
+        auto amp = query.find('&');
+        std::string_view pair = query.substr(0, amp);
+        auto eq = pair.find('=');
+        if (eq != std::string_view::npos && pair.substr(0, eq) == key) return std::string(pair.substr(eq + 1));
+        if (amp == std::string_view::npos) break;
+        query.remove_prefix(amp + 1);
+    }
+    return {};
+}
+} // namespace
+
+class WsSession;
+
+class PageServer::Impl {
+public:
+    Impl(PageServer& owner, Dispatcher& d, PageHub& hub) : owner(owner), hub(hub), acceptor(d.Context()) {}
+    void Accept();
+    std::string Csp() const;
+    bool HostAllowed(std::string_view host) const {
+        std::string p = std::to_string(owner.port_);
+        return host == "127.0.0.1:" + p || host == "localhost:" + p;
+    }
+    bool OriginAllowed(std::string_view origin) const {
+        std::string p = std::to_string(owner.port_);
+        return origin == "http://127.0.0.1:" + p || origin == "http://localhost:" + p;
+    }
+
+    PageServer& owner;
+    PageHub& hub;
+    tcp::acceptor acceptor;
+    std::map<std::string, Asset, std::less<>> assets;
+    std::weak_ptr<WsSession> active;
+    bool stopped = false;
+};
+
+class WsSession : public PageSink, public std::enable_shared_from_this<WsSession> {
+public:
+    WsSession(tcp::socket socket, PageServer::Impl& server) : ws_(std::move(socket)), server_(server) {}
+
+    void Accept(http::request<http::string_body> req) {
+        beast::get_lowest_layer(ws_).expires_never();
+        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        ws_.read_message_max(server_.owner.GetOptions().MaxMessageBytes);
+        ws_.auto_fragment(false);
+        ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
+            if (ec) return;
+            if (self->server_.stopped || self->server_.active.lock()) {
+                self->ws_.async_close(websocket::close_code::try_again_later, [self](beast::error_code) {});
+                return;
+            }
+            self->server_.active = self;
+            self->attached_ = true;
+            self->server_.hub.OnConnected(self.get());
+            self->Read();
+        });
+    }
+
+    void SendText(std::shared_ptr<const std::string> message) override {
+        if (!attached_) return;
+        queue_.push_back(std::move(message));
+        if (!writing_) Write();
+    }
+
+    void Close() {
+        Detach();
+        beast::error_code ec;
+        beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
+        beast::get_lowest_layer(ws_).socket().close(ec);
+    }
+
+private:
+    void Read() {
+        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) {
+                if (ec == websocket::error::message_too_big) std::cerr << "kelmora: refused a page message over the size limit\n";
+                self->Detach();
+                return;
+            }
+            if (!self->attached_) return;
+            auto data = self->buffer_.data();
+            std::string_view text(static_cast<const char*>(data.data()), data.size());
+            try {
+                self->server_.hub.OnMessage(text);
+            } catch (const std::exception& e) {
+                std::cerr << "kelmora: page message failed: " << e.what() << '\n';
+            }
+            self->buffer_.consume(self->buffer_.size());
+            if (self->buffer_.capacity() > (std::size_t(8) << 20)) self->buffer_.shrink_to_fit();
+            self->Read();
+        });
+    }
+
+    void Write() {
+        writing_ = true;
+        ws_.text(true);
+        ws_.async_write(asio::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->queue_.pop_front();
+            if (ec) {
+                self->writing_ = false;
+                self->queue_.clear();
+                self->Detach();
+                return;
+            }
+            if (self->queue_.empty()) self->writing_ = false;
+            else self->Write();
+        });
+    }
+
+    void Detach() {
+        if (!attached_) return;
+        attached_ = false;
+        server_.hub.OnDisconnected();
+        if (server_.active.lock().get() == this) server_.active.reset();
+    }
+
+    websocket::stream<beast::tcp_stream> ws_;
+    PageServer::Impl& server_;
+    beast::flat_buffer buffer_;
+    std::deque<std::shared_ptr<const std::string>> queue_;
+    bool writing_ = false;
+    bool attached_ = false;
+};
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(tcp::socket socket, PageServer::Impl& server) : stream_(std::move(socket)), server_(server) {}
+
+    void Read() {
+        parser_.emplace();
+        parser_->body_limit(64 * 1024);
+        parser_->header_limit(16 * 1024);
+        stream_.expires_after(std::chrono::seconds(30));
+        http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) {
+                beast::error_code ignored;
+                self->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+                return;
+            }
+            self->Handle(self->parser_->release());
+        });
+    }
+
+private:
+    void Handle(http::request<http::string_body> req) {
+        if (server_.stopped) return;
+        if (!server_.HostAllowed(req[http::field::host])) return Send(Plain(req, http::status::forbidden, "Forbidden host"));
+        std::string_view target = req.target();
+        std::string_view path = target.substr(0, target.find('?'));
+        if (websocket::is_upgrade(req)) {
+            if (path != "/ws") return Send(Plain(req, http::status::not_found, "Not found"));
+            if (!ConstantTimeEquals(QueryValue(target, "t"), server_.owner.GetOptions().Token))
+                return Send(Plain(req, http::status::forbidden, "Wrong token"));
+            if (!server_.OriginAllowed(req[http::field::origin])) return Send(Plain(req, http::status::forbidden, "Wrong origin"));
+            if (server_.active.lock()) return Send(Plain(req, http::status::conflict, "Another page is connected"));
+            std::make_shared<WsSession>(stream_.release_socket(), server_)->Accept(std::move(req));
+            return;
+        }
+        if (req.method() != http::verb::get && req.method() != http::verb::head)
+            return Send(Plain(req, http::status::method_not_allowed, "Method not allowed"));
+        std::string key(path == "/" ? std::string_view("/index.html") : path);
+        auto it = server_.assets.find(key);
+        if (it == server_.assets.end()) return Send(Plain(req, http::status::not_found, "Not found"));
+        http::response<http::string_body> res{http::status::ok, req.version()};
+        res.set(http::field::content_type, it->second.ContentType);
+        Common(res);
+        res.keep_alive(req.keep_alive());
+        if (req.method() == http::verb::head) res.content_length(it->second.Body.size());
+        else {
+            res.body() = it->second.Body;
+            res.prepare_payload();
+        }
+        Send(std::move(res));
+    }
+
+    void Common(http::response<http::string_body>& res) {
+        res.set(http::field::server, "kelmora");
+        res.set(http::field::cache_control, "no-store");
+        res.set("X-Content-Type-Options", "nosniff");
+        res.set("Referrer-Policy", "no-referrer");
+        res.set("Content-Security-Policy", server_.Csp());
+    }
+
+    http::response<http::string_body> Plain(const http::request<http::string_body>& req, http::status status, std::string text) {
+        http::response<http::string_body> res{status, req.version()};
+        res.set(http::field::content_type, "text/plain; charset=utf-8");
+        Common(res);
+        res.keep_alive(false);
+        res.body() = std::move(text);
+        res.prepare_payload();
+        return res;
+    }
+
+    void Send(http::response<http::string_body> res) {
+        auto sp = std::make_shared<http::response<http::string_body>>(std::move(res));
+        bool close = !sp->keep_alive();
+        http::async_write(stream_, *sp, [self = shared_from_this(), sp, close](beast::error_code ec, std::size_t) {
+            if (ec || close) {
+                beast::error_code ignored;
+                self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                return;
+            }
+            self->Read();
+        });
+    }
+
+    beast::tcp_stream stream_;
+    PageServer::Impl& server_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+};
+
+void PageServer::Impl::Accept() {
+    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (stopped) return;
+        if (!ec) std::make_shared<HttpSession>(std::move(socket), *this)->Read();
+        Accept();
+    });
+}
+
+std::string PageServer::Impl::Csp() const {
+    std::string p = std::to_string(owner.port_);
+    return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
+           "font-src 'self' data:; worker-src 'self' blob:; object-src 'none'; base-uri 'none'; frame-ancestors 'none'; "
+           "connect-src 'self' data: blob: ws://127.0.0.1:" + p + " ws://localhost:" + p;
+}
+
+PageServer::PageServer(Dispatcher& dispatcher, PageHub& hub, Options options)
+    : dispatcher_(dispatcher), hub_(hub), options_(std::move(options)) {
+    if (options_.Token.empty()) options_.Token = MakeRandomToken();
+}
+
+PageServer::~PageServer() { Stop(); }
+
+void PageServer::Start() {
+    namespace fs = std::filesystem;
+    impl_ = std::make_unique<Impl>(*this, dispatcher_, hub_);
+    std::error_code fec;
+    fs::path root = fs::weakly_canonical(options_.AssetsDir, fec);
+    if (fec || !fs::is_regular_file(root / "index.html"))
+        throw std::runtime_error("The page assets are missing (no index.html in " + options_.AssetsDir.string() +
+                                 "); build them with npm run build in web/.");
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::none, fec);
+         !fec && it != fs::recursive_directory_iterator(); it.increment(fec)) {
+        if (it->is_symlink() || !it->is_regular_file()) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::ostringstream body;
+        body << in.rdbuf();
+        std::string rel = fs::relative(it->path(), root).generic_string();
+        impl_->assets["/" + rel] = Asset{body.str(), ContentTypeFor(it->path())};
+    }
+    beast::error_code ec;
+    tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), options_.Port);
+    impl_->acceptor.open(ep.protocol(), ec);
+    if (!ec) impl_->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) impl_->acceptor.bind(ep, ec);
+    if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) throw std::runtime_error("Cannot listen on 127.0.0.1:" + std::to_string(options_.Port) + ": " + ec.message());
+    port_ = impl_->acceptor.local_endpoint().port();
+    impl_->Accept();
+}
+
+void PageServer::Stop() {
+    if (!impl_ || impl_->stopped) return;
+    impl_->stopped = true;
+    beast::error_code ec;
+    impl_->acceptor.close(ec);
+    if (auto s = impl_->active.lock()) s->Close();
+}
+
+std::string PageServer::Address() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/?t=" + options_.Token;
+}
+
+} // namespace Kelmora::Platform

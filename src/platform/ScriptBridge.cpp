@@ -1,0 +1,162 @@
+#include "platform/ScriptBridge.h"
+#include "platform/Renderer.h"
+
+#include <random>
+
+namespace Kelmora::Platform {
+
+void ObjectReference::Release() {
+    if (released_) return;
+    released_ = true;
+    target_ = nullptr;
+    if (bridge_) bridge_->Release(*this);
+}
+
+ScriptBridge::ScriptBridge(Dispatcher& dispatcher) : dispatcher_(dispatcher) {
+    // Tokens differ between runs so that a page cannot guess one from an earlier session.
+    std::random_device rd;
+    std::uniform_int_distribution<std::uint32_t> dist;
+    static constexpr char hex[] = "0123456789abcdef";
+    for (int i = 0; i < 8; ++i) refPrefix_ += hex[dist(rd) & 15];
+    refPrefix_ += '-';
+}
+
+ScriptBridge::~ScriptBridge() {
+    for (auto& [token, weak] : refs_)
+        if (auto r = weak.lock()) r->bridge_ = nullptr;
+}
+
+std::shared_ptr<ScriptBridge::Pending> ScriptBridge::Send(std::string_view name, std::string args, bool wantReply) {
+    auto cs = std::make_shared<Pending>(dispatcher_);
+    if (!sink_) {
+        cs->TrySetException(std::make_exception_ptr(
+            ScriptDisconnectedException("No page is connected; " + std::string(name) + " was not called.")));
+        return cs;
+    }
+    std::uint64_t id = wantReply ? nextCall_++ : 0;
+    auto msg = std::make_shared<std::string>();
+    msg->reserve(args.size() + name.size() + 48);
+    *msg += "{\"t\":\"call\",\"id\":";
+    *msg += std::to_string(id);
+    *msg += ",\"f\":";
+    AppendJsonString(*msg, name);
+    *msg += ",\"a\":";
+    *msg += args;
+    args.clear();
+    args.shrink_to_fit();
+    *msg += '}';
+    if (wantReply) pending_.emplace(id, cs);
+    sink_->SendText(std::move(msg));
+    return cs;
+}
+
+Task<std::shared_ptr<Json>> ScriptBridge::AwaitRaw(std::shared_ptr<Pending> cs) { co_return co_await cs->Wait(); }
+
+Task<void> ScriptBridge::AwaitVoid(std::shared_ptr<Pending> cs, std::string) { co_await cs->Wait(); }
+
+void ScriptBridge::OnReturn(Json& msg) {
+    auto idIt = msg.find("id");
+    if (idIt == msg.end() || !idIt->is_number_unsigned()) return;
+    auto it = pending_.find(idIt->get<std::uint64_t>());
+    if (it == pending_.end()) return;
+    auto cs = std::move(it->second);
+    pending_.erase(it);
+    auto ok = msg.find("ok");
+    if (ok != msg.end() && ok->is_boolean() && ok->get<bool>()) {
+        auto v = msg.find("v");
+        cs->TrySetResult(std::make_shared<Json>(v == msg.end() ? Json() : std::move(*v)));
+        return;
+    }
+    std::string type = "Error", message = "The page function failed.";
+    if (auto e = msg.find("e"); e != msg.end() && e->is_object()) {
+        if (auto t = e->find("type"); t != e->end() && t->is_string()) type = t->get<std::string>();
+        if (auto m = e->find("message"); m != e->end() && m->is_string()) message = m->get<std::string>();
+    }
+    cs->TrySetException(std::make_exception_ptr(ScriptException(message, type)));
+}
+
+void ScriptBridge::AttachPage(PageSink* sink) { sink_ = sink; }
+
+void ScriptBridge::DetachPage() {
+    sink_ = nullptr;
+    auto pending = std::move(pending_);
+    pending_.clear();
+    for (auto& [id, cs] : pending)
+        cs->TrySetException(std::make_exception_ptr(ScriptDisconnectedException("The page went away before it answered.")));
+}
+
+ObjectReferencePtr ScriptBridge::CreateReferenceRaw(void* target, std::vector<BridgeMethod> methods, std::weak_ptr<void> alive,
+                                                    bool watch) {
+    auto ref = std::make_shared<ObjectReference>();
+    ref->bridge_ = this;
+    ref->target_ = target;
+    ref->alive_ = std::move(alive);
+    ref->watchAlive_ = watch;
+    ref->token_ = refPrefix_ + std::to_string(nextRef_++);
+    for (auto& m : methods) ref->methods_.emplace(m.Name, std::move(m));
+    refs_.emplace(ref->token_, ref);
+    return ref;
+}
+
+void ScriptBridge::Release(ObjectReference& ref) {
+    ref.released_ = true;
+    ref.target_ = nullptr;
+    refs_.erase(ref.token_);
+}
+
+void ScriptBridge::Reply(std::uint64_t id, bool ok, const std::string& valueJson, const ErrorInfo& error) {
+    if (!sink_ || id == 0) return;
+    auto msg = std::make_shared<std::string>();
+    *msg += "{\"t\":\"ret\",\"id\":";
+    *msg += std::to_string(id);
+    if (ok) {
+        *msg += ",\"ok\":true,\"v\":";
+        *msg += valueJson;
+    } else {
+        *msg += ",\"ok\":false,\"e\":{\"type\":";
+        AppendJsonString(*msg, error.TypeName);
+        *msg += ",\"message\":";
+        AppendJsonString(*msg, error.Message);
+        *msg += '}';
+    }
+    *msg += '}';
+    sink_->SendText(std::move(msg));
+}
+
+Task<void> ScriptBridge::RunInvoke(std::uint64_t id, ObjectReferencePtr ref, BridgeMethod method, Json args) {
+    std::string result;
+    try {
+        result = co_await method.Invoke(ref->target_, args);
+    } catch (...) {
+        auto info = DescribeError(std::current_exception());
+        Reply(id, false, "", info);
+        co_return;
+    }
+    Reply(id, true, result, {});
+}
+
+void ScriptBridge::OnInvoke(Json& msg) {
+    std::uint64_t id = 0;
+    if (auto i = msg.find("id"); i != msg.end() && i->is_number_unsigned()) id = i->get<std::uint64_t>();
+    auto text = [&](const char* key) {
+        auto it = msg.find(key);
+        return it != msg.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    std::string token = text("ref"), name = text("m");
+    auto it = refs_.find(token);
+    ObjectReferencePtr ref = it == refs_.end() ? nullptr : it->second.lock();
+    if (!ref || ref->released_ || !ref->target_ || (ref->watchAlive_ && ref->alive_.expired())) {
+        Reply(id, false, "", {"ObjectReferenceReleased", "The object reference was released; " + name + " was not called."});
+        return;
+    }
+    auto m = ref->methods_.find(name);
+    if (m == ref->methods_.end()) {
+        Reply(id, false, "", {"MethodNotAllowed", "The object has no method named " + name + "."});
+        return;
+    }
+    Json args = Json::array();
+    if (auto a = msg.find("a"); a != msg.end()) args = std::move(*a);
+    dispatcher_.Spawn(RunInvoke(id, ref, m->second, std::move(args)));
+}
+
+} // namespace Kelmora::Platform

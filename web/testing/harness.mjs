@@ -1,0 +1,78 @@
+// Starts a real `kelmora --browser` with the hidden test root, and Debian's chromium through playwright-core.
+import { spawn, execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const web = resolve(here, '..');
+
+export function kelmoraBin() {
+  const bin = process.env.KELMORA_BIN || resolve(web, '..', 'build', 'release', 'kelmora');
+  if (!existsSync(bin)) throw new Error(`kelmora is not built: ${bin} (set KELMORA_BIN)`);
+  return bin;
+}
+
+function chromiumPath() {
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      const p = execFileSync('which', [name], { encoding: 'utf8' }).trim();
+      if (p) return p;
+    } catch { /* not on PATH */ }
+  }
+  throw new Error('chromium is not installed (Debian package chromium)');
+}
+
+/** Starts kelmora; resolves with { url, port, token, proc, stop() } once it prints its address. */
+export function startKelmora(extraEnv = {}) {
+  const proc = spawn(kelmoraBin(), ['--browser', '--port', '0'], {
+    env: { ...process.env, KELMORA_TEST_ROOT: '1', KELMORA_WEB_DIST: join(web, 'dist'), ...extraEnv },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let stderr = '';
+  proc.stderr.on('data', (d) => { stderr += d; });
+  return new Promise((resolvePromise, reject) => {
+    const timer = setTimeout(() => { proc.kill('SIGKILL'); reject(new Error(`kelmora did not start: ${stderr}`)); }, 15000);
+    let out = '';
+    proc.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/running at (http:\/\/127\.0\.0\.1:(\d+)\/\?t=([0-9a-f]+))/);
+      if (m) {
+        clearTimeout(timer);
+        const stop = () => new Promise((done) => {
+          if (proc.exitCode !== null) return done(proc.exitCode);
+          const kill = setTimeout(() => proc.kill('SIGKILL'), 5000);
+          proc.once('exit', (code) => { clearTimeout(kill); done(code); });
+          proc.kill('SIGINT');
+        });
+        resolvePromise({ url: m[1], port: Number(m[2]), token: m[3], proc, stop, stderr: () => stderr });
+      }
+    });
+    proc.once('exit', (code) => { clearTimeout(timer); reject(new Error(`kelmora exited with ${code}: ${stderr}`)); });
+  });
+}
+
+export async function launchBrowser() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    timeout: 30000,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+}
+
+/** Page functions the test root calls. */
+export const testFunctions = `
+window.kelmoraFunctions = {
+  'test.makeRecord': (name, count, values) => ({ NAME: name + '!', count: count * 2, ok: true, values }),
+  'test.useRef': async (ref) => {
+    const first = window.__kelRef === undefined;
+    const same = first || window.__kelRef === ref;
+    window.__kelRef = ref;
+    await ref.invokeMethodAsync('Add', 2, 3);
+    return same;
+  },
+  'test.byteLength': (b64) => window.kelmora.base64ToBytes(b64).length,
+};`;
