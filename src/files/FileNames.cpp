@@ -109,6 +109,11 @@ std::string SanitizeFileStem(std::string_view name, std::string_view defaultStem
     return d.empty() ? std::string("_") : d;
 }
 
+std::filesystem::path SafeFilePath(const std::filesystem::path& folder, std::string_view name,
+                                   std::string_view extension, std::string_view defaultStem) {
+    return folder / std::filesystem::path(SanitizeFileStem(name, defaultStem) + std::string(extension));
+}
+
 std::optional<std::filesystem::path> PathInsideFolder(const std::filesystem::path& folder, std::string_view fileName) {
     if (fileName.empty() || fileName == "." || fileName == "..") return std::nullopt;
     for (char c : fileName)

@@ -22,6 +22,12 @@ inline constexpr size_t MaxFileStemBytes = 120;
 // (itself sanitised; "_" if that is empty too).
 std::string SanitizeFileStem(std::string_view name, std::string_view defaultStem);
 
+// folder / (SanitizeFileStem(name, defaultStem) + extension): the one way a
+// user-given name becomes a path. `extension` is the program's own literal
+// (such as ".kel"), never user text.
+std::filesystem::path SafeFilePath(const std::filesystem::path& folder, std::string_view name,
+                                   std::string_view extension, std::string_view defaultStem);
+
 // folder / fileName, but only when fileName is one plain path component (no
 // separator, not "." or "..", not empty, no NUL) so the result cannot leave
 // the folder; otherwise none.

@@ -44,6 +44,12 @@ TEST(FileNames, PathsStayInsideTheirFolder) {
     const std::filesystem::path folder = "/tmp/kelmora-folder";
     EXPECT_EQ(PathInsideFolder(folder, "a.json").value(), folder / "a.json");
     for (const char* bad : {"", ".", "..", "a/b", "../x", "a\\b"}) EXPECT_FALSE(PathInsideFolder(folder, bad)) << bad;
+    for (const char* name : {"../../etc/passwd", "/abs/path", "..", "a/../../b", "\x01"}) {
+        auto p = SafeFilePath(folder, name, ".kel", "Untitled");
+        EXPECT_EQ(p.parent_path(), folder) << name;
+        EXPECT_TRUE(IsInsideFolder(p, folder)) << name;
+    }
+    EXPECT_EQ(SafeFilePath(folder, "Bowl", ".kel", "x"), folder / "Bowl.kel");
     EXPECT_TRUE(IsInsideFolder(folder / "x" / "y", folder));
     EXPECT_FALSE(IsInsideFolder(folder / ".." / "y", folder));
     EXPECT_FALSE(IsInsideFolder("/tmp/kelmora-folder-other/y", folder));
