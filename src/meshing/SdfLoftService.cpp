@@ -555,6 +555,10 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
 
         SdfLoftMeshResult mesh = MarchingTetrahedra(grid, n, ny, n, x0, y0, z0, dx, dy, dz);
         if (!mesh.Error.empty()) return mesh;
+        if (!WithinMeshBudget(static_cast<int64_t>(mesh.Vertices.size() / 3))) {
+            empty.Error = MeshTooLargeError(static_cast<int64_t>(mesh.Vertices.size() / 3));
+            return empty;
+        }
         std::vector<float>().swap(grid);
 
         const int iterations = BaseSmoothingFor(quality) + RoundToInt(s * 4);

@@ -7,18 +7,16 @@
 #include <utility>
 #include <vector>
 
+#include "meshing/MeshResult.h"
 #include "model/CeramicModel.h"
 #include "model/Enums.h"
 
 namespace Kelmora::Services {
 
-struct SdfLoftMeshResult {
-    std::vector<double> Vertices;   // x, y, z per vertex
-    std::vector<uint32_t> Indices;  // three vertex numbers per triangle
-    // Set when the mesh could not be built (grid too large, broken input). The
-    // arrays are then empty, so callers that require 12 indices fall back.
-    std::string Error;
-};
+// A refused build (grid too large, broken input) has an Error and empty arrays,
+// so callers that require 12 indices fall back to the outline loft. The outer
+// vertex count stays 0: this mesh gets no texture or effect.
+using SdfLoftMeshResult = MeshResult;
 
 class SdfLoftService {
 public:
