@@ -180,6 +180,8 @@ std::vector<uint8_t> TextureService::GenerateHeightmap(const Models::TextureSett
     };
 
     // Rows are independent; each worker takes every n-th row so scoped rows spread evenly.
+    // Copying ready rows is quicker than starting threads.
+    if (aroundOnly || heightOnly) threads = 1;
     if (threads == 0) threads = DefaultThreadCount();
     const size_t workers = std::min<size_t>(threads, static_cast<size_t>(height));
     ParallelFor(workers, [&](size_t k) {
