@@ -126,7 +126,8 @@ public:
 
     // A flat ring: a travel to point 0, then 64 extrusion moves.
     void FlatRing(double radius, double beadHeight, double ratio) {
-        const double step = GCodeService::CalculateExtrusion(TwoPi * radius / GCodeService::SegmentsPerRing, beadHeight, c_.LineWidth, ratio);
+        const double arc = TwoPi * radius / GCodeService::SegmentsPerRing;
+        const double step = GCodeService::CalculateExtrusion(arc, beadHeight, c_.LineWidth, ratio);
         const RingAngles& ring = Angles();
         for (int j = 0; j <= GCodeService::SegmentsPerRing; ++j) {
             out.append(j == 0 ? "G0 X" : "G1 X");
@@ -146,8 +147,9 @@ public:
 
     // One rising ring of the body; only the very first point of the body travels.
     void SpiralRing(double radius, double z0, bool first) {
-        const double step =
-            GCodeService::CalculateExtrusion(TwoPi * radius / GCodeService::SegmentsPerRing, c_.LayerHeight, c_.LineWidth, c_.ExtrusionRatio / 100);
+        // The nominal arc also for point 0 of a later ring, whose real move is only the radial step.
+        const double arc = TwoPi * radius / GCodeService::SegmentsPerRing;
+        const double step = GCodeService::CalculateExtrusion(arc, c_.LayerHeight, c_.LineWidth, c_.ExtrusionRatio / 100);
         const RingAngles& ring = Angles();
         for (int j = 0; j <= GCodeService::SegmentsPerRing; ++j) {
             const double z = z0 + (static_cast<double>(j) / GCodeService::SegmentsPerRing) * c_.LayerHeight;
