@@ -1,6 +1,8 @@
 #pragma once
 // Source nodes: computed from the surface point alone, no inputs.
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "texture_graph/TextureNode.h"
 
@@ -12,8 +14,18 @@ enum class BumpPacking : int32_t { Square = 0, Staggered = 1, Alternate = 2 };
 enum class BumpShape : int32_t { Round = 0, Pointed = 1, SquareRing = 2, Pyramid = 3, RoundAlt = 4 };
 
 // IEEE maximum/minimum: a NaN operand gives NaN, and +0 is above -0.
-double GraphMax(double a, double b);
-double GraphMin(double a, double b);
+inline double GraphMax(double a, double b) {
+    if (a > b) return a;
+    if (b > a) return b;
+    if (a == b) return std::signbit(a) ? b : a;
+    return std::numeric_limits<double>::quiet_NaN();
+}
+inline double GraphMin(double a, double b) {
+    if (a < b) return a;
+    if (b < a) return b;
+    if (a == b) return std::signbit(a) ? a : b;
+    return std::numeric_limits<double>::quiet_NaN();
+}
 // max(lo, min(hi, x)): passes a NaN through and gives lo when lo exceeds hi.
 inline double GraphClamp(double x, double lo, double hi) { return GraphMax(lo, GraphMin(hi, x)); }
 
