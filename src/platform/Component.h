@@ -249,9 +249,6 @@ bool ParameterDiffers(const EventCallback<A>& a, const EventCallback<A>& b) {
 }
 
 template <class F>
-Task<void> RunOwned(F fn);
-
-template <class F>
 void Component::InvokeAsync(F fn) {
     Dispatcher& d = GetDispatcher();
     std::weak_ptr<void> alive = alive_;
@@ -260,12 +257,6 @@ void Component::InvokeAsync(F fn) {
         if constexpr (std::is_same_v<std::invoke_result_t<F&>, Task<void>>) d.Spawn(RunOwned(std::move(fn)));
         else fn();
     });
-}
-
-// Keeps the callable alive in the coroutine's own frame while its coroutine runs.
-template <class F>
-Task<void> RunOwned(F fn) {
-    co_await fn();
 }
 
 } // namespace Kelmora::Platform

@@ -142,6 +142,10 @@ public:
     void Post(std::function<void()> fn);
     // Starts a coroutine on the interface thread; an escaping error is reported (a cancellation is not).
     void Spawn(Task<void> task);
+    // Starts a coroutine lambda, keeping the lambda (and its captures) alive until it ends:
+    // Spawn([&]() -> Task<void> {...}()) would leave the coroutine with a dead closure.
+    template <class F>
+    void Launch(F fn);
 
     // Runs handlers on the calling thread until Stop; errors escaping handlers are reported, never fatal.
     void Run();
@@ -255,6 +259,17 @@ private:
 
     std::shared_ptr<State> s_;
 };
+
+// Keeps the callable alive in the coroutine's own frame while its coroutine runs.
+template <class F>
+Task<void> RunOwned(F fn) {
+    co_await fn();
+}
+
+template <class F>
+void Dispatcher::Launch(F fn) {
+    Spawn(RunOwned(std::move(fn)));
+}
 
 template <class F>
 auto Dispatcher::RunWorker(F fn) -> Task<std::invoke_result_t<F>> {

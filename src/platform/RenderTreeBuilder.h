@@ -303,7 +303,9 @@ void RenderTreeBuilder::AddComponent(F setParameters, std::string_view key) {
         throw;
     }
     current = previous;
-    children_.push_back({slot, child, isNew, isNew || !sink.Tracked || sink.Changed});
+    // Without a parameter setter nothing can change; a setter of plain fields always counts as a change.
+    bool hasSetter = !std::is_same_v<F, std::nullptr_t>;
+    children_.push_back({slot, child, isNew, isNew || (hasSetter && (!sink.Tracked || sink.Changed))});
     WriteChildHost(child);
 }
 

@@ -176,6 +176,7 @@ private:
                 AppendJson(out, args);
             }(),
             ...);
+        (void)first;
         out += ']';
         return out;
     }

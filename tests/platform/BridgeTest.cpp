@@ -1,0 +1,250 @@
+#include "Fixture.h"
+
+namespace Kelmora::Platform::Testing {
+namespace {
+
+struct Point {
+    double x = 0;
+    double y = 0;
+};
+KELMORA_BRIDGE_RECORD(Point, x, y)
+
+struct PickResult {
+    bool Ok = false;
+    bool Cancelled = false;
+    std::string Name;
+    std::int64_t Size = 0;
+    std::vector<Point> points;
+};
+KELMORA_BRIDGE_RECORD(PickResult, Ok, Cancelled, Name, Size, points)
+
+// Declared out of alphabetical order on purpose: the JSON keeps this order.
+struct Payload {
+    bool visible = true;
+    std::string unit = "mm";
+    double widthMm = 1.5;
+    std::optional<std::string> label;
+    std::vector<Point> anatomy = {{1, 2}};
+};
+KELMORA_BRIDGE_RECORD(Payload, visible, unit, widthMm, label, anatomy)
+
+struct BridgeTest : RuntimeFixture {
+    // Answers the next call the page got.
+    Json NextCall() {
+        auto calls = page.Take("call");
+        EXPECT_EQ(calls.size(), 1u);
+        return calls.empty() ? Json() : calls[0];
+    }
+    void Answer(const Json& call, const Json& value) { Send({{"t", "ret"}, {"id", call["id"]}, {"ok", true}, {"v", value}}); }
+    void Fail(const Json& call, const std::string& type, const std::string& message) {
+        Send({{"t", "ret"}, {"id", call["id"]}, {"ok", false}, {"e", {{"type", type}, {"message", message}}}});
+    }
+};
+
+TEST_F(BridgeTest, ArgumentsAreEncodedInOrderWithRecordsInDeclaredOrderAndBytesAsBase64) {
+    Connect();
+    page.Sent.clear();
+    OnUi([&] {
+        Bytes bytes = {0, 1, 2, 250};
+        std::vector<float> floats = {0.5f, 1.25f};
+        std::optional<std::string> none;
+        bridge->InvokeFireAndForget("viewer.test", "text", true, 3, std::int64_t(1) << 40, 0.1, floats, bytes, none, Payload{},
+                                    std::vector<bool>{true, false}, nullptr);
+    });
+    ASSERT_EQ(page.Sent.size(), 1u);
+    // Re-dump the raw message text to check the member order.
+    std::string args = page.Sent[0]["a"].dump();
+    EXPECT_EQ(page.Sent[0]["id"], 0) << "fire-and-forget asks for no answer";
+    EXPECT_EQ(page.Sent[0]["f"], "viewer.test");
+    auto& a = page.Sent[0]["a"];
+    EXPECT_EQ(a[0], "text");
+    EXPECT_EQ(a[1], true);
+    EXPECT_EQ(a[2], 3);
+    EXPECT_EQ(a[3], std::int64_t(1) << 40);
+    EXPECT_EQ(a[4], 0.1);
+    EXPECT_EQ(a[5], Json::array({0.5, 1.25}));
+    EXPECT_EQ(a[6], "AAEC+g==");
+    EXPECT_TRUE(a[7].is_null());
+    EXPECT_EQ(a[9], Json::array({true, false}));
+    EXPECT_TRUE(a[10].is_null());
+    EXPECT_EQ(ToJsonText(Payload{}), R"({"visible":true,"unit":"mm","widthMm":1.5,"label":null,"anatomy":[{"x":1,"y":2}]})");
+}
+
+TEST_F(BridgeTest, TypedResultsAreConvertedWithRecordsMatchedIgnoringCase) {
+    Connect();
+    page.Sent.clear();
+    PickResult pick;
+    std::vector<double> rect;
+    std::string text;
+    Json loose;
+    dispatcher.Launch([&]() -> Task<void> {
+        pick = co_await bridge->InvokeAsync<PickResult>("page.pick", "a");
+        rect = co_await bridge->InvokeAsync<std::vector<double>>("page.getElementRect");
+        text = co_await bridge->InvokeAsync<std::string>("page.text");
+        loose = co_await bridge->InvokeAsync<Json>("page.loose");
+    });
+    dispatcher.RunPending();
+    Answer(NextCall(), {{"ok", true}, {"NAME", "pot.kelmora"}, {"size", 12}, {"Points", {{{"X", 1}, {"y", 2}}}}, {"extra", 1}});
+    Answer(NextCall(), {1, 2.5, 3, 4});
+    Answer(NextCall(), nullptr);
+    Answer(NextCall(), {{"ok", false}, {"dataUrl", "data:,"}});
+    EXPECT_TRUE(pick.Ok);
+    EXPECT_FALSE(pick.Cancelled) << "a missing member keeps its default";
+    EXPECT_EQ(pick.Name, "pot.kelmora");
+    EXPECT_EQ(pick.Size, 12);
+    ASSERT_EQ(pick.points.size(), 1u);
+    EXPECT_EQ(pick.points[0].x, 1);
+    EXPECT_EQ(rect, std::vector<double>({1, 2.5, 3, 4}));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(loose["dataUrl"], "data:,");
+}
+
+TEST_F(BridgeTest, FailuresSurfaceWithATypeNameAndMessage) {
+    struct Case {
+        std::string name;
+        std::function<void(BridgeTest&, const Json&)> answer;
+        std::string typeName, message;
+    };
+    std::vector<Case> cases = {
+        {"throws", [](BridgeTest& t, const Json& c) { t.Fail(c, "TypeError", "x is undefined"); }, "ScriptException", "x is undefined"},
+        {"wrong type", [](BridgeTest& t, const Json& c) { t.Answer(c, "yes"); }, "ScriptResultException",
+         "page.confirm: The page answered string where a boolean was expected."},
+        {"disconnects", [](BridgeTest& t, const Json&) { t.OnUi([&t] { t.hub.OnDisconnected(); }); }, "ScriptDisconnectedException",
+         "The page went away before it answered."},
+    };
+    for (auto& c : cases) {
+        Connect();
+        page.Sent.clear();
+        ErrorInfo got;
+        std::string pageError;
+        dispatcher.Launch([&]() -> Task<void> {
+            try {
+                co_await bridge->InvokeAsync<bool>("page.confirm", "Reset?");
+            } catch (const ScriptException& e) {
+                pageError = e.PageErrorName();
+                got = DescribeError(std::current_exception());
+            }
+        });
+        dispatcher.RunPending();
+        c.answer(*this, NextCall());
+        EXPECT_EQ(got.TypeName, c.typeName) << c.name;
+        EXPECT_EQ(got.Message, c.message) << c.name;
+        if (c.name == "throws") {
+            EXPECT_EQ(pageError, "TypeError");
+        }
+    }
+    // Without a page the call fails at once.
+    std::string noPage;
+    dispatcher.Launch([&]() -> Task<void> {
+        try {
+            co_await bridge->InvokeVoidAsync("viewer.init", "x");
+        } catch (const ScriptDisconnectedException& e) {
+            noPage = e.what();
+        }
+    });
+    dispatcher.RunPending();
+    EXPECT_NE(noPage.find("No page is connected"), std::string::npos);
+}
+
+TEST_F(BridgeTest, CallsKeepTheirOrder) {
+    Connect();
+    page.Sent.clear();
+    OnUi([&] {
+        for (int i = 0; i < 5; ++i) {
+            if (i % 2) bridge->InvokeFireAndForget("f", i);
+            else dispatcher.Spawn(bridge->InvokeVoidAsync("f", i));
+        }
+    });
+    ASSERT_EQ(page.Sent.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(page.Sent[i]["a"][0], i);
+}
+
+class Editor : public Component {
+public:
+    int Undos = 0;
+    void Undo() { ++Undos; }
+    Task<double> Scale(double f, std::string unit) {
+        co_await Dispatcher::YieldOnce();
+        co_return unit == "cm" ? f * 10 : f;
+    }
+    void Secret() {}
+
+protected:
+    void BuildRenderTree(RenderTreeBuilder& b) override { b.AddContent("editor"); }
+};
+
+TEST_F(BridgeTest, ObjectReferencesCallAllowedMethodsAndAreRefusedAfterRelease) {
+    Connect();
+    Editor* editor = nullptr;
+    OnUi([&] { editor = &renderer.SetRoot<Editor>(); });
+    ObjectReferencePtr ref = bridge->CreateReference(*editor, {Method("Undo", &Editor::Undo), Method("Scale", &Editor::Scale)});
+    page.Sent.clear();
+    OnUi([&] {
+        bridge->InvokeFireAndForget("page.attach", ref);
+        bridge->InvokeFireAndForget("page.attach", ref);
+    });
+    auto calls = page.Take("call");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0]["a"][0], calls[1]["a"][0]) << "the same reference keeps its token";
+    std::string token = calls[0]["a"][0]["__kelObj"];
+
+    auto invoke = [&](int id, const std::string& method, const Json& args) {
+        Send({{"t", "invoke"}, {"id", id}, {"ref", token}, {"m", method}, {"a", args}});
+        auto rets = page.Take("ret");
+        EXPECT_EQ(rets.size(), 1u);
+        return rets.empty() ? Json() : rets[0];
+    };
+    auto r1 = invoke(1, "Undo", Json::array());
+    EXPECT_EQ(r1["ok"], true);
+    EXPECT_EQ(editor->Undos, 1);
+    auto r2 = invoke(2, "Scale", {1.5, "cm"});
+    EXPECT_EQ(r2["v"], 15.0);
+    auto r3 = invoke(3, "Secret", Json::array());
+    EXPECT_EQ(r3["ok"], false) << "not on the allow list";
+    EXPECT_EQ(r3["e"]["type"], "MethodNotAllowed");
+    auto r4 = invoke(4, "Scale", {"no"});
+    EXPECT_EQ(r4["ok"], false) << "wrong arguments";
+    ref->Release();
+    auto r5 = invoke(5, "Undo", Json::array());
+    EXPECT_EQ(r5["ok"], false);
+    EXPECT_EQ(r5["e"]["type"], "ObjectReferenceReleased");
+    EXPECT_EQ(editor->Undos, 1);
+
+    // A reference to a component ends with the component.
+    ObjectReferencePtr second = bridge->CreateReference(*editor, {Method("Undo", &Editor::Undo)});
+    token = second->Token();
+    OnUi([&] { renderer.DisposeRoot(); });
+    auto r6 = invoke(6, "Undo", Json::array());
+    EXPECT_EQ(r6["ok"], false);
+}
+
+TEST(JsonTest, Base64RoundTripsAndRefusesBrokenText) {
+    for (const std::string& s : std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\0\xff\x10", 3)}) {
+        Bytes b(s.begin(), s.end());
+        auto back = Base64Decode(Base64Encode(b));
+        ASSERT_TRUE(back.has_value()) << s;
+        EXPECT_EQ(*back, b);
+    }
+    for (std::string bad : {"A", "AB=C", "A===", "AB$=", "=AAA"}) EXPECT_FALSE(Base64Decode(bad).has_value()) << bad;
+}
+
+TEST(JsonTest, TextIsEscapedAndBrokenUtf8Replaced) {
+    std::string out;
+    AppendJsonString(out, std::string("a\"\\\n\x01\xc3\xa9\xff\xe2\x82", 10));
+    EXPECT_EQ(out, "\"a\\\"\\\\\\n\\u0001\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"");
+    EXPECT_FALSE(Json::parse(out, nullptr, false).is_discarded());
+    std::string num;
+    AppendJsonNumber(num, std::nan(""));
+    EXPECT_EQ(num, "null");
+}
+
+TEST(JsonTest, IntegersOutOfRangeAreRefused) {
+    EXPECT_EQ(FromJson<int>(Json(3.0)), 3);
+    EXPECT_THROW(FromJson<int>(Json(3.5)), ScriptResultException);
+    EXPECT_THROW(FromJson<int>(Json(std::int64_t(1) << 40)), ScriptResultException);
+    EXPECT_THROW(FromJson<std::uint32_t>(Json(-1)), ScriptResultException);
+    EXPECT_EQ(FromJson<std::int64_t>(Json(std::int64_t(1) << 40)), std::int64_t(1) << 40);
+}
+
+} // namespace
+} // namespace Kelmora::Platform::Testing
