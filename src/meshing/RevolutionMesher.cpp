@@ -325,14 +325,19 @@ MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Mod
             if (layout.Mask.Exists()) openings.AddSideWalls(layout, indices);
             openings.ShapeEdges(layout, vertices, draft);
 
+            const uint32_t diskCentre = static_cast<uint32_t>(vertices.size() / 3);
             AddBottomDisk(vertices, indices, S, layout.Profile[0], R, sx, sz, layout.Trig);
+            uint32_t floorCentre = RevolutionOpenings::NoClosure;
             if (hasFloor) {
+                floorCentre = static_cast<uint32_t>(vertices.size() / 3);
                 const InnerProfileSample& f = layout.InnerProfile[j0];
                 AddInsideFloorCap(vertices, indices, S, f.Radius, f.Height, layout.InnerScaleX, layout.InnerScaleZ,
                                   layout.Trig);
             }
             AddTopRing(indices, S, layout.OuterBase, layout.OuterStride, layout.InnerBase, layout.InnerStride,
                        layout.Mask);
+            // Shaped openings near the floor moved wall vertices the closures were built on.
+            openings.FollowClosures(layout, vertices, diskCentre, floorCentre);
         }
     }
 

@@ -1,15 +1,151 @@
 #include "meshing/RevolutionOpenings.h"
 
+#include <algorithm>
+
+#include "model/Numeric.h"
+#include "model/Parallel.h"
+#include "texturing/SurfaceEffectService.h"
+
 namespace Kelmora::Services {
 
-// No opening is made yet: the mask stays absent and the wall stays whole.
+namespace {
 
-void RevolutionOpenings::MarkQuads(const Models::CeramicModel&, RevolutionLayout&) {}
+// Columns per parallel chunk of the marking.
+constexpr size_t MinColumnsPerChunk = 4;
 
-size_t RevolutionOpenings::SideWallIndexCount(const RevolutionLayout&) const { return 0; }
+template <class Body>
+void ForEachColumn(int segments, Body&& body) {
+    ParallelForChunks(
+        static_cast<size_t>(std::max(segments, 0)),
+        [&](size_t b, size_t e) {
+            for (size_t r = b; r < e; ++r) body(static_cast<int>(r));
+        },
+        0, MinColumnsPerChunk);
+}
 
-void RevolutionOpenings::AddSideWalls(const RevolutionLayout&, std::vector<uint32_t>&) const {}
+// Calls side(k) for each open side k (1: ring r, 2: ring r + 1, 3: sample j,
+// 4: sample j + 1) of the removed quad [r, j].
+template <class Side>
+void ForEachOpenSide(const RevolutionLayout& L, int r, int j, Side&& side) {
+    const int S = L.Segments, N = L.Samples, j0 = L.InnerStart;
+    const RemovalMask& m = L.Mask;
+    if (!m.Get((r - 1 + S) % S, j)) side(1);
+    if (!m.Get((r + 1) % S, j)) side(2);
+    if (j == j0 || !m.Get(r, j - 1)) side(3);
+    if (j + 1 >= N - 1 || !m.Get(r, j + 1)) side(4);
+}
 
-void RevolutionOpenings::ShapeEdges(const RevolutionLayout&, std::vector<double>&, bool) {}
+}  // namespace
+
+void RevolutionOpenings::MarkQuads(const Models::CeramicModel& model, RevolutionLayout& layout) {
+    const int S = layout.Segments, N = layout.Samples, j0 = layout.InnerStart;
+    if (!model.ClosedSolid || j0 < 0 || S <= 0 || N < 2) return;
+    const auto& P = layout.Profile;
+    const double H = layout.Height, R = layout.Radius;
+
+    std::vector<PunchShape> shapes = BuildPunchShapes(model);
+    if (!shapes.empty()) {
+        layout.Mask = RemovalMask(S, N - 1);
+        punch_ = std::make_unique<PunchField>(std::move(shapes), layout);
+        const PunchField& field = *punch_;
+        ForEachColumn(S, [&](int r) {
+            const double tc = TwoPi * (r + 0.5) / S;
+            for (int j = j0; j <= N - 2; ++j) {
+                const double yc = (P[j].Y + P[j + 1].Y) / 2.0 * H;
+                const double rc = (P[j].X + P[j + 1].X) / 2.0 * R;
+                if (field.Inside(tc, yc, rc)) layout.Mask.Set(r, j);
+            }
+        });
+    }
+
+    if (CutField::Applies(layout.Effect, model.ClosedSolid, j0)) {
+        if (!layout.Mask.Exists()) layout.Mask = RemovalMask(S, N - 1);
+        cut_ = std::make_unique<CutField>(*layout.Effect);
+        const CutField& field = *cut_;
+        const double threshold = field.Threshold();
+        const Models::SurfaceEffectSettings& effect = *layout.Effect;
+        ForEachColumn(S, [&](int r) {
+            const double t0 = TwoPi * r / S, t1 = TwoPi * (r + 1) / S, tc = TwoPi * (r + 0.5) / S;
+            for (int j = j0; j <= N - 2; ++j) {
+                if (layout.Mask.Get(r, j)) continue;  // a punched quad stays removed
+                const double vc = (P[j].Y + P[j + 1].Y) / 2.0;
+                if (SurfaceEffectService::IsInUnhollowAreaPublic(vc, effect)) continue;
+                // Corners only while the value is not yet above the threshold.
+                double t = field.EvalT(tc, vc);
+                if (!(t > threshold)) t = std::max(t, field.EvalT(t0, P[j].Y));
+                if (!(t > threshold)) t = std::max(t, field.EvalT(t1, P[j].Y));
+                if (!(t > threshold)) t = std::max(t, field.EvalT(t0, P[j + 1].Y));
+                if (!(t > threshold)) t = std::max(t, field.EvalT(t1, P[j + 1].Y));
+                if (t > threshold) layout.Mask.Set(r, j);
+            }
+        });
+    }
+}
+
+size_t RevolutionOpenings::SideWallIndexCount(const RevolutionLayout& L) const {
+    if (!L.Mask.Exists() || L.InnerStart < 0) return 0;
+    size_t sides = 0;
+    for (int r = 0; r < L.Segments; ++r)
+        for (int j = L.InnerStart; j <= L.Samples - 2; ++j)
+            if (L.Mask.Get(r, j)) ForEachOpenSide(L, r, j, [&](int) { ++sides; });
+    return 6 * sides;
+}
+
+void RevolutionOpenings::AddSideWalls(const RevolutionLayout& L, std::vector<uint32_t>& indices) const {
+    if (!L.Mask.Exists() || L.InnerStart < 0) return;
+    auto tri = [&](uint32_t a, uint32_t b, uint32_t c) {
+        indices.push_back(a);
+        indices.push_back(b);
+        indices.push_back(c);
+    };
+    // Each pair joins the outer and inner vertices along one side and faces into
+    // the opening, out of the clay.
+    for (int r = 0; r < L.Segments; ++r) {
+        for (int j = L.InnerStart; j <= L.Samples - 2; ++j) {
+            if (!L.Mask.Get(r, j)) continue;
+            ForEachOpenSide(L, r, j, [&](int side) {
+                switch (side) {
+                    case 1:
+                        tri(OuterIdx(r, j, L), OuterIdx(r, j + 1, L), InnerIdx(r, j + 1, L));
+                        tri(OuterIdx(r, j, L), InnerIdx(r, j + 1, L), InnerIdx(r, j, L));
+                        break;
+                    case 2:
+                        tri(OuterIdx(r + 1, j, L), InnerIdx(r + 1, j, L), InnerIdx(r + 1, j + 1, L));
+                        tri(OuterIdx(r + 1, j, L), InnerIdx(r + 1, j + 1, L), OuterIdx(r + 1, j + 1, L));
+                        break;
+                    case 3:
+                        tri(OuterIdx(r, j, L), InnerIdx(r, j, L), InnerIdx(r + 1, j, L));
+                        tri(OuterIdx(r, j, L), InnerIdx(r + 1, j, L), OuterIdx(r + 1, j, L));
+                        break;
+                    default:
+                        tri(OuterIdx(r, j + 1, L), OuterIdx(r + 1, j + 1, L), InnerIdx(r + 1, j + 1, L));
+                        tri(OuterIdx(r, j + 1, L), InnerIdx(r + 1, j + 1, L), InnerIdx(r, j + 1, L));
+                        break;
+                }
+            });
+        }
+    }
+}
+
+void RevolutionOpenings::ShapeEdges(const RevolutionLayout& layout, std::vector<double>& vertices, bool draft) {
+    if (!layout.Mask.Exists() || layout.InnerStart < 0) return;
+    const bool rounding = cut_ && layout.Effect != nullptr && layout.Effect->CutEdgeRounding > 0.0001;
+    const bool passes = !draft && (cut_ || punch_);
+    if (!passes && !rounding) return;
+    closures_ = CaptureClosureRings(layout, vertices);
+    shaped_ = true;
+    if (passes) {
+        const std::vector<uint32_t> edges = FindEdgeVertices(layout);
+        if (cut_) RunCutEdgePass(layout, vertices, *cut_, edges);
+        if (punch_) RunPunchEdgePass(layout, vertices, *punch_, edges);
+    }
+    if (rounding) RoundAndSmoothEdges(layout, vertices, layout.Effect->CutEdgeRounding);
+}
+
+void RevolutionOpenings::FollowClosures(const RevolutionLayout& layout, std::vector<double>& vertices,
+                                        uint32_t diskCentre, uint32_t floorCentre) const {
+    if (!shaped_) return;
+    FollowClosureRings(layout, vertices, closures_, diskCentre, floorCentre);
+}
 
 }  // namespace Kelmora::Services

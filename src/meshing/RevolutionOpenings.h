@@ -11,14 +11,20 @@
 //   AddSideWalls        after both walls, when layout.Mask exists.
 //   ShapeEdges          after the side walls, before the closures: edge passes
 //                       (skipped when draft), rounding and smoothing.
+//   FollowClosures      after the closures: the bottom disk and inside floor
+//                       rings follow the wall vertices the shaping moved.
 //
 // The walls and the top rim already leave out every quad the mask marks. All
 // triangles face out of the clay (counter-clockwise seen from outside); the side
 // walls therefore face into the opening. Inner vertices carry the inner scales
 // of the layout (see RevolutionLayout::InnerScaleX).
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <vector>
 
+#include "meshing/OpeningEdges.h"
+#include "meshing/OpeningFields.h"
 #include "meshing/RevolutionLayout.h"
 #include "model/CeramicModel.h"
 
@@ -30,6 +36,19 @@ public:
     size_t SideWallIndexCount(const RevolutionLayout& layout) const;
     void AddSideWalls(const RevolutionLayout& layout, std::vector<uint32_t>& indices) const;
     void ShapeEdges(const RevolutionLayout& layout, std::vector<double>& vertices, bool draft);
+    // Centres of the two fans; NoClosure for a fan that was not built.
+    static constexpr uint32_t NoClosure = std::numeric_limits<uint32_t>::max();
+    void FollowClosures(const RevolutionLayout& layout, std::vector<double>& vertices, uint32_t diskCentre,
+                        uint32_t floorCentre) const;
+
+    bool Punched() const { return punch_ != nullptr; }
+    bool CutThrough() const { return cut_ != nullptr; }
+
+private:
+    std::unique_ptr<PunchField> punch_;  // set when punch marks opened the wall
+    std::unique_ptr<CutField> cut_;      // set when the cut-through conditions held
+    ClosureRings closures_;              // closure rings as built, before shaping
+    bool shaped_ = false;
 };
 
 }  // namespace Kelmora::Services

@@ -1,0 +1,325 @@
+#include "meshing/OpeningEdges.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/Numeric.h"
+#include "model/Parallel.h"
+
+namespace Kelmora::Services {
+
+namespace {
+
+constexpr int SmoothingIterations = 12;
+// Edge vertices per parallel chunk.
+constexpr size_t MinEdgeVerticesPerChunk = 64;
+
+// Height step of a vertex in sample j, as a fraction of the height.
+std::vector<double> HeightSteps(const RevolutionLayout& L) {
+    const int N = L.Samples;
+    std::vector<double> hv(static_cast<size_t>(std::max(N, 0)), 0.005);
+    for (int j = 0; j < N; ++j) {
+        double h = 0;
+        if (j < N - 1) h = (L.Profile[j + 1].Y - L.Profile[j].Y) / 2.0;
+        else if (j > 0) h = (L.Profile[j].Y - L.Profile[j - 1].Y) / 2.0;
+        hv[j] = h < 1e-9 ? 0.005 : h;
+    }
+    return hv;
+}
+
+PiecewiseCurve OuterRadiusCurve(const RevolutionLayout& L) {
+    const size_t n = L.Profile.size();
+    std::vector<double> ys(n), xs(n);
+    for (size_t j = 0; j < n; ++j) {
+        ys[j] = L.Profile[j].Y;
+        xs[j] = L.Profile[j].X;
+    }
+    double last = n > 0 ? xs[n - 1] : 1.0;
+    return PiecewiseCurve(std::move(ys), std::move(xs), 1.0, last);
+}
+
+PiecewiseCurve InnerRadiusCurve(const RevolutionLayout& L) {
+    const size_t n = L.InnerProfile.size();
+    std::vector<double> hs(n), rs(n);
+    for (size_t j = 0; j < n; ++j) {
+        hs[j] = L.InnerProfile[j].Height;
+        rs[j] = L.InnerProfile[j].Radius;
+    }
+    double last = n > 0 ? rs[n - 1] : 0.0;
+    return PiecewiseCurve(std::move(hs), std::move(rs), 0.0, last);
+}
+
+// Ring S takes ring 0's positions, outer and inner.
+void CopySeamRing(const RevolutionLayout& L, std::vector<double>& V) {
+    const int S = L.Segments, N = L.Samples, j0 = L.InnerStart;
+    for (int j = 0; j < N; ++j) {
+        std::copy_n(&V[3 * static_cast<size_t>(OuterIdx(0, j, L))], 3, &V[3 * static_cast<size_t>(OuterIdx(S, j, L))]);
+        if (j0 >= 0 && j >= j0)
+            std::copy_n(&V[3 * static_cast<size_t>(InnerIdx(0, j, L))], 3,
+                        &V[3 * static_cast<size_t>(InnerIdx(S, j, L))]);
+    }
+}
+
+template <class Field>
+void EdgePass(const RevolutionLayout& L, std::vector<double>& V, const Field& field, const EdgePassSettings& st,
+              const std::vector<uint32_t>& edges, unsigned threads) {
+    const int S = L.Segments, N = L.Samples, j0 = L.InnerStart;
+    if (S <= 0 || N < 2 || edges.empty()) return;
+    const double H = L.Height, R = L.Radius;
+    const double sx = L.ScaleX, sz = L.ScaleZ;
+    const double ax = std::max(sx, 1e-6), az = std::max(sz, 1e-6);
+    const double dth = TwoPi / S;
+    const std::vector<double> hv = HeightSteps(L);
+    const PiecewiseCurve outerR = OuterRadiusCurve(L);
+    const PiecewiseCurve innerR = InnerRadiusCurve(L);
+    double* data = V.data();
+
+    auto step = [&](int r, int j) {
+        double* p = data + 3 * static_cast<size_t>(OuterIdx(r, j, L));
+        const double theta = std::atan2(p[2] / az, p[0] / ax);
+        const double v = H > 0 ? p[1] / H : L.Profile[j].Y;
+        const double h = hv[j];
+        const double f0 = field(theta, v) - st.Level;
+        const double gt = (field(theta + dth / 2, v) - field(theta - dth / 2, v)) / dth;
+        const double gv = (field(theta, std::min(1.0, v + h)) - field(theta, std::max(0.0, v - h))) / (2 * h);
+        const double g2 = gt * gt + gv * gv;
+        if (!(g2 >= 1e-9)) return;  // flat, or not a number: the vertex stays
+        double dT = -f0 * gt / g2;
+        double dV = -f0 * gv / g2;
+        if (!std::isfinite(dT) || !std::isfinite(dV)) return;
+        const double maxV = st.MaxHeightStep * h;
+        if (std::fabs(dT) > st.MaxAngleStep) dT = std::copysign(st.MaxAngleStep, dT);
+        if (std::fabs(dV) > maxV) dV = std::copysign(maxV, dV);
+        const double t2 = theta + dT;
+        const double v2 = std::clamp(v + dV, 0.0, 1.0);
+        const double c = std::cos(t2), s = std::sin(t2);
+        const double rho = outerR(v2) * R;
+        p[0] = rho * c * sx;
+        p[1] = v2 * H;
+        p[2] = rho * s * sz;
+        if (j0 >= 0 && j >= j0) {
+            double* q = data + 3 * static_cast<size_t>(InnerIdx(r, j, L));
+            const double rhoi = innerR(v2 * H);
+            q[0] = rhoi * c * L.InnerScaleX;
+            q[1] = v2 * H;
+            q[2] = rhoi * s * L.InnerScaleZ;
+        }
+    };
+
+    const uint32_t n = static_cast<uint32_t>(N);
+    if (threads == 1) {
+        // The literal scan: iterations outside, rings 0..S and samples in order inside.
+        for (int it = 0; it < st.Iterations; ++it) {
+            for (uint32_t e : edges) step(static_cast<int>(e / n), static_cast<int>(e % n));
+            for (uint32_t e : edges) {
+                if (e / n != 0) break;
+                step(S, static_cast<int>(e % n));
+            }
+        }
+    } else {
+        ParallelForChunks(
+            edges.size(),
+            [&](size_t b, size_t end) {
+                for (size_t k = b; k < end; ++k) {
+                    const int r = static_cast<int>(edges[k] / n), j = static_cast<int>(edges[k] % n);
+                    for (int it = 0; it < st.Iterations; ++it) step(r, j);
+                }
+            },
+            threads, MinEdgeVerticesPerChunk);
+    }
+    CopySeamRing(L, V);
+}
+
+}  // namespace
+
+EdgePassSettings CutEdgePassSettings(const RevolutionLayout& layout, const CutField& field) {
+    const double dth = TwoPi / std::max(layout.Segments, 1);
+    if (field.IsSignedDistance()) return {10, 0.0, dth, 2.0};
+    return {3, field.Threshold(), 0.5 * dth, 1.0};
+}
+
+EdgePassSettings PunchEdgePassSettings(const RevolutionLayout& layout) {
+    const double dth = TwoPi / std::max(layout.Segments, 1);
+    return {8, 0.0, dth, 1.5};
+}
+
+std::vector<uint32_t> FindEdgeVertices(const RevolutionLayout& L) {
+    std::vector<uint32_t> edges;
+    const int S = L.Segments, N = L.Samples;
+    if (!L.Mask.Exists() || S <= 0 || N < 2) return edges;
+    for (int r = 0; r < S; ++r) {
+        const int rl = (r - 1 + S) % S;
+        for (int j = 0; j < N; ++j) {
+            bool removed = false, kept = false;
+            auto look = [&](int c, int row) { (L.Mask.Get(c, row) ? removed : kept) = true; };
+            if (j > 0) {
+                look(rl, j - 1);
+                look(r, j - 1);
+            }
+            if (j < N - 1) {
+                look(rl, j);
+                look(r, j);
+            }
+            if (removed && kept) edges.push_back(static_cast<uint32_t>(r) * static_cast<uint32_t>(N) + static_cast<uint32_t>(j));
+        }
+    }
+    return edges;
+}
+
+void RunCutEdgePass(const RevolutionLayout& layout, std::vector<double>& vertices, const CutField& field,
+                    const std::vector<uint32_t>& edgeVertices, unsigned threads) {
+    const EdgePassSettings st = CutEdgePassSettings(layout, field);
+    EdgePass(layout, vertices, [&](double t, double v) { return field.EvalRefined(t, v); }, st, edgeVertices,
+             threads);
+}
+
+void RunPunchEdgePass(const RevolutionLayout& layout, std::vector<double>& vertices, const PunchField& field,
+                      const std::vector<uint32_t>& edgeVertices, unsigned threads) {
+    const EdgePassSettings st = PunchEdgePassSettings(layout);
+    EdgePass(layout, vertices, [&](double t, double v) { return field.Eval(t, v); }, st, edgeVertices, threads);
+}
+
+void RoundAndSmoothEdges(const RevolutionLayout& L, std::vector<double>& V, double rounding) {
+    const int S = L.Segments, N = L.Samples, j0 = L.InnerStart;
+    if (!L.Mask.Exists() || S <= 0 || N < 2) return;
+    const double rr = std::min(rounding, std::max(0.0, L.Wall / 2.0 - 0.05));
+    const size_t n = static_cast<size_t>(N);
+    auto at = [&](int r, int j) { return static_cast<size_t>(r) * n + static_cast<size_t>(j); };
+
+    // Distances over rings 0..S-1 with the seam wrapped: ring S is ring 0.
+    std::vector<int8_t> dist(static_cast<size_t>(S) * n, -1);
+    for (int r = 0; r < S; ++r) {
+        const int r1 = (r + 1) % S;
+        for (int j = 0; j + 1 < N; ++j) {
+            if (!L.Mask.Get(r, j)) continue;
+            dist[at(r, j)] = dist[at(r, j + 1)] = dist[at(r1, j)] = dist[at(r1, j + 1)] = 0;
+        }
+    }
+    for (int8_t d = 0; d < 2; ++d) {
+        for (int r = 0; r < S; ++r) {
+            for (int j = 0; j < N; ++j) {
+                if (dist[at(r, j)] != d) continue;
+                auto give = [&](int rr2, int jj) {
+                    int8_t& x = dist[at(rr2, jj)];
+                    if (x == -1) x = static_cast<int8_t>(d + 1);
+                };
+                give((r - 1 + S) % S, j);
+                give((r + 1) % S, j);
+                if (j > 0) give(r, j - 1);
+                if (j < N - 1) give(r, j + 1);
+            }
+        }
+    }
+
+    // Bevel the rims: vertices on a removed quad that also touch a kept one.
+    for (int r = 0; r < S; ++r) {
+        const int rl = (r - 1 + S) % S;
+        for (int j = 0; j < N; ++j) {
+            if (dist[at(r, j)] != 0) continue;
+            bool kept = false;
+            if (j > 0) kept = kept || !L.Mask.Get(rl, j - 1) || !L.Mask.Get(r, j - 1);
+            if (j < N - 1) kept = kept || !L.Mask.Get(rl, j) || !L.Mask.Get(r, j);
+            if (!kept) continue;
+            double* p = &V[3 * static_cast<size_t>(OuterIdx(r, j, L))];
+            double rho = std::sqrt(p[0] * p[0] + p[2] * p[2]);
+            if (rho > 0.001) {
+                double k = std::max(rho - rr, 0.001) / rho;
+                p[0] *= k;
+                p[2] *= k;
+            }
+            if (j0 >= 0 && j >= j0) {
+                double* q = &V[3 * static_cast<size_t>(InnerIdx(r, j, L))];
+                double rhoi = std::sqrt(q[0] * q[0] + q[2] * q[2]);
+                if (rhoi > 0.001) {
+                    double k = (rhoi + rr) / rhoi;
+                    q[0] *= k;
+                    q[2] *= k;
+                }
+            }
+        }
+    }
+
+    // Smoothing against a snapshot of only the vertices it moves; every other
+    // neighbour is read where it lies, since nothing else changes meanwhile.
+    struct Moved {
+        uint32_t Vertex;
+        int Ring, Sample;
+        bool Inner;
+    };
+    std::vector<Moved> moved;
+    std::vector<int32_t> outerSlot(static_cast<size_t>(S) * n, -1), innerSlot(static_cast<size_t>(S) * n, -1);
+    for (int r = 0; r < S; ++r) {
+        for (int j = 0; j < N; ++j) {
+            if (dist[at(r, j)] < 0) continue;
+            outerSlot[at(r, j)] = static_cast<int32_t>(moved.size());
+            moved.push_back({OuterIdx(r, j, L), r, j, false});
+            if (j0 >= 0 && j >= j0) {
+                innerSlot[at(r, j)] = static_cast<int32_t>(moved.size());
+                moved.push_back({InnerIdx(r, j, L), r, j, true});
+            }
+        }
+    }
+    std::vector<double> snapshot(3 * moved.size());
+    for (int it = 0; it < SmoothingIterations; ++it) {
+        for (size_t k = 0; k < moved.size(); ++k) std::copy_n(&V[3 * static_cast<size_t>(moved[k].Vertex)], 3, &snapshot[3 * k]);
+        for (const Moved& m : moved) {
+            const int r = m.Ring, j = m.Sample;
+            const int rl = (r - 1 + S) % S, rn = (r + 1) % S;
+            double sum[3] = {0, 0, 0};
+            int count = 0;
+            auto add = [&](int rr2, int jj) {
+                const int32_t slot = m.Inner ? innerSlot[at(rr2, jj)] : outerSlot[at(rr2, jj)];
+                const double* q = slot >= 0 ? &snapshot[3 * static_cast<size_t>(slot)]
+                                            : &V[3 * static_cast<size_t>(m.Inner ? InnerIdx(rr2, jj, L)
+                                                                                 : OuterIdx(rr2, jj, L))];
+                sum[0] += q[0];
+                sum[1] += q[1];
+                sum[2] += q[2];
+                ++count;
+            };
+            add(rl, j);
+            add(rn, j);
+            if (j > (m.Inner ? j0 : 0)) add(r, j - 1);
+            if (j < N - 1) add(r, j + 1);
+            double* p = &V[3 * static_cast<size_t>(m.Vertex)];
+            p[0] = sum[0] / count;
+            p[1] = sum[1] / count;
+            p[2] = sum[2] / count;
+        }
+    }
+    CopySeamRing(L, V);
+}
+
+ClosureRings CaptureClosureRings(const RevolutionLayout& L, const std::vector<double>& V) {
+    ClosureRings rings;
+    const int S = L.Segments;
+    if (S <= 0 || L.Samples < 1) return rings;
+    rings.Bottom.resize(3 * static_cast<size_t>(S + 1));
+    for (int k = 0; k <= S; ++k) std::copy_n(&V[3 * static_cast<size_t>(OuterIdx(k, 0, L))], 3, &rings.Bottom[3 * k]);
+    if (L.InnerStart >= 0) {
+        rings.Floor.resize(3 * static_cast<size_t>(S + 1));
+        for (int k = 0; k <= S; ++k)
+            std::copy_n(&V[3 * static_cast<size_t>(InnerIdx(k, L.InnerStart, L))], 3, &rings.Floor[3 * k]);
+    }
+    return rings;
+}
+
+void FollowClosureRings(const RevolutionLayout& L, std::vector<double>& V, const ClosureRings& before,
+                        uint32_t diskCentre, uint32_t floorCentre) {
+    const int S = L.Segments;
+    const size_t count = V.size() / 3;
+    auto follow = [&](uint32_t centre, const std::vector<double>& ring, auto wallVertex) {
+        if (ring.size() != 3 * static_cast<size_t>(S + 1)) return;
+        if (static_cast<size_t>(centre) + 1 + static_cast<size_t>(S) >= count) return;
+        for (int k = 0; k <= S; ++k) {
+            double* closure = &V[3 * (static_cast<size_t>(centre) + 1 + static_cast<size_t>(k))];
+            const double* wall = &V[3 * static_cast<size_t>(wallVertex(k))];
+            const double* old = &ring[3 * static_cast<size_t>(k)];
+            if (closure[0] == old[0] && closure[1] == old[1] && closure[2] == old[2]) std::copy_n(wall, 3, closure);
+        }
+    };
+    follow(diskCentre, before.Bottom, [&](int k) { return OuterIdx(k, 0, L); });
+    if (L.InnerStart >= 0) follow(floorCentre, before.Floor, [&](int k) { return InnerIdx(k, L.InnerStart, L); });
+}
+
+}  // namespace Kelmora::Services

@@ -1,0 +1,180 @@
+// Punch marks through the wall of a revolution body: which quads go, the side
+// walls that close the wall again, each shape, the seam, and the edge pass that
+// pulls the rim onto the shape's outline.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "MeshChecks.h"
+#include "OpeningTestSupport.h"
+#include "RevolutionFixtures.h"
+#include "meshing/OpeningFields.h"
+#include "meshing/RevolutionMesher.h"
+#include "model/Numeric.h"
+
+namespace {
+
+using namespace Kelmora;
+using namespace Kelmora::Testing;
+using Models::PunchPattern;
+using Services::GenerateRevolutionMeshInternal;
+using Services::MeshResult;
+
+const double* Vertex(const MeshResult& mesh, uint32_t i) { return &mesh.Vertices[3 * static_cast<size_t>(i)]; }
+
+TEST(OpeningPunch, CircleOnTheCylinderRemovesTheKnownQuads) {
+    Models::CeramicModel model = CylinderModel();
+    model.PotteryMarks.push_back(PunchMark(0, 0.5, 10));
+    for (bool draft : {false, true}) {
+        MeshResult mesh = GenerateRevolutionMeshInternal(model, Quality(0), draft);
+        auto L = LayoutOf(model, Quality(0));
+        OpeningParts parts = PartsOf(mesh, L);
+        std::set<std::pair<int, int>> expected = {{63, 13}, {0, 13}, {63, 17}, {0, 17}};
+        for (int c : {62, 63, 0, 1})
+            for (int row : {14, 15, 16}) expected.insert({c, row});
+        EXPECT_EQ(parts.Removed, expected);
+        EXPECT_EQ(mesh.VertexCount(), 4162u);
+        EXPECT_EQ(mesh.TriangleCount(), 7908u);
+        EXPECT_EQ(parts.OuterWallTriangles, 3936u);
+        EXPECT_EQ(parts.InnerWallTriangles, 3680u);
+        EXPECT_EQ(parts.SideWallTriangles, 36u);  // 18 open sides
+        auto report = CheckSolid(mesh.Vertices, mesh.Indices);
+        EXPECT_TRUE(report.ClosedOutward()) << report.Describe();
+    }
+}
+
+TEST(OpeningPunch, MarksThatMakeNoOpening) {
+    struct Case {
+        const char* name;
+        Models::PotteryMarkType type;
+        double radius;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"zero radius", Models::PotteryMarkType::Punched, 0, true},
+        {"pressed mark", Models::PotteryMarkType::Pressed, 10, true},
+        {"raised mark", Models::PotteryMarkType::Raised, 10, true},
+        {"open shell", Models::PotteryMarkType::Punched, 10, false},
+    };
+    for (const Case& c : cases) {
+        Models::CeramicModel model = CylinderModel();
+        model.ClosedSolid = c.closed;
+        Models::PotteryMark m = PunchMark(0, 0.5, c.radius);
+        m.Type = c.type;
+        model.PotteryMarks.push_back(m);
+        MeshResult punched = GenerateRevolutionMeshInternal(model, Quality(0), false);
+        model.PotteryMarks.clear();
+        MeshResult plain = GenerateRevolutionMeshInternal(model, Quality(0), false);
+        EXPECT_EQ(punched.Indices, plain.Indices) << c.name;
+        EXPECT_EQ(punched.Vertices, plain.Vertices) << c.name;
+    }
+}
+
+TEST(OpeningPunch, ShapesOpenTheirArea) {
+    // Removed quad area against the shape's own area, on a cylinder of radius 50
+    // sampled finely at quality 2 (quads about 0.8 mm wide and 0.5 mm high).
+    struct Case {
+        PunchPattern pattern;
+        double rotation;
+        double area;       // in units of radius^2
+        double widthOverHeight;  // of the removed region's extent
+    };
+    const double radius = 12;
+    const Case cases[] = {
+        {PunchPattern::Circle, 0, Pi, 1.0},
+        {PunchPattern::Oval, 0, Pi * 1.4 * 0.7, 2.0},
+        {PunchPattern::Oval, 90, Pi * 1.4 * 0.7, 0.5},
+        {PunchPattern::Diamond, 0, 2.0, 1.0},
+        {PunchPattern::Square, 0, 4.0, 1.0},
+        {PunchPattern::Triangle, 0, 1.5, 2.0 / 1.5},
+        {static_cast<PunchPattern>(9), 0, Pi, 1.0},  // unknown values take the circle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.pattern));
+        Models::CeramicModel model = CylinderModel();
+        model.RevolutionProfile = Profile({{1, 0}, {1, 0.2}, {1, 0.4}, {1, 0.6}, {1, 0.8}, {1, 1}});
+        model.PotteryMarks.push_back(PunchMark(Pi / 2, 0.5, radius, c.pattern, c.rotation));
+        MeshResult mesh = GenerateRevolutionMeshInternal(model, Quality(2), true);
+        auto L = LayoutOf(model, Quality(2));
+        OpeningParts parts = PartsOf(mesh, L);
+        double area = 0, minA = 1e9, maxA = -1e9, minY = 1e9, maxY = -1e9;
+        for (auto [r, j] : parts.Removed) {
+            double arc = TwoPi / L.Segments * L.Radius;
+            double dy = (L.Profile[j + 1].Y - L.Profile[j].Y) * L.Height;
+            area += arc * dy;
+            double a = TwoPi * (r + 0.5) / L.Segments * L.Radius;
+            double y = (L.Profile[j].Y + L.Profile[j + 1].Y) / 2 * L.Height;
+            minA = std::min(minA, a - arc / 2);
+            maxA = std::max(maxA, a + arc / 2);
+            minY = std::min(minY, y - dy / 2);
+            maxY = std::max(maxY, y + dy / 2);
+        }
+        EXPECT_NEAR(area / (radius * radius), c.area, 0.08 * c.area);
+        EXPECT_NEAR((maxA - minA) / (maxY - minY), c.widthOverHeight, 0.12 * c.widthOverHeight);
+        auto report = CheckSolid(mesh.Vertices, mesh.Indices);
+        EXPECT_TRUE(report.ClosedOutward()) << report.Describe();
+    }
+}
+
+TEST(OpeningPunch, MarksAcrossTheSeamAgreeAndStayClosed) {
+    Models::CeramicModel a = CylinderModel(), b = CylinderModel();
+    a.PotteryMarks.push_back(PunchMark(TwoPi - 0.1, 0.4, 9));
+    b.PotteryMarks.push_back(PunchMark(-0.1, 0.4, 9));
+    for (bool draft : {true, false}) {
+        MeshResult ma = GenerateRevolutionMeshInternal(a, Quality(1), draft);
+        MeshResult mb = GenerateRevolutionMeshInternal(b, Quality(1), draft);
+        ASSERT_EQ(ma.Indices, mb.Indices);
+        ASSERT_EQ(ma.Vertices.size(), mb.Vertices.size());
+        for (size_t i = 0; i < ma.Vertices.size(); ++i) ASSERT_NEAR(ma.Vertices[i], mb.Vertices[i], 1e-9);
+
+        auto L = LayoutOf(a, Quality(1));
+        OpeningParts parts = PartsOf(ma, L);
+        bool left = false, right = false;
+        for (auto [r, j] : parts.Removed) {
+            left = left || r == L.Segments - 1;
+            right = right || r == 0;
+        }
+        EXPECT_TRUE(left && right);
+        // The seam ring keeps its twin's position exactly.
+        for (int j = 0; j < L.Samples; ++j)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(Vertex(ma, Services::OuterIdx(L.Segments, j, L))[k], Vertex(ma, Services::OuterIdx(0, j, L))[k]);
+        auto report = CheckSolid(ma.Vertices, ma.Indices);
+        EXPECT_TRUE(report.ClosedOutward()) << report.Describe();
+    }
+}
+
+TEST(OpeningPunch, EdgePassPullsTheRimOntoTheOutline) {
+    // Full quality-2 build: every rim vertex ends on the outline, where the punch
+    // value is 0; the draft build leaves them on the grid, well off it.
+    const PunchPattern patterns[] = {PunchPattern::Circle, PunchPattern::Oval, PunchPattern::Square};
+    for (PunchPattern pattern : patterns) {
+        SCOPED_TRACE(static_cast<int>(pattern));
+        Models::CeramicModel model = CylinderModel();
+        model.PotteryMarks.push_back(PunchMark(1.0, 0.45, 8, pattern, 30));
+        auto L = LayoutOf(model, Quality(2));
+        Services::PunchField field(Services::BuildPunchShapes(model), L);
+        MeshResult full = GenerateRevolutionMeshInternal(model, Quality(2), false);
+        MeshResult draft = GenerateRevolutionMeshInternal(model, Quality(2), true);
+        OpeningParts parts = PartsOf(full, L);
+        auto rim = EdgeGridVertices(parts, L);
+        ASSERT_GT(rim.size(), 20u);
+        double worstFull = 0, worstDraft = 0;
+        for (auto [r, j] : rim) {
+            auto valueAt = [&](const MeshResult& m) {
+                const double* p = Vertex(m, Services::OuterIdx(r, j, L));
+                return field.Eval(std::atan2(p[2], p[0]), p[1] / L.Height);
+            };
+            worstFull = std::max(worstFull, std::fabs(valueAt(full)));
+            worstDraft = std::max(worstDraft, std::fabs(valueAt(draft)));
+        }
+        // 1e-3 of the radius is 8 micrometres.
+        EXPECT_LT(worstFull, 1e-3);
+        EXPECT_GT(worstDraft, 0.03);
+        auto report = CheckSolid(full.Vertices, full.Indices);
+        EXPECT_TRUE(report.ClosedOutward()) << report.Describe();
+    }
+}
+
+}  // namespace
