@@ -1,7 +1,6 @@
 #pragma once
 // Numeric conventions shared by every subsystem: one rounding rule, explicit
 // 32-bit wrapping, sign-of-dividend remainders and the angle reduction.
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -11,18 +10,18 @@
 namespace Kelmora {
 
 // Rounds halves to the even neighbour (2.5 -> 2, 3.5 -> 4). std::round and
-// lround round halves away from zero, which is not our rule.
+// lround round halves away from zero, which is not our rule. Truncation and the
+// subtraction below are exact, so the result does not depend on the floating-
+// point rounding mode, and it is cheap enough for per-texel use. NaN,
+// infinities and values already whole (|x| >= 2^52) come back unchanged; the
+// sign of a zero result is kept.
 inline double RoundHalfEven(double value) {
-    if (!std::isfinite(value)) return value;
-    double r = std::nearbyint(value);  // the default rounding mode is to-nearest-even
-    if (std::fegetround() != FE_TONEAREST) {
-        double f = std::floor(value);
-        double diff = value - f;
-        if (diff > 0.5) r = f + 1.0;
-        else if (diff < 0.5) r = f;
-        else r = std::fmod(f, 2.0) == 0.0 ? f : f + 1.0;
-    }
-    return r;
+    double a = std::fabs(value);
+    if (!(a < 4503599627370496.0)) return value;
+    int64_t t = static_cast<int64_t>(a);
+    double rest = a - static_cast<double>(t);
+    if (rest > 0.5 || (rest == 0.5 && (t & 1) != 0)) ++t;
+    return std::copysign(static_cast<double>(t), value);
 }
 
 // RoundHalfEven to an int, saturated at the int range; NaN gives 0.

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "model/Numeric.h"
-#include "texture_graph/GraphRounding.h"
+#include "model/Numeric.h"
 
 namespace Kelmora::Services {
 
@@ -83,7 +83,7 @@ double TwistWarpNode::Evaluate(const SurfaceContext& context) const {
     double d = Degrees;
     if (Fold > 1) {
         double step = 360 / Fold;
-        d = RoundEven(d / step) * step;
+        d = Kelmora::RoundHalfEven(d / step) * step;
     }
     SurfaceContext c = context.Clone();
     c.Theta = context.Theta + context.HeightRatio * d * Pi / 180;

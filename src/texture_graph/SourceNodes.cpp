@@ -7,7 +7,7 @@
 #include "model/Numeric.h"
 #include "model/TextureSettings.h"
 #include "texture_graph/GraphLimits.h"
-#include "texture_graph/GraphRounding.h"
+#include "model/Numeric.h"
 
 namespace Kelmora::Services {
 
@@ -49,7 +49,7 @@ double SineNode::Evaluate(const SurfaceContext& context) const {
         const Models::TextureSettings& settings = *context.Settings;
         double s = settings.UvScale > 0.001 ? settings.UvScale : 1.0;
         double p = GraphMax(0.05, settings.RowPatternSize);
-        f = GraphMax(1.0, RoundEven(Frequency * s / p));
+        f = GraphMax(1.0, Kelmora::RoundHalfEven(Frequency * s / p));
     }
     return std::sin(a * f * TwoPi + Phase);
 }
@@ -95,10 +95,10 @@ double BumpGridNode::Evaluate(const SurfaceContext& context) const {
     bool boxDistance = Shape == BumpShape::SquareRing || Shape == BumpShape::Pyramid;
     bool staggered = Packing == BumpPacking::Staggered || Packing == BumpPacking::Alternate;
 
-    int32_t row0 = RoundEvenToInt(gv - 0.5);
-    int32_t col0 = RoundEvenToInt(gu);
+    int32_t row0 = Kelmora::RoundToInt(gv - 0.5);
+    int32_t col0 = Kelmora::RoundToInt(gu);
     double j = GraphClamp(Jitter, 0, 1);
-    int32_t n = j > 0 ? std::max(1, RoundEvenToInt(Cols)) : 1;  // only the jitter reads it
+    int32_t n = j > 0 ? std::max(1, Kelmora::RoundToInt(Cols)) : 1;  // only the jitter reads it
     double best = 0;
 
     for (int32_t dr = -1; dr <= 1; ++dr) {
@@ -156,8 +156,8 @@ double NoiseNode::ValueNoise2D(double x, double y, int32_t seed, int32_t periodX
 double NoiseNode::Evaluate(const SurfaceContext& context) const {
     double x = GradientNode::AxisValue(context, AxisU) * Scale;
     double y = GradientNode::AxisValue(context, AxisV) * Scale;
-    int32_t pu = PeriodicU ? std::max(1, RoundEvenToInt(Scale)) : 0;
-    int32_t pv = PeriodicV ? std::max(1, RoundEvenToInt(Scale)) : 0;
+    int32_t pu = PeriodicU ? std::max(1, Kelmora::RoundToInt(Scale)) : 0;
+    int32_t pv = PeriodicV ? std::max(1, Kelmora::RoundToInt(Scale)) : 0;
     double sum = 0, amplitude = 1, frequency = 1, norm = 0;
     // The octave count comes from outside input; past the cap octaves only cost time.
     int32_t octaves = std::min(Octaves, MaxNoiseOctaves);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "model/Numeric.h"
 #include "texturing/EffectMath.h"
 
 namespace Kelmora::Services {
@@ -41,7 +42,7 @@ SeedSpatialIndex::SeedSpatialIndex(std::span<const double> seeds, double periodU
         gv = 1;
     } else {
         double cell = std::sqrt(periodU * hv / buckets);
-        gu = static_cast<int32_t>(EffectMath::Clamp(std::round(periodU / cell), 1, MaxBucketsPerAxis));
+        gu = static_cast<int32_t>(EffectMath::Clamp(RoundHalfEven(periodU / cell), 1, MaxBucketsPerAxis));
         gv = static_cast<int32_t>(EffectMath::Clamp(std::ceil(hv / cell), 1, MaxBucketsPerAxis));
     }
     gu_ = std::max(gu, 1);

@@ -11,8 +11,14 @@ using namespace Kelmora;
 TEST(Numeric, RoundsHalvesToEven) {
     struct Case { double in; double out; };
     const Case cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, -0}, {-1.5, -2},
-                          {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {1e15 + 0.5, 1e15}};
+                          {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {1e15 + 0.5, 1e15},
+                          {0.49999999999999994, 0}, {-3.5001, -4}, {4503599627370495.5, 4503599627370496.0},
+                          {2147483647.5, 2147483648.0}, {5e-324, 0}, {123456.5, 123456}, {1e300, 1e300}};
     for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+    EXPECT_TRUE(std::signbit(RoundHalfEven(-0.4)));  // the sign of a zero result is kept
+    EXPECT_TRUE(std::isinf(RoundHalfEven(std::numeric_limits<double>::infinity())));
+    EXPECT_TRUE(std::isnan(RoundHalfEven(std::nan(""))));
+    EXPECT_EQ(RoundToInt(-2147483648.5), std::numeric_limits<int>::min());
     EXPECT_EQ(RoundToInt(1e300), std::numeric_limits<int>::max());
     EXPECT_EQ(RoundToInt(std::nan("")), 0);
 }

@@ -8,7 +8,6 @@
 
 #include "model/TextureSettings.h"
 #include "texture_graph/CombiningNodes.h"
-#include "texture_graph/GraphRounding.h"
 #include "texture_graph/SourceNodes.h"
 
 using namespace Kelmora;
@@ -456,20 +455,4 @@ TEST(NodeEvaluation, WalkListsSharedNodesUnderEachParent) {
 
     PowerEnvelopeNode envelope;
     EXPECT_TRUE(envelope.Children().empty());
-}
-
-TEST(NodeEvaluation, HotPathRoundingAgreesWithTheSharedHelper) {
-    const double inf = std::numeric_limits<double>::infinity();
-    for (double x : {0.0, -0.0, 0.49999999999999994, 0.5, 1.5, 2.5, -0.5, -1.5, -2.5, 3.4999, -3.5001, 1e15 + 0.5,
-                     4503599627370495.5, 4503599627370497.0, 2147483646.5, 2147483647.5, -2147483648.5, 1e300, -1e300,
-                     inf, -inf, 5e-324, 0.30000000000000004, 123456.5}) {
-        SCOPED_TRACE(x);
-        double expected = RoundHalfEven(x);
-        double got = RoundEven(x);
-        EXPECT_EQ(got, expected);
-        EXPECT_EQ(std::signbit(got), std::signbit(expected));
-        EXPECT_EQ(RoundEvenToInt(x), RoundToInt(x));
-    }
-    EXPECT_TRUE(std::isnan(RoundEven(NaN)));
-    EXPECT_EQ(RoundEvenToInt(NaN), RoundToInt(NaN));
 }
