@@ -1,7 +1,7 @@
 #include "files/FileService.h"
 
-#include <bit>
-#include <cstring>
+#include "meshing/MeshEncoders.h"
+
 
 namespace Kelmora::Services {
 namespace {
@@ -46,19 +46,7 @@ FolderResult FileService::EnsureUserDirectoryExists() const {
 
 std::pair<std::string, std::string> FileService::EncodeMeshForJs(const std::vector<double>& positions,
                                                                  const std::vector<uint32_t>& indices) {
-    std::vector<uint8_t> pos(positions.size() * 4);
-    for (size_t i = 0; i < positions.size(); ++i) {
-        uint32_t bits = std::bit_cast<uint32_t>(static_cast<float>(positions[i]));
-        if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap32(bits);
-        std::memcpy(pos.data() + 4 * i, &bits, 4);
-    }
-    std::vector<uint8_t> idx(indices.size() * 4);
-    for (size_t i = 0; i < indices.size(); ++i) {
-        uint32_t v = indices[i];
-        if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-        std::memcpy(idx.data() + 4 * i, &v, 4);
-    }
-    return {EncodeBase64(pos), EncodeBase64(idx)};
+    return {Float64ToFloat32Base64(positions), Int32ToUint32Base64(indices)};
 }
 
 WriteResult FileService::SaveProjectAsync(Models::CeramicModel& model, const std::filesystem::path& path) const {

@@ -110,11 +110,6 @@ std::string DefaultProjectStem(const std::optional<std::string>& currentProjectS
 // (possibly empty, so the file name is the extension alone).
 std::string SaveAsName(const Models::CeramicModel& model);
 
-// Standard Base64 (RFC 4648 alphabet, padding, no line breaks).
-std::string EncodeBase64(std::span<const uint8_t> bytes);
-// Strict decoding (white space between groups is skipped); none for bad input.
-std::optional<std::vector<uint8_t>> DecodeBase64(std::string_view text);
-
 // The bytes as UTF-8 text with every invalid sequence replaced by U+FFFD.
 std::string DecodeUtf8Lossy(std::span<const uint8_t> bytes);
 

@@ -7,34 +7,15 @@
 #include <vector>
 
 #include "meshing/MeshEncoders.h"
+#include "model/Base64.h"
 
 namespace Kelmora::Services {
 namespace {
 
 std::vector<uint8_t> DecodeBase64(const std::string& text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::vector<uint8_t> out;
-    uint32_t buffer = 0;
-    int bits = 0;
-    for (char c : text) {
-        if (c == '=') break;
-        int v = value(c);
-        EXPECT_GE(v, 0) << "bad character " << c;
-        buffer = (buffer << 6) | uint32_t(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(uint8_t(buffer >> bits));
-        }
-    }
-    return out;
+    auto bytes = Kelmora::DecodeBase64(text);
+    EXPECT_TRUE(bytes.has_value()) << text;
+    return bytes ? *bytes : std::vector<uint8_t>{};
 }
 
 uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t i) {
