@@ -271,7 +271,12 @@ private:
 void PageServer::Impl::Accept() {
     acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
         if (stopped) return;
-        if (!ec) std::make_shared<HttpSession>(std::move(socket), *this)->Read();
+        if (!ec) {
+            // Small event and render messages must not wait for delayed acknowledgements.
+            beast::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<HttpSession>(std::move(socket), *this)->Read();
+        }
         Accept();
     });
 }

@@ -176,7 +176,11 @@ function syncValue(el) {
   if (el.value !== v) el.value = v;
 }
 
+// Timing of the last batch, read by the page benchmarks.
+const stats = { lastPatchMs: 0, batches: 0 };
+
 function applyBatch(msg) {
+  const t0 = performance.now();
   ackedSeq = Math.max(ackedSeq, msg.ack || 0);
   if (msg.full) {
     const app = document.getElementById('app');
@@ -192,6 +196,8 @@ function applyBatch(msg) {
     const host = document.querySelector(`[data-kc="${id}"]`);
     if (host) patch(host, id, html, svg);
   }
+  stats.lastPatchMs = performance.now() - t0;
+  stats.batches++;
   send({ t: 'ack', b: msg.b });
 }
 
@@ -249,7 +255,10 @@ function onDomEvent(type, e) {
 // ---- connection
 
 function onMessage(event) {
+  const t0 = performance.now();
   const msg = JSON.parse(event.data);
+  stats.lastReceived = t0;
+  stats.lastParseMs = performance.now() - t0;
   switch (msg.t) {
     case 'render': applyBatch(msg); break;
     case 'call': runCall(msg); break;
@@ -300,6 +309,6 @@ export function start() {
   for (const type of EVENTS) document.addEventListener(type, (e) => onDomEvent(type, e), { passive: false });
   window.addEventListener('error', (e) => send({ t: 'log', m: `page error: ${e.message}` }));
   window.addEventListener('beforeunload', () => { stopped = true; if (socket) socket.close(); });
-  window.kelmora = { register, registerAll, base64ToBytes, bytesToBase64 };
+  window.kelmora = { register, registerAll, base64ToBytes, bytesToBase64, stats };
   connect();
 }

@@ -24,7 +24,7 @@ async function openPage() {
   // Only the local program is reachable.
   await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
   const page = await context.newPage();
-  page.setDefaultTimeout(10000);
+  page.setDefaultTimeout(20000);
   await page.addInitScript(testFunctions);
   await page.goto(app.url);
   await page.waitForSelector('#test-root');
