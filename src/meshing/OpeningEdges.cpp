@@ -72,6 +72,7 @@ void EdgePass(const RevolutionLayout& L, std::vector<double>& V, const Field& fi
     const std::vector<double> hv = HeightSteps(L);
     const PiecewiseCurve outerR = OuterRadiusCurve(L);
     const PiecewiseCurve innerR = InnerRadiusCurve(L);
+    const double lowest = j0 >= 0 ? std::clamp(L.Profile[j0].Y, 0.0, 1.0) : 0.0;
     double* data = V.data();
 
     auto step = [&](int r, int j) {
@@ -91,7 +92,8 @@ void EdgePass(const RevolutionLayout& L, std::vector<double>& V, const Field& fi
         if (std::fabs(dT) > st.MaxAngleStep) dT = std::copysign(st.MaxAngleStep, dT);
         if (std::fabs(dV) > maxV) dV = std::copysign(maxV, dV);
         const double t2 = theta + dT;
-        const double v2 = std::clamp(v + dV, 0.0, 1.0);
+        // Never below the lowest inner ring: the inner wall would drop into the solid base there.
+        const double v2 = std::clamp(v + dV, lowest, 1.0);
         const double c = std::cos(t2), s = std::sin(t2);
         const double rho = outerR(v2) * R;
         p[0] = rho * c * sx;

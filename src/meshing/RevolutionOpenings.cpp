@@ -32,7 +32,35 @@ void ForEachOpenSide(const RevolutionLayout& L, int r, int j, Side&& side) {
     if (!m.Get((r - 1 + S) % S, j)) side(1);
     if (!m.Get((r + 1) % S, j)) side(2);
     if (j == j0 || !m.Get(r, j - 1)) side(3);
-    if (j + 1 >= N - 1 || !m.Get(r, j + 1)) side(4);
+    // An opening through the top row is a notch open to the top: a face across
+    // it would be a lone sheet with open edges where the rim was left out.
+    if (j + 1 < N - 1 && !m.Get(r, j + 1)) side(4);
+}
+
+// Two removed quads that meet only at a corner, with two kept quads across the
+// other diagonal, would join the walls along one edge shared by four side-wall
+// triangles. Keeping the lower removed quad leaves the clay in one piece there;
+// repeated until no such corner remains (each round only keeps quads).
+void ResolveCornerContacts(RemovalMask& mask, int j0) {
+    const int S = mask.Columns(), rows = mask.Rows();
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (int r = 0; r < S; ++r) {
+            const int rl = (r - 1 + S) % S;
+            for (int j = std::max(j0, 0) + 1; j < rows; ++j) {
+                const bool a = mask.Get(rl, j - 1), b = mask.Get(r, j - 1);
+                const bool c = mask.Get(rl, j), d = mask.Get(r, j);
+                if (a && d && !b && !c) {
+                    mask.Set(rl, j - 1, false);
+                    changed = true;
+                } else if (b && c && !a && !d) {
+                    mask.Set(r, j - 1, false);
+                    changed = true;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -80,6 +108,7 @@ void RevolutionOpenings::MarkQuads(const Models::CeramicModel& model, Revolution
             }
         });
     }
+    if (layout.Mask.Exists()) ResolveCornerContacts(layout.Mask, j0);
 }
 
 size_t RevolutionOpenings::SideWallIndexCount(const RevolutionLayout& L) const {
