@@ -81,7 +81,12 @@ int main(int argc, char** argv) {
         dispatcher.Run();
     } else {
 #ifdef KELMORA_HAVE_WINDOW
-        return RunWindow(server.Address(), dispatcher, stop);
+        int rc = RunWindow(server.Address(), dispatcher, stop);
+        if (rc < 0) {
+            // No display after all: fall back to the browser mode.
+            std::cout << "Kelmora is running at " << server.Address() << std::endl;
+            dispatcher.Run();
+        }
 #endif
     }
     signals.cancel();

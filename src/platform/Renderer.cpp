@@ -270,6 +270,9 @@ void Renderer::SendBatch() {
 void Renderer::AttachPage(PageSink* sink) {
     sink_ = sink;
     ready_ = false;
+    // Each page numbers its events from 1.
+    lastEventSeq_ = 0;
+    lastAckSent_ = 0;
 }
 
 void Renderer::DetachPage() {

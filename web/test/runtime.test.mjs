@@ -180,3 +180,20 @@ test('a wrong token or origin is refused, and only the page assets are served', 
   assert.equal(await get('/%2e%2e/CMakeLists.txt'), 404);
   assert.equal(await get('/', 'evil.example'), 403);
 });
+
+test('one page at a time: a second page waits until the first has gone', async () => {
+  const first = await openPage();
+  const context = await browser.newContext();
+  try {
+    const second = await context.newPage();
+    second.setDefaultTimeout(20000);
+    await second.goto(app.url);
+    await second.waitForFunction(() => !document.querySelector('#kel-status').hidden);
+    assert.equal(await second.$('#test-root'), null);
+    await first.close();
+    await second.waitForSelector('#test-root');
+    assert.equal(await second.$eval('#kel-status', (s) => s.hidden), true);
+  } finally {
+    await context.close();
+  }
+});
