@@ -12,6 +12,7 @@
 #include "model/CeramicModel.h"
 #include "model/Numeric.h"
 #include "model/SurfaceEffectSettings.h"
+#include "texturing/CutThroughPipeline.h"
 #include "texturing/SeedSpatialIndex.h"
 
 namespace Kelmora::Services {
@@ -100,6 +101,27 @@ public:
     static constexpr int32_t MaxDensity = 800;
     // max(Density, 4), capped at MaxDensity: the seed count of the Voronoi layout.
     static int32_t EffectiveDensity(const Models::SurfaceEffectSettings& settings);
+
+    // Cut-through mesh operations (CutThroughPipeline.cpp). No mask or values
+    // (nullopt) without settings, with the option off, a cut amount of 0.001 or
+    // less, a height of 0 or less, or no seeds. The mesh operations never change
+    // the caller's arrays; with nothing to do they hand the given buffers back.
+    std::optional<CutMask> ComputeVoronoiCutMask(std::span<const double> vertices,
+                                                 const Models::SurfaceEffectSettings* settings,
+                                                 const Models::CeramicModel& model) const;
+    std::optional<CutMask> ComputeTessellationCutMask(std::span<const double> vertices,
+                                                      const Models::SurfaceEffectSettings* settings,
+                                                      const Models::CeramicModel& model) const;
+    std::optional<std::vector<double>> ComputeCutTValues(std::span<const double> vertices,
+                                                         const Models::SurfaceEffectSettings* settings,
+                                                         const Models::CeramicModel& model) const;
+    CutMesh ClipCutTriangles(std::vector<double> vertices, std::vector<uint32_t> indices,
+                             std::span<const double> cutValues, double threshold) const;
+    CutMesh StitchCutEdges(std::vector<double> vertices, std::vector<uint32_t> indices) const;
+    CutMesh SealRemainingOpenEdges(std::vector<double> vertices, std::vector<uint32_t> indices) const;
+    CutMesh DuplicateHardEdges(std::vector<double> vertices, std::vector<uint32_t> indices) const;
+    std::vector<uint32_t> CullCutTriangles(std::vector<uint32_t> indices, std::span<const uint8_t> mask) const;
+    static uint64_t EdgeKey(uint32_t a, uint32_t b) { return CutEdgeKey(a, b); }
 
 private:
     friend class SurfaceEffectSampler;
