@@ -1,0 +1,373 @@
+#include "files/PatternLibrary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "files/AtomicWrite.h"
+#include "files/FileNames.h"
+#include "files/InvariantNumbers.h"
+#include "files/UserFolders.h"
+
+namespace Kelmora::Services {
+namespace fs = std::filesystem;
+
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Position of `word` in `text` at or after `from`, ignoring ASCII case.
+size_t FindIgnoreCase(std::string_view text, std::string_view word, size_t from) {
+    if (word.empty() || text.size() < word.size()) return std::string_view::npos;
+    for (size_t i = from; i + word.size() <= text.size(); ++i) {
+        size_t k = 0;
+        while (k < word.size() && Lower(text[i + k]) == word[k]) ++k;
+        if (k == word.size()) return i;
+    }
+    return std::string_view::npos;
+}
+
+// The value of the attribute `attribute` of the first `element` start tag that
+// has one (names compared ignoring case), or none.
+std::optional<std::string_view> FirstAttribute(std::string_view svg, std::string_view element,
+                                               std::string_view attribute) {
+    const std::string open = "<" + std::string(element);
+    size_t at = 0;
+    while ((at = FindIgnoreCase(svg, open, at)) != std::string_view::npos) {
+        size_t i = at + open.size();
+        at = i;
+        if (i >= svg.size() || !(IsSpace(svg[i]) || svg[i] == '/' || svg[i] == '>')) continue;
+        // Walk the attributes of this tag.
+        while (i < svg.size()) {
+            while (i < svg.size() && IsSpace(svg[i])) ++i;
+            if (i >= svg.size() || svg[i] == '>') break;
+            if (svg[i] == '/') {
+                ++i;
+                continue;
+            }
+            const size_t nameStart = i;
+            while (i < svg.size() && !IsSpace(svg[i]) && svg[i] != '=' && svg[i] != '>' && svg[i] != '/') ++i;
+            const std::string_view name = svg.substr(nameStart, i - nameStart);
+            while (i < svg.size() && IsSpace(svg[i])) ++i;
+            std::optional<std::string_view> value;
+            if (i < svg.size() && svg[i] == '=') {
+                ++i;
+                while (i < svg.size() && IsSpace(svg[i])) ++i;
+                if (i < svg.size() && (svg[i] == '"' || svg[i] == '\'')) {
+                    const char q = svg[i++];
+                    const size_t end = svg.find(q, i);
+                    if (end == std::string_view::npos) return std::nullopt;
+                    value = svg.substr(i, end - i);
+                    i = end + 1;
+                } else {
+                    const size_t vs = i;
+                    while (i < svg.size() && !IsSpace(svg[i]) && svg[i] != '>') ++i;
+                    value = svg.substr(vs, i - vs);
+                }
+            }
+            if (value && name.size() == attribute.size() && FindIgnoreCase(name, attribute, 0) == 0) return value;
+            if (name.empty()) ++i;  // a stray character: move on
+        }
+    }
+    return std::nullopt;
+}
+
+// Tokens split at every run of white space and commas.
+std::vector<std::string_view> Tokens(std::string_view text) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (IsSpace(text[i]) || text[i] == ',')) ++i;
+        const size_t start = i;
+        while (i < text.size() && !IsSpace(text[i]) && text[i] != ',') ++i;
+        if (i > start) out.push_back(text.substr(start, i - start));
+    }
+    return out;
+}
+
+std::vector<double> Numbers(std::string_view text) {
+    std::vector<double> out;
+    for (auto t : Tokens(text)) {
+        double v;
+        if (ParseFiniteInvariant(t, v)) out.push_back(v);
+    }
+    return out;
+}
+
+bool IsCommandLetter(char c) {
+    switch (c) {
+        case 'M': case 'm': case 'L': case 'l': case 'H': case 'h': case 'V': case 'v': case 'Z': case 'z':
+        case 'C': case 'c': case 'S': case 's': case 'Q': case 'q': case 'T': case 't': case 'A': case 'a':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+OutlinePoints PatternLibraryService::ReadPointList(std::string_view text) {
+    OutlinePoints out;
+    const auto tokens = Tokens(text);
+    for (size_t k = 0; k + 1 < tokens.size(); k += 2) {
+        double x, y;
+        if (ParseFiniteInvariant(tokens[k], x) && ParseFiniteInvariant(tokens[k + 1], y)) out.emplace_back(x, y);
+    }
+    return out;
+}
+
+OutlinePoints PatternLibraryService::ReadPathData(std::string_view d) {
+    OutlinePoints out;
+    double cx = 0, cy = 0;
+    size_t i = 0;
+    while (i < d.size() && !IsCommandLetter(d[i])) ++i;
+    while (i < d.size()) {
+        const char cmd = d[i++];
+        const size_t start = i;
+        while (i < d.size() && !IsCommandLetter(d[i])) ++i;
+        const std::string_view params = d.substr(start, i - start);
+        switch (cmd) {
+            case 'M': case 'L':
+                for (auto [x, y] : ReadPointList(params)) {
+                    cx = x;
+                    cy = y;
+                    out.emplace_back(cx, cy);
+                }
+                break;
+            case 'm': case 'l':
+                for (auto [x, y] : ReadPointList(params)) {
+                    cx += x;
+                    cy += y;
+                    out.emplace_back(cx, cy);
+                }
+                break;
+            case 'H': case 'h': case 'V': case 'v':
+                for (double n : Numbers(params)) {
+                    if (cmd == 'H') cx = n;
+                    else if (cmd == 'h') cx += n;
+                    else if (cmd == 'V') cy = n;
+                    else cy += n;
+                    out.emplace_back(cx, cy);
+                }
+                break;
+            default:
+                break;  // closing, curves and arcs add nothing
+        }
+    }
+    return out;
+}
+
+OutlinePoints PatternLibraryService::ExtractOutlinePoints(std::string_view svg) {
+    if (auto points = FirstAttribute(svg, "polygon", "points")) return ReadPointList(*points);
+    if (auto d = FirstAttribute(svg, "path", "d")) return ReadPathData(*d);
+    return {};
+}
+
+OutlinePoints PatternLibraryService::NormaliseToUnitBox(const OutlinePoints& points) {
+    if (points.empty()) return {};
+    double minX = points[0].first, maxX = minX, minY = points[0].second, maxY = minY;
+    for (auto [x, y] : points) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    // Halves first, so extents near the double range do not overflow.
+    const double width = std::max(maxX * 0.5 - minX * 0.5, 0.5e-6) * 2;
+    const double height = std::max(maxY * 0.5 - minY * 0.5, 0.5e-6) * 2;
+    const double scale = 2 / std::max(width, height);
+    const double centreX = minX * 0.5 + maxX * 0.5, centreY = minY * 0.5 + maxY * 0.5;
+    OutlinePoints out;
+    out.reserve(points.size());
+    for (auto [x, y] : points) out.emplace_back((x - centreX) * scale, -(y - centreY) * scale);
+    return out;
+}
+
+std::string PatternLibraryService::MakeSlug(std::string_view displayName) {
+    if (IsBlank(displayName)) return {};
+    std::string_view name = TrimWhite(displayName);
+    std::string out;
+    bool pendingHyphen = false;
+    for (char raw : name) {
+        const char c = Lower(raw);
+        const bool keep = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+        if (!keep) {
+            pendingHyphen = true;
+            continue;
+        }
+        if (pendingHyphen) out += '-';
+        pendingHyphen = false;
+        out += c;
+    }
+    if (pendingHyphen) out += '-';
+    if (out.size() > MaxSlugLength) out.resize(MaxSlugLength);
+    const size_t first = out.find_first_not_of('-');
+    if (first == std::string::npos) return {};
+    const size_t last = out.find_last_not_of('-');
+    return out.substr(first, last - first + 1);
+}
+
+std::optional<Models::UserPattern> PatternLibraryService::ReadPattern(std::string_view id, std::string_view svg,
+                                                                       std::string_view path) {
+    OutlinePoints points = ExtractOutlinePoints(svg);
+    if (points.size() < 3) return std::nullopt;
+    Models::UserPattern p;
+    p.Id = std::string(id);
+    p.DisplayName = std::string(id);
+    p.SourcePath = std::string(path);
+    p.Polygon = NormaliseToUnitBox(points);
+    return p;
+}
+
+fs::path PatternLibraryService::PatternsFolderPath() const {
+    std::string value = settings_.LibraryFolderPath();
+    fs::path base(value);
+    if (IsBlank(value) || value.find('\0') != std::string::npos || !base.is_absolute())
+        base = fs::path(LibrarySettings::DefaultLibraryFolderPath());
+    return (base / std::string(SubFolderName)).lexically_normal();
+}
+
+void PatternLibraryService::Sort() {
+    std::stable_sort(patterns_.begin(), patterns_.end(), [](const Models::UserPattern& a, const Models::UserPattern& b) {
+        return SettingsTextLess{}(a.DisplayName, b.DisplayName);
+    });
+}
+
+void PatternLibraryService::EnsureLoaded() {
+    if (loaded_) return;
+    loaded_ = true;
+    const fs::path folder = PatternsFolderPath();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return;
+    fs::directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const fs::path file = it->path();
+        const std::string name = file.filename().string();
+        if (!EndsWith(name, Extension) || name.size() == Extension.size()) continue;
+        std::error_code fe;
+        if (!it->is_regular_file(fe) || fe) continue;
+        ReadResult text = ReadFileBounded(file, MaxSvgBytes);
+        if (!text.Ok) {
+            if (!text.NotFound) skipped_.push_back({name, text.Error});
+            continue;
+        }
+        const std::string id = name.substr(0, name.size() - Extension.size());
+        if (auto p = ReadPattern(id, text.Data, file.string())) patterns_.push_back(std::move(*p));
+        else skipped_.push_back({name, std::string(NoOutlineError)});
+    }
+    Sort();
+}
+
+const std::vector<Models::UserPattern>& PatternLibraryService::All() {
+    EnsureLoaded();
+    return patterns_;
+}
+
+const Models::UserPattern* PatternLibraryService::FindById(std::string_view id) {
+    EnsureLoaded();
+    for (const auto& p : patterns_)
+        if (SettingsTextEquals(p.Id, id)) return &p;
+    return nullptr;
+}
+
+const std::vector<PatternSkippedFile>& PatternLibraryService::Skipped() {
+    EnsureLoaded();
+    return skipped_;
+}
+
+std::optional<Models::UserPattern> PatternLibraryService::Import(std::string_view displayName,
+                                                                 std::string_view svgText, std::string& error) {
+    error.clear();
+    EnsureLoaded();
+    if (svgText.size() > MaxSvgBytes) {
+        error = std::string(TooLargeError);
+        return std::nullopt;
+    }
+    std::string slug = MakeSlug(displayName);
+    if (slug.empty()) slug = std::string(DefaultStem);
+
+    const fs::path folder = PatternsFolderPath();
+    if (FolderResult made = UserFolders::Ensure(folder); !made) {
+        error = made.Error;
+        return std::nullopt;
+    }
+    // The outline is checked before anything is written, so a refused SVG leaves no file.
+    if (ExtractOutlinePoints(svgText).size() < 3) {
+        error = std::string(NoOutlineError);
+        return std::nullopt;
+    }
+    std::optional<std::string> stem;
+    for (int n = 1; n <= LastStemNumber && !stem; ++n) {
+        std::string candidate = n == 1 ? slug : slug + "-" + std::to_string(n);
+        std::error_code ec;
+        const auto st = fs::symlink_status(folder / (candidate + std::string(Extension)), ec);
+        if (!fs::exists(st)) stem = std::move(candidate);
+    }
+    if (!stem) {
+        error = std::string(NoFreeNameError);
+        return std::nullopt;
+    }
+    // The stem is [a-z0-9-] only; the whitelist path keeps it inside the folder all the same.
+    const fs::path file = SafeFilePath(folder, *stem, Extension, DefaultStem);
+    if (WriteResult w = WriteFileAtomic(file, svgText); !w) {
+        error = w.Error;
+        return std::nullopt;
+    }
+    auto pattern = ReadPattern(*stem, svgText, file.string());
+    if (!pattern) {  // cannot happen after the check above; kept for safety
+        std::error_code ec;
+        fs::remove(file, ec);
+        error = std::string(NoOutlineError);
+        return std::nullopt;
+    }
+    if (!IsBlank(displayName)) pattern->DisplayName = std::string(TrimWhite(displayName));
+    patterns_.push_back(*pattern);
+    Sort();
+    RaiseChanged();
+    return pattern;
+}
+
+bool PatternLibraryService::Delete(std::string_view id) {
+    EnsureLoaded();
+    auto it = std::find_if(patterns_.begin(), patterns_.end(),
+                           [&](const Models::UserPattern& p) { return SettingsTextEquals(p.Id, id); });
+    if (it == patterns_.end()) return false;
+    // Only a file named after the pattern's own id, directly in the patterns folder, is deleted.
+    if (auto own = PathInsideFolder(PatternsFolderPath(), it->Id + std::string(Extension))) {
+        std::error_code ec;
+        if (fs::path(it->SourcePath).lexically_normal() == own->lexically_normal()) fs::remove(*own, ec);
+    }
+    patterns_.erase(it);
+    RaiseChanged();
+    return true;
+}
+
+uint64_t PatternLibraryService::SubscribeChanged(ChangedHandler handler) {
+    std::lock_guard lock(handlersMutex_);
+    const uint64_t token = nextToken_++;
+    handlers_.emplace_back(token, std::move(handler));
+    return token;
+}
+
+void PatternLibraryService::UnsubscribeChanged(uint64_t token) {
+    std::lock_guard lock(handlersMutex_);
+    std::erase_if(handlers_, [&](const auto& h) { return h.first == token; });
+}
+
+void PatternLibraryService::RaiseChanged() {
+    std::vector<ChangedHandler> copy;
+    {
+        std::lock_guard lock(handlersMutex_);
+        for (const auto& h : handlers_) copy.push_back(h.second);
+    }
+    for (auto& h : copy)
+        if (h) h();
+}
+
+}  // namespace Kelmora::Services
