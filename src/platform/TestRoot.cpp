@@ -57,6 +57,10 @@ Task<void> TestRoot::UseRef() {
     refResult_ += same ? " same" : " new";
 }
 
+Task<void> TestRoot::ElementArgument() {
+    callResult_ = co_await Js().InvokeAsync<std::string>("test.describeElement", canvas_);
+}
+
 Task<void> TestRoot::BigMessage() {
     Bytes data(std::size_t(100) << 20);
     for (std::size_t i = 0; i < data.size(); i += 4096) data[i] = static_cast<std::uint8_t>(i >> 12);
@@ -156,6 +160,11 @@ void TestRoot::BuildRenderTree(RenderTreeBuilder& b) {
     b.AddAttribute("id", "call-missing");
     b.OnClick([this] { return CallMissing(); });
     b.AddContent("call missing");
+    b.CloseElement();
+    b.OpenElement("button");
+    b.AddAttribute("id", "call-element");
+    b.OnClick([this] { return ElementArgument(); });
+    b.AddContent("element argument");
     b.CloseElement();
     b.OpenElement("span");
     b.AddAttribute("id", "call-out");

@@ -49,6 +49,7 @@ private:
     Task<void> CallMissing();
     Task<void> UseRef();
     Task<void> BigMessage();
+    Task<void> ElementArgument();
 
     int count_ = 0;
     int number_ = 7;

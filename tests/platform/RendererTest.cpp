@@ -339,6 +339,15 @@ TEST_F(RendererTest, APageThatConnectsLaterGetsTheWholeTreeAndThenTheAfterRender
     EXPECT_TRUE(batches[0]["full"].get<bool>());
     EXPECT_EQ(batches[0]["c"].size(), 4u);
     EXPECT_EQ(batches[0]["root"], batches[0]["c"][0][0]);
+    // A page that comes back (a reload) numbers its events from 1 again.
+    Click("1.0", 9);
+    page.Take("render");
+    OnUi([&] { hub.OnDisconnected(); });
+    Connect(false);
+    batches = page.Take("render");
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0]["ack"], 0);
+    EXPECT_EQ(batches[0]["c"].size(), 4u);
     gLog = nullptr;
 }
 

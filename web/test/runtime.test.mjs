@@ -127,6 +127,8 @@ test('script calls return typed results and errors', async () => {
     await page.click('#call-missing');
     await page.waitForFunction(() => document.querySelector('#call-out').textContent.startsWith('ScriptException'));
     assert.match(await page.textContent('#call-out'), /Could not find 'test.missingFunction'/);
+    await page.click('#call-element');
+    await page.waitForFunction(() => document.querySelector('#call-out').textContent === 'canvas cv');
   } finally {
     await close();
   }

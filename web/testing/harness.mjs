@@ -75,4 +75,5 @@ window.kelmoraFunctions = {
     return same;
   },
   'test.byteLength': (b64) => window.kelmora.base64ToBytes(b64).length,
+  'test.describeElement': (el) => (el instanceof HTMLCanvasElement ? 'canvas ' + el.id : String(el)),
 };`;
