@@ -120,7 +120,7 @@ public:
     std::uint64_t ComponentId() const { return id_; }
     bool IsDisposed() const { return disposed_; }
     // Expires when the component is disposed; held by callbacks and references to it.
-    std::weak_ptr<void> AliveToken() const { return alive_; }
+    std::weak_ptr<void> AliveToken() const { return aliveWeak_; }
 
     template <class T>
     T& Service() const {
@@ -155,6 +155,7 @@ private:
     std::uint64_t id_ = 0;
     bool disposed_ = false;
     std::shared_ptr<int> alive_;
+    std::weak_ptr<int> aliveWeak_;  // never reassigned: safe to copy from any thread
 };
 
 // A parameter whose assignment by the parent tells whether the child must render again.
@@ -251,7 +252,7 @@ bool ParameterDiffers(const EventCallback<A>& a, const EventCallback<A>& b) {
 template <class F>
 void Component::InvokeAsync(F fn) {
     Dispatcher& d = GetDispatcher();
-    std::weak_ptr<void> alive = alive_;
+    std::weak_ptr<void> alive = aliveWeak_;
     d.Post([&d, alive, fn = std::move(fn)]() mutable {
         if (alive.expired()) return;
         if constexpr (std::is_same_v<std::invoke_result_t<F&>, Task<void>>) d.Spawn(RunOwned(std::move(fn)));

@@ -36,7 +36,7 @@ void StartTask(Dispatcher& d, Task<void> t, std::function<void()> onSuspended, s
 
 // ---- Component
 
-Component::Component() : alive_(std::make_shared<int>(0)) {}
+Component::Component() : alive_(std::make_shared<int>(0)), aliveWeak_(alive_) {}
 Component::~Component() = default;
 
 void Component::StateHasChanged() {
