@@ -1,7 +1,9 @@
 #include "meshing/OpeningEdges.h"
 
 #include <algorithm>
+#include <barrier>
 #include <cmath>
+#include <thread>
 
 #include "model/Numeric.h"
 #include "model/Parallel.h"
@@ -13,6 +15,8 @@ namespace {
 constexpr int SmoothingIterations = 12;
 // Edge vertices per parallel chunk.
 constexpr size_t MinEdgeVerticesPerChunk = 64;
+// Smoothed vertices per parallel chunk.
+constexpr size_t MinSmoothedPerChunk = 16384;
 
 // Height step of a vertex in sample j, as a fraction of the height.
 std::vector<double> HeightSteps(const RevolutionLayout& L) {
@@ -241,54 +245,110 @@ void RoundAndSmoothEdges(const RevolutionLayout& L, std::vector<double>& V, doub
         }
     }
 
-    // Smoothing against a snapshot of only the vertices it moves; every other
-    // neighbour is read where it lies, since nothing else changes meanwhile.
-    struct Moved {
-        uint32_t Vertex;
-        int Ring, Sample;
-        bool Inner;
-    };
-    std::vector<Moved> moved;
+    // Smoothing against a snapshot of only the vertices it moves. Every other
+    // neighbour keeps its place meanwhile, so its position is copied once into
+    // the same source array; each moved vertex then sums its two to four
+    // neighbours in the fixed order left, right, below, above.
+    // Slot of each grid vertex in the source array: the moved vertices first, in
+    // scan order, then the fixed neighbours as they are met.
     std::vector<int32_t> outerSlot(static_cast<size_t>(S) * n, -1), innerSlot(static_cast<size_t>(S) * n, -1);
+    std::vector<uint32_t> sourceVertex;
+    sourceVertex.reserve(2 * static_cast<size_t>(S) * n / 4);
     for (int r = 0; r < S; ++r) {
         for (int j = 0; j < N; ++j) {
             if (dist[at(r, j)] < 0) continue;
-            outerSlot[at(r, j)] = static_cast<int32_t>(moved.size());
-            moved.push_back({OuterIdx(r, j, L), r, j, false});
+            outerSlot[at(r, j)] = static_cast<int32_t>(sourceVertex.size());
+            sourceVertex.push_back(OuterIdx(r, j, L));
             if (j0 >= 0 && j >= j0) {
-                innerSlot[at(r, j)] = static_cast<int32_t>(moved.size());
-                moved.push_back({InnerIdx(r, j, L), r, j, true});
+                innerSlot[at(r, j)] = static_cast<int32_t>(sourceVertex.size());
+                sourceVertex.push_back(InnerIdx(r, j, L));
             }
         }
     }
-    std::vector<double> snapshot(3 * moved.size());
-    for (int it = 0; it < SmoothingIterations; ++it) {
-        for (size_t k = 0; k < moved.size(); ++k) std::copy_n(&V[3 * static_cast<size_t>(moved[k].Vertex)], 3, &snapshot[3 * k]);
-        for (const Moved& m : moved) {
-            const int r = m.Ring, j = m.Sample;
-            const int rl = (r - 1 + S) % S, rn = (r + 1) % S;
-            double sum[3] = {0, 0, 0};
-            int count = 0;
-            auto add = [&](int rr2, int jj) {
-                const int32_t slot = m.Inner ? innerSlot[at(rr2, jj)] : outerSlot[at(rr2, jj)];
-                const double* q = slot >= 0 ? &snapshot[3 * static_cast<size_t>(slot)]
-                                            : &V[3 * static_cast<size_t>(m.Inner ? InnerIdx(rr2, jj, L)
-                                                                                 : OuterIdx(rr2, jj, L))];
-                sum[0] += q[0];
-                sum[1] += q[1];
-                sum[2] += q[2];
-                ++count;
-            };
-            add(rl, j);
-            add(rn, j);
-            if (j > (m.Inner ? j0 : 0)) add(r, j - 1);
-            if (j < N - 1) add(r, j + 1);
-            double* p = &V[3 * static_cast<size_t>(m.Vertex)];
-            p[0] = sum[0] / count;
-            p[1] = sum[1] / count;
-            p[2] = sum[2] / count;
+    const size_t M = sourceVertex.size();
+    struct Stencil {
+        uint32_t From[4];
+        uint32_t Count;
+    };
+    std::vector<Stencil> stencils;
+    stencils.reserve(M);
+    for (int r = 0; r < S; ++r) {
+        const int rl = (r - 1 + S) % S, rn = (r + 1) % S;
+        for (int j = 0; j < N; ++j) {
+            if (dist[at(r, j)] < 0) continue;
+            for (int wall = 0; wall < 2; ++wall) {
+                const bool inner = wall == 1;
+                if (inner && !(j0 >= 0 && j >= j0)) continue;
+                std::vector<int32_t>& slots = inner ? innerSlot : outerSlot;
+                Stencil st{{0, 0, 0, 0}, 0};
+                auto add = [&](int r2, int j2) {
+                    int32_t& slot = slots[at(r2, j2)];
+                    if (slot < 0) {
+                        slot = static_cast<int32_t>(sourceVertex.size());
+                        sourceVertex.push_back(inner ? InnerIdx(r2, j2, L) : OuterIdx(r2, j2, L));
+                    }
+                    st.From[st.Count++] = static_cast<uint32_t>(slot);
+                };
+                add(rl, j);
+                add(rn, j);
+                if (j > (inner ? j0 : 0)) add(r, j - 1);
+                if (j < N - 1) add(r, j + 1);
+                stencils.push_back(st);
+            }
         }
     }
+    std::vector<double> source(3 * sourceVertex.size());
+    for (size_t k = 0; k < sourceVertex.size(); ++k)
+        std::copy_n(&V[3 * static_cast<size_t>(sourceVertex[k])], 3, &source[3 * k]);
+    // Two buffers take turns as the snapshot and the result; the fixed neighbours
+    // sit in both. Each vertex reads the snapshot only and writes itself, so the
+    // split over threads does not change a single bit.
+    std::vector<double> other = source;
+    auto sweep = [&](size_t b, size_t e, const double* from, double* to) {
+        for (size_t k = b; k < e; ++k) {
+            const Stencil& st = stencils[k];
+            double x = 0, y = 0, z = 0;
+            for (uint32_t m = 0; m < st.Count; ++m) {
+                const double* q = from + 3 * static_cast<size_t>(st.From[m]);
+                x += q[0];
+                y += q[1];
+                z += q[2];
+            }
+            to[3 * k] = x / st.Count;
+            to[3 * k + 1] = y / st.Count;
+            to[3 * k + 2] = z / st.Count;
+        }
+    };
+    const size_t workers = std::min<size_t>(DefaultThreadCount(), std::max<size_t>(1, M / MinSmoothedPerChunk));
+    if (workers <= 1) {
+        double* from = source.data();
+        double* to = other.data();
+        for (int it = 0; it < SmoothingIterations; ++it) {
+            sweep(0, M, from, to);
+            std::swap(from, to);
+        }
+    } else {
+        // One thread per chunk for all rounds, meeting at a barrier after each.
+        std::barrier sync(static_cast<std::ptrdiff_t>(workers));
+        const size_t chunk = (M + workers - 1) / workers;
+        auto run = [&](size_t w) {
+            const size_t b = std::min(M, w * chunk), e = std::min(M, b + chunk);
+            double* from = source.data();
+            double* to = other.data();
+            for (int it = 0; it < SmoothingIterations; ++it) {
+                sweep(b, e, from, to);
+                std::swap(from, to);
+                sync.arrive_and_wait();
+            }
+        };
+        std::vector<std::thread> pool;
+        pool.reserve(workers - 1);
+        for (size_t w = 1; w < workers; ++w) pool.emplace_back(run, w);
+        run(0);
+        for (std::thread& t : pool) t.join();
+    }
+    const double* result = SmoothingIterations % 2 == 0 ? source.data() : other.data();
+    for (size_t k = 0; k < M; ++k) std::copy_n(result + 3 * k, 3, &V[3 * static_cast<size_t>(sourceVertex[k])]);
     CopySeamRing(L, V);
 }
 

@@ -92,19 +92,31 @@ void RevolutionOpenings::MarkQuads(const Models::CeramicModel& model, Revolution
         const CutField& field = *cut_;
         const double threshold = field.Threshold();
         const Models::SurfaceEffectSettings& effect = *layout.Effect;
+        // A quad is cut when the largest of its centre and corner values exceeds the
+        // threshold. Each corner serves four quads, so whether it exceeds is found
+        // once per grid vertex (rows that some quad outside the kept-free bands uses),
+        // and the centre is evaluated only for quads none of whose corners does.
+        std::vector<uint8_t> quadOpen(static_cast<size_t>(N - 1), 0);
+        for (int j = j0; j <= N - 2; ++j)
+            quadOpen[j] = !SurfaceEffectService::IsInUnhollowAreaPublic((P[j].Y + P[j + 1].Y) / 2.0, effect);
+        const size_t rows = static_cast<size_t>(N);
+        std::vector<uint8_t> cornerAbove(static_cast<size_t>(S + 1) * rows, 0);
+        ForEachColumn(S + 1, [&](int r) {
+            const double t0 = TwoPi * r / S;
+            for (int j = j0; j < N; ++j) {
+                const bool used = (j <= N - 2 && quadOpen[j]) || (j > j0 && quadOpen[j - 1]);
+                if (used) cornerAbove[static_cast<size_t>(r) * rows + j] = field.EvalT(t0, P[j].Y) > threshold;
+            }
+        });
         ForEachColumn(S, [&](int r) {
-            const double t0 = TwoPi * r / S, t1 = TwoPi * (r + 1) / S, tc = TwoPi * (r + 0.5) / S;
+            const double tc = TwoPi * (r + 0.5) / S;
+            const uint8_t* left = &cornerAbove[static_cast<size_t>(r) * rows];
+            const uint8_t* right = left + rows;
             for (int j = j0; j <= N - 2; ++j) {
-                if (layout.Mask.Get(r, j)) continue;  // a punched quad stays removed
+                if (!quadOpen[j] || layout.Mask.Get(r, j)) continue;  // kept free, or already punched
                 const double vc = (P[j].Y + P[j + 1].Y) / 2.0;
-                if (SurfaceEffectService::IsInUnhollowAreaPublic(vc, effect)) continue;
-                // Corners only while the value is not yet above the threshold.
-                double t = field.EvalT(tc, vc);
-                if (!(t > threshold)) t = std::max(t, field.EvalT(t0, P[j].Y));
-                if (!(t > threshold)) t = std::max(t, field.EvalT(t1, P[j].Y));
-                if (!(t > threshold)) t = std::max(t, field.EvalT(t0, P[j + 1].Y));
-                if (!(t > threshold)) t = std::max(t, field.EvalT(t1, P[j + 1].Y));
-                if (t > threshold) layout.Mask.Set(r, j);
+                if (left[j] || right[j] || left[j + 1] || right[j + 1] || field.EvalT(tc, vc) > threshold)
+                    layout.Mask.Set(r, j);
             }
         });
     }
