@@ -70,21 +70,23 @@ std::string QueryValue(std::string_view target, std::string_view key) {
 
 class WsSession;
 
-class PageServer::Impl {
+// Shared with the sessions, so that a late handler never finds it gone.
+class PageServer::Impl : public std::enable_shared_from_this<PageServer::Impl> {
 public:
-    Impl(PageServer& owner, Dispatcher& d, PageHub& hub) : owner(owner), hub(hub), acceptor(d.Context()) {}
+    Impl(const Options& options, Dispatcher& d, PageHub& hub) : options(options), hub(hub), acceptor(d.Context()) {}
     void Accept();
     std::string Csp() const;
     bool HostAllowed(std::string_view host) const {
-        std::string p = std::to_string(owner.port_);
+        std::string p = std::to_string(port);
         return host == "127.0.0.1:" + p || host == "localhost:" + p;
     }
     bool OriginAllowed(std::string_view origin) const {
-        std::string p = std::to_string(owner.port_);
+        std::string p = std::to_string(port);
         return origin == "http://127.0.0.1:" + p || origin == "http://localhost:" + p;
     }
 
-    PageServer& owner;
+    Options options;
+    std::uint16_t port = 0;
     PageHub& hub;
     tcp::acceptor acceptor;
     std::map<std::string, Asset, std::less<>> assets;
@@ -94,12 +96,12 @@ public:
 
 class WsSession : public PageSink, public std::enable_shared_from_this<WsSession> {
 public:
-    WsSession(tcp::socket socket, PageServer::Impl& server) : ws_(std::move(socket)), server_(server) {}
+    WsSession(tcp::socket socket, std::shared_ptr<PageServer::Impl> server) : ws_(std::move(socket)), keep_(std::move(server)), server_(*keep_) {}
 
     void Accept(http::request<http::string_body> req) {
         beast::get_lowest_layer(ws_).expires_never();
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
-        ws_.read_message_max(server_.owner.GetOptions().MaxMessageBytes);
+        ws_.read_message_max(server_.options.MaxMessageBytes);
         ws_.auto_fragment(false);
         ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
             if (ec) return;
@@ -173,6 +175,7 @@ private:
     }
 
     websocket::stream<beast::tcp_stream> ws_;
+    std::shared_ptr<PageServer::Impl> keep_;
     PageServer::Impl& server_;
     beast::flat_buffer buffer_;
     std::deque<std::shared_ptr<const std::string>> queue_;
@@ -182,7 +185,8 @@ private:
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
 public:
-    HttpSession(tcp::socket socket, PageServer::Impl& server) : stream_(std::move(socket)), server_(server) {}
+    HttpSession(tcp::socket socket, std::shared_ptr<PageServer::Impl> server)
+        : stream_(std::move(socket)), keep_(std::move(server)), server_(*keep_) {}
 
     void Read() {
         parser_.emplace();
@@ -207,11 +211,11 @@ private:
         std::string_view path = target.substr(0, target.find('?'));
         if (websocket::is_upgrade(req)) {
             if (path != "/ws") return Send(Plain(req, http::status::not_found, "Not found"));
-            if (!ConstantTimeEquals(QueryValue(target, "t"), server_.owner.GetOptions().Token))
+            if (!ConstantTimeEquals(QueryValue(target, "t"), server_.options.Token))
                 return Send(Plain(req, http::status::forbidden, "Wrong token"));
             if (!server_.OriginAllowed(req[http::field::origin])) return Send(Plain(req, http::status::forbidden, "Wrong origin"));
             if (server_.active.lock()) return Send(Plain(req, http::status::conflict, "Another page is connected"));
-            std::make_shared<WsSession>(stream_.release_socket(), server_)->Accept(std::move(req));
+            std::make_shared<WsSession>(stream_.release_socket(), keep_)->Accept(std::move(req));
             return;
         }
         if (req.method() != http::verb::get && req.method() != http::verb::head)
@@ -263,26 +267,27 @@ private:
     }
 
     beast::tcp_stream stream_;
+    std::shared_ptr<PageServer::Impl> keep_;
     PageServer::Impl& server_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
 };
 
 void PageServer::Impl::Accept() {
-    acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
-        if (stopped) return;
+    acceptor.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+        if (self->stopped) return;
         if (!ec) {
             // Small event and render messages must not wait for delayed acknowledgements.
             beast::error_code ignored;
             socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<HttpSession>(std::move(socket), *this)->Read();
+            std::make_shared<HttpSession>(std::move(socket), self)->Read();
         }
-        Accept();
+        self->Accept();
     });
 }
 
 std::string PageServer::Impl::Csp() const {
-    std::string p = std::to_string(owner.port_);
+    std::string p = std::to_string(port);
     return "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; "
            "font-src 'self' data:; worker-src 'self' blob:; object-src 'none'; base-uri 'none'; frame-ancestors 'none'; "
            "connect-src 'self' data: blob: ws://127.0.0.1:" + p + " ws://localhost:" + p;
@@ -297,7 +302,7 @@ PageServer::~PageServer() { Stop(); }
 
 void PageServer::Start() {
     namespace fs = std::filesystem;
-    impl_ = std::make_unique<Impl>(*this, dispatcher_, hub_);
+    impl_ = std::make_shared<Impl>(options_, dispatcher_, hub_);
     std::error_code fec;
     fs::path root = fs::weakly_canonical(options_.AssetsDir, fec);
     if (fec || !fs::is_regular_file(root / "index.html"))
@@ -320,6 +325,7 @@ void PageServer::Start() {
     if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
     if (ec) throw std::runtime_error("Cannot listen on 127.0.0.1:" + std::to_string(options_.Port) + ": " + ec.message());
     port_ = impl_->acceptor.local_endpoint().port();
+    impl_->port = port_;
     impl_->Accept();
 }
 

@@ -49,7 +49,7 @@ private:
     PageHub& hub_;
     Options options_;
     std::uint16_t port_ = 0;
-    std::unique_ptr<Impl> impl_;
+    std::shared_ptr<Impl> impl_;
 };
 
 // A random token of 32 bytes as hex text.
