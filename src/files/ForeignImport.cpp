@@ -33,6 +33,13 @@ constexpr std::string_view Unknown1DSuffix = " (using Fine Sine instead).";
 constexpr std::string_view Unknown2DPrefix = "Unknown two-dimensional pattern number ";
 constexpr std::string_view Unknown2DSuffix = " (using the Hexagons instead).";
 
+// The three texts of the several-warnings form are 28 characters together.
+constexpr std::string_view ImportedPrefix = "Imported from ";
+constexpr std::string_view ImportedSuffix = ".";
+constexpr std::string_view ImportedSeparator = ": ";
+constexpr std::string_view CountOpen = " (";
+constexpr std::string_view CountClose = " warnings): ";
+
 constexpr int32_t Map1D[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 12};
 constexpr int32_t Map2D[] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 23, 24};
 
@@ -356,6 +363,34 @@ std::optional<std::string> VantrelImportService::SafeFileStem(std::string_view n
     std::string stem = StripControlCharacters(file);
     if (IsBlank(stem)) return std::nullopt;
     return stem;
+}
+
+Models::CeramicModel VantrelImportService::AdoptDesign(VantrelImportResult result,
+                                                      const Models::CeramicModel& current,
+                                                      const std::vector<Models::ProfilePoint>& defaultProfile) {
+    Models::CeramicModel design = std::move(result.Model);
+    design.PrintSimulation = current.PrintSimulation;
+    design.SurfaceEffect = current.SurfaceEffect;
+    if (design.RevolutionProfile.size() < 2) design.RevolutionProfile = defaultProfile;
+    if (!design.Texture) design.Texture = Models::TextureSettings{};
+    return design;
+}
+
+std::string VantrelImportService::ImportedStatus(std::string_view fileName, const std::vector<std::string>& warnings) {
+    std::string out(ImportedPrefix);
+    out += StripControlCharacters(fileName);
+    if (warnings.empty()) {
+        out += ImportedSuffix;
+    } else if (warnings.size() == 1) {
+        out += ImportedSeparator;
+        out += warnings[0];
+    } else {
+        out += CountOpen;
+        out += std::to_string(warnings.size());
+        out += CountClose;
+        out += warnings[0];
+    }
+    return out;
 }
 
 VantrelImportOutcome VantrelImportService::Import(std::string_view json, std::string_view fileName) {

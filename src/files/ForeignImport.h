@@ -111,6 +111,16 @@ public:
     static std::optional<int32_t> ReadInt(const Json& object, std::string_view key, int32_t fallback);
     static std::optional<std::string> SafeFileStem(std::string_view name);
 
+    // What the import command adopts: the imported design with copies of the
+    // current design's print-simulation and surface-effect settings (the two
+    // designs share nothing), the default profile for fewer than two points
+    // and a default texture for none.
+    static Models::CeramicModel AdoptDesign(VantrelImportResult result, const Models::CeramicModel& current,
+                                            const std::vector<Models::ProfilePoint>& defaultProfile);
+    // The status line after an import: the file name, and the first warning
+    // (with the count when there are several).
+    static std::string ImportedStatus(std::string_view fileName, const std::vector<std::string>& warnings);
+
     // Comments removed and trailing commas dropped, outside strings; none when
     // the nesting is deeper than MaxNestingDepth.
     static std::optional<std::string> StripCommentsAndTrailingCommas(std::string_view text);

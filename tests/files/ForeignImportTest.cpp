@@ -308,3 +308,29 @@ TEST(ForeignImportTest, CommentsAndTrailingCommas) {
     EXPECT_TRUE(VantrelImportService::StripCommentsAndTrailingCommas(std::string(64, '[')));
     EXPECT_FALSE(ImportText("[1,,2]").Ok);
 }
+
+TEST(ForeignImportTest, AdoptingAndStatus) {
+    CeramicModel current;
+    current.PrintSimulation.LayerHeight = 2.5;
+    current.SurfaceEffect = SurfaceEffectSettings{};
+    current.SurfaceEffect->Depth = 4;
+    std::vector<ProfilePoint> vase = {{0.5, 0, false, {}}, {0.8, 0.5, false, {}}, {0.6, 1, false, {}}};
+
+    auto r = ImportText("{}", "bare.vtrl");
+    CeramicModel design = VantrelImportService::AdoptDesign(r.Result, current, vase);
+    EXPECT_EQ(design.Name, "bare");
+    EXPECT_EQ(design.PrintSimulation.LayerHeight, 2.5);
+    ASSERT_TRUE(design.SurfaceEffect);
+    EXPECT_EQ(design.SurfaceEffect->Depth, 4);
+    EXPECT_EQ(design.RevolutionProfile.size(), 3u);
+    ASSERT_TRUE(design.Texture);
+    EXPECT_FALSE(IsTextureActive(*design.Texture));
+    design.SurfaceEffect->Depth = 9;  // the designs share nothing
+    EXPECT_EQ(current.SurfaceEffect->Depth, 4);
+
+    EXPECT_EQ(VantrelImportService::ImportedStatus("a.vtrl", {}), "Imported from a.vtrl.");
+    EXPECT_EQ(VantrelImportService::ImportedStatus("a.vtrl", {"W1"}), "Imported from a.vtrl: W1");
+    EXPECT_EQ(VantrelImportService::ImportedStatus("a.vtrl", {"W1", "W2", "W3"}),
+              "Imported from a.vtrl (3 warnings): W1");
+    EXPECT_EQ(VantrelImportService::ImportedStatus("x\ny", {}), "Imported from xy.");
+}
