@@ -7,6 +7,7 @@
 #include <boost/beast/websocket.hpp>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -28,7 +29,9 @@ struct PageServerTest : RuntimeFixture {
     std::unique_ptr<PageServer> server;
 
     PageServerTest() {
-        assets = std::filesystem::temp_directory_path() / ("kelmora-assets-" + MakeRandomToken().substr(0, 8));
+        const char* home = std::getenv("KELMORA_HOME");
+        std::filesystem::path base = home && *home ? std::filesystem::path(home) : std::filesystem::temp_directory_path();
+        assets = base / ("assets-" + MakeRandomToken().substr(0, 8));
         std::filesystem::create_directories(assets / "sub");
         std::ofstream(assets / "index.html") << "<!doctype html><p>page</p>";
         std::ofstream(assets / "sub" / "a.js") << "1;";
