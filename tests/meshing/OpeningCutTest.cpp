@@ -211,6 +211,15 @@ TEST(OpeningCut, BodyWithOpeningsStaysClosed) {
                 seam = seam || (r == 0 && parts.Removed.count({L.Segments - 1, j}));
             }
             EXPECT_TRUE(floorRow && topRow && seam);
+            // No two openings meet at a corner only (the walls would share one edge four times).
+            for (int r = 0; r < L.Segments; ++r) {
+                const int rl = (r - 1 + L.Segments) % L.Segments;
+                for (int j = 1; j < L.Samples - 1; ++j) {
+                    bool a = parts.Removed.count({rl, j - 1}), b = parts.Removed.count({r, j - 1});
+                    bool c = parts.Removed.count({rl, j}), d = parts.Removed.count({r, j});
+                    ASSERT_FALSE((a && d && !b && !c) || (b && c && !a && !d)) << r << " " << j;
+                }
+            }
             for (int j = 0; j < L.Samples; ++j) {
                 for (int k = 0; k < 3; ++k) {
                     ASSERT_EQ(Vertex(mesh, Services::OuterIdx(L.Segments, j, L))[k],

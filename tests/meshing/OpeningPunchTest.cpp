@@ -44,6 +44,30 @@ TEST(OpeningPunch, CircleOnTheCylinderRemovesTheKnownQuads) {
     }
 }
 
+TEST(OpeningPunch, HoleThroughTheTopIsANotch) {
+    // The top row opens upwards: no face across the notch, the rim skips those
+    // columns, and the body is still closed.
+    Models::CeramicModel model = CylinderModel();
+    model.PotteryMarks.push_back(PunchMark(1.0, 1.0, 8, PunchPattern::Square));
+    MeshResult mesh = GenerateRevolutionMeshInternal(model, Quality(0), false);
+    auto L = LayoutOf(model, Quality(0));
+    OpeningParts parts = PartsOf(mesh, L);
+    size_t topRemoved = 0;
+    for (auto [r, j] : parts.Removed) topRemoved += j == L.Samples - 2;
+    ASSERT_GT(topRemoved, 0u);
+    const double H = L.Height;
+    for (size_t t = parts.SideWallBegin; t < parts.SideWallBegin + parts.SideWallTriangles; ++t) {
+        bool flatOnTop = true;
+        for (int k = 0; k < 3; ++k) flatOnTop = flatOnTop && Vertex(mesh, mesh.Indices[3 * t + k])[1] == H;
+        EXPECT_FALSE(flatOnTop) << "triangle " << t;
+    }
+    // The rim lost two triangles per notched column.
+    const size_t rim = mesh.TriangleCount() - parts.SideWallBegin - parts.SideWallTriangles - 64 - 64;
+    EXPECT_EQ(rim, 128 - 2 * topRemoved);
+    auto report = CheckSolid(mesh.Vertices, mesh.Indices);
+    EXPECT_TRUE(report.ClosedOutward()) << report.Describe();
+}
+
 TEST(OpeningPunch, MarksThatMakeNoOpening) {
     struct Case {
         const char* name;
@@ -112,8 +136,6 @@ TEST(OpeningPunch, ShapesOpenTheirArea) {
         }
         EXPECT_NEAR(area / (radius * radius), c.area, 0.08 * c.area);
         EXPECT_NEAR((maxA - minA) / (maxY - minY), c.widthOverHeight, 0.12 * c.widthOverHeight);
-        auto report = CheckSolid(mesh.Vertices, mesh.Indices);
-        EXPECT_TRUE(report.ClosedOutward()) << report.Describe();
     }
 }
 
