@@ -221,6 +221,13 @@ bool DirectlyInside(const fs::path& path, const fs::path& folder, std::string_vi
     return !ec1 && !ec2 && parent == root;
 }
 
+// A plain file or a link (never a folder) at the path.
+bool IsFileOrLink(const fs::path& p) {
+    std::error_code ec;
+    const auto st = fs::symlink_status(p, ec);
+    return !ec && (fs::is_regular_file(st) || fs::is_symlink(st));
+}
+
 // The head of a project file (at most HeadBytes), or none.
 std::optional<std::string> ReadHeadBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -341,7 +348,7 @@ LibraryListing LibraryService::LoadAllAsync() const {
             if (info.Category) entry.Category = *info.Category;
         }
         entry.ProjectPath = file.string();
-        if (fs::exists(thumb, fe)) entry.ThumbnailPath = thumb.string();
+        if (fs::is_regular_file(thumb, fe)) entry.ThumbnailPath = thumb.string();
         entry.ModifiedAt = LastWriteLocal(file, fe);
         if (fe) continue;
         out.Entries.push_back(std::move(entry));
@@ -395,7 +402,7 @@ LibrarySaveResult LibraryService::SaveAsync(Models::CeramicModel& model, std::op
         }
         entry.ThumbnailPath = thumbPath.string();
         entry.ThumbnailDataUrl = std::string(ThumbnailDataUrlPrefix) + Kelmora::EncodeBase64(*image);
-    } else {
+    } else if (IsFileOrLink(thumbPath)) {
         fs::remove(thumbPath, ec);
     }
     entry.Name = IsBlank(model.Name) ? stem : model.Name;
@@ -439,12 +446,11 @@ bool LibraryService::DeleteAsync(const LibraryEntry& entry) const {
     std::error_code ec;
     if (!entry.ProjectPath.empty()) {
         const fs::path p(entry.ProjectPath);
-        if (DirectlyInside(p, folder, ProjectFile::Extension) && fs::exists(fs::symlink_status(p, ec)))
-            deleted = fs::remove(p, ec) && !ec;
+        if (DirectlyInside(p, folder, ProjectFile::Extension) && IsFileOrLink(p)) deleted = fs::remove(p, ec) && !ec;
     }
     if (entry.ThumbnailPath && !entry.ThumbnailPath->empty()) {
         const fs::path t(*entry.ThumbnailPath);
-        if (DirectlyInside(t, folder, ThumbnailExtension)) fs::remove(t, ec);
+        if (DirectlyInside(t, folder, ThumbnailExtension) && IsFileOrLink(t)) fs::remove(t, ec);
     }
     return deleted;
 }

@@ -46,7 +46,8 @@ public:
 
     // The library, sorted by display name (the settings' text comparer).
     const std::vector<Models::UserPattern>& All();
-    // The first pattern whose Id equals id ignoring case, or nullptr.
+    // The first pattern whose Id equals id ignoring case, or nullptr; valid
+    // until the next Import or Delete.
     const Models::UserPattern* FindById(std::string_view id);
     // Files left out when the library was read, and why.
     const std::vector<PatternSkippedFile>& Skipped();

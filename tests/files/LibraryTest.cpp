@@ -281,4 +281,15 @@ TEST_F(LibraryTest, DeleteStaysInsideTheFolder) {
     gone.ThumbnailPath = (library.FolderPath() / "gone.png").string();
     EXPECT_FALSE(library.DeleteAsync(gone));
     EXPECT_FALSE(fs::exists(library.FolderPath() / "gone.png"));
+
+    // A folder that happens to carry the thumbnail's name is no thumbnail.
+    fs::create_directories(library.FolderPath() / "odd.png");
+    WriteAll(library.FolderPath() / "odd.kel", "{\"name\": \"Odd\"}");
+    auto list = library.LoadAllAsync().Entries;
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_FALSE(list[0].ThumbnailPath);
+    gone.ThumbnailPath = (library.FolderPath() / "odd.png").string();
+    gone.ProjectPath = list[0].ProjectPath;
+    EXPECT_TRUE(library.DeleteAsync(gone));
+    EXPECT_TRUE(fs::is_directory(library.FolderPath() / "odd.png"));
 }
