@@ -106,6 +106,7 @@ void BM_CutFieldEval(benchmark::State& state) {
     for (auto _ : state) {
         sum += field.EvalRefined(theta, v);
         theta += 0.0137;
+        if (theta > TwoPi) theta -= TwoPi;
         v += 0.00071;
         if (v > 1) v -= 1;
     }

@@ -201,7 +201,9 @@ void RoundAndSmoothEdges(const RevolutionLayout& L, std::vector<double>& V, doub
             dist[at(r, j)] = dist[at(r, j + 1)] = dist[at(r1, j)] = dist[at(r1, j + 1)] = 0;
         }
     }
-    for (int8_t d = 0; d < 2; ++d) {
+    // Distances 0 to 2 are the vertices the smoothing moves; a third round marks
+    // their fixed neighbours (3).
+    for (int8_t d = 0; d < 3; ++d) {
         for (int r = 0; r < S; ++r) {
             for (int j = 0; j < N; ++j) {
                 if (dist[at(r, j)] != d) continue;
@@ -250,53 +252,51 @@ void RoundAndSmoothEdges(const RevolutionLayout& L, std::vector<double>& V, doub
     // the same source array; each moved vertex then sums its two to four
     // neighbours in the fixed order left, right, below, above.
     // Slot of each grid vertex in the source array: the moved vertices first, in
-    // scan order, then the fixed neighbours as they are met.
+    // scan order (their stencils in the same order), then their fixed neighbours.
     std::vector<int32_t> outerSlot(static_cast<size_t>(S) * n, -1), innerSlot(static_cast<size_t>(S) * n, -1);
     std::vector<uint32_t> sourceVertex;
-    sourceVertex.reserve(2 * static_cast<size_t>(S) * n / 4);
-    for (int r = 0; r < S; ++r) {
-        for (int j = 0; j < N; ++j) {
-            if (dist[at(r, j)] < 0) continue;
-            outerSlot[at(r, j)] = static_cast<int32_t>(sourceVertex.size());
-            sourceVertex.push_back(OuterIdx(r, j, L));
-            if (j0 >= 0 && j >= j0) {
-                innerSlot[at(r, j)] = static_cast<int32_t>(sourceVertex.size());
-                sourceVertex.push_back(InnerIdx(r, j, L));
+    std::vector<uint32_t> movedAt;  // grid vertex r * N + j of each moved slot, top bit for the inner wall
+    constexpr uint32_t InnerBit = 0x80000000u;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int r = 0; r < S; ++r) {
+            for (int j = 0; j < N; ++j) {
+                const int8_t d = dist[at(r, j)];
+                if (pass == 0 ? (d < 0 || d > 2) : d != 3) continue;
+                outerSlot[at(r, j)] = static_cast<int32_t>(sourceVertex.size());
+                sourceVertex.push_back(OuterIdx(r, j, L));
+                if (pass == 0) movedAt.push_back(static_cast<uint32_t>(at(r, j)));
+                if (j0 >= 0 && j >= j0) {
+                    innerSlot[at(r, j)] = static_cast<int32_t>(sourceVertex.size());
+                    sourceVertex.push_back(InnerIdx(r, j, L));
+                    if (pass == 0) movedAt.push_back(static_cast<uint32_t>(at(r, j)) | InnerBit);
+                }
             }
         }
     }
-    const size_t M = sourceVertex.size();
+    const size_t M = movedAt.size();
     struct Stencil {
         uint32_t From[4];
         uint32_t Count;
     };
-    std::vector<Stencil> stencils;
-    stencils.reserve(M);
-    for (int r = 0; r < S; ++r) {
-        const int rl = (r - 1 + S) % S, rn = (r + 1) % S;
-        for (int j = 0; j < N; ++j) {
-            if (dist[at(r, j)] < 0) continue;
-            for (int wall = 0; wall < 2; ++wall) {
-                const bool inner = wall == 1;
-                if (inner && !(j0 >= 0 && j >= j0)) continue;
-                std::vector<int32_t>& slots = inner ? innerSlot : outerSlot;
-                Stencil st{{0, 0, 0, 0}, 0};
-                auto add = [&](int r2, int j2) {
-                    int32_t& slot = slots[at(r2, j2)];
-                    if (slot < 0) {
-                        slot = static_cast<int32_t>(sourceVertex.size());
-                        sourceVertex.push_back(inner ? InnerIdx(r2, j2, L) : OuterIdx(r2, j2, L));
-                    }
-                    st.From[st.Count++] = static_cast<uint32_t>(slot);
-                };
-                add(rl, j);
-                add(rn, j);
+    std::vector<Stencil> stencils(M);
+    ParallelForChunks(
+        M,
+        [&](size_t b, size_t e) {
+            for (size_t k = b; k < e; ++k) {
+                const bool inner = (movedAt[k] & InnerBit) != 0;
+                const uint32_t g = movedAt[k] & ~InnerBit;
+                const int r = static_cast<int>(g / n), j = static_cast<int>(g % n);
+                const std::vector<int32_t>& slots = inner ? innerSlot : outerSlot;
+                Stencil& st = stencils[k];
+                st.Count = 0;
+                auto add = [&](int r2, int j2) { st.From[st.Count++] = static_cast<uint32_t>(slots[at(r2, j2)]); };
+                add((r - 1 + S) % S, j);
+                add((r + 1) % S, j);
                 if (j > (inner ? j0 : 0)) add(r, j - 1);
                 if (j < N - 1) add(r, j + 1);
-                stencils.push_back(st);
             }
-        }
-    }
+        },
+        0, MinSmoothedPerChunk);
     std::vector<double> source(3 * sourceVertex.size());
     for (size_t k = 0; k < sourceVertex.size(); ++k)
         std::copy_n(&V[3 * static_cast<size_t>(sourceVertex[k])], 3, &source[3 * k]);
