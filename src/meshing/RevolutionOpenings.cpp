@@ -1,6 +1,7 @@
 #include "meshing/RevolutionOpenings.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "model/Numeric.h"
 #include "model/Parallel.h"
@@ -39,27 +40,42 @@ void ForEachOpenSide(const RevolutionLayout& L, int r, int j, Side&& side) {
 
 // Two removed quads that meet only at a corner, with two kept quads across the
 // other diagonal, would join the walls along one edge shared by four side-wall
-// triangles. Keeping the lower removed quad leaves the clay in one piece there;
-// repeated until no such corner remains (each round only keeps quads).
+// triangles. Keeping the lower removed quad leaves the clay in one piece there.
+// Keeping a quad can make such a corner at one of its own corners, so those are
+// looked at again; every step only keeps quads, so this ends.
 void ResolveCornerContacts(RemovalMask& mask, int j0) {
     const int S = mask.Columns(), rows = mask.Rows();
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        for (int r = 0; r < S; ++r) {
-            const int rl = (r - 1 + S) % S;
-            for (int j = std::max(j0, 0) + 1; j < rows; ++j) {
-                const bool a = mask.Get(rl, j - 1), b = mask.Get(r, j - 1);
-                const bool c = mask.Get(rl, j), d = mask.Get(r, j);
-                if (a && d && !b && !c) {
-                    mask.Set(rl, j - 1, false);
-                    changed = true;
-                } else if (b && c && !a && !d) {
-                    mask.Set(r, j - 1, false);
-                    changed = true;
-                }
+    const int first = std::max(j0, 0) + 1;  // corners between two marked rows
+    // Grid corner (r, j): quads (r - 1, j - 1), (r, j - 1), (r - 1, j), (r, j).
+    auto resolve = [&](int r, int j, int& keptColumn) {
+        const int rl = (r - 1 + S) % S;
+        const bool a = mask.Get(rl, j - 1), b = mask.Get(r, j - 1);
+        const bool c = mask.Get(rl, j), d = mask.Get(r, j);
+        keptColumn = -1;
+        if (a && d && !b && !c) keptColumn = rl;
+        else if (b && c && !a && !d) keptColumn = r;
+        if (keptColumn >= 0) mask.Set(keptColumn, j - 1, false);
+        return keptColumn >= 0;
+    };
+    std::vector<std::pair<int, int>> again;
+    auto recheck = [&](int column, int row) {
+        for (int dr = 0; dr <= 1; ++dr)
+            for (int dj = 0; dj <= 1; ++dj) {
+                const int j = row + dj;
+                if (j >= first && j < rows) again.push_back({(column + dr) % S, j});
             }
+    };
+    for (int r = 0; r < S; ++r) {
+        for (int j = first; j < rows; ++j) {
+            int kept;
+            if (resolve(r, j, kept)) recheck(kept, j - 1);
         }
+    }
+    while (!again.empty()) {
+        auto [r, j] = again.back();
+        again.pop_back();
+        int kept;
+        if (resolve(r, j, kept)) recheck(kept, j - 1);
     }
 }
 
