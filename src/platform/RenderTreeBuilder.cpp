@@ -149,8 +149,24 @@ void RenderTreeBuilder::CloseStartTag() {
     Frame& f = stack_.back();
     if (!f.StartOpen) return;
     f.StartOpen = false;
+    if (f.Tag == "option") {
+        for (auto it = stack_.rbegin() + 1; it != stack_.rend(); ++it) {
+            if (it->Tag == "select") {
+                if (it->BoundValue && f.OptionValue == it->BoundValue) html_ += " selected";
+                break;
+            }
+        }
+    }
     html_ += '>';
+    if (f.Tag == "textarea" && f.BoundValue) AppendEscapedText(html_, *f.BoundValue);
     for (std::size_t i : f.Handlers) handlers_[i].Disabled = f.Disabled;
+}
+
+void RenderTreeBuilder::CheckChildPlace() const {
+    if (stack_.empty() || stack_.back().Svg) return;
+    static constexpr std::string_view kNoHost[] = {"table", "thead", "tbody", "tfoot", "tr", "colgroup", "select"};
+    for (auto t : kNoHost)
+        if (stack_.back().Tag == t) throw std::logic_error("A child component cannot be placed directly inside <" + std::string(t) + ">.");
 }
 
 void RenderTreeBuilder::BeforeContent() {
@@ -190,6 +206,7 @@ void RenderTreeBuilder::AddAttribute(std::string_view name, std::string_view val
     CheckAttributeName(name);
     if (IsUrlAttribute(name) && IsScriptUrl(value)) value = "about:blank";
     if (name == "disabled") f.Disabled = true;
+    if (name == "value" && f.Tag == "option") f.OptionValue = std::string(value);
     html_ += ' ';
     html_ += name;
     html_ += "=\"";

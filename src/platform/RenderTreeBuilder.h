@@ -121,6 +121,8 @@ public:
 
     // A child component of type T. setParameters sets its parameters on every render of this component;
     // the child keeps its instance while this component renders it in the same place (or with the same key).
+    // Not directly inside table, thead, tbody, tfoot, tr, colgroup or select: the HTML parser would move
+    // or drop its host there (render the whole table or select in one component instead).
     template <class T, class F = std::nullptr_t>
     void AddComponent(F setParameters = nullptr, std::string_view key = {});
 
@@ -148,6 +150,8 @@ private:
         bool Void = false;
         bool StartOpen = true;
         bool Disabled = false;
+        std::optional<std::string> BoundValue;   // select: the option to select; textarea: its text
+        std::optional<std::string> OptionValue;  // option: its value attribute
         std::vector<std::size_t> Handlers;
         std::set<std::string, std::less<>> Events;
     };
@@ -164,6 +168,7 @@ private:
     Frame& OpenFrame(const char* what);
     void CloseStartTag();
     void BeforeContent();
+    void CheckChildPlace() const;
     bool InSvg() const;
     std::string NextChildSlot(const std::type_info& type, std::string_view key);
     void WriteChildHost(ComponentState* child);
@@ -241,9 +246,10 @@ bool ConvertBoundValue(const ChangeEventArgs& e, T& out) {
 
 template <class T, class F>
 void RenderTreeBuilder::BindValue(T& field, std::string_view event, F after) {
-    const std::string& tag = OpenFrame("BindValue").Tag;
+    Frame& frame = OpenFrame("BindValue");
     std::string text = FormatBoundValue(field);
-    if (tag == "select" || tag == "textarea") AddAttribute("data-kel-value", std::string_view(text));
+    // A select shows the value through its selected option, a text area through its text.
+    if (frame.Tag == "select" || frame.Tag == "textarea") frame.BoundValue = std::move(text);
     else AddAttribute("value", std::string_view(text));
     std::function<Task<void>()> then;
     if constexpr (!std::is_same_v<F, std::nullptr_t>) {
@@ -286,6 +292,7 @@ void RenderTreeBuilder::BindChecked(bool& field, std::string_view event, F after
 template <class T, class F>
 void RenderTreeBuilder::AddComponent(F setParameters, std::string_view key) {
     static_assert(std::is_base_of_v<Component, T>, "child components derive from Component");
+    CheckChildPlace();
     BeforeContent();
     std::string slot = NextChildSlot(typeid(T), key);
     ComponentState* child = TakeChild(slot);

@@ -113,6 +113,21 @@ void TestRoot::BuildRenderTree(RenderTreeBuilder& b) {
     b.AddContent(ticks_);
     b.CloseElement();
 
+    b.OpenElement("select");
+    b.AddAttribute("id", "shape");
+    b.BindValue(shape_);
+    for (const char* v : {"round", "square", "oval"}) {
+        b.OpenElement("option");
+        b.AddAttribute("value", v);
+        b.AddContent(v);
+        b.CloseElement();
+    }
+    b.CloseElement();
+    b.OpenElement("span");
+    b.AddAttribute("id", "shape-out");
+    b.AddContent(shape_);
+    b.CloseElement();
+
     b.OpenElement("canvas");
     b.AddAttribute("id", "cv");
     b.AddAttribute("width", 32);

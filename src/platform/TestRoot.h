@@ -55,6 +55,7 @@ private:
     int number_ = 7;
     std::string text_ = "hello world";
     int ticks_ = 0;
+    std::string shape_ = "round";
     double radius_ = 20;
     int childBumps_ = 0;
     bool big_ = false;

@@ -218,6 +218,8 @@ public:
     double Ratio = 0.5;
     std::optional<double> Maybe;
     bool Flag = false;
+    std::string Choice = "b";
+    std::string Notes = "x<y";
     int AfterCalls = 0;
 
 protected:
@@ -239,6 +241,18 @@ protected:
         b.AddAttribute("type", "checkbox");
         b.BindChecked(Flag);
         b.CloseElement();
+        b.OpenElement("select");
+        b.BindValue(Choice);
+        for (const char* v : {"a", "b"}) {
+            b.OpenElement("option");
+            b.AddAttribute("value", v);
+            b.AddContent(v);
+            b.CloseElement();
+        }
+        b.CloseElement();
+        b.OpenElement("textarea");
+        b.BindValue(Notes, "input");
+        b.CloseElement();
         b.OpenElement("button");
         b.AddAttribute("id", "off");
         b.AddAttribute("disabled", true);
@@ -256,6 +270,9 @@ TEST_F(RendererTest, BindingsStoreConvertedValuesAndPutBackWhatDoesNotConvert) {
     std::string n = HandlerOf(html, "id=\"n\"", "change"), r = HandlerOf(html, "id=\"r\"", "input");
     std::string m = HandlerOf(html, "id=\"m\"", "change"), fl = HandlerOf(html, "id=\"f\"", "change");
     EXPECT_NE(html.find("id=\"n\" value=\"7\""), std::string::npos);
+    EXPECT_NE(html.find("<option value=\"a\">a</option><option value=\"b\" selected>b</option>"), std::string::npos);
+    EXPECT_NE(html.find(">x&lt;y</textarea>"), std::string::npos);
+    std::string sel = HandlerOf(html, "<select", "change"), notes = HandlerOf(html, "<textarea", "input");
 
     struct Case {
         std::string handler, event;
@@ -272,6 +289,8 @@ TEST_F(RendererTest, BindingsStoreConvertedValuesAndPutBackWhatDoesNotConvert) {
         {m, "change", "2.5", "id=\"m\" value=\"2.5\""},
         {m, "change", "", "id=\"m\" value=\"\""},
         {fl, "change", true, "type=\"checkbox\" checked"},
+        {sel, "change", "a", "<option value=\"a\" selected>"},
+        {notes, "input", "new & text", ">new &amp; text</textarea>"},
     };
     std::uint64_t seq = 1;
     for (auto& c : cases) {

@@ -154,26 +154,10 @@ function patch(host, id, html, svg) {
         // The user is typing ahead of the program: keep the field as it is.
         to.value = from.value;
         if (from.type === 'checkbox' || from.type === 'radio') to.checked = from.checked;
-        if (to.hasAttribute('data-kel-value')) to.setAttribute('data-kel-value', from.value);
       }
       return true;
     },
-    onElUpdated(el) { syncValue(el); },
-    onNodeAdded(node) {
-      if (node.nodeType === 1) {
-        syncValue(node);
-        for (const el of node.querySelectorAll('[data-kel-value]')) syncValue(el);
-      }
-      return node;
-    },
   });
-}
-
-// Selects and text areas take their bound value from data-kel-value.
-function syncValue(el) {
-  if (el.nodeType !== 1 || !el.hasAttribute('data-kel-value')) return;
-  const v = el.getAttribute('data-kel-value');
-  if (el.value !== v) el.value = v;
 }
 
 // Timing of the last batch, read by the page benchmarks.

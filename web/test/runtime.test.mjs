@@ -59,6 +59,14 @@ test('an input binding round-trips and a bad value is put back', async () => {
     await page.press('#num', 'Tab');
     await page.waitForFunction(() => document.querySelector('#num').value === '42');
     assert.equal(await page.textContent('#num-out'), '42');
+    // A select shows its bound value and stores the chosen one.
+    assert.equal(await page.inputValue('#shape'), 'round');
+    await page.selectOption('#shape', 'oval');
+    await page.waitForFunction(() => document.querySelector('#shape-out').textContent === 'oval');
+    const before = await page.textContent('#count');
+    await page.click('#counter');
+    await page.waitForFunction((b) => document.querySelector('#count').textContent !== b, before);
+    assert.equal(await page.inputValue('#shape'), 'oval');
   } finally {
     await close();
   }
