@@ -206,8 +206,17 @@ bool PunchField::Inside(double theta, double y, double rho) const {
     const uint32_t* begin;
     const uint32_t* end;
     Candidates(y, begin, end);
-    for (const uint32_t* p = begin; p != end; ++p)
-        if (PunchShapeValue(shapes_[*p], theta, y, rho, H_) >= 0) return true;
+    const double arcScale = std::max(rho, 0.001);
+    for (const uint32_t* p = begin; p != end; ++p) {
+        const PunchShape& s = shapes_[*p];
+        // Inside needs |nu| <= 1 and |nv| <= 1, so (arc, dy) within the half-axes' diagonal.
+        const double reach = reach_[*p] / ReachFactor;
+        if (std::isfinite(reach)) {
+            if (std::fabs(y - s.HeightRatio * H_) > reach) continue;
+            if (std::fabs(NormalizeAngle(theta - s.Theta)) * arcScale > reach) continue;
+        }
+        if (PunchShapeValue(s, theta, y, rho, H_) >= 0) return true;
+    }
     return false;
 }
 
