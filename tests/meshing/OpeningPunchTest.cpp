@@ -68,6 +68,49 @@ TEST(OpeningPunch, HoleThroughTheTopIsANotch) {
     EXPECT_TRUE(report.ClosedOutward()) << report.Describe();
 }
 
+TEST(OpeningPunch, FieldMatchesAPlainScanOverEveryShape) {
+    // The field skips shapes that cannot matter at a point; its answers must be
+    // those of the scan that evaluates all of them.
+    Models::CeramicModel model = CylinderModel();
+    model.RevolutionProfile = Profile({{0.8, 0}, {1.1, 0.4}, {0.7, 1}});
+    for (int i = 0; i < 60; ++i)
+        model.PotteryMarks.push_back(PunchMark(0.37 * i - 3, 0.02 + 0.016 * i, 2 + (i % 7),
+                                               static_cast<PunchPattern>(i % 6), 17.0 * i));
+    auto L = LayoutOf(model, Quality(1));
+    auto shapes = Services::BuildPunchShapes(model);
+    ASSERT_EQ(shapes.size(), 60u);
+    Services::PunchField field(shapes, L);
+    int near = 0, insideCount = 0;
+    for (int k = 0; k < 4000; ++k) {
+        const double theta = -4 + 0.00213 * k * 3.7, v = std::fmod(0.000617 * k * 7.1, 1.05) - 0.02;
+        const double y = v * L.Height;
+        // Profile radius at y, linear between the samples.
+        double rho = L.Profile.back().X * L.Radius;
+        if (y <= L.Profile.front().Y * L.Height) rho = L.Profile.front().X * L.Radius;
+        for (size_t j = 0; j + 1 < L.Profile.size(); ++j) {
+            double y0 = L.Profile[j].Y * L.Height, y1 = L.Profile[j + 1].Y * L.Height;
+            if (y0 <= y && y <= y1) {
+                double f = y1 > y0 ? (y - y0) / (y1 - y0) : 0;
+                rho = L.Profile[j].X * L.Radius + (L.Profile[j + 1].X * L.Radius - L.Profile[j].X * L.Radius) * f;
+                break;
+            }
+        }
+        double best = -1;
+        bool inside = false;
+        for (const auto& s : shapes) {
+            double value = Services::PunchShapeValue(s, theta, y, rho, L.Height);
+            best = std::max(best, value);
+            inside = inside || value >= 0;
+        }
+        ASSERT_EQ(field.Eval(theta, v), best) << k;
+        ASSERT_EQ(field.Inside(theta, y, rho), inside) << k;
+        near += best > -1;
+        insideCount += inside;
+    }
+    EXPECT_GT(near, 200);
+    EXPECT_GT(insideCount, 20);
+}
+
 TEST(OpeningPunch, MarksThatMakeNoOpening) {
     struct Case {
         const char* name;
