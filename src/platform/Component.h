@@ -104,7 +104,9 @@ struct ParameterSink {
 ParameterSink*& CurrentParameterSink();
 } // namespace detail
 
-class Component {
+// Components are created by the renderer as shared objects; tasks and callbacks that run code of a
+// component hold it until they end, even when it is disposed meanwhile.
+class Component : public std::enable_shared_from_this<Component> {
 public:
     Component();
     virtual ~Component();
@@ -198,7 +200,7 @@ public:
     template <class F>
     EventCallback(Component* receiver, F fn)
         : fn_(MakeFn(std::move(fn))), receiver_(receiver), alive_(receiver ? receiver->AliveToken() : std::weak_ptr<void>()),
-          hasReceiver_(receiver != nullptr) {}
+          keep_(receiver ? receiver->weak_from_this() : std::weak_ptr<Component>()), hasReceiver_(receiver != nullptr) {}
 
     bool HasDelegate() const { return static_cast<bool>(fn_); }
     bool operator==(const EventCallback& o) const { return HasDelegate() == o.HasDelegate(); }
@@ -206,12 +208,12 @@ public:
     template <class U = A>
         requires(!std::is_void_v<U>)
     Task<void> InvokeAsync(U arg) const {
-        return Run(fn_, receiver_, alive_, hasReceiver_, Arg(std::move(arg)));
+        return Run(fn_, receiver_, alive_, keep_, hasReceiver_, Arg(std::move(arg)));
     }
     template <class U = A>
         requires std::is_void_v<U>
     Task<void> InvokeAsync() const {
-        return Run(fn_, receiver_, alive_, hasReceiver_, Arg{});
+        return Run(fn_, receiver_, alive_, keep_, hasReceiver_, Arg{});
     }
 
 private:
@@ -231,9 +233,12 @@ private:
         }
     }
     // Takes copies so that a parent replacing the callback mid-way does not pull it from under us.
-    static Task<void> Run(Fn fn, Component* receiver, std::weak_ptr<void> alive, bool hasReceiver, Arg arg) {
+    static Task<void> Run(Fn fn, Component* receiver, std::weak_ptr<void> alive, std::weak_ptr<Component> keep, bool hasReceiver,
+                          Arg arg) {
         if (!fn) co_return;
         if (hasReceiver && alive.expired()) co_return;
+        std::shared_ptr<Component> hold = keep.lock();
+        (void)hold;
         co_await fn(arg);
         if (hasReceiver && !alive.expired()) receiver->StateHasChanged();
     }
@@ -241,6 +246,7 @@ private:
     Fn fn_;
     Component* receiver_ = nullptr;
     std::weak_ptr<void> alive_;
+    std::weak_ptr<Component> keep_;
     bool hasReceiver_ = false;
 };
 
@@ -250,14 +256,29 @@ bool ParameterDiffers(const EventCallback<A>& a, const EventCallback<A>& b) {
 }
 
 template <class F>
+Task<void> RunHolding(std::shared_ptr<Component> hold, F fn);
+
+template <class F>
 void Component::InvokeAsync(F fn) {
     Dispatcher& d = GetDispatcher();
     std::weak_ptr<void> alive = aliveWeak_;
-    d.Post([&d, alive, fn = std::move(fn)]() mutable {
+    std::weak_ptr<Component> keep = weak_from_this();
+    d.Post([&d, alive, keep, fn = std::move(fn)]() mutable {
         if (alive.expired()) return;
-        if constexpr (std::is_same_v<std::invoke_result_t<F&>, Task<void>>) d.Spawn(RunOwned(std::move(fn)));
-        else fn();
+        auto hold = keep.lock();
+        if constexpr (std::is_same_v<std::invoke_result_t<F&>, Task<void>>) {
+            d.Spawn(RunHolding(std::move(hold), std::move(fn)));
+        } else {
+            fn();
+        }
     });
+}
+
+// Runs fn's coroutine while holding its component.
+template <class F>
+Task<void> RunHolding(std::shared_ptr<Component> hold, F fn) {
+    (void)hold;
+    co_await fn();
 }
 
 } // namespace Kelmora::Platform

@@ -124,6 +124,8 @@ void ScriptBridge::Reply(std::uint64_t id, bool ok, const std::string& valueJson
 }
 
 Task<void> ScriptBridge::RunInvoke(std::uint64_t id, ObjectReferencePtr ref, BridgeMethod method, Json args) {
+    std::shared_ptr<void> hold = ref->keep_.lock();
+    (void)hold;
     std::string result;
     try {
         result = co_await method.Invoke(ref->target_, args);

@@ -44,6 +44,7 @@ private:
     std::string token_;
     void* target_ = nullptr;
     std::weak_ptr<void> alive_;
+    std::weak_ptr<void> keep_;  // a component target is held while a call runs
     bool watchAlive_ = false;
     bool released_ = false;
     std::unordered_map<std::string, BridgeMethod> methods_;
@@ -142,13 +143,16 @@ public:
     // reference also ends when the component is disposed.
     template <class C>
     ObjectReferencePtr CreateReference(C& target, std::vector<BridgeMethod> methods) {
-        std::weak_ptr<void> alive;
+        std::weak_ptr<void> alive, keep;
         bool watch = false;
         if constexpr (std::is_base_of_v<Component, C>) {
             alive = target.AliveToken();
+            keep = target.weak_from_this();
             watch = true;
         }
-        return CreateReferenceRaw(static_cast<void*>(&target), std::move(methods), std::move(alive), watch);
+        auto ref = CreateReferenceRaw(static_cast<void*>(&target), std::move(methods), std::move(alive), watch);
+        ref->keep_ = std::move(keep);
+        return ref;
     }
     void Release(ObjectReference& ref);
     std::size_t LiveReferenceCount() const { return refs_.size(); }

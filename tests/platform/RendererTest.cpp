@@ -372,3 +372,58 @@ TEST_F(RendererTest, APageThatConnectsLaterGetsTheWholeTreeAndThenTheAfterRender
 
 } // namespace
 } // namespace Kelmora::Platform::Testing
+
+namespace Kelmora::Platform::Testing {
+namespace {
+
+class Asker : public Component {
+public:
+    EventCallback<int> OnAnswer;
+
+protected:
+    void BuildRenderTree(RenderTreeBuilder& b) override {
+        b.OpenElement("button");
+        b.OnClick([this]() -> Task<void> { co_await OnAnswer.InvokeAsync(42); });
+        b.CloseElement();
+    }
+};
+
+class Waiter : public Component {
+public:
+    CompletionSource<>* Gate = nullptr;
+    std::vector<int> Answers;
+    bool* Finished = nullptr;
+
+protected:
+    void BuildRenderTree(RenderTreeBuilder& b) override {
+        b.AddComponent<Asker>([this](Asker& a) {
+            a.OnAnswer = EventCallback<int>(this, [this](int v) -> Task<void> {
+                co_await Gate->Wait();
+                Answers.push_back(v);  // runs after this component was disposed: it is still alive
+                *Finished = true;
+            });
+        });
+    }
+};
+
+TEST_F(RendererTest, AComponentDisposedWhileItsCallbackWaitsStaysAliveUntilTheCallbackEnds) {
+    Connect();
+    CompletionSource<> gate(dispatcher);
+    bool finished = false;
+    OnUi([&] {
+        renderer.SetRoot<Waiter>([&](Waiter& w) {
+            w.Gate = &gate;
+            w.Finished = &finished;
+        });
+    });
+    ApplyRenders();
+    Click("2.0");
+    OnUi([&] { renderer.DisposeRoot(); });
+    EXPECT_EQ(renderer.ComponentCount(), 0u);
+    OnUi([&] { gate.TrySetResult(); });
+    EXPECT_TRUE(finished);
+    EXPECT_TRUE(errors.empty());
+}
+
+} // namespace
+} // namespace Kelmora::Platform::Testing
