@@ -37,3 +37,11 @@ if(KELMORA_WEBKIT_FOUND)
   target_link_libraries(kelmora PRIVATE PkgConfig::KELMORA_WEBKIT)
   target_compile_definitions(kelmora PRIVATE KELMORA_HAVE_WINDOW=1)
 endif()
+
+# The platform benchmark needs the platform library; bench targets are made after this file, so link it at the end.
+function(kelmora_link_platform_bench)
+  if(TARGET bench_platform_bench)
+    target_link_libraries(bench_platform_bench PRIVATE kelmora_platform)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kelmora_link_platform_bench)

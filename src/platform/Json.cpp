@@ -20,19 +20,29 @@ const std::array<std::int8_t, 256>& B64Table() {
 }
 } // namespace
 
+// Two output characters per 12 input bits: half the lookups of the plain table.
+static const std::array<std::array<char, 2>, 4096>& B64Pairs() {
+    static const std::array<std::array<char, 2>, 4096> pairs = [] {
+        std::array<std::array<char, 2>, 4096> t{};
+        for (int i = 0; i < 4096; ++i) t[i] = {kB64[i >> 6], kB64[i & 63]};
+        return t;
+    }();
+    return pairs;
+}
+
 void Base64EncodeTo(std::string& out, std::span<const std::uint8_t> in) {
     const std::size_t n = in.size();
     const std::size_t start = out.size();
     out.resize(start + (n + 2) / 3 * 4);
     char* o = out.data() + start;
     const std::uint8_t* p = in.data();
+    const auto& pairs = B64Pairs();
     std::size_t i = 0;
     for (; i + 3 <= n; i += 3) {
         std::uint32_t v = (std::uint32_t(p[i]) << 16) | (std::uint32_t(p[i + 1]) << 8) | p[i + 2];
-        *o++ = kB64[v >> 18];
-        *o++ = kB64[(v >> 12) & 63];
-        *o++ = kB64[(v >> 6) & 63];
-        *o++ = kB64[v & 63];
+        std::memcpy(o, pairs[v >> 12].data(), 2);
+        std::memcpy(o + 2, pairs[v & 4095].data(), 2);
+        o += 4;
     }
     if (i < n) {
         std::uint32_t v = std::uint32_t(p[i]) << 16;

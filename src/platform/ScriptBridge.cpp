@@ -26,26 +26,24 @@ ScriptBridge::~ScriptBridge() {
         if (auto r = weak.lock()) r->bridge_ = nullptr;
 }
 
-std::shared_ptr<ScriptBridge::Pending> ScriptBridge::Send(std::string_view name, std::string args, bool wantReply) {
+std::shared_ptr<ScriptBridge::Pending> ScriptBridge::Refuse(std::string_view name) {
     auto cs = std::make_shared<Pending>(dispatcher_);
-    if (!sink_) {
-        cs->TrySetException(std::make_exception_ptr(
-            ScriptDisconnectedException("No page is connected; " + std::string(name) + " was not called.")));
-        return cs;
-    }
-    std::uint64_t id = wantReply ? nextCall_++ : 0;
-    auto msg = std::make_shared<std::string>();
-    msg->reserve(args.size() + name.size() + 48);
-    *msg += "{\"t\":\"call\",\"id\":";
-    *msg += std::to_string(id);
-    *msg += ",\"f\":";
-    AppendJsonString(*msg, name);
-    *msg += ",\"a\":";
-    *msg += args;
-    args.clear();
-    args.shrink_to_fit();
-    *msg += '}';
-    if (wantReply) pending_.emplace(id, cs);
+    cs->TrySetException(
+        std::make_exception_ptr(ScriptDisconnectedException("No page is connected; " + std::string(name) + " was not called.")));
+    return cs;
+}
+
+void ScriptBridge::StartCall(std::string& out, std::uint64_t id, std::string_view name) {
+    out += "{\"t\":\"call\",\"id\":";
+    out += std::to_string(id);
+    out += ",\"f\":";
+    AppendJsonString(out, name);
+    out += ",\"a\":";
+}
+
+std::shared_ptr<ScriptBridge::Pending> ScriptBridge::Deliver(std::uint64_t id, std::shared_ptr<std::string> msg) {
+    auto cs = std::make_shared<Pending>(dispatcher_);
+    if (id != 0) pending_.emplace(id, cs);
     sink_->SendText(std::move(msg));
     return cs;
 }

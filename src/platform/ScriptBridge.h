@@ -124,19 +124,19 @@ public:
     // Calls a page function and waits until it has returned (or its promise settled).
     template <class... A>
     Task<void> InvokeVoidAsync(std::string_view name, A&&... args) {
-        auto cs = Send(name, EncodeArgs(args...), true);
+        auto cs = Send(name, true, [&](std::string& out) { AppendArgs(out, args...); });
         return AwaitVoid(std::move(cs), std::string(name));
     }
     // Calls a page function and converts its answer to T (text, bool, number arrays, Json, records).
     template <class T, class... A>
     Task<T> InvokeAsync(std::string_view name, A&&... args) {
-        auto cs = Send(name, EncodeArgs(args...), true);
+        auto cs = Send(name, true, [&](std::string& out) { AppendArgs(out, args...); });
         return AwaitTyped<T>(std::move(cs), std::string(name));
     }
     // Calls a page function without waiting for it; a failure is only logged by the page.
     template <class... A>
     void InvokeFireAndForget(std::string_view name, A&&... args) {
-        Send(name, EncodeArgs(args...), false);
+        Send(name, false, [&](std::string& out) { AppendArgs(out, args...); });
     }
 
     // An object reference to target; the page may call only the listed methods. For components the
@@ -170,8 +170,8 @@ public:
 private:
     using Pending = CompletionSource<std::shared_ptr<Json>>;
     template <class... A>
-    static std::string EncodeArgs(const A&... args) {
-        std::string out = "[";
+    static void AppendArgs(std::string& out, const A&... args) {
+        out += '[';
         bool first = true;
         (
             [&] {
@@ -182,9 +182,21 @@ private:
             ...);
         (void)first;
         out += ']';
-        return out;
     }
-    std::shared_ptr<Pending> Send(std::string_view name, std::string args, bool wantReply);
+    // Writes the call message (arguments straight into it, no second copy) and sends it.
+    template <class W>
+    std::shared_ptr<Pending> Send(std::string_view name, bool wantReply, W&& writeArgs) {
+        if (!sink_) return Refuse(name);
+        std::uint64_t id = wantReply ? nextCall_++ : 0;
+        auto msg = std::make_shared<std::string>();
+        StartCall(*msg, id, name);
+        writeArgs(*msg);
+        *msg += '}';
+        return Deliver(id, std::move(msg));
+    }
+    std::shared_ptr<Pending> Refuse(std::string_view name);
+    static void StartCall(std::string& out, std::uint64_t id, std::string_view name);
+    std::shared_ptr<Pending> Deliver(std::uint64_t id, std::shared_ptr<std::string> msg);
     static Task<std::shared_ptr<Json>> AwaitRaw(std::shared_ptr<Pending> cs);
     static Task<void> AwaitVoid(std::shared_ptr<Pending> cs, std::string name);
     template <class T>
