@@ -16,7 +16,34 @@ void PageHub::OnDisconnected() {
     renderer_.DetachPage();
 }
 
+namespace {
+// Large answers (picked files as Base64, thumbnails) are one plain string: read them without the
+// general parser, which is many times slower on a 100 MB string.
+bool TryFastReturn(std::string_view text, Json& out) {
+    constexpr std::string_view head = R"({"t":"ret","id":)";
+    constexpr std::string_view mid = R"(,"ok":true,"v":")";
+    if (text.size() < 4096 || !text.starts_with(head) || !text.ends_with("\"}")) return false;
+    std::size_t p = head.size(), idEnd = p;
+    while (idEnd < text.size() && idEnd - p < 20 && text[idEnd] >= '0' && text[idEnd] <= '9') ++idEnd;
+    if (idEnd == p || text.substr(idEnd, mid.size()) != mid) return false;
+    std::string_view value = text.substr(idEnd + mid.size(), text.size() - 2 - (idEnd + mid.size()));
+    for (char c : value)
+        if (c == '\\' || c == '"' || static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80) return false;
+    out = Json::object();
+    out["t"] = "ret";
+    out["id"] = std::stoull(std::string(text.substr(p, idEnd - p)));
+    out["ok"] = true;
+    out["v"] = std::string(value);
+    return true;
+}
+} // namespace
+
 void PageHub::OnMessage(std::string_view text) {
+    Json fast;
+    if (TryFastReturn(text, fast)) {
+        bridge_.OnReturn(fast);
+        return;
+    }
     Json msg = Json::parse(text, nullptr, false);
     if (msg.is_discarded() || !msg.is_object()) {
         std::cerr << "kelmora: dropped a malformed page message\n";

@@ -99,6 +99,26 @@ TEST_F(BridgeTest, TypedResultsAreConvertedWithRecordsMatchedIgnoringCase) {
     EXPECT_EQ(loose["dataUrl"], "data:,");
 }
 
+TEST_F(BridgeTest, LargeTextAnswersArriveWhole) {
+    Connect();
+    page.Sent.clear();
+    std::vector<std::string> got;
+    dispatcher.Launch([&]() -> Task<void> {
+        for (int i = 0; i < 3; ++i) got.push_back(co_await bridge->InvokeAsync<std::string>("page.pickFileAsBase64"));
+    });
+    dispatcher.RunPending();
+    std::string big(100000, 'A');
+    // The page writes its answers with JSON.stringify: members in this order.
+    std::vector<std::string> answers = {big, big + "\\n" + big, "\u00e9" + big};
+    std::vector<std::string> expect = {big, big + "\n" + big, "\xc3\xa9" + big};
+    for (auto& a : answers) {
+        auto call = NextCall();
+        std::string raw = R"({"t":"ret","id":)" + call["id"].dump() + R"(,"ok":true,"v":")" + a + "\"}";
+        OnUi([&] { hub.OnMessage(raw); });
+    }
+    EXPECT_EQ(got, expect);
+}
+
 TEST_F(BridgeTest, FailuresSurfaceWithATypeNameAndMessage) {
     struct Case {
         std::string name;
