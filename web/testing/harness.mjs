@@ -32,6 +32,8 @@ export function startKelmora(extraEnv = {}) {
   });
   let stderr = '';
   proc.stderr.on('data', (d) => { stderr += d; });
+  // Never leave kelmora behind, even when the test process ends early.
+  process.once('exit', () => { if (proc.exitCode === null) proc.kill('SIGKILL'); });
   return new Promise((resolvePromise, reject) => {
     const timer = setTimeout(() => { proc.kill('SIGKILL'); reject(new Error(`kelmora did not start: ${stderr}`)); }, 15000);
     let out = '';
