@@ -195,6 +195,10 @@ void Renderer::Flush() {
         Render(s);
     }
     flushing_ = false;
+    if (rootChanged_ && PageReady()) {
+        SendFull();
+        return;
+    }
     if (!batch_.empty() || lastEventSeq_ > lastAckSent_) SendBatch();
 }
 
@@ -291,11 +295,15 @@ void Renderer::CollectTree(ComponentState& s, std::vector<ComponentState*>& out)
 void Renderer::OnPageReady() {
     if (!sink_) return;
     ready_ = true;
-    // Renders still queued go out in this full batch.
-    if (!queue_.empty()) {
-        flushing_ = false;
-        Flush();
-    }
+    // A new page gets the whole tree, with the renders still queued.
+    rootChanged_ = true;
+    if (!queue_.empty()) Flush();
+    else SendFull();
+}
+
+void Renderer::SendFull() {
+    rootChanged_ = false;
+    for (auto id : batch_) unsentAfterRender_.push_back(id);
     auto it = states_.find(rootId_);
     std::vector<ComponentState*> tree;
     if (it != states_.end()) CollectTree(*it->second, tree);

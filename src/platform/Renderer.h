@@ -52,6 +52,7 @@ public:
         ComponentState* s = CreateState(comp, nullptr, false);
         if constexpr (!std::is_same_v<F, std::nullptr_t>) setParameters(*comp);
         rootId_ = s->Id;
+        rootChanged_ = true;
         StartLifecycle(*s, true);
         return *comp;
     }
@@ -87,6 +88,7 @@ private:
     void Dispose(ComponentState* s);
     void EnsureFlush();
     void SendBatch();
+    void SendFull();
     void RunAfterRender(const std::vector<std::uint64_t>& ids);
     void Compose(const ComponentState& s, std::string& out) const;
     void CollectTree(ComponentState& s, std::vector<ComponentState*>& out);
@@ -99,6 +101,7 @@ private:
     std::uint64_t rootId_ = 0;
     bool flushPosted_ = false;
     bool flushing_ = false;
+    bool rootChanged_ = false;  // a new root goes to the page as a whole tree
 
     PageSink* sink_ = nullptr;
     bool ready_ = false;

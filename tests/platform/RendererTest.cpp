@@ -345,6 +345,18 @@ TEST_F(RendererTest, AFailingHandlerIsReportedAndTheComponentStillRenders) {
     EXPECT_EQ(errors.size(), 2u);
 }
 
+TEST_F(RendererTest, ANewRootGoesToTheConnectedPageAsAWholeTree) {
+    Connect();
+    OnUi([&] { renderer.SetRoot<Parent>(); });
+    ApplyRenders();
+    OnUi([&] { renderer.SetRoot<Counter>(); });
+    auto batches = ApplyRenders();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_TRUE(batches[0].value("full", false));
+    EXPECT_EQ(batches[0]["root"], batches[0]["c"][0][0]);
+    EXPECT_EQ(renderer.ComponentCount(), 1u);
+}
+
 TEST_F(RendererTest, APageThatConnectsLaterGetsTheWholeTreeAndThenTheAfterRenders) {
     std::vector<std::string> log;
     gLog = &log;
