@@ -13,6 +13,7 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -177,7 +178,7 @@ private:
     ErrorHook errorHook_;
     std::mutex poolMutex_;
     std::unique_ptr<asio::thread_pool> pool_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
 };
 
 namespace detail {
