@@ -330,12 +330,16 @@ void Renderer::SendFull() {
     *msg += "]}";
     lastAckSent_ = lastEventSeq_;
     batch_.clear();
-    auto pending = std::move(unsentAfterRender_);
     unsentAfterRender_.clear();
-    std::vector<std::uint64_t> unique;
-    for (auto id : pending)
-        if (std::find(unique.begin(), unique.end(), id) == unique.end()) unique.push_back(id);
-    sentAfterRender_[b] = std::move(unique);
+    // The page starts afresh: every component gets a first after-render again, so that what it set up
+    // in the page (viewer, key handling, references) is set up once more.
+    std::vector<std::uint64_t> ids;
+    for (auto* s : tree) {
+        if (!s->Rendered) continue;
+        s->AfterRenderCalled = false;
+        ids.push_back(s->Id);
+    }
+    sentAfterRender_[b] = std::move(ids);
     sink_->SendText(std::move(msg));
 }
 

@@ -56,6 +56,11 @@ TEST_F(RendererTest, LifecycleRendersAtTheFirstSuspensionAgainWhenInitialiseEnds
     ApplyRenders();
     want.push_back("after render");
     EXPECT_EQ(log, want);
+    // A reloaded page gets the tree again, and a first after-render to set itself up once more.
+    OnUi([&] { hub.OnDisconnected(); });
+    Connect();
+    want.push_back("after render first");
+    EXPECT_EQ(log, want);
     OnUi([&] { renderer.DisposeRoot(); });
     want.push_back("dispose");
     EXPECT_EQ(log, want);
