@@ -10,7 +10,7 @@ else()
   set(KELMORA_BOOST kelmora_boost_headers)
 endif()
 
-kelmora_subsystem(platform DEPS nlohmann_json::nlohmann_json ${KELMORA_BOOST})
+kelmora_subsystem(platform DEPS kelmora_model nlohmann_json::nlohmann_json ${KELMORA_BOOST})
 target_compile_definitions(kelmora_platform PUBLIC BOOST_ASIO_NO_DEPRECATED)
 
 kelmora_subsystem(app DEPS kelmora_core kelmora_platform)

@@ -2,6 +2,7 @@
 // JSON for the script bridge: arguments are written straight into the message text (records keep
 // their declared member order, byte arrays become Base64), results are read from nlohmann::json
 // (records matched by member name ignoring case, missing members keep their defaults).
+#include "model/Base64.h"
 #include "platform/Errors.h"
 
 #include <nlohmann/json.hpp>
@@ -24,10 +25,6 @@ using Json = nlohmann::json;
 // Bytes that travel as one Base64 text.
 using Bytes = std::vector<std::uint8_t>;
 
-std::string Base64Encode(std::span<const std::uint8_t> bytes);
-void Base64EncodeTo(std::string& out, std::span<const std::uint8_t> bytes);
-// Returns nullopt for text that is not Base64.
-std::optional<Bytes> Base64Decode(std::string_view text);
 
 // Appends text as a JSON string; invalid UTF-8 becomes U+FFFD.
 void AppendJsonString(std::string& out, std::string_view text);
@@ -100,11 +97,11 @@ void AppendJsonImpl(std::string& out, const T& v) {
         AppendJsonString(out, std::string_view(v));
     } else if constexpr (std::is_same_v<D, Bytes> || std::is_same_v<D, std::vector<std::int8_t>>) {
         out += '"';
-        Base64EncodeTo(out, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(v.data()), v.size()));
+        Kelmora::AppendBase64(out, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(v.data()), v.size()));
         out += '"';
     } else if constexpr (std::is_same_v<D, std::span<const std::uint8_t>>) {
         out += '"';
-        Base64EncodeTo(out, v);
+        Kelmora::AppendBase64(out, v);
         out += '"';
     } else if constexpr (std::is_same_v<D, Json> || std::is_same_v<D, nlohmann::ordered_json>) {
         out += v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -13,6 +13,6 @@ TEST(Base64, EncodesAndDecodesStrictly) {
         EXPECT_EQ(*back, std::vector<uint8_t>(part.begin(), part.end())) << n;
     }
     EXPECT_EQ(EncodeBase64(std::vector<uint8_t>{'M', 'a'}), "TWE=");
-    for (const char* bad : {"A", "AB=C", "A===", "TWE=TWE=", "TW-="}) EXPECT_FALSE(DecodeBase64(bad)) << bad;
+    for (const char* bad : {"A", "AB=C", "A===", "TWE=TWE=", "TW-=", "AB$=", "=AAA"}) EXPECT_FALSE(DecodeBase64(bad)) << bad;
     EXPECT_TRUE(DecodeBase64("TW\nE="));
 }

@@ -238,16 +238,6 @@ TEST_F(BridgeTest, ObjectReferencesCallAllowedMethodsAndAreRefusedAfterRelease) 
     EXPECT_EQ(r6["ok"], false);
 }
 
-TEST(JsonTest, Base64RoundTripsAndRefusesBrokenText) {
-    for (const std::string& s : std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\0\xff\x10", 3)}) {
-        Bytes b(s.begin(), s.end());
-        auto back = Base64Decode(Base64Encode(b));
-        ASSERT_TRUE(back.has_value()) << s;
-        EXPECT_EQ(*back, b);
-    }
-    for (std::string bad : {"A", "AB=C", "A===", "AB$=", "=AAA"}) EXPECT_FALSE(Base64Decode(bad).has_value()) << bad;
-}
-
 TEST(JsonTest, TextIsEscapedAndBrokenUtf8Replaced) {
     std::string out;
     AppendJsonString(out, std::string("a\"\\\n\x01\xc3\xa9\xff\xe2\x82", 10));
