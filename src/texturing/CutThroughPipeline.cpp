@@ -19,7 +19,6 @@ using Models::SurfaceEffectType;
 namespace {
 
 constexpr size_t MinVerticesPerChunk = 8192;
-constexpr size_t ExtraVertexRoom = 1024;  // doubles of room for new vertices
 constexpr size_t MaxSealedBorderEdges = 20000;
 
 // Per-vertex border distance e of a cut-through effect, or a negative number for
@@ -185,9 +184,9 @@ namespace {
 
 class ClipState {
 public:
-    ClipState(const std::vector<double>& input, std::vector<double>& output, std::span<const double> t,
-              double threshold, size_t indexCount)
-        : in_(input), out_(output), t_(t), threshold_(threshold) {
+    // The output starts as the input vertices; new vertices are only appended.
+    ClipState(std::vector<double>& output, std::span<const double> t, double threshold, size_t indexCount)
+        : out_(output), t_(t), threshold_(threshold) {
         cache_.reserve(indexCount / 3);
     }
 
@@ -206,16 +205,18 @@ public:
             vertex = b;
         } else {
             vertex = static_cast<uint32_t>(out_.size() / 3);
-            const double* pa = &in_[3 * static_cast<size_t>(a)];
-            const double* pb = &in_[3 * static_cast<size_t>(b)];
-            for (int k = 0; k < 3; ++k) out_.push_back(pa[k] + (pb[k] - pa[k]) * s);
+            // Computed before appending: growing the array moves the corners.
+            const double* pa = &out_[3 * static_cast<size_t>(a)];
+            const double* pb = &out_[3 * static_cast<size_t>(b)];
+            double p[3];
+            for (int k = 0; k < 3; ++k) p[k] = pa[k] + (pb[k] - pa[k]) * s;
+            out_.insert(out_.end(), p, p + 3);
         }
         cache_.emplace(key, vertex);
         return vertex;
     }
 
 private:
-    const std::vector<double>& in_;
     std::vector<double>& out_;
     std::span<const double> t_;
     double threshold_;
@@ -230,10 +231,10 @@ CutMesh SurfaceEffectService::ClipCutTriangles(std::vector<double> vertices, std
     // Values past the vertex array have no position to clip at.
     const size_t usable = std::min(vertexCount, cutValues.size());
     CutMesh out;
-    out.Vertices.reserve(vertices.size() + ExtraVertexRoom);
-    out.Vertices.assign(vertices.begin(), vertices.end());
+    out.Vertices = std::move(vertices);
     out.Indices.reserve(indices.size());
-    ClipState clip(vertices, out.Vertices, cutValues, threshold, indices.size());
+    ClipState clip(out.Vertices, cutValues, threshold, indices.size());
+    const std::vector<double>& positions = out.Vertices;
     auto keep = [&](uint32_t a, uint32_t b, uint32_t c) {
         out.Indices.push_back(a);
         out.Indices.push_back(b);
@@ -247,7 +248,7 @@ CutMesh SurfaceEffectService::ClipCutTriangles(std::vector<double> vertices, std
         }
         bool nearAxis = false;
         for (uint32_t v : tri) {
-            const double* p = &vertices[3 * static_cast<size_t>(v)];
+            const double* p = &positions[3 * static_cast<size_t>(v)];
             if (p[0] * p[0] + p[2] * p[2] < 0.25) nearAxis = true;
         }
         if (nearAxis) {
@@ -336,9 +337,8 @@ CutMesh SurfaceEffectService::StitchCutEdges(std::vector<double> vertices, std::
     if (!paired) return {std::move(vertices), std::move(indices)};
 
     const std::vector<uint64_t> border = BorderEdges(indices, n);
-    CutMesh out{std::move(vertices), {}};
-    out.Indices.reserve(indices.size() + 6 * border.size());
-    out.Indices.assign(indices.begin(), indices.end());
+    CutMesh out{std::move(vertices), std::move(indices)};
+    out.Indices.reserve(out.Indices.size() + 6 * border.size());
     for (uint64_t e : border) {
         const uint32_t a = Start(e), b = End(e);
         const uint32_t ia = partner[a], ib = partner[b];
@@ -387,9 +387,7 @@ CutMesh SurfaceEffectService::SealRemainingOpenEdges(std::vector<double> vertice
         for (size_t k = 1; k + 1 < loop.size(); ++k) added.insert(added.end(), {loop[0], loop[k + 1], loop[k]});
     }
     if (added.empty()) return {std::move(vertices), std::move(indices)};
-    CutMesh out{std::move(vertices), {}};
-    out.Indices.reserve(indices.size() + added.size());
-    out.Indices.assign(indices.begin(), indices.end());
+    CutMesh out{std::move(vertices), std::move(indices)};
     out.Indices.insert(out.Indices.end(), added.begin(), added.end());
     return out;
 }
@@ -430,21 +428,19 @@ CutMesh SurfaceEffectService::DuplicateHardEdges(std::vector<double> vertices, s
         if (marks[i] == 3) ++copies;
     if (copies == 0) return {std::move(vertices), std::move(indices)};
 
-    CutMesh out;
-    out.Vertices.reserve(vertices.size() + 3 * copies + ExtraVertexRoom);
-    out.Vertices.assign(vertices.begin(), vertices.end());
+    vertices.reserve(vertices.size() + 3 * copies);
     for (size_t i = 0; i < n; ++i) {
         if (marks[i] != 3) continue;
-        copy[i] = static_cast<uint32_t>(out.Vertices.size() / 3);
-        out.Vertices.insert(out.Vertices.end(), {vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]});
+        copy[i] = static_cast<uint32_t>(vertices.size() / 3);
+        vertices.insert(vertices.end(), {vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]});
     }
-    out.Indices = indices;
-    for (size_t t = 0; t + 2 < out.Indices.size(); t += 3) {
+    // A triangle is tested before its own corners are renumbered, and only its own.
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         if (!valid(t) || !spans(t)) continue;
         for (int k = 0; k < 3; ++k)
-            if (copy[indices[t + k]] != None) out.Indices[t + k] = copy[indices[t + k]];
+            if (copy[indices[t + k]] != None) indices[t + k] = copy[indices[t + k]];
     }
-    return out;
+    return {std::move(vertices), std::move(indices)};
 }
 
 std::vector<uint32_t> SurfaceEffectService::CullCutTriangles(std::vector<uint32_t> indices,

@@ -73,6 +73,15 @@ TEST(CutThroughClip, TrianglesItCannotClipPassThrough) {
     EXPECT_EQ(m.Vertices, v);
 }
 
+TEST(CutThroughClip, KeepsTheVertexBufferItWasGiven) {
+    // Cutting needs no new vertex here, so the positions are not copied.
+    std::vector<double> v = Triangle();
+    const double* vp = v.data();
+    CutMesh m = service.ClipCutTriangles(std::move(v), {0, 1, 2}, std::vector<double>{0, 0, 0}, 0.5);
+    EXPECT_EQ(m.Vertices.data(), vp);
+    EXPECT_EQ(m.Vertices, Triangle());
+}
+
 // An outer strip at r 50 and its inner twin at r 47, both open along their edges.
 CutMesh TwoWalls() {
     CutMesh m;
@@ -145,6 +154,9 @@ TEST(CutThroughHardEdges, SplitsOnlyAcrossTheWall) {
     // Outer strip, inner strip and one face across the wall between them.
     CutMesh walls = TwoWalls();
     walls.Indices.insert(walls.Indices.end(), {0, 1, 4});
+    std::vector<uint32_t> moved = walls.Indices;
+    const uint32_t* mp = moved.data();
+    EXPECT_EQ(service.DuplicateHardEdges(walls.Vertices, std::move(moved)).Indices.data(), mp);  // renumbered in place
     CutMesh split = service.DuplicateHardEdges(walls.Vertices, walls.Indices);
     ASSERT_EQ(split.Vertices.size() / 3, 11u);  // vertices 0, 1 and 4 get copies
     EXPECT_EQ(split.Indices.size(), walls.Indices.size());
