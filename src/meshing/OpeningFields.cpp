@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "meshing/PotteryMarks.h"
 #include "model/Numeric.h"
 #include "texturing/EffectMath.h"
 
@@ -33,7 +34,12 @@ bool IsCutType(SurfaceEffectType type) {
 
 std::vector<PunchShape> BuildPunchShapes(const Models::CeramicModel& model) {
     std::vector<PunchShape> shapes;
-    for (const Models::PotteryMark& m : model.PotteryMarks) {
+    // Only the newest marks count, as for the pressed ones: the field's buckets
+    // hold up to one entry per shape and bucket, so the count must stay bounded.
+    const auto& marks = model.PotteryMarks;
+    const size_t first = marks.size() > PotteryMarks::MaxMarks ? marks.size() - PotteryMarks::MaxMarks : 0;
+    for (size_t k = first; k < marks.size(); ++k) {
+        const Models::PotteryMark& m = marks[k];
         if (m.Type != Models::PotteryMarkType::Punched || !(m.Radius > 0)) continue;
         PunchShape s;
         s.Theta = m.Theta;

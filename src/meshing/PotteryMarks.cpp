@@ -18,9 +18,6 @@ using PotteryTools::Outline;
 constexpr int kColumns = 32;
 constexpr int kRows = 16;
 constexpr int kBuckets = kColumns * kRows;
-// The pottery mode keeps at most this many marks, dropping the oldest; a
-// document from elsewhere is held to the same bound so the work stays capped.
-constexpr size_t kMaxMarks = 4000;
 
 struct PreparedMark {
     double Theta, Hr, U, V, Sharpness;
@@ -205,9 +202,9 @@ void ApplyPotteryVertexMarksInPlace(std::vector<double>& vertices, const Models:
     const double rEst = std::max(1.0, (model.Diameter > 0 ? model.Diameter : 80) / 2 * 0.55);
 
     std::vector<PreparedMark> marks;
-    marks.reserve(std::min(source.size(), kMaxMarks));
+    marks.reserve(std::min(source.size(), MaxMarks));
     bool anyPoly = false;
-    const size_t firstMark = source.size() > kMaxMarks ? source.size() - kMaxMarks : 0;
+    const size_t firstMark = source.size() > MaxMarks ? source.size() - MaxMarks : 0;
     for (size_t k = firstMark; k < source.size(); ++k) {
         const Models::PotteryMark& mark = source[k];
         const int type = static_cast<int>(mark.Type);

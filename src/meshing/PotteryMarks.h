@@ -2,11 +2,16 @@
 // Pressed-in and raised pottery marks as geometry: the outer surface moves
 // towards or away from the axis by the marks' depth profiles, after nearby
 // vertices have been slid onto the outlines of pattern stamps.
+#include <cstddef>
 #include <vector>
 
 #include "model/CeramicModel.h"
 
 namespace Kelmora::Services::PotteryMarks {
+
+// The pottery mode keeps at most this many marks, dropping the oldest; a
+// document from elsewhere is held to the same bound so the work stays capped.
+inline constexpr size_t MaxMarks = 4000;
 
 // Changes `vertices` IN PLACE (only the first outerVertexCount vertices) and
 // hands the same buffer back without copying. A caller that keeps a cached

@@ -10,6 +10,7 @@
 #include "OpeningTestSupport.h"
 #include "RevolutionFixtures.h"
 #include "meshing/OpeningFields.h"
+#include "meshing/PotteryMarks.h"
 #include "meshing/RevolutionMesher.h"
 #include "model/Numeric.h"
 
@@ -109,6 +110,18 @@ TEST(OpeningPunch, FieldMatchesAPlainScanOverEveryShape) {
     }
     EXPECT_GT(near, 200);
     EXPECT_GT(insideCount, 20);
+}
+
+TEST(OpeningPunch, OnlyTheNewestMarksPunch) {
+    // A document may hold any number of marks; like the pressed ones, only the
+    // newest are used, so the field's buckets and the marking work stay bounded.
+    Models::CeramicModel model = CylinderModel();
+    const size_t extra = 5;
+    for (size_t i = 0; i < Services::PotteryMarks::MaxMarks + extra; ++i)
+        model.PotteryMarks.push_back(PunchMark(0.001 * static_cast<double>(i), 0.5, 2));
+    auto shapes = Services::BuildPunchShapes(model);
+    ASSERT_EQ(shapes.size(), Services::PotteryMarks::MaxMarks);
+    EXPECT_DOUBLE_EQ(shapes.front().Theta, 0.001 * static_cast<double>(extra));
 }
 
 TEST(OpeningPunch, MarksThatMakeNoOpening) {
