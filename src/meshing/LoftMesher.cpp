@@ -127,7 +127,8 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
     const bool closed = model.ClosedSolid;
     const int64_t worstCount = closed ? 2 * outerCount + 2 : outerCount + 2;
     std::vector<double>& verts = result.Vertices;
-    verts.reserve(static_cast<size_t>(3 * worstCount));
+    // Room for the worst case, but never past the budget: a larger body is refused below.
+    verts.reserve(static_cast<size_t>(3 * std::min(worstCount, MaxMeshVertices)));
     verts.resize(static_cast<size_t>(3 * outerCount));
     std::vector<double> centreX(static_cast<size_t>(T)), centreZ(static_cast<size_t>(T));
 
