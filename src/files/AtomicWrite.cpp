@@ -112,7 +112,9 @@ WriteResult WriteFileAtomic(const std::filesystem::path& path, std::string_view 
 
 ReadResult ReadFileBounded(const std::filesystem::path& path, uint64_t maxBytes) {
     ReadResult result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO cannot stall the open before it is refused below
+    // (regular files ignore the flag).
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) result.NotFound = true;
         result.Error = ErrnoText("Cannot open", path, errno);

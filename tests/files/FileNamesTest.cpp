@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <future>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +114,23 @@ TEST_F(AtomicWriteTest, BoundedRead) {
     ReadResult missing = ReadFileBounded(home / "none", 10);
     EXPECT_FALSE(missing.Ok);
     EXPECT_TRUE(missing.NotFound);
+}
+
+TEST_F(AtomicWriteTest, BoundedReadRefusesAFifoWithoutWaiting) {
+    const auto fifo = home / "pipe.kel";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto read = std::async(std::launch::async, [&] { return ReadFileBounded(fifo, 100); });
+    if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Release the blocked reader before failing.
+        int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        read.wait();
+        if (fd >= 0) ::close(fd);
+        FAIL() << "reading a FIFO blocked";
+    }
+    ReadResult r = read.get();
+    EXPECT_FALSE(r.Ok);
+    EXPECT_FALSE(r.NotFound);
+    EXPECT_NE(r.Error.find("not a regular file"), std::string::npos) << r.Error;
 }
 
 class UserFoldersTest : public TempHomeTest {};
