@@ -123,8 +123,8 @@ TEST_F(AtomicWriteTest, BoundedReadRefusesAFifoWithoutWaiting) {
     if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
         // Release the blocked reader before failing.
         int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        read.wait();
         if (fd >= 0) ::close(fd);
+        read.wait();
         FAIL() << "reading a FIFO blocked";
     }
     ReadResult r = read.get();
