@@ -230,6 +230,9 @@ bool IsFileOrLink(const fs::path& p) {
 
 // The head of a project file (at most HeadBytes), or none.
 std::optional<std::string> ReadHeadBytes(const fs::path& p) {
+    // Opening a FIFO or device would block (or never end).
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) return std::nullopt;
     std::ifstream in(p, std::ios::binary);
     if (!in) return std::nullopt;
     std::string buf(LibraryService::HeadBytes, '\0');

@@ -8,9 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace Kelmora::Models;
 using namespace Kelmora::Services;
@@ -113,6 +117,22 @@ TEST_F(LibraryTest, NameCollisionIsReportedNotReplaced) {
     // Names that differ only beyond the stem length share one stem.
     std::string longName(100, 'x');
     EXPECT_EQ(LibraryService::SanitizeStem(longName), LibraryService::SanitizeStem(longName + "yz"));
+}
+
+TEST_F(LibraryTest, CollisionWithAFifoDoesNotBlock) {
+    const fs::path fifo = library.FolderPath() / "Cup.kel";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CeramicModel m = Design("Cup");
+    auto save = std::async(std::launch::async, [&] { return library.SaveAsync(m, std::nullopt); });
+    if (save.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // release the blocked reader
+        if (fd >= 0) ::close(fd);
+        save.wait();
+        FAIL() << "the collision check blocked on a FIFO";
+    }
+    LibrarySaveResult r = save.get();
+    EXPECT_TRUE(r.Collision);
+    EXPECT_EQ(r.ExistingName, "Cup");
 }
 
 TEST_F(LibraryTest, SavingWithoutImageRemovesOldThumbnail) {
