@@ -291,9 +291,11 @@ TEST(ForeignImportTest, EdgeCases) {
     r = ImportText(R"({"shapeDesign": {"textureKind": true, "pattern1D": "3", "patternRows": 2.5}})");
     EXPECT_EQ(static_cast<int>(r.Result.Model.Texture->Type1D), 4);
     EXPECT_DOUBLE_EQ(r.Result.Model.Texture->SpacingMmY, 100);  // 2.5 counts 2
-    // A tiny count cannot make a spacing past the limit.
-    r = ImportText(R"({"shapeDesign": {"textureKind": 1, "pattern1D": 1, "patternsAround": 1}})");
-    EXPECT_LE(r.Result.Model.Texture->SpacingMmX, VantrelImportService::MaxSpacingMm);
+    // One pattern around the widest vessel the import allows: the spacing follows the clamped diameter.
+    r = ImportText(R"({"profile": {"0x": 0, "0y": 5000, "1x": 100, "1y": 5000},
+                       "shapeDesign": {"textureKind": 1, "pattern1D": 1, "patternsAround": 1}})");
+    EXPECT_EQ(r.Result.Model.Diameter, VantrelImportService::MaxSizeMm);
+    EXPECT_DOUBLE_EQ(r.Result.Model.Texture->SpacingMmX, Pi * VantrelImportService::MaxSizeMm);
 }
 
 TEST(ForeignImportTest, CommentsAndTrailingCommas) {
