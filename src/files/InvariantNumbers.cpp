@@ -1,24 +1,16 @@
 #include "files/InvariantNumbers.h"
 
+#include "files/FileNames.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <system_error>
 
 namespace Kelmora::Services {
-namespace {
-
-std::string_view Trim(std::string_view s) {
-    auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-    while (!s.empty() && white(s.front())) s.remove_prefix(1);
-    while (!s.empty() && white(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
 
 bool ParseFiniteInvariant(std::string_view text, double& value) {
-    std::string_view s = Trim(text);
+    std::string_view s = TrimWhite(text);
     bool negative = false;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
         negative = s[0] == '-';
@@ -62,7 +54,7 @@ bool ParseFiniteInvariant(std::string_view text, double& value) {
 }
 
 bool ParseInvariantInt32(std::string_view text, int32_t& value) {
-    std::string_view s = Trim(text);
+    std::string_view s = TrimWhite(text);
     bool negative = false;
     if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
         negative = s[0] == '-';

@@ -1,3 +1,4 @@
+#include "files/InvariantNumbers.h"
 #include "files/StlFile.h"
 
 #include <gtest/gtest.h>
@@ -214,4 +215,27 @@ TEST(InvariantNumbers, ParseTable) {
     EXPECT_TRUE(std::isinf(v));
     EXPECT_TRUE(ParseInvariantDouble("1e400", v));
     EXPECT_TRUE(std::isinf(v));
+}
+
+TEST(InvariantNumbers, FiniteAndInt32Table) {
+    struct Case { const char* text; bool ok; double value; };
+    const Case doubles[] = {
+        {" \t1.5\r\n", true, 1.5}, {"\v-2e1\f", true, -20}, {"+.5", true, 0.5}, {"1e-400", true, 0},
+        {"1e400", false, 0}, {"Infinity", false, 0}, {"NaN", false, 0}, {"1,5", false, 0}, {" ", false, 0},
+    };
+    for (const auto& c : doubles) {
+        double v = -1;
+        EXPECT_EQ(ParseFiniteInvariant(c.text, v), c.ok) << c.text;
+        if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
+    }
+    struct IntCase { const char* text; bool ok; int32_t value; };
+    const IntCase ints[] = {
+        {"\t42\n", true, 42}, {"-2147483648", true, INT32_MIN}, {"+2147483647", true, INT32_MAX},
+        {"2147483648", false, 0}, {"1.0", false, 0}, {"", false, 0}, {"- 1", false, 0},
+    };
+    for (const auto& c : ints) {
+        int32_t v = -1;
+        EXPECT_EQ(ParseInvariantInt32(c.text, v), c.ok) << c.text;
+        if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
+    }
 }
