@@ -217,7 +217,7 @@ TextResult ObjFile::BuildObjAscii(const std::vector<double>& positions, const st
                                   std::string_view name) {
     TextResult result;
     if (positions.size() % 3 != 0) {
-        result.Error = "The vertex array does not hold whole x, y, z triples.";
+        result.Error = std::string(StlFile::NotTriplesMessage);
         return result;
     }
     const size_t vertices = positions.size() / 3;

@@ -271,7 +271,7 @@ BytesResult StlFile::BuildStlBinary(const std::vector<double>& positions, const 
                                     std::string_view name) {
     BytesResult result;
     if (positions.size() % 3 != 0) {
-        result.Error = "The vertex array does not hold whole x, y, z triples.";
+        result.Error = std::string(NotTriplesMessage);
         return result;
     }
     const uint64_t vertexCount = positions.size() / 3;

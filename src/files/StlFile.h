@@ -39,6 +39,8 @@ struct StlFile {
     static constexpr std::string_view TooShortMessage = "The data are too short to be a binary STL file.";
     static constexpr std::string_view TruncatedMessage =
         "The binary STL file is shorter than the triangle count in its header requires.";
+    // Both mesh writers refuse a position array that is not whole triples with this text.
+    static constexpr std::string_view NotTriplesMessage = "The vertex array does not hold whole x, y, z triples.";
 
     static bool LooksLikeAsciiStl(std::span<const uint8_t> data);
 

@@ -95,7 +95,10 @@ TEST(ObjWrite, NumbersRoundTripAndNamesStayOnOneLine) {
     ASSERT_TRUE(back.Ok);
     // Reading gives the turned frame (x, -z, y) exactly.
     EXPECT_EQ(back.Mesh.Positions, (std::vector<double>{0.1, 123456.789, 1e-7, 1.0 / 3.0, -5, 2e20}));
-    EXPECT_FALSE(ObjFile::BuildObjAscii({1, 2}, {}, "x").Ok);
+    TextResult broken = ObjFile::BuildObjAscii({1, 2}, {}, "x");
+    EXPECT_FALSE(broken.Ok);
+    EXPECT_TRUE(broken.Text.empty());
+    EXPECT_EQ(broken.Error, StlFile::NotTriplesMessage);
 }
 
 TEST(ObjNumbers, LenientIntegerTable) {

@@ -185,7 +185,9 @@ TEST(StlWrite, LayoutHeaderAndRoundTrip) {
 }
 
 TEST(StlWrite, RefusesBrokenMeshes) {
-    EXPECT_FALSE(StlFile::BuildStlBinary({0, 0, 0, 1}, {0, 0, 0}, "x").Ok);
+    BytesResult notTriples = StlFile::BuildStlBinary({0, 0, 0, 1}, {0, 0, 0}, "x");
+    EXPECT_FALSE(notTriples.Ok);
+    EXPECT_EQ(notTriples.Error, StlFile::NotTriplesMessage);
     BytesResult badIndex = StlFile::BuildStlBinary({0, 0, 0, 1, 0, 0}, {0, 1, 2}, "x");
     EXPECT_FALSE(badIndex.Ok);
     EXPECT_TRUE(badIndex.Bytes.empty());
