@@ -178,10 +178,10 @@ OutlinePoints PatternLibraryService::NormaliseToUnitBox(const OutlinePoints& poi
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     }
-    // Halves first, so extents near the double range do not overflow.
-    const double width = std::max(maxX * 0.5 - minX * 0.5, 0.5e-6) * 2;
-    const double height = std::max(maxY * 0.5 - minY * 0.5, 0.5e-6) * 2;
-    const double scale = 2 / std::max(width, height);
+    // Half extents, so extents near the double range do not overflow.
+    const double halfWidth = std::max(maxX * 0.5 - minX * 0.5, 0.5e-6);
+    const double halfHeight = std::max(maxY * 0.5 - minY * 0.5, 0.5e-6);
+    const double scale = 1 / std::max(halfWidth, halfHeight);
     const double centreX = minX * 0.5 + maxX * 0.5, centreY = minY * 0.5 + maxY * 0.5;
     OutlinePoints out;
     out.reserve(points.size());

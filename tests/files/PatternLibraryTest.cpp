@@ -78,10 +78,13 @@ TEST(PatternOutline, UnitBox) {
     // All on one vertical line: x is 0 and y spans -1..1.
     EXPECT_EQ(S::NormaliseToUnitBox({{5, 0}, {5, 10}, {5, 4}}), (P{{0, 1}, {0, -1}, {0, 0.2}}));
     EXPECT_TRUE(S::NormaliseToUnitBox({}).empty());
-    // Extremes of the double range stay finite.
-    for (auto [x, y] : S::NormaliseToUnitBox({{-1.7e308, 0}, {1.7e308, 1}, {0, -1.7e308}})) {
-        EXPECT_TRUE(std::isfinite(x));
-        EXPECT_TRUE(std::isfinite(y));
+    // Extremes of the double range still fill the box instead of collapsing to a point.
+    const P extreme = S::NormaliseToUnitBox({{-1.7e308, 0}, {1.7e308, 1}, {0, -1.7e308}});
+    const P expected = {{-1, -0.5}, {1, -0.5}, {0, 0.5}};
+    ASSERT_EQ(extreme.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(extreme[i].first, expected[i].first, 1e-12) << i;
+        EXPECT_NEAR(extreme[i].second, expected[i].second, 1e-12) << i;
     }
 }
 
