@@ -7,6 +7,7 @@
 #include "files/AtomicWrite.h"
 #include "files/FileNames.h"
 #include "files/InvariantNumbers.h"
+#include "files/ModelLibrary.h"
 #include "files/UserFolders.h"
 
 namespace Kelmora::Services {
@@ -226,11 +227,8 @@ std::optional<Models::UserPattern> PatternLibraryService::ReadPattern(std::strin
 }
 
 fs::path PatternLibraryService::PatternsFolderPath() const {
-    std::string value = settings_.LibraryFolderPath();
-    fs::path base(value);
-    if (IsBlank(value) || value.find('\0') != std::string::npos || !base.is_absolute())
-        base = fs::path(LibrarySettings::DefaultLibraryFolderPath());
-    return (base / std::string(SubFolderName)).lexically_normal();
+    // The model library's own rule for the folder setting, so the two never disagree.
+    return (LibraryService(settings_).FolderPath() / std::string(SubFolderName)).lexically_normal();
 }
 
 void PatternLibraryService::Sort() {

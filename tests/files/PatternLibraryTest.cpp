@@ -1,4 +1,5 @@
 #include "files/LibrarySettings.h"
+#include "files/ModelLibrary.h"
 #include "files/PatternLibrary.h"
 
 #include "TestHome.h"
@@ -200,6 +201,15 @@ TEST_F(PatternLibraryTest, HostileNamesStayInTheFolder) {
     settings.SetStoredLibraryFolder("relative");
     EXPECT_EQ(patterns.PatternsFolderPath(),
               (fs::path(LibrarySettings::DefaultLibraryFolderPath()) / "Patterns").lexically_normal());
+}
+
+TEST_F(PatternLibraryTest, PatternsFolderLiesInTheModelLibraryFolder) {
+    LibraryService models(settings);
+    for (const std::string& stored : {std::string(""), std::string("relative"), std::string("a\0b", 3),
+                                      (home / "Shelf").string(), (home / "Shelf" / ".." / "Other").string()}) {
+        settings.SetStoredLibraryFolder(stored);
+        EXPECT_EQ(patterns.PatternsFolderPath(), (models.FolderPath() / "Patterns").lexically_normal()) << stored;
+    }
 }
 
 TEST_F(PatternLibraryTest, LoadingSkipsBrokenAndOversizedFiles) {
