@@ -71,6 +71,9 @@ std::optional<std::string_view> FirstAttribute(std::string_view svg, std::string
             if (value && name.size() == attribute.size() && FindIgnoreCase(name, attribute, 0) == 0) return value;
             if (name.empty()) ++i;  // a stray character: move on
         }
+        // The next tag starts after this one: rescanning its attributes would read
+        // text as tags and make unclosed tags cost quadratic time.
+        at = i;
     }
     return std::nullopt;
 }

@@ -67,6 +67,11 @@ TEST(PatternOutline, FirstUsableElement) {
     EXPECT_EQ(S::ExtractOutlinePoints(Svg("<polygon data-points='1 1 2 2 3 3' points=\"0 0 4 0 4 4 0 4\">")).size(),
               4u);
     EXPECT_EQ(S::ExtractOutlinePoints("<polygon points='1 1 2 2 3 3"), OutlinePoints{});  // unclosed value
+    // Markup inside an attribute value of an earlier tag is no tag.
+    EXPECT_EQ(S::ExtractOutlinePoints(Svg("<polygon class=\"<polygon points='1 1 2 2 3 3'>\"/>"
+                                          "<polygon points='0 0 4 0 4 4 0 4'/>")).size(), 4u);
+    EXPECT_EQ(S::ExtractOutlinePoints(Svg("<path class=\"<path d='M0 0 L1 0 L1 1'>\"/><path d='M0 0 1 0 1 1 0 1'/>"))
+                  .size(), 4u);
     EXPECT_EQ(S::ExtractOutlinePoints("no markup"), OutlinePoints{});
 }
 
