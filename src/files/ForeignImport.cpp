@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "files/FileNames.h"
 #include "files/InvariantNumbers.h"
@@ -89,6 +90,84 @@ VantrelImportOutcome Fail(VantrelImportFailure kind, std::string message) {
     out.Error = std::move(message);
     return out;
 }
+
+// Builds the document like the library's own parser (members in document order;
+// a repeated key keeps its first place and takes the last value), but finds
+// repeated keys through an index: the library's ordered objects look every new
+// key up by a linear search, so an object of many members costs quadratic time.
+class OrderedBuilder {
+public:
+    Json root;
+    std::string error;
+
+    bool null() { return Put(nullptr); }
+    bool boolean(bool v) { return Put(v); }
+    bool number_integer(Json::number_integer_t v) { return Put(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return Put(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return Put(v); }
+    bool string(Json::string_t& v) { return Put(std::move(v)); }
+    bool binary(Json::binary_t& v) {
+        *Slot() = Json::binary(std::move(v));
+        return true;
+    }
+    bool start_object(std::size_t) {
+        Json* s = Slot();
+        *s = Json::object();
+        stack_.push_back({s, {}});
+        return true;
+    }
+    bool key(Json::string_t& k) {
+        Frame& f = stack_.back();
+        auto& members = f.Value->get_ref<Json::object_t&>();
+        auto [it, fresh] = f.Index.try_emplace(k, members.size());
+        if (fresh) members.emplace_back(std::move(k), nullptr);
+        slot_ = &(members.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
+        return true;
+    }
+    bool end_object() {
+        stack_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        Json* s = Slot();
+        *s = Json::array();
+        stack_.push_back({s, {}});
+        return true;
+    }
+    bool end_array() {
+        stack_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        error = e.what();
+        return false;
+    }
+
+private:
+    struct Frame {
+        Json* Value;
+        std::unordered_map<std::string, size_t> Index;
+    };
+    std::vector<Frame> stack_;
+    Json* slot_ = nullptr;
+
+    // Where the next value goes: the root, the next element of an array, or the member named last.
+    Json* Slot() {
+        if (stack_.empty()) return &root;
+        Json* top = stack_.back().Value;
+        if (top->is_array()) {
+            auto& elements = top->get_ref<Json::array_t&>();
+            elements.emplace_back();
+            return &elements.back();
+        }
+        return slot_;
+    }
+    template <class V>
+    bool Put(V&& v) {
+        *Slot() = std::forward<V>(v);
+        return true;
+    }
+};
 
 VantrelImportOutcome SectionFail(std::string_view key) {
     return Fail(VantrelImportFailure::Other,
@@ -399,14 +478,17 @@ VantrelImportOutcome VantrelImportService::Import(std::string_view json, std::st
     if (!plain)
         return Fail(VantrelImportFailure::InvalidData,
                     std::string(NotJsonPrefix) + std::string(TooDeepMessage) + std::string(NotJsonSuffix));
-    Json root;
+    OrderedBuilder builder;
     try {
-        root = Json::parse(*plain);
+        if (!Json::sax_parse(*plain, &builder))
+            return Fail(VantrelImportFailure::InvalidData,
+                        std::string(NotJsonPrefix) + builder.error + std::string(NotJsonSuffix));
     } catch (const std::exception& e) {
         return Fail(VantrelImportFailure::InvalidData,
                     std::string(NotJsonPrefix) + e.what() + std::string(NotJsonSuffix));
     }
     plain.reset();
+    Json root = std::move(builder.root);
     if (!root.is_object()) return Fail(VantrelImportFailure::InvalidData, std::string(RootMessage));
 
     VantrelImportOutcome out;

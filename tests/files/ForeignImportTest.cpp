@@ -298,6 +298,28 @@ TEST(ForeignImportTest, EdgeCases) {
     EXPECT_DOUBLE_EQ(r.Result.Model.Texture->SpacingMmX, Pi * VantrelImportService::MaxSizeMm);
 }
 
+TEST(ForeignImportTest, RepeatedKeysAndLargeObjects) {
+    // A repeated key keeps its first place in document order and takes its last value.
+    auto r = ImportText(R"({"general": {"height": 100}, "printer": {"p": {"name": "Dup A"}, "q": {"name": "Q"},
+                                                        "p": {"name": "Dup B"}}, "general": {"height": 300}})");
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_EQ(r.Result.Model.Height, 300);
+    ASSERT_EQ(r.Result.Warnings.size(), 1u);
+    EXPECT_EQ(r.Result.Warnings[0], "Printer Dup B is not a known preset; the build plate is unchanged.");
+    // One layer of very many points (an object of 60000 members) reads whole.
+    std::string points;
+    for (int i = 0; i < 30000; ++i)
+        points += (i ? "," : "") + ("\"" + std::to_string(i) + "x\": 1, \"" + std::to_string(i) + "y\": 2");
+    r = ImportText(R"({"general": {"mode": 1}, "loft": {"layer0": {"points": {)" + points + "}}}}");
+    ASSERT_TRUE(r.Ok) << r.Error;
+    ASSERT_EQ(r.Result.Model.DrawnLayers.size(), 1u);
+    EXPECT_EQ(r.Result.Model.DrawnLayers[0].Points.size(), 30000u);
+    // Broken JSON still reports the parser's message.
+    r = ImportText(R"({"a": 1,, "b": 2})");
+    EXPECT_EQ(r.Failure, VantrelImportFailure::InvalidData);
+    EXPECT_NE(r.Error.find("The file is not valid JSON (["), std::string::npos) << r.Error;
+}
+
 TEST(ForeignImportTest, CommentsAndTrailingCommas) {
     auto s = VantrelImportService::StripCommentsAndTrailingCommas(
         "{ \"a\": \"x, } // not a comment\", // c\n \"b\": [1, 2, /* c */ ], }");
