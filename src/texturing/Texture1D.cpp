@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/Numeric.h"
+#include "texturing/EffectMath.h"
 #include "texturing/TextureService.h"
 
 namespace Kelmora::Services {
@@ -15,7 +16,7 @@ inline double Rep(double x) {
     return r < 0 ? r + 1.0 : r;
 }
 
-inline double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+using EffectMath::Clamp;
 
 }  // namespace
 

@@ -5,13 +5,14 @@
 #include <cstdint>
 
 #include "model/Numeric.h"
+#include "texturing/EffectMath.h"
 #include "texturing/TextureService.h"
 
 namespace Kelmora::Services {
 
 namespace {
 
-inline double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+using EffectMath::Clamp;
 inline int FloorInt(double x) { return TruncToInt(std::floor(x)); }
 inline bool IsOdd(int r) { return (AsUInt32(r) & 1u) != 0; }
 
@@ -33,20 +34,11 @@ inline double HexDistance(double u, double w) {
 
 // ---- shared operations ---------------------------------------------------------------------
 
-double TextureService::Frac(double x) { return x - std::floor(x); }
+double TextureService::Frac(double x) { return EffectMath::Wrap01(x); }
 
-double TextureService::SmoothStep(double x) {
-    double c = Clamp(x, 0, 1);
-    return c * c * (3 - 2 * c);
-}
+double TextureService::SmoothStep(double x) { return EffectMath::SmoothStep(x); }
 
-double TextureService::Hash(int n) {
-    uint32_t h = AsUInt32(n);
-    h = ((h >> 16) ^ h) * 0x45D9F3Bu;
-    h = ((h >> 16) ^ h) * 0x45D9F3Bu;
-    h = (h >> 16) ^ h;
-    return static_cast<double>(h & 0xFFFFFFu) / 16777216.0;
-}
+double TextureService::Hash(int n) { return EffectMath::Hash01(n); }
 
 double TextureService::HashTo01(int a, int b) { return H1(a, b); }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "model/Numeric.h"
+#include "texturing/EffectMath.h"
 #include "model/Parallel.h"
 #include "texturing/TextureGraphLink.h"
 #include "texturing/TextureMapCoding.h"
@@ -16,7 +17,7 @@ namespace Kelmora::Services {
 
 namespace {
 
-inline double Clamp(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+using EffectMath::Clamp;
 
 constexpr uint8_t NoRelief = 128;
 // Fewest vertices worth a thread of their own in the displacement.
