@@ -67,11 +67,6 @@ private:
 
 double ModelHeight(const CeramicModel& model) { return model.Height * model.ScaleY * model.ScaleUniform; }
 
-bool IsCellTessellation(SurfaceEffectType type) {
-    int t = static_cast<int>(type);
-    return t >= 4 && t <= 12;
-}
-
 std::optional<CutMask> MaskOf(std::span<const double> vertices, const SurfaceEffectSettings& s, double H,
                               bool voronoi) {
     const double c = EffectMath::Clamp(s.CutAmount, 0.0, 1.0);
@@ -137,7 +132,7 @@ std::optional<CutMask> SurfaceEffectService::ComputeVoronoiCutMask(std::span<con
                                                                    const SurfaceEffectSettings* settings,
                                                                    const CeramicModel& model) const {
     if (settings == nullptr || !settings->CutThrough) return std::nullopt;
-    if (IsCellTessellation(settings->Type)) return ComputeTessellationCutMask(vertices, settings, model);
+    if (IsTessellation(settings->Type)) return ComputeTessellationCutMask(vertices, settings, model);
     if (settings->Type != SurfaceEffectType::Voronoi) return std::nullopt;
     return MaskOf(vertices, *settings, ModelHeight(model), true);
 }
@@ -154,7 +149,7 @@ std::optional<std::vector<double>> SurfaceEffectService::ComputeCutTValues(std::
                                                                            const CeramicModel& model) const {
     if (settings == nullptr || !settings->CutThrough) return std::nullopt;
     const bool voronoi = settings->Type == SurfaceEffectType::Voronoi;
-    if (!voronoi && !IsCellTessellation(settings->Type)) return std::nullopt;
+    if (!voronoi && !IsTessellation(settings->Type)) return std::nullopt;
     const double c = EffectMath::Clamp(settings->CutAmount, 0.0, 1.0);
     const double H = ModelHeight(model);
     if (!(c > 0.001) || !(H > 0)) return std::nullopt;
