@@ -514,6 +514,12 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         }
 
         const std::vector<LayerPair> pairs = BuildLayerPairs(layers);
+        size_t widest = 0;
+        for (const auto& p : pairs) widest = std::max(widest, p.Correspondences.size());
+        if (samples * static_cast<double>(widest) > MaxEvaluations) {
+            empty.Error = "This design has too many primitives in its layers for the distance-field loft.";
+            return empty;
+        }
         const double s = std::clamp(std::isfinite(model.LoftSmoothness) ? model.LoftSmoothness : 0.0, 0.0, 1.0);
         const double kMax = 0.3 * R;
 

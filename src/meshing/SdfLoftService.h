@@ -38,6 +38,9 @@ public:
 
     // Largest grid we sample; past it Generate fails and callers use the outline loft.
     static constexpr int64_t MaxSamples = 64'000'000;
+    // Most distance evaluations one build may do (samples x correspondences of a
+    // layer pair); a design past it is refused like an oversize grid.
+    static constexpr double MaxEvaluations = 4e9;
     // Grid coordinates must fit the 21 bits of an edge key.
     static constexpr int64_t MaxAxisSamples = (int64_t{1} << 21) - 1;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,7 +37,14 @@ void ParallelForChunks(size_t count, Body&& body, unsigned threads = 0, size_t m
         if (b >= e) return;
         try { body(b, e); } catch (...) { errors[k] = std::current_exception(); }
     };
-    for (size_t k = 1; k < n; ++k) pool.emplace_back(run, k);
+    // A thread that cannot be started leaves its chunk to this thread, so every
+    // chunk still runs once and every started thread is joined.
+    size_t started = 1;
+    try {
+        for (; started < n; ++started) pool.emplace_back(run, started);
+    } catch (const std::system_error&) {
+    }
+    for (size_t k = started; k < n; ++k) run(k);
     run(0);
     for (auto& t : pool) t.join();
     for (auto& e : errors)

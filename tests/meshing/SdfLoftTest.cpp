@@ -305,4 +305,12 @@ TEST(SdfLoft, OversizeGridIsRefused) {
     EXPECT_FALSE(Services::SdfLoftService().Generate(m, MeshQuality::Low, 0).Error.empty());
 }
 
+TEST(SdfLoft, TooManyPrimitivesAreRefused) {
+    CeramicModel m = PrimitiveDesign();
+    m.DrawnLayers[0].Primitives.assign(5000, Prim(LoftPrimitiveShape::Ellipse, 0, 0, 0.3, 0.3));
+    auto mesh = Services::SdfLoftService().Generate(m, MeshQuality::Medium, 0);  // a grid within its own cap
+    EXPECT_NE(mesh.Error.find("too many primitives"), std::string::npos) << mesh.Error;
+    EXPECT_TRUE(mesh.Indices.empty());
+}
+
 TEST(SdfLoft, SelfTestPasses) { EXPECT_TRUE(Services::SdfLoftService().SelfTest()); }
