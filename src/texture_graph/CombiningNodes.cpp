@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "model/Numeric.h"
-#include "model/Numeric.h"
 
 namespace Kelmora::Services {
 

@@ -7,7 +7,6 @@
 #include "model/Numeric.h"
 #include "model/TextureSettings.h"
 #include "texture_graph/GraphLimits.h"
-#include "model/Numeric.h"
 
 namespace Kelmora::Services {
 
