@@ -176,14 +176,27 @@ TEST(TexturePresets, LabelsAsDesigned) {
 
 TEST(TexturePresets, FactoriesAndEvaluationFromSeveralThreads) {
     Models::TextureSettings settings;
+    auto sumOf = [&](const TextureGraph& g) {
+        double sum = 0;
+        ForGrid(settings, [&](const SurfaceContext& c) { sum += g.Evaluate(c); });
+        return sum;
+    };
     TextureGraph shared = TexturePresets::DrapedFolds();
-    std::vector<double> sums(4, 0.0);
+    const double sharedAlone = sumOf(shared);
+    std::vector<double> sharedSums(4, 0.0), ownSums(4, 0.0);
     std::vector<std::thread> threads;
-    for (size_t t = 0; t < sums.size(); ++t)
+    for (size_t t = 0; t < sharedSums.size(); ++t)
         threads.emplace_back([&, t] {
             TextureGraph own = TexturePresets::Factories().at(kKeys[t % 7])();
-            ForGrid(settings, [&](const SurfaceContext& c) { sums[t] += shared.Evaluate(c) + 0 * own.Evaluate(c); });
+            ForGrid(settings, [&](const SurfaceContext& c) {
+                sharedSums[t] += shared.Evaluate(c);
+                ownSums[t] += own.Evaluate(c);
+            });
         });
     for (auto& th : threads) th.join();
-    for (double s : sums) EXPECT_EQ(s, sums[0]);
+    // Each thread sees exactly the single-threaded values, for the shared graph and its own.
+    for (size_t t = 0; t < sharedSums.size(); ++t) {
+        EXPECT_EQ(sharedSums[t], sharedAlone) << t;
+        EXPECT_EQ(ownSums[t], sumOf(TexturePresets::Factories().at(kKeys[t % 7])())) << kKeys[t % 7];
+    }
 }
