@@ -147,6 +147,35 @@ int SdfLoftService::BaseSmoothingFor(MeshQuality q) {
     return r < 0 ? 2 : rows[r];
 }
 
+int64_t SdfLoftService::SampleBudget(int n, int factor) {
+    const double budget = 4.0 * n * static_cast<double>(n) * n * std::max(factor, 1);
+    return static_cast<int64_t>(std::min(budget, static_cast<double>(MaxSamples)));
+}
+
+SdfLoftService::GridPlan SdfLoftService::PlanGrid(int n, int factor, double heightMm, double radiusMm) {
+    GridPlan plan;
+    if (n < 1 || n > MaxAxisSamples || !(heightMm > 0) || !(radiusMm > 0)) return plan;
+    const double budget = static_cast<double>(SampleBudget(n, factor));
+    const double f = std::max(factor, 1);
+    auto rows = [&](int cols) { return std::max(8.0, RoundHalfEven(cols * (1.1 * heightMm / (2.3 * radiusMm)) * f)); };
+    auto samples = [&](int cols) { return static_cast<double>(cols) * cols * rows(cols); };
+    // Never coarser than 16 columns (or the size asked for, when smaller): past
+    // that the shape is lost and the outline loft serves better.
+    const int floor = std::min(n, 16);
+    int cols = n;
+    if (samples(cols) > budget) {
+        // Samples grow with the cube of the columns once the rows pass their minimum.
+        cols = std::max(floor, static_cast<int>(n * std::cbrt(budget / samples(n))));
+        while (cols > floor && samples(cols) > budget) --cols;
+    }
+    const double ny = rows(cols);
+    if (samples(cols) > budget || ny > static_cast<double>(MaxAxisSamples)) return plan;
+    plan.N = cols;
+    plan.Ny = static_cast<int>(ny);
+    plan.Fits = true;
+    return plan;
+}
+
 double SdfLoftService::SmoothMin(double a, double b, double k) {
     if (!(k > 0)) return std::min(a, b);
     double g = std::max(k - std::fabs(a - b), 0.0) / k;
@@ -480,7 +509,7 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
             }
         }
 
-        const int n = resolution >= 1 ? resolution : GridSizeFor(quality);
+        int n = resolution >= 1 ? resolution : GridSizeFor(quality);
         const double scale = model.ScaleUniform;
         const double D = std::max(model.Diameter * model.ScaleX * scale, 1.0);
         const double Dz = std::max(model.Diameter * model.ScaleZ * scale, 1.0);
@@ -490,15 +519,15 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
             return empty;
         }
         const double R = D / 2;
-        const double factor = VerticalFactorFor(quality);
-        const double nyWanted = std::max(8.0, RoundHalfEven(n * (1.1 * H / (2.3 * R)) * factor));
-        const double samples = static_cast<double>(n) * static_cast<double>(n) * nyWanted;
-        if (n > MaxAxisSamples || nyWanted > static_cast<double>(MaxAxisSamples) ||
-            samples > static_cast<double>(MaxSamples)) {
+        const int factor = VerticalFactorFor(quality);
+        const GridPlan plan = PlanGrid(n, factor, H, R);
+        if (!plan.Fits) {
             empty.Error = "The distance-field grid for this design would be too large.";
             return empty;
         }
-        const int ny = static_cast<int>(nyWanted);
+        const int ny = plan.Ny;
+        const double samples = static_cast<double>(plan.N) * static_cast<double>(plan.N) * ny;
+        n = plan.N;
 
         const double dx = 2.3 * R / std::max(1, n - 1);
         const double dz = dx;

@@ -44,6 +44,19 @@ public:
     // Grid coordinates must fit the 21 bits of an edge key.
     static constexpr int64_t MaxAxisSamples = (int64_t{1} << 21) - 1;
 
+    // Samples one build of a quality may take: its horizontal size cubed, times its
+    // vertical factor and a height allowance of four. A tall, thin design past it
+    // gets a coarser grid with the same cell shape instead of a huge one.
+    static int64_t SampleBudget(int n, int factor);
+    // Grid sizes for horizontal size n, vertical factor and the scaled height and
+    // radius; Fits is false when even the coarsest grid allowed exceeds the budget.
+    struct GridPlan {
+        int N = 0;
+        int Ny = 0;
+        bool Fits = false;
+    };
+    static GridPlan PlanGrid(int n, int factor, double heightMm, double radiusMm);
+
     // resolution >= 1 sets the horizontal grid size; otherwise it comes from quality.
     SdfLoftMeshResult Generate(const Models::CeramicModel& model, Models::MeshQuality quality, int resolution) const;
     bool SelfTest() const;

@@ -314,3 +314,46 @@ TEST(SdfLoft, TooManyPrimitivesAreRefused) {
 }
 
 TEST(SdfLoft, SelfTestPasses) { EXPECT_TRUE(Services::SdfLoftService().SelfTest()); }
+
+TEST(SdfLoft, GridStaysWithinTheQualityBudget) {
+    // A usual vessel keeps the full grid; a tall, thin one gets fewer columns with
+    // the same cell shape; one too thin for even 16 columns is refused.
+    struct Row { int q; double height, diameter; bool fullGrid, fits; };
+    // At the finest level the sample cap itself is the budget: a vessel a little
+    // taller than wide meshes on fewer columns instead of being refused.
+    const Row rows[] = {{0, 120, 100, true, true},  {1, 120, 100, true, true}, {4, 60, 100, true, true},
+                        {4, 120, 100, false, true}, {0, 100, 10, false, true},  {2, 600, 20, false, true}, {0, 2000, 5, false, false},
+                        {4, 1e6, 10, false, false}};
+    for (const auto& r : rows) {
+        auto q = static_cast<MeshQuality>(r.q);
+        const int n = SdfLoftService::GridSizeFor(q), factor = SdfLoftService::VerticalFactorFor(q);
+        auto plan = SdfLoftService::PlanGrid(n, factor, r.height, r.diameter / 2);
+        EXPECT_EQ(plan.Fits, r.fits) << r.q << " " << r.height;
+        if (!plan.Fits) continue;
+        EXPECT_EQ(plan.N == n, r.fullGrid) << r.q << " " << r.height << " " << plan.N;
+        EXPECT_GE(plan.N, 16);
+        EXPECT_LE(int64_t{plan.N} * plan.N * plan.Ny, SdfLoftService::SampleBudget(n, factor));
+        const double cell = 2.3 * r.diameter / 2 / (plan.N - 1), rowStep = 1.1 * r.height / (plan.Ny - 1);
+        EXPECT_NEAR(rowStep * factor / cell, 1.0, 0.1) << r.q << " " << r.height;
+    }
+    // The self-test grid is its own budget.
+    auto self = SdfLoftService::PlanGrid(16, 1, 100, 50);
+    EXPECT_TRUE(self.Fits);
+    EXPECT_EQ(self.N, 16);
+    EXPECT_EQ(self.Ny, 15);
+}
+
+TEST(SdfLoft, TallThinDesignMeshesOnACoarserGrid) {
+    CeramicModel m = PrimitiveDesign();
+    m.Height = 100;
+    m.Diameter = 10;
+    auto mesh = Services::SdfLoftService().Generate(m, MeshQuality::Low, 0);
+    ASSERT_TRUE(mesh.Error.empty()) << mesh.Error;
+    EXPECT_GE(mesh.Indices.size(), 12u);
+    EXPECT_LT(mesh.Vertices.size() / 3, size_t{200'000});
+    m.Height = 2000;
+    m.Diameter = 5;
+    mesh = Services::SdfLoftService().Generate(m, MeshQuality::Low, 0);
+    EXPECT_NE(mesh.Error.find("too large"), std::string::npos) << mesh.Error;
+    EXPECT_TRUE(mesh.Indices.empty());
+}
