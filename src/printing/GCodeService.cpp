@@ -54,18 +54,32 @@ constexpr std::string_view BodyRingPrefix = "; Layer ";       // 8 + 1 + 3
 constexpr std::string_view BodyHeightText = " Z=";
 constexpr std::string_view ZMoveWord = "G0";
 
-void AppendFixed(std::string& out, double v, int decimals) {
+// Numbers past this magnitude are refused: no printer moves that far, and fixed
+// notation of a larger double could overrun the conversion buffer.
+constexpr double MaxMagnitude = GCodeService::MaxNumber;
+
+bool Writable(double v) { return std::isfinite(v) && std::fabs(v) <= MaxMagnitude; }
+
+// Appends nothing and returns false for a number that cannot be written.
+bool AppendFixed(std::string& out, double v, int decimals) {
+    if (!Writable(v)) return false;
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc{}) return false;
     std::string_view s(buf, static_cast<size_t>(r.ptr - buf));
     // "-0.000" is written as "0.000".
     if (!s.empty() && s[0] == '-' && s.find_first_not_of("-0.") == std::string_view::npos) s.remove_prefix(1);
     out.append(s);
+    return true;
 }
 
-void AppendShortest(std::string& out, double v) {
+bool AppendShortest(std::string& out, double v) {
+    if (!Writable(v)) return false;
     char buf[32];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    if (r.ec != std::errc{}) return false;
+    out.append(buf, r.ptr);
+    return true;
 }
 
 void AppendInt(std::string& out, int64_t v) {
@@ -114,13 +128,21 @@ public:
 
     std::string out;
     double e = 0;
+    bool outOfRange = false;  // a number could not be written; the text is incomplete
+
+    void Fixed(double v, int decimals) {
+        if (!AppendFixed(out, v, decimals)) outOfRange = true;
+    }
+    void Shortest(double v) {
+        if (!AppendShortest(out, v)) outOfRange = true;
+    }
 
     void ZMove(double z) {
         out.append(ZMoveWord);
         out.append(" Z");
-        AppendFixed(out, z, 3);
+        Fixed(z, 3);
         out.append(" F");
-        AppendFixed(out, c_.PrinterSpeed / 2, 0);
+        Fixed(c_.PrinterSpeed / 2, 0);
         out.push_back('\n');
     }
 
@@ -131,16 +153,16 @@ public:
         const RingAngles& ring = Angles();
         for (int j = 0; j <= GCodeService::SegmentsPerRing; ++j) {
             out.append(j == 0 ? "G0 X" : "G1 X");
-            AppendFixed(out, c_.PrinterCenterX + radius * ring.Cos[j], 3);
+            Fixed(c_.PrinterCenterX + radius * ring.Cos[j], 3);
             out.append(" Y");
-            AppendFixed(out, c_.PrinterCenterY + radius * ring.Sin[j], 3);
+            Fixed(c_.PrinterCenterY + radius * ring.Sin[j], 3);
             if (j > 0) {
                 e += step;
                 out.append(" E");
-                AppendFixed(out, e, 5);
+                Fixed(e, 5);
             }
             out.append(" F");
-            AppendFixed(out, c_.PrinterSpeed, 0);
+            Fixed(c_.PrinterSpeed, 0);
             out.push_back('\n');
         }
     }
@@ -155,18 +177,18 @@ public:
             const double z = z0 + (static_cast<double>(j) / GCodeService::SegmentsPerRing) * c_.LayerHeight;
             const bool travel = first && j == 0;
             out.append(travel ? "G0 X" : "G1 X");
-            AppendFixed(out, c_.PrinterCenterX + radius * ring.Cos[j], 3);
+            Fixed(c_.PrinterCenterX + radius * ring.Cos[j], 3);
             out.append(" Y");
-            AppendFixed(out, c_.PrinterCenterY + radius * ring.Sin[j], 3);
+            Fixed(c_.PrinterCenterY + radius * ring.Sin[j], 3);
             out.append(" Z");
-            AppendFixed(out, z, 3);
+            Fixed(z, 3);
             if (!travel) {
                 e += step;
                 out.append(" E");
-                AppendFixed(out, e, 5);
+                Fixed(e, 5);
             }
             out.append(" F");
-            AppendFixed(out, c_.PrinterSpeed, 0);
+            Fixed(c_.PrinterSpeed, 0);
             out.push_back('\n');
         }
     }
@@ -186,13 +208,17 @@ struct RingPlan {
 RingPlan Plan(const CeramicModel& m, const PrinterConfig& c) {
     RingPlan p;
     auto finite = [&](double v, const char* what) {
-        if (!std::isfinite(v) && p.Error.empty()) p.Error = std::string("The ") + what + " is not a finite number.";
+        if (!p.Error.empty()) return;
+        if (!std::isfinite(v)) p.Error = std::string("The ") + what + " is not a finite number.";
+        else if (!Writable(v)) p.Error = std::string("The ") + what + " is out of range for G-code.";
     };
     finite(c.LineWidth, "line width of the printer configuration");
     finite(c.ExtrusionRatio, "extrusion ratio of the printer configuration");
     finite(c.SkirtOffset, "skirt offset of the printer configuration");
     finite(c.PrinterCenterX, "printer centre X");
     finite(c.PrinterCenterY, "printer centre Y");
+    finite(c.LayerHeight, "layer height of the printer configuration");
+    finite(c.PrinterSpeed, "print speed of the printer configuration");
     finite(m.Height, "height of the design");
     finite(m.ScaleY, "height scale of the design");
     finite(m.ScaleUniform, "uniform scale of the design");
@@ -204,7 +230,7 @@ RingPlan Plan(const CeramicModel& m, const PrinterConfig& c) {
         p.Error = "The layer height of the printer configuration must be at least 0.05 mm.";
         return p;
     }
-    if (!(c.PrinterSpeed > 0) || !std::isfinite(c.PrinterSpeed)) {
+    if (!(c.PrinterSpeed > 0)) {
         p.Error = "The print speed of the printer configuration must be greater than 0.";
         return p;
     }
@@ -226,7 +252,17 @@ RingPlan Plan(const CeramicModel& m, const PrinterConfig& c) {
     return p;
 }
 
+constexpr std::string_view OutOfRange =
+    "The design or printer configuration gives a position, extrusion or speed too large to write as G-code.";
 constexpr std::string_view BadRadius = "The design's profile or size gives a ring radius that is not a finite number.";
+constexpr std::string_view HugeRadius = "The design's profile or size gives a ring radius out of range for G-code.";
+
+// The refusal for a ring radius, or empty when it can be written.
+std::string_view RadiusError(double r) {
+    if (!std::isfinite(r)) return BadRadius;
+    if (!Writable(r)) return HugeRadius;
+    return {};
+}
 
 }  // namespace
 
@@ -261,8 +297,8 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
         return result;
     }
     const double foot = InterpolateRadiusAtHeight(model, 0);
-    if (!std::isfinite(foot)) {
-        result.Error = std::string(BadRadius);
+    if (auto bad = RadiusError(foot); !bad.empty()) {
+        result.Error = std::string(bad);
         return result;
     }
 
@@ -286,22 +322,22 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
     out.append(ArchitectureName(config.Architecture));
     Line(out, ArchClose);
     out.append(LineWidthPrefix);
-    AppendShortest(out, config.LineWidth);
+    g.Shortest(config.LineWidth);
     out.append(LayerHeightText);
-    AppendShortest(out, config.LayerHeight);
+    g.Shortest(config.LayerHeight);
     Line(out, MmClose);
     out.append(SpeedPrefix);
-    AppendShortest(out, config.PrinterSpeed);
+    g.Shortest(config.PrinterSpeed);
     out.append(RatioText);
-    AppendShortest(out, config.ExtrusionRatio);
+    g.Shortest(config.ExtrusionRatio);
     out.push_back('\n');
     out.append(SkirtPrefix);
-    AppendShortest(out, config.SkirtOffset);
+    g.Shortest(config.SkirtOffset);
     Line(out, MmClose);
     out.append(CenterPrefix);
-    AppendShortest(out, config.PrinterCenterX);
+    g.Shortest(config.PrinterCenterX);
     out.append(CenterY);
-    AppendShortest(out, config.PrinterCenterY);
+    g.Shortest(config.PrinterCenterY);
     out.push_back('\n');
     out.push_back('\n');
 
@@ -316,8 +352,8 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
 
     if (plan.Skirt) {
         const double r = foot + config.SkirtOffset;
-        if (!std::isfinite(r)) {
-            result.Error = std::string(BadRadius);
+        if (auto bad = RadiusError(r); !bad.empty()) {
+            result.Error = std::string(bad);
             return result;
         }
         Line(out, SkirtSection);
@@ -328,8 +364,8 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
 
     if (plan.BaseRings > 0) {
         const double r = foot + model.BaseLayerOffset;
-        if (!std::isfinite(r)) {
-            result.Error = std::string(BadRadius);
+        if (auto bad = RadiusError(r); !bad.empty()) {
+            result.Error = std::string(bad);
             return result;
         }
         Line(out, BaseSection);
@@ -345,6 +381,10 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
         out.push_back('\n');
     }
 
+    if (g.outOfRange) {
+        result.Error = std::string(OutOfRange);
+        return result;
+    }
     Line(out, BodySection);
     // A negative base count prints no base and must not sink the body below the plate.
     const double baseTop = static_cast<double>(plan.BaseRings) * model.BaseLayerHeight;
@@ -352,8 +392,8 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
         const double t = static_cast<double>(k) / static_cast<double>(plan.Layers);
         const double z0 = baseTop + static_cast<double>(k) * config.LayerHeight;
         const double r = InterpolateRadiusAtHeight(model, t);
-        if (!std::isfinite(r) || !std::isfinite(z0)) {
-            result.Error = std::string(BadRadius);
+        if (auto bad = RadiusError(r); !bad.empty() || !std::isfinite(z0)) {
+            result.Error = std::string(bad.empty() ? BadRadius : bad);
             return result;
         }
         out.append(BodyRingPrefix);
@@ -361,9 +401,14 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
         out.append(RingSeparator);
         AppendInt(out, plan.Layers);
         out.append(BodyHeightText);
-        AppendFixed(out, z0, 2);
+        g.Fixed(z0, 2);
         out.push_back('\n');
         g.SpiralRing(r, z0, k == 1);
+        if (g.outOfRange) break;
+    }
+    if (g.outOfRange) {
+        result.Error = std::string(OutOfRange);
+        return result;
     }
     out.push_back('\n');
 
@@ -388,29 +433,21 @@ double GCodeService::EstimatePrintTime(const CeramicModel& model, const PrinterC
     return std::isfinite(minutes) ? minutes : 0;
 }
 
-std::string GCodeService::FormatCoordinate(double v) {
+namespace {
+std::string Formatted(double v, int decimals) {
     std::string s;
-    AppendFixed(s, v, 3);
+    if (!AppendFixed(s, v, decimals)) return std::string(GCodeService::UnwritableNumber);
     return s;
 }
-std::string GCodeService::FormatExtrusion(double v) {
-    std::string s;
-    AppendFixed(s, v, 5);
-    return s;
-}
-std::string GCodeService::FormatFeed(double v) {
-    std::string s;
-    AppendFixed(s, v, 0);
-    return s;
-}
-std::string GCodeService::FormatHeight(double v) {
-    std::string s;
-    AppendFixed(s, v, 2);
-    return s;
-}
+}  // namespace
+
+std::string GCodeService::FormatCoordinate(double v) { return Formatted(v, 3); }
+std::string GCodeService::FormatExtrusion(double v) { return Formatted(v, 5); }
+std::string GCodeService::FormatFeed(double v) { return Formatted(v, 0); }
+std::string GCodeService::FormatHeight(double v) { return Formatted(v, 2); }
 std::string GCodeService::FormatShortest(double v) {
     std::string s;
-    AppendShortest(s, v);
+    if (!AppendShortest(s, v)) return std::string(UnwritableNumber);
     return s;
 }
 

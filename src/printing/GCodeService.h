@@ -29,6 +29,11 @@ public:
     // Inputs that would give nonsense are refused rather than written.
     static constexpr double MinLayerHeight = 0.05;  // mm
     static constexpr int64_t MaxRings = 20000;      // skirt, base and body together
+    // Largest magnitude written (mm, mm/min, extrusion length); a design or
+    // configuration giving a larger number, or a non-finite one, is refused.
+    static constexpr double MaxNumber = 1e12;
+    // What the formatters below return for such a number.
+    static constexpr std::string_view UnwritableNumber = "?";
 
     // The program as one text, each line ending with a line feed; header line 3
     // carries the local time of generation.
@@ -52,6 +57,7 @@ public:
     }
 
     // The number formats of the program, shared with the print-time text.
+    // A number past MaxNumber or not finite gives UnwritableNumber.
     static std::string FormatCoordinate(double v);  // 3 decimals
     static std::string FormatExtrusion(double v);   // 5 decimals
     static std::string FormatFeed(double v);        // whole numbers

@@ -221,6 +221,39 @@ TEST(GCode, RefusesNonsense) {
     }
 }
 
+TEST(GCode, RefusesNumbersTooLargeToWrite) {
+    // Numbers whose fixed notation would not fit any buffer: refused with a
+    // message, and no partial text.
+    struct Case { const char* what; void (*change)(CeramicModel&, PrinterConfig&); const char* inError; };
+    const Case cases[] = {
+        {"diameter 1e100", [](CeramicModel& m, PrinterConfig&) { m.Diameter = 1e100; }, "radius out of range"},
+        {"speed 1e70", [](CeramicModel&, PrinterConfig& c) { c.PrinterSpeed = 1e70; }, "speed"},
+        {"centre 1e60", [](CeramicModel&, PrinterConfig& c) { c.PrinterCenterY = -1e60; }, "centre Y"},
+        {"line width 1e300", [](CeramicModel&, PrinterConfig& c) { c.LineWidth = 1e300; }, "line width"},
+        {"skirt 1e200", [](CeramicModel&, PrinterConfig& c) { c.SkirtOffset = 1e200; }, "skirt"},
+        {"profile radius 1e80", [](CeramicModel& m, PrinterConfig&) { m.RevolutionProfile[1].X = 1e80; },
+         "radius out of range"},
+        // Each input is in range, but the extrusion they add up to is not.
+        {"extrusion 1e11 %", [](CeramicModel&, PrinterConfig& c) { c.ExtrusionRatio = 1e11; }, "too large"},
+    };
+    for (const auto& c : cases) {
+        CeramicModel m = Cylinder();
+        PrinterConfig p;
+        c.change(m, p);
+        GCodeResult r = GCodeService().GenerateGCode(m, p, FixedTime());
+        EXPECT_FALSE(r.Ok) << c.what;
+        EXPECT_TRUE(r.Text.empty()) << c.what;
+        EXPECT_NE(r.Error.find(c.inError), std::string::npos) << c.what << ": " << r.Error;
+    }
+    // The shared formatters never hand out a failed conversion.
+    for (double v : {1e60, -1e100, 1e300, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        EXPECT_EQ(GCodeService::FormatCoordinate(v), GCodeService::UnwritableNumber) << v;
+        EXPECT_EQ(GCodeService::FormatExtrusion(v), GCodeService::UnwritableNumber) << v;
+        EXPECT_EQ(GCodeService::FormatShortest(v), GCodeService::UnwritableNumber) << v;
+    }
+    EXPECT_EQ(GCodeService::FormatCoordinate(-GCodeService::MaxNumber), "-1000000000000.000");
+}
+
 TEST(GCode, EdgeCasesThatStillGenerate) {
     // No rings at all: the body has its section line only.
     CeramicModel m = Cylinder();
