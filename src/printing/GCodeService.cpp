@@ -4,9 +4,11 @@
 #include "model/Enums.h"
 #include "model/Numeric.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace Kelmora::Services {
 using Models::CeramicModel;
@@ -281,6 +283,75 @@ double GCodeService::InterpolateRadiusAtHeight(const CeramicModel& model, double
     return p.back().X * base;
 }
 
+std::vector<double> GCodeService::RingRadii(const CeramicModel& model, int64_t layers) {
+    std::vector<double> radii(layers > 0 ? static_cast<size_t>(layers) : 0);
+    if (radii.empty()) return radii;
+    const double diameter = model.Diameter > 0 ? model.Diameter : DefaultDiameter;
+    const double base = diameter * 0.5 * model.ScaleX * model.ScaleUniform;
+    const auto& p = model.RevolutionProfile;
+    const size_t n = radii.size();
+    if (p.size() < 2) {
+        std::fill(radii.begin(), radii.end(), base);
+        return radii;
+    }
+    // Each ring takes the first segment that holds its height, as the single
+    // lookup does; the profile need not be sorted. Segments are visited once,
+    // each claims the rings of its height range not yet claimed, and the
+    // claimed rings are skipped through a next-free chain.
+    const double count = static_cast<double>(layers);
+    auto heightOf = [&](size_t ring) { return static_cast<double>(ring + 1) / count; };
+    auto firstAtLeast = [&](double y) {  // first ring whose height is >= y
+        size_t lo = 0, hi = n;
+        while (lo < hi) {
+            size_t mid = lo + (hi - lo) / 2;
+            if (heightOf(mid) >= y) hi = mid; else lo = mid + 1;
+        }
+        return lo;
+    };
+    auto firstAbove = [&](double y) {  // first ring whose height is > y
+        size_t lo = 0, hi = n;
+        while (lo < hi) {
+            size_t mid = lo + (hi - lo) / 2;
+            if (heightOf(mid) > y) hi = mid; else lo = mid + 1;
+        }
+        return lo;
+    };
+    constexpr size_t None = static_cast<size_t>(-1);
+    std::vector<size_t> segment(n, None);
+    std::vector<size_t> nextFree(n + 1);
+    for (size_t i = 0; i <= n; ++i) nextFree[i] = i;
+    auto findFree = [&](size_t k) {
+        while (nextFree[k] != k) {
+            nextFree[k] = nextFree[nextFree[k]];
+            k = nextFree[k];
+        }
+        return k;
+    };
+    size_t unclaimed = n;
+    for (size_t i = 0; i + 1 < p.size() && unclaimed > 0; ++i) {
+        const double lo = p[i].Y, hi = p[i + 1].Y;
+        if (!(lo <= hi)) continue;
+        const size_t a = firstAtLeast(lo), b = firstAbove(hi);
+        for (size_t k = findFree(a); k < b; k = findFree(k + 1)) {
+            segment[k] = i;
+            nextFree[k] = k + 1;
+            --unclaimed;
+        }
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const size_t i = segment[k];
+        if (i == None) {
+            radii[k] = p.back().X * base;
+            continue;
+        }
+        const double t = heightOf(k);
+        const double span = p[i + 1].Y - p[i].Y;
+        const double f = span > FlatSegmentGuard ? (t - p[i].Y) / span : 0;
+        radii[k] = (p[i].X + (p[i + 1].X - p[i].X) * f) * base;
+    }
+    return radii;
+}
+
 GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const PrinterConfig& config) const {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -388,10 +459,10 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
     Line(out, BodySection);
     // A negative base count prints no base and must not sink the body below the plate.
     const double baseTop = static_cast<double>(plan.BaseRings) * model.BaseLayerHeight;
+    const std::vector<double> radii = RingRadii(model, plan.Layers);
     for (int64_t k = 1; k <= plan.Layers; ++k) {
-        const double t = static_cast<double>(k) / static_cast<double>(plan.Layers);
         const double z0 = baseTop + static_cast<double>(k) * config.LayerHeight;
-        const double r = InterpolateRadiusAtHeight(model, t);
+        const double r = radii[static_cast<size_t>(k - 1)];
         if (auto bad = RadiusError(r); !bad.empty() || !std::isfinite(z0)) {
             result.Error = std::string(bad.empty() ? BadRadius : bad);
             return result;
@@ -427,8 +498,7 @@ double GCodeService::EstimatePrintTime(const CeramicModel& model, const PrinterC
     RingPlan plan = Plan(model, config);
     if (!plan.Error.empty()) return 0;
     double sum = 0;
-    for (int64_t k = 1; k <= plan.Layers; ++k)
-        sum += TwoPi * InterpolateRadiusAtHeight(model, static_cast<double>(k) / static_cast<double>(plan.Layers));
+    for (double r : RingRadii(model, plan.Layers)) sum += TwoPi * r;
     const double minutes = sum / config.PrinterSpeed;
     return std::isfinite(minutes) ? minutes : 0;
 }

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/CeramicModel.h"
 #include "model/PrinterConfig.h"
@@ -50,6 +51,9 @@ public:
     // profile, the last point's radius outside it, the base radius for a profile
     // of fewer than two points.
     static double InterpolateRadiusAtHeight(const Models::CeramicModel& model, double t);
+    // The same radius for every body ring k = 1..layers (t = k / layers), in one
+    // pass over the profile instead of a search per ring.
+    static std::vector<double> RingRadii(const Models::CeramicModel& model, int64_t layers);
 
     // Filament-equivalent length of one segment; ratio is a fraction.
     static double CalculateExtrusion(double distance, double layerHeight, double lineWidth, double ratio) {

@@ -254,6 +254,53 @@ TEST(GCode, RefusesNumbersTooLargeToWrite) {
     EXPECT_EQ(GCodeService::FormatCoordinate(-GCodeService::MaxNumber), "-1000000000000.000");
 }
 
+TEST(GCode, RingRadiiMatchTheLookupOfEachRing) {
+    using P = ProfilePoint;
+    auto pt = [](double x, double y) { return P{x, y, false, PointInterpolation::Smooth}; };
+    const double nan = std::nan("");
+    const std::vector<std::vector<P>> profiles = {
+        {},
+        {pt(0.7, 0)},
+        {pt(1, 0), pt(0.5, 0.5), pt(0.8, 1)},
+        {pt(1, 0), pt(0.6, 0.3), pt(0.6, 0.3), pt(0.9, 0.3005), pt(0.4, 1)},  // repeated and near-flat steps
+        {pt(1, 0.2), pt(0.5, 0.9)},                                            // heights outside the profile
+        {pt(1, 0), pt(0.5, 0.8), pt(0.7, 0.4), pt(0.2, 1), pt(0.9, 0.1)},      // unsorted: first segment wins
+        {pt(1, 0), pt(nan, 0.5), pt(0.3, 1)},
+        {pt(1, 1), pt(0.5, 0)},                                                // falling only
+    };
+    for (size_t c = 0; c < profiles.size(); ++c) {
+        CeramicModel m = Cylinder();
+        m.RevolutionProfile = profiles[c];
+        for (int64_t layers : {1, 7, 64, 1000}) {
+            const auto radii = GCodeService::RingRadii(m, layers);
+            ASSERT_EQ(radii.size(), static_cast<size_t>(layers));
+            for (int64_t k = 1; k <= layers; ++k) {
+                const double want = GCodeService::InterpolateRadiusAtHeight(m, static_cast<double>(k) / layers);
+                const double got = radii[static_cast<size_t>(k - 1)];
+                if (std::isnan(want)) EXPECT_TRUE(std::isnan(got)) << c << " " << k;
+                else EXPECT_EQ(got, want) << c << " " << layers << " " << k;
+            }
+        }
+    }
+}
+
+TEST(GCode, ProfileOfAMillionPointsIsWalkedOnce) {
+    // A ring-by-ring search of this profile took seconds per program.
+    CeramicModel m = Cylinder();
+    m.Height = 400;  // 200 rings at 2 mm
+    const size_t n = 1'000'000;
+    m.RevolutionProfile.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        m.RevolutionProfile[i] = {1 + 0.1 * std::sin(i * 0.01), static_cast<double>(i) / (n - 1), false,
+                                  PointInterpolation::Smooth};
+    PrinterConfig c;
+    c.LayerHeight = 2;
+    const GCodeResult r = GCodeService().GenerateGCode(m, c, FixedTime());
+    ASSERT_TRUE(r.Ok) << r.Error;
+    EXPECT_NE(r.Text.find("; Layer 200/200 Z="), std::string::npos);
+    EXPECT_GT(GCodeService().EstimatePrintTime(m, c), 0);
+}
+
 TEST(GCode, EdgeCasesThatStillGenerate) {
     // No rings at all: the body has its section line only.
     CeramicModel m = Cylinder();
