@@ -107,6 +107,7 @@ KeyboardEventArgs ParseKeyboardEvent(const Json& in) {
     e.ShiftKey = Flag(j, "shiftKey");
     e.AltKey = Flag(j, "altKey");
     e.MetaKey = Flag(j, "metaKey");
+    e.IsComposing = Flag(j, "isComposing");
     return e;
 }
 

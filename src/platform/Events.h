@@ -41,6 +41,8 @@ struct KeyboardEventArgs {
     double Location = 0;
     bool Repeat = false;
     bool CtrlKey = false, ShiftKey = false, AltKey = false, MetaKey = false;
+    // The key belongs to an input-method composition (the text is not typed yet).
+    bool IsComposing = false;
 };
 
 // Value of an input or change event: the field's text, a check box's state, or nothing.

@@ -210,7 +210,8 @@ function argsFor(type, e, el) {
   }
   if (type === 'keydown') {
     return { type, key: e.key, code: e.code, location: e.location, repeat: e.repeat,
-      ctrlKey: e.ctrlKey, shiftKey: e.shiftKey, altKey: e.altKey, metaKey: e.metaKey };
+      ctrlKey: e.ctrlKey, shiftKey: e.shiftKey, altKey: e.altKey, metaKey: e.metaKey,
+      isComposing: !!e.isComposing || e.keyCode === 229 };
   }
   const a = mouseArgs(e);
   if (type === 'wheel') Object.assign(a, { deltaX: e.deltaX, deltaY: e.deltaY, deltaZ: e.deltaZ, deltaMode: e.deltaMode });
