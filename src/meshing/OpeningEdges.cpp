@@ -1,11 +1,7 @@
 #include "meshing/OpeningEdges.h"
 
 #include <algorithm>
-#include <atomic>
-#include <barrier>
 #include <cmath>
-#include <latch>
-#include <thread>
 
 #include "model/Numeric.h"
 #include "model/Parallel.h"
@@ -321,52 +317,13 @@ void RoundAndSmoothEdges(const RevolutionLayout& L, std::vector<double>& V, doub
             to[3 * k + 2] = z / st.Count;
         }
     };
-    const size_t workers = std::min<size_t>(DefaultThreadCount(), std::max<size_t>(1, M / MinSmoothedPerChunk));
-    auto serial = [&] {
-        double* from = source.data();
-        double* to = other.data();
-        for (int it = 0; it < SmoothingIterations; ++it) {
-            sweep(0, M, from, to);
-            std::swap(from, to);
-        }
-    };
-    if (workers <= 1) {
-        serial();
-    } else {
-        // One thread per chunk for all rounds, meeting at a barrier after each. The
-        // threads start only once all of them exist, so a thread that cannot be
-        // created leaves no one waiting at the barrier: the rounds then run here.
-        std::barrier sync(static_cast<std::ptrdiff_t>(workers));
-        std::latch go(1);
-        std::atomic<bool> abandoned{false};
-        const size_t chunk = (M + workers - 1) / workers;
-        auto run = [&](size_t w) {
-            go.wait();
-            if (abandoned.load()) return;
-            const size_t b = std::min(M, w * chunk), e = std::min(M, b + chunk);
-            double* from = source.data();
-            double* to = other.data();
-            for (int it = 0; it < SmoothingIterations; ++it) {
-                sweep(b, e, from, to);
-                std::swap(from, to);
-                sync.arrive_and_wait();
-            }
-        };
-        std::vector<std::thread> pool;
-        try {
-            pool.reserve(workers - 1);
-            for (size_t w = 1; w < workers; ++w) pool.emplace_back(run, w);
-        } catch (...) {
-            abandoned = true;
-        }
-        go.count_down();
-        if (abandoned) {
-            for (std::thread& t : pool) t.join();
-            serial();
-        } else {
-            run(0);
-            for (std::thread& t : pool) t.join();
-        }
+    // One parallel sweep per round on the shared pool: its threads stay up
+    // between rounds, so a round costs no thread start.
+    double* from = source.data();
+    double* to = other.data();
+    for (int it = 0; it < SmoothingIterations; ++it) {
+        ParallelForChunks(M, [&](size_t b, size_t e) { sweep(b, e, from, to); }, 0, MinSmoothedPerChunk);
+        std::swap(from, to);
     }
     const double* result = SmoothingIterations % 2 == 0 ? source.data() : other.data();
     for (size_t k = 0; k < M; ++k) std::copy_n(result + 3 * k, 3, &V[3 * static_cast<size_t>(sourceVertex[k])]);

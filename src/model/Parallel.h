@@ -1,23 +1,50 @@
 #pragma once
-// Splits independent index ranges over a few threads. Each index is handled
+// Splits independent index ranges over the threads of one persistent pool
+// (oneTBB), shared by every parallel loop of the program. Each index is handled
 // exactly once, so results are identical to a serial loop whenever the body
 // writes only to slots that belong to its index.
 #include <algorithm>
 #include <cstddef>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace Kelmora {
 
-inline unsigned DefaultThreadCount() {
-    unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1u : std::min(n, 64u);
-}
+// The CPUs this process may run on: its affinity mask, lowered to a CPU quota
+// of its control group when it has one; at least 1. (The hardware count reports
+// every core of the machine even when the process may use fewer.)
+unsigned AvailableCpuCount();
 
-// body(begin, end) is called on disjoint chunks covering [0, count).
-// threads == 1 (or a small count) runs on the calling thread.
+// Threads a parallel loop uses by default: the available CPUs, at most 64, and
+// at most the innermost ThreadLimit alive.
+unsigned DefaultThreadCount();
+
+// While alive, parallel loops use at most `threads` threads (0: no limit).
+// For benchmarks and tools that compare one core with several; not nested
+// across threads.
+class ThreadLimit {
+public:
+    explicit ThreadLimit(unsigned threads);
+    ~ThreadLimit();
+    ThreadLimit(const ThreadLimit&) = delete;
+    ThreadLimit& operator=(const ThreadLimit&) = delete;
+
+private:
+    unsigned previous_;
+    void* control_;
+};
+
+namespace Detail {
+// Runs task(context, k) once for every k in [0, tasks) on the pool, the
+// calling thread taking part; returns when all have run.
+void RunTasks(size_t tasks, void (*task)(void*, size_t), void* context);
+}  // namespace Detail
+
+// body(begin, end) is called on disjoint chunks covering [0, count): as many
+// chunks as threads (at least minChunk indices each, the last one shorter), so
+// the split depends only on count, threads and minChunk. threads == 0 takes
+// DefaultThreadCount(); one chunk runs on the calling thread. Every chunk runs
+// even when one throws; the first error by chunk order is rethrown.
 template <class Body>
 void ParallelForChunks(size_t count, Body&& body, unsigned threads = 0, size_t minChunk = 1) {
     if (count == 0) return;
@@ -28,26 +55,18 @@ void ParallelForChunks(size_t count, Body&& body, unsigned threads = 0, size_t m
         body(size_t{0}, count);
         return;
     }
-    std::vector<std::thread> pool;
-    pool.reserve(n - 1);
-    std::vector<std::exception_ptr> errors(n);
-    size_t chunk = (count + n - 1) / n;
-    auto run = [&](size_t k) {
-        size_t b = k * chunk, e = std::min(count, b + chunk);
+    struct Context {
+        Body& Run;
+        size_t Count, Chunk;
+        std::vector<std::exception_ptr> Errors;
+    } context{body, count, (count + n - 1) / n, std::vector<std::exception_ptr>(n)};
+    Detail::RunTasks(n, [](void* p, size_t k) {
+        auto& c = *static_cast<Context*>(p);
+        size_t b = k * c.Chunk, e = std::min(c.Count, b + c.Chunk);
         if (b >= e) return;
-        try { body(b, e); } catch (...) { errors[k] = std::current_exception(); }
-    };
-    // A thread that cannot be started leaves its chunk to this thread, so every
-    // chunk still runs once and every started thread is joined.
-    size_t started = 1;
-    try {
-        for (; started < n; ++started) pool.emplace_back(run, started);
-    } catch (const std::system_error&) {
-    }
-    for (size_t k = started; k < n; ++k) run(k);
-    run(0);
-    for (auto& t : pool) t.join();
-    for (auto& e : errors)
+        try { c.Run(b, e); } catch (...) { c.Errors[k] = std::current_exception(); }
+    }, &context);
+    for (auto& e : context.Errors)
         if (e) std::rethrow_exception(e);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Dispatcher.h"
 
+#include "model/Parallel.h"
+
 #include <algorithm>
 #include <iostream>
 #include <thread>
@@ -61,7 +63,7 @@ Dispatcher::~Dispatcher() {
 asio::thread_pool& Dispatcher::Workers() {
     std::lock_guard lock(poolMutex_);
     if (!pool_) {
-        unsigned n = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+        unsigned n = std::clamp(AvailableCpuCount(), 2u, 8u);
         pool_ = std::make_unique<asio::thread_pool>(n);
     }
     return *pool_;
