@@ -160,6 +160,19 @@ function patch(host, id, html, svg) {
   });
 }
 
+// Browsers honour autofocus only once per page: an element that arrives with it (a dialog's field
+// or button) takes the focus here, once.
+const autofocused = new WeakSet();
+function focusNewAutofocus() {
+  let target = null;
+  for (const el of document.querySelectorAll('[autofocus]')) {
+    if (autofocused.has(el)) continue;
+    autofocused.add(el);
+    target = el;
+  }
+  if (target && typeof target.focus === 'function') target.focus();
+}
+
 // Timing of the last batch, read by the page benchmarks.
 const stats = { lastPatchMs: 0, batches: 0 };
 
@@ -180,6 +193,7 @@ function applyBatch(msg) {
     const host = document.querySelector(`[data-kc="${id}"]`);
     if (host) patch(host, id, html, svg);
   }
+  focusNewAutofocus();
   stats.lastPatchMs = performance.now() - t0;
   stats.batches++;
   send({ t: 'ack', b: msg.b });
