@@ -1,4 +1,4 @@
-// Print-path simulation of the default design: plain, with a 2D texture, and relaxed.
+// Print-path simulation of the default design: plain, with a 2D texture, relaxed, and punched.
 #include <benchmark/benchmark.h>
 
 #include "meshing/ModelingService.h"
@@ -50,5 +50,20 @@ void BM_PathRelaxed(benchmark::State& state) {
     Run(state, m);
 }
 BENCHMARK(BM_PathRelaxed)->Unit(benchmark::kMillisecond);
+
+// 2000 punched holes round the vessel: each sample tests only the holes near it.
+void BM_PathPunched(benchmark::State& state) {
+    CeramicModel m = ModelingService().CreateNewModel("bench");
+    for (int i = 0; i < 2000; ++i) {
+        PotteryMark mark;
+        mark.Type = PotteryMarkType::Punched;
+        mark.HeightRatio = (i % 50) / 50.0;
+        mark.Theta = -3.14 + 6.28 * (i / 50) / 40.0;
+        mark.Radius = 3;
+        m.PotteryMarks.push_back(mark);
+    }
+    Run(state, m);
+}
+BENCHMARK(BM_PathPunched)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "meshing/LayerResampling.h"
 #include "meshing/ModelingService.h"
 #include "model/Numeric.h"
+#include "printing/PunchIndex.h"
 #include "texturing/SurfaceEffectSampler.h"
 #include "texturing/SurfaceEffectService.h"
 #include "texturing/TextureSampler.h"
@@ -164,11 +166,11 @@ PathSimulationResult PathSimulationService::Simulate(const Models::CeramicModel&
     }
     const int64_t N = std::max<int64_t>(steps, static_cast<int64_t>(wanted));
 
-    std::vector<const Models::PotteryMark*> punches;
-    for (const auto& m : model.PotteryMarks)
-        if (m.Type == Models::PotteryMarkType::Punched && m.Radius > 0 && std::isfinite(m.Theta) &&
-            std::isfinite(m.HeightRatio))
-            punches.push_back(&m);
+    // Holes are found after the walk, once the smallest surface radius is known.
+    const bool anyPunch = std::any_of(model.PotteryMarks.begin(), model.PotteryMarks.end(), [](const auto& m) {
+        return m.Type == Models::PotteryMarkType::Punched;
+    });
+    std::vector<double> surfaceRadius(anyPunch ? static_cast<size_t>(N) : 0);
 
     std::vector<double> radius(static_cast<size_t>(N)), actual(static_cast<size_t>(N));
     result.Segments.resize(static_cast<size_t>(N));
@@ -219,15 +221,7 @@ PathSimulationResult PathSimulationService::Simulate(const Models::CeramicModel&
         previousRisky = risk > 0;
         result.MaxSagMm = std::max(result.MaxSagMm, droop);
 
-        bool pierce = false;
-        for (const auto* m : punches) {
-            const double dy = (hr - m->HeightRatio) * H;
-            const double arc = NormalizeAngle(theta - m->Theta) * std::max(r0, 0.001);
-            if (dy * dy + arc * arc <= m->Radius * m->Radius) {
-                pierce = true;
-                break;
-            }
-        }
+        if (anyPunch) surfaceRadius[static_cast<size_t>(i)] = r0;
 
         double pull = 0;
         if (pullback > 0.001) {
@@ -243,7 +237,19 @@ PathSimulationResult PathSimulationService::Simulate(const Models::CeramicModel&
         px = x;
         py = y;
         pz = z;
-        result.Segments[static_cast<size_t>(i)] = PathSegment{x, y, z, yi, overhang, droop, pierce, risk};
+        result.Segments[static_cast<size_t>(i)] = PathSegment{x, y, z, yi, overhang, droop, false, risk};
+    }
+
+    if (anyPunch) {
+        double smallest = std::numeric_limits<double>::infinity();
+        for (double r0 : surfaceRadius) smallest = std::min(smallest, r0);  // NaN never counts
+        const PunchIndex holes(model.PotteryMarks, H, smallest);
+        for (int64_t i = 0; i < N && !holes.Empty(); ++i) {
+            const double yi = static_cast<double>(i) / static_cast<double>(std::max<int64_t>(1, N - 1)) * H;
+            const double theta = NormalizeAngle(yi / LH * TwoPi);
+            result.Segments[static_cast<size_t>(i)].InPierce =
+                holes.Pierces(theta, yi / H, surfaceRadius[static_cast<size_t>(i)]);
+        }
     }
 
     // Droop smoothing: a centred mean over the window, by prefix sums so any window is linear.

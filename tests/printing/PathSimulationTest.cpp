@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "meshing/ModelingService.h"
+#include "model/Numeric.h"
 #include "texturing/SurfaceEffectService.h"
 #include "texturing/TextureService.h"
 
@@ -118,6 +119,39 @@ TEST_F(PathSimulation, PunchedMarksPierceThePath) {
     mark.Type = PotteryMarkType::Pressed;
     m.PotteryMarks = {mark};
     for (const auto& s : sim.Simulate(m).Segments) ASSERT_FALSE(s.InPierce);
+}
+
+TEST_F(PathSimulation, ThousandsOfPunchesKeepTheNewest) {
+    // Every sample once tested every punch: thousands of marks on a tall path
+    // took many seconds. The oldest 2000 here cover the whole foot; only the
+    // newest 4000 (tiny, near the rim) count, as for the mesh.
+    CeramicModel m = Vessel();
+    m.Height = 400;
+    m.PrintSimulation.StepsPerRevolution = 360;
+    for (int i = 0; i < 2000; ++i) {
+        PotteryMark mark;
+        mark.Type = PotteryMarkType::Punched;
+        mark.HeightRatio = 0;
+        mark.Radius = 50;
+        m.PotteryMarks.push_back(mark);
+    }
+    for (int i = 0; i < 4000; ++i) {
+        PotteryMark mark;
+        mark.Type = PotteryMarkType::Punched;
+        mark.HeightRatio = 0.9 + 0.1 * (i % 100) / 100.0;
+        mark.Theta = -Pi + TwoPi * (i / 100) / 40.0;
+        mark.Radius = 1.5;
+        m.PotteryMarks.push_back(mark);
+    }
+    auto r = sim.Simulate(m);
+    ASSERT_FALSE(r.Segments.empty());
+    size_t pierced = 0;
+    for (const auto& s : r.Segments) {
+        if (!s.InPierce) continue;
+        ++pierced;
+        EXPECT_GT(s.IdealY, 0.9 * 400 - 1.6);
+    }
+    EXPECT_GT(pierced, 0u);
 }
 
 TEST_F(PathSimulation, BoundedInputs) {
