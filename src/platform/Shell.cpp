@@ -1,8 +1,4 @@
 #include "platform/Shell.h"
-#include "platform/TestRoot.h"
-
-#include <cstdlib>
-#include <string_view>
 
 namespace Kelmora::Platform {
 
@@ -14,11 +10,7 @@ Shell::Shell(Dispatcher& dispatcher)
 
 Shell::~Shell() { Shutdown(); }
 
-void Shell::StartRoot() {
-    const char* test = std::getenv("KELMORA_TEST_ROOT");
-    if (test && std::string_view(test) == "1") renderer_.SetRoot<TestRoot>();
-    else renderer_.SetRoot<MinimalRoot>();
-}
+void Shell::StartRoot() { StartRoot<MinimalRoot>(); }
 
 void Shell::Shutdown() { renderer_.DisposeRoot(); }
 

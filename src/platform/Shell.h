@@ -1,6 +1,6 @@
 #pragma once
 // The runtime's parts wired together: services, renderer, script bridge and the page hub,
-// with the root component (a hidden test root when KELMORA_TEST_ROOT=1).
+// with the root component.
 #include "platform/PageHub.h"
 #include "platform/Ui.h"
 
@@ -18,8 +18,13 @@ public:
     ScriptBridge& Bridge() { return *bridge_; }
     PageHub& Hub() { return hub_; }
 
-    // Starts the root component chosen for this run.
+    // Starts the program's root component.
     void StartRoot();
+    // Starts another root (the test host's).
+    template <class T>
+    void StartRoot() {
+        renderer_.SetRoot<T>();
+    }
     // Disposes the components (before the dispatcher stops).
     void Shutdown();
 

@@ -1,8 +1,8 @@
 // Page benchmarks, run by hand (npm run bench, with KELMORA_BIN set or build/release/kelmora built):
 // event round trip page -> handler -> patched DOM, a 5,000-element render and patch, a 100 MB message.
-import { startKelmora, launchBrowser, testFunctions } from '../testing/harness.mjs';
+import { startTestHost, launchBrowser, testFunctions } from '../testing/harness.mjs';
 
-const app = await startKelmora();
+const app = await startTestHost();
 const browser = await launchBrowser();
 try {
   const page = await browser.newPage();

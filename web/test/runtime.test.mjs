@@ -1,13 +1,13 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { startKelmora, launchBrowser, testFunctions } from '../testing/harness.mjs';
+import { startKelmora, startTestHost, launchBrowser, testFunctions } from '../testing/harness.mjs';
 
 let app;
 let browser;
 
 before(async () => {
-  app = await startKelmora();
+  app = await startTestHost();
   browser = await launchBrowser();
 });
 
@@ -205,5 +205,20 @@ test('one page at a time: a second page waits until the first has gone', async (
     assert.equal(await second.$eval('#kel-status', (s) => s.hidden), true);
   } finally {
     await context.close();
+  }
+});
+
+test('the program itself never serves the test root', async () => {
+  const product = await startKelmora({ KELMORA_TEST_ROOT: '1' });
+  const context = await browser.newContext();
+  try {
+    const page = await context.newPage();
+    page.setDefaultTimeout(20000);
+    await page.goto(product.url);
+    await page.waitForFunction(() => window.kelmora && window.kelmora.stats.batches > 0);
+    assert.equal(await page.$('#test-root'), null);
+  } finally {
+    await context.close();
+    assert.equal(await product.stop(), 0);
   }
 });

@@ -1,4 +1,5 @@
-// Starts a real `kelmora --browser` with the hidden test root, and Debian's chromium through playwright-core.
+// Starts a real `kelmora --browser` (or the test host, which serves the hidden test root) and Debian's
+// chromium through playwright-core.
 import { spawn, execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -14,6 +15,13 @@ export function kelmoraBin() {
   return bin;
 }
 
+/** The test host beside kelmora (or KELMORA_TESTHOST_BIN): the hidden test root, never shipped. */
+export function testHostBin() {
+  const bin = process.env.KELMORA_TESTHOST_BIN || join(dirname(kelmoraBin()), 'kelmora_testhost');
+  if (!existsSync(bin)) throw new Error(`kelmora_testhost is not built: ${bin} (set KELMORA_TESTHOST_BIN)`);
+  return bin;
+}
+
 function chromiumPath() {
   for (const name of ['chromium', 'chromium-browser']) {
     try {
@@ -24,10 +32,19 @@ function chromiumPath() {
   throw new Error('chromium is not installed (Debian package chromium)');
 }
 
-/** Starts kelmora; resolves with { url, port, token, proc, stop() } once it prints its address. */
+/** Starts kelmora in browser mode; resolves with { url, port, token, proc, stop() } once it prints its address. */
 export function startKelmora(extraEnv = {}) {
-  const proc = spawn(kelmoraBin(), ['--browser', '--port', '0'], {
-    env: { ...process.env, KELMORA_TEST_ROOT: '1', KELMORA_WEB_DIST: join(web, 'dist'), ...extraEnv },
+  return startServer(kelmoraBin(), extraEnv);
+}
+
+/** Starts the test host (the hidden test root), like startKelmora. */
+export function startTestHost(extraEnv = {}) {
+  return startServer(testHostBin(), extraEnv);
+}
+
+function startServer(bin, extraEnv) {
+  const proc = spawn(bin, ['--browser', '--port', '0'], {
+    env: { ...process.env, KELMORA_WEB_DIST: join(web, 'dist'), ...extraEnv },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderr = '';
@@ -35,7 +52,7 @@ export function startKelmora(extraEnv = {}) {
   // Never leave kelmora behind, even when the test process ends early.
   process.once('exit', () => { if (proc.exitCode === null) proc.kill('SIGKILL'); });
   return new Promise((resolvePromise, reject) => {
-    const timer = setTimeout(() => { proc.kill('SIGKILL'); reject(new Error(`kelmora did not start: ${stderr}`)); }, 15000);
+    const timer = setTimeout(() => { proc.kill('SIGKILL'); reject(new Error(`${bin} did not start: ${stderr}`)); }, 15000);
     let out = '';
     proc.stdout.on('data', (d) => {
       out += d;
@@ -51,7 +68,7 @@ export function startKelmora(extraEnv = {}) {
         resolvePromise({ url: m[1], port: Number(m[2]), token: m[3], proc, stop, stderr: () => stderr });
       }
     });
-    proc.once('exit', (code) => { clearTimeout(timer); reject(new Error(`kelmora exited with ${code}: ${stderr}`)); });
+    proc.once('exit', (code) => { clearTimeout(timer); reject(new Error(`${bin} exited with ${code}: ${stderr}`)); });
   });
 }
 

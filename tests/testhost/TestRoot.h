@@ -1,5 +1,5 @@
 #pragma once
-// A hidden root for the browser tests and the page benchmarks (KELMORA_TEST_ROOT=1):
+// The hidden root of the test host, for the browser tests and the page benchmarks:
 // a counter, bindings, focus and caret, SVG, a canvas, script calls and an object reference.
 #include "platform/Ui.h"
 

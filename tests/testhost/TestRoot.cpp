@@ -1,4 +1,4 @@
-#include "platform/TestRoot.h"
+#include "testhost/TestRoot.h"
 
 namespace Kelmora::Platform {
 
