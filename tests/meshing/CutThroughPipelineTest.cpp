@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../meshing/MeshChecks.h"
+#include "MeshChecks.h"
 #include "meshing/ModelingService.h"
 #include "texturing/SurfaceEffectService.h"
 
