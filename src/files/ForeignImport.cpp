@@ -1,6 +1,7 @@
 #include "files/ForeignImport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -41,6 +42,8 @@ constexpr std::string_view ImportedSeparator = ": ";
 constexpr std::string_view CountOpen = " (";
 constexpr std::string_view CountClose = " warnings): ";
 
+constexpr std::string_view OverflowWarning = "A number in the file is too large to read; its setting keeps its default.";
+constexpr std::string_view OverflowsSuffix = " numbers in the file are too large to read; their settings keep their defaults.";
 constexpr int32_t Map1D[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 12};
 constexpr int32_t Map2D[] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 23, 24};
 
@@ -62,6 +65,40 @@ std::string RemoveAll(std::string_view text, std::string_view piece) {
         else out += text[i++];
     }
     return out;
+}
+
+bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
+
+// True when the number token is well formed but beyond the double range: the JSON reader
+// would refuse the whole file for it. A token too small for a double is not: it reads as zero.
+bool OverflowsDouble(std::string_view token) {
+    double v = 0;
+    const char* end = token.data() + token.size();
+    auto r = std::from_chars(token.data(), end, v);
+    if (r.ec != std::errc::result_out_of_range || r.ptr != end) return false;
+    // Out of range one way or the other: the position of the first significant digit decides.
+    size_t e = token.find_first_of("eE");
+    std::string_view mantissa = token.substr(0, e);
+    int64_t exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = token.substr(e + 1);
+        bool negative = !digits.empty() && digits[0] == '-';
+        if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+        for (char c : digits) exponent = std::min<int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+        if (negative) exponent = -exponent;
+    }
+    int64_t position = 0;  // decimal position of the first significant digit, 1 for 1.x
+    bool seenPoint = false, significant = false;
+    for (char c : mantissa) {
+        if (c == '.') {
+            seenPoint = true;
+        } else if (c >= '0' && c <= '9') {
+            if (!significant && c != '0') significant = true;
+            if (significant && !seenPoint) ++position;
+            if (!significant && seenPoint) --position;
+        }
+    }
+    return significant && position + exponent > 0;
 }
 
 const Json* Member(const Json& object, std::string_view key) {
@@ -176,7 +213,7 @@ VantrelImportOutcome SectionFail(std::string_view key) {
 
 }  // namespace
 
-std::optional<std::string> VantrelImportService::StripCommentsAndTrailingCommas(std::string_view text) {
+std::optional<std::string> VantrelImportService::StripCommentsAndTrailingCommas(std::string_view text, int* overflows) {
     std::string out;
     out.reserve(text.size());
     size_t pendingComma = std::string::npos;  // output position of a comma not yet followed by a value
@@ -214,6 +251,19 @@ std::optional<std::string> VantrelImportService::StripCommentsAndTrailingCommas(
         }
         if ((c == '}' || c == ']') && pendingComma != std::string::npos) out[pendingComma] = ' ';
         pendingComma = std::string::npos;
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t end = i + 1;
+            while (end < text.size() && IsNumberChar(text[end])) ++end;
+            const std::string_view token = text.substr(i, end - i);
+            if (overflows != nullptr && OverflowsDouble(token)) {
+                out += "null";
+                ++*overflows;
+            } else {
+                out.append(token);
+            }
+            i = end;
+            continue;
+        }
         if (c == '{' || c == '[') {
             if (++depth > MaxNestingDepth) return std::nullopt;
         } else if (c == '}' || c == ']') {
@@ -474,7 +524,8 @@ std::string VantrelImportService::ImportedStatus(std::string_view fileName, cons
 
 VantrelImportOutcome VantrelImportService::Import(std::string_view json, std::string_view fileName) {
     if (json.size() > MaxFileBytes) return Fail(VantrelImportFailure::InvalidData, std::string(TooLargeMessage));
-    auto plain = StripCommentsAndTrailingCommas(json);
+    int overflows = 0;
+    auto plain = StripCommentsAndTrailingCommas(json, &overflows);
     if (!plain)
         return Fail(VantrelImportFailure::InvalidData,
                     std::string(NotJsonPrefix) + std::string(TooDeepMessage) + std::string(NotJsonSuffix));
@@ -496,6 +547,10 @@ VantrelImportOutcome VantrelImportService::Import(std::string_view json, std::st
     Models::CeramicModel& model = result.Model;
     model.Name = SafeFileStem(fileName).value_or(std::string(DefaultImportName));
     model.Mode = Models::ModelingMode::Revolution;
+    // Numbers past the double range read as missing.
+    if (overflows == 1) result.Warnings.emplace_back(OverflowWarning);
+    else if (overflows > 1)
+        result.Warnings.push_back(std::to_string(overflows) + std::string(OverflowsSuffix));
 
     if (const Json* general = Member(root, VantrelKeys::General)) {
         if (!general->is_object()) return SectionFail(VantrelKeys::General);

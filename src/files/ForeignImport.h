@@ -122,8 +122,9 @@ public:
     static std::string ImportedStatus(std::string_view fileName, const std::vector<std::string>& warnings);
 
     // Comments removed and trailing commas dropped, outside strings; none when
-    // the nesting is deeper than MaxNestingDepth.
-    static std::optional<std::string> StripCommentsAndTrailingCommas(std::string_view text);
+    // the nesting is deeper than MaxNestingDepth. With overflows given, numbers
+    // beyond the double range (1e999) become null and are counted there.
+    static std::optional<std::string> StripCommentsAndTrailingCommas(std::string_view text, int* overflows = nullptr);
 };
 
 }  // namespace Kelmora::Services

@@ -162,6 +162,34 @@ TEST(ForeignImportTest, FailuresKeepTheirKind) {
     EXPECT_TRUE(ImportText(R"({"profile": [1, 2], "general": {"mode": 1}, "loft": 3})").Ok);
 }
 
+TEST(ForeignImportTest, NumbersPastTheDoubleRangeReadAsMissingWithAWarning) {
+    // One overflowing number no longer refuses the file: its setting keeps its default.
+    auto one = ImportText(R"({"general": {"height": 1e999, "mode": 0}, "profile": {"0x": 0, "0y": 40, "1x": 100, "1y": 50}})");
+    ASSERT_TRUE(one.Ok) << one.Error;
+    EXPECT_EQ(one.Result.Model.Height, 200);
+    EXPECT_EQ(one.Result.Model.RevolutionProfile.size(), 2u);
+    ASSERT_EQ(one.Result.Warnings.size(), 1u);
+    EXPECT_EQ(one.Result.Warnings[0], "A number in the file is too large to read; its setting keeps its default.");
+
+    // Several, in arrays and negative, with a huge integer literal among them: one warning that counts them.
+    std::string huge = "1" + std::string(400, '0');
+    auto several = ImportText(R"({"general": {"height": -1.5E+400}, "extra": [1e999, )" + huge + R"(, 0.5],
+        "profile": {"0x": 0, "0y": 1e999, "1x": 10, "1y": 5, "2x": 20, "2y": 6}})");
+    ASSERT_TRUE(several.Ok) << several.Error;
+    EXPECT_EQ(several.Result.Model.Height, 200);
+    EXPECT_EQ(several.Result.Model.RevolutionProfile.size(), 2u);  // the pair with the lost radius is left out
+    ASSERT_FALSE(several.Result.Warnings.empty());
+    EXPECT_EQ(several.Result.Warnings[0], "4 numbers in the file are too large to read; their settings keep their defaults.");
+
+    // Tiny numbers read as zero, as before, and need no warning; bad numbers still refuse the file.
+    auto tiny = ImportText(R"({"general": {"height": 1e-999}, "x": [0.0000001e-400, 1000e-330]})");
+    ASSERT_TRUE(tiny.Ok);
+    EXPECT_EQ(tiny.Result.Model.Height, VantrelImportService::MinSizeMm);
+    EXPECT_TRUE(tiny.Result.Warnings.empty());
+    EXPECT_FALSE(ImportText(R"({"general": {"height": 1e}})").Ok);
+    EXPECT_FALSE(ImportText(R"({"general": {"height": 1e999e5}})").Ok);
+}
+
 TEST(ForeignImportTest, PatternMaps) {
     std::optional<std::string> w;
     const int32_t known1D[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 12};
