@@ -21,6 +21,7 @@ kelmora_subsystem(pottery DEPS kelmora_core kelmora_platform kelmora_app kelmora
 kelmora_subsystem(main_window DEPS kelmora_core kelmora_platform kelmora_app kelmora_viewer_bridge
   kelmora_workflow kelmora_editors kelmora_pottery)
 include(cmake/TestSupport.cmake)
+include(cmake/WidgetHost.cmake)
 
 add_executable(kelmora ${CMAKE_SOURCE_DIR}/src/main.cpp)
 target_link_libraries(kelmora PRIVATE kelmora_main_window kelmora_workflow kelmora_editors kelmora_pottery

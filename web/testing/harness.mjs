@@ -22,6 +22,13 @@ export function testHostBin() {
   return bin;
 }
 
+/** The widget host beside kelmora (or KELMORA_WIDGETHOST_BIN): the window's widgets and dialogs on one page. */
+export function widgetHostBin() {
+  const bin = process.env.KELMORA_WIDGETHOST_BIN || join(dirname(kelmoraBin()), 'kelmora_widgethost');
+  if (!existsSync(bin)) throw new Error(`kelmora_widgethost is not built: ${bin} (set KELMORA_WIDGETHOST_BIN)`);
+  return bin;
+}
+
 function chromiumPath() {
   for (const name of ['chromium', 'chromium-browser']) {
     try {
@@ -40,6 +47,11 @@ export function startKelmora(extraEnv = {}) {
 /** Starts the test host (the hidden test root), like startKelmora. */
 export function startTestHost(extraEnv = {}) {
   return startServer(testHostBin(), extraEnv);
+}
+
+/** Starts the widget host, like startKelmora. */
+export function startWidgetHost(extraEnv = {}) {
+  return startServer(widgetHostBin(), extraEnv);
 }
 
 function startServer(bin, extraEnv) {
