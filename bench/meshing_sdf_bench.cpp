@@ -2,7 +2,9 @@
 // smoothing stages on their own (the field fill is the remainder).
 #include <benchmark/benchmark.h>
 
+#include "Anchors.h"
 #include "meshing/SdfLoftService.h"
+#include "model/Parallel.h"
 
 using namespace Kelmora::Models;
 using Kelmora::Services::SdfLoftService;
@@ -25,9 +27,11 @@ CeramicModel ThreeLayerDesign() {
     return m;
 }
 
+// Args: quality, threads.
 void BM_SdfGenerate(benchmark::State& state) {
     CeramicModel m = ThreeLayerDesign();
     SdfLoftService service;
+    Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(1)));
     size_t vertices = 0;
     for (auto _ : state) {
         auto r = service.Generate(m, static_cast<MeshQuality>(state.range(0)), 0);
@@ -36,7 +40,11 @@ void BM_SdfGenerate(benchmark::State& state) {
     }
     state.counters["vertices"] = static_cast<double>(vertices);
 }
-BENCHMARK(BM_SdfGenerate)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdfGenerate)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}})
+    ->ArgNames({"quality", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same grid as Generate, rebuilt once, then marching and smoothing alone.
 struct Stages {
@@ -67,19 +75,27 @@ Stages SphereLikeGrid(MeshQuality q) {
     return s;
 }
 
+// Args: quality, threads.
 void BM_SdfMarching(benchmark::State& state) {
     Stages s = SphereLikeGrid(static_cast<MeshQuality>(state.range(0)));
+    Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(1)));
     for (auto _ : state) {
         auto r = SdfLoftService::MarchingTetrahedra(s.Grid, s.N, s.Ny, s.N, s.X0, s.Y0, s.X0, s.Dx, s.Dy, s.Dx);
         benchmark::DoNotOptimize(r.Indices.data());
     }
     state.counters["samples"] = static_cast<double>(s.Grid.size());
 }
-BENCHMARK(BM_SdfMarching)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdfMarching)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}})
+    ->ArgNames({"quality", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
+// Args: quality, threads.
 void BM_SdfSmoothing(benchmark::State& state) {
     auto q = static_cast<MeshQuality>(state.range(0));
     Stages s = SphereLikeGrid(q);
+    Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(1)));
     auto mesh = SdfLoftService::MarchingTetrahedra(s.Grid, s.N, s.Ny, s.N, s.X0, s.Y0, s.X0, s.Dx, s.Dy, s.Dx);
     for (auto _ : state) {
         auto v = SdfLoftService::LaplacianSmooth(mesh.Vertices, mesh.Indices, SdfLoftService::BaseSmoothingFor(q) + 2, 0.5);
@@ -87,6 +103,10 @@ void BM_SdfSmoothing(benchmark::State& state) {
     }
     state.counters["vertices"] = static_cast<double>(mesh.Vertices.size() / 3);
 }
-BENCHMARK(BM_SdfSmoothing)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdfSmoothing)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 8}})
+    ->ArgNames({"quality", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
 #include "model/Numeric.h"
+#include "model/OutputBuffers.h"
 #include "model/Parallel.h"
 
 namespace Kelmora::Services {
@@ -332,24 +335,54 @@ void SdfLoftService::ResolveLayerBracket(const std::vector<const DrawnCrossSecti
     lower = upper = layers.back();
 }
 
-SdfLoftMeshResult SdfLoftService::MarchingTetrahedra(const std::vector<float>& grid, int nx, int ny, int nz,
-                                                     double x0, double y0, double z0, double dx, double dy,
-                                                     double dz) {
-    SdfLoftMeshResult result;
-    if (nx < 0 || ny < 0 || nz < 0 ||
-        static_cast<int64_t>(grid.size()) != int64_t{nx} * int64_t{ny} * int64_t{nz}) {
-        result.Error = "The distance grid does not hold nx * ny * nz samples.";
-        return result;
-    }
-    if (nx < 2 || ny < 2 || nz < 2) return result;
-    if (nx > MaxAxisSamples || ny > MaxAxisSamples || nz > MaxAxisSamples) {
-        result.Error = "The distance grid is too large.";
-        return result;
-    }
-    const Tables& tab = GetTables();
+namespace {
 
-    std::vector<double> verts;
-    std::vector<uint32_t> idx;
+// One slab of cell rows [Row0, Row1) marched on its own. Its vertices are
+// numbered in the order a serial march creates them; the edges in the slab's
+// bottom grid layer belong to the slab below (its cells meet them first), so
+// an index naming one carries ForeignBit and the edge's place in that layer.
+struct Slab {
+    int Row0 = 0, Row1 = 0;
+    std::vector<double> Vertices;
+    std::vector<uint32_t> Indices;
+    // Vertex numbers of the edges within the top grid layer, by
+    // (cz * nx + cx) * 3 + k for the in-layer directions x, z and x + z.
+    std::vector<uint32_t> Top;
+};
+
+constexpr uint32_t ForeignBit = 0x80000000u;
+constexpr uint32_t NoVertex = 0xFFFFFFFFu;
+
+// In-layer place of an edge direction (x: 1, z: 4, x + z: 5); -1 for the rest.
+constexpr int InLayerSlot(int code) { return code == 1 ? 0 : code == 4 ? 1 : code == 5 ? 2 : -1; }
+
+struct Grid {
+    const float* Values;
+    int Nx, Ny, Nz;
+    double X0, Y0, Z0, Dx, Dy, Dz;
+};
+
+// Bit ix of row iz set where the sample is inside (negative).
+void InsideBits(const Grid& g, int iy, std::vector<uint64_t>& bits, size_t words) {
+    const size_t nx = static_cast<size_t>(g.Nx);
+    for (int iz = 0; iz < g.Nz; ++iz) {
+        const float* row = g.Values + (static_cast<size_t>(iy) * static_cast<size_t>(g.Nz) + static_cast<size_t>(iz)) * nx;
+        uint64_t* out = bits.data() + static_cast<size_t>(iz) * words;
+        for (size_t w = 0; w < words; ++w) {
+            const size_t b = w * 64, e = std::min(nx, b + 64);
+            uint64_t word = 0;
+            for (size_t ix = b; ix < e; ++ix) word |= static_cast<uint64_t>(row[ix] < 0) << (ix - b);
+            out[w] = word;
+        }
+    }
+}
+
+void MarchSlab(const Grid& g, Slab& slab, bool foreignBottom) {
+    const Tables& tab = GetTables();
+    const int nx = g.Nx, nz = g.Nz;
+    const size_t sx = 1, sz = static_cast<size_t>(nx), sy = static_cast<size_t>(nx) * static_cast<size_t>(nz);
+    std::vector<double>& verts = slab.Vertices;
+    std::vector<uint32_t>& idx = slab.Indices;
     verts.reserve(65536);
     idx.reserve(65536);
 
@@ -366,21 +399,22 @@ SdfLoftMeshResult SdfLoftService::MarchingTetrahedra(const std::vector<float>& g
 
     std::array<double, 8> val{};
     std::array<int, 8> cx{}, cy{}, cz{};
-    const size_t sx = 1, sz = static_cast<size_t>(nx), sy = static_cast<size_t>(nx) * static_cast<size_t>(nz);
+    const uint32_t bottom = static_cast<uint32_t>(slab.Row0);
 
     auto edgeVertex = [&](int lo, int hi) -> uint32_t {
         if (lo > hi) std::swap(lo, hi);
         int code = ((cx[lo] != cx[hi]) ? 1 : 0) | ((cy[lo] != cy[hi]) ? 2 : 0) | ((cz[lo] != cz[hi]) ? 4 : 0);
         uint32_t layer = static_cast<uint32_t>(cy[lo]);
-        Slot& s = slots[(layer & 1u) * layerSlots +
-                        (static_cast<size_t>(cz[lo]) * static_cast<size_t>(nx) + static_cast<size_t>(cx[lo])) * 8 +
-                        static_cast<size_t>(code)];
+        const size_t place = static_cast<size_t>(cz[lo]) * static_cast<size_t>(nx) + static_cast<size_t>(cx[lo]);
+        if (foreignBottom && layer == bottom && (code & 2) == 0)
+            return ForeignBit | static_cast<uint32_t>(place * 3 + static_cast<size_t>(InLayerSlot(code)));
+        Slot& s = slots[(layer & 1u) * layerSlots + place * 8 + static_cast<size_t>(code)];
         if (s.Tag == layer + 1) return s.Vertex;
         double vlo = val[lo], vhi = val[hi];
         double t = std::fabs(vhi - vlo) < 1e-12 ? 0.5 : -vlo / (vhi - vlo);
         t = std::clamp(t, 0.0, 1.0);
-        double px = x0 + cx[lo] * dx, py = y0 + cy[lo] * dy, pz = z0 + cz[lo] * dz;
-        double qx = x0 + cx[hi] * dx, qy = y0 + cy[hi] * dy, qz = z0 + cz[hi] * dz;
+        double px = g.X0 + cx[lo] * g.Dx, py = g.Y0 + cy[lo] * g.Dy, pz = g.Z0 + cz[lo] * g.Dz;
+        double qx = g.X0 + cx[hi] * g.Dx, qy = g.Y0 + cy[hi] * g.Dy, qz = g.Z0 + cz[hi] * g.Dz;
         uint32_t number = static_cast<uint32_t>(verts.size() / 3);
         verts.push_back(px + (qx - px) * t);
         verts.push_back(py + (qy - py) * t);
@@ -390,38 +424,139 @@ SdfLoftMeshResult SdfLoftService::MarchingTetrahedra(const std::vector<float>& g
         return number;
     };
 
-    for (int iy = 0; iy + 1 < ny; ++iy) {
+    // Inside bits of the row's two grid layers: a cell whose eight corners
+    // agree is skipped from the bits alone, a word of 64 cells at a time.
+    const size_t words = (static_cast<size_t>(nx) + 63) / 64;
+    std::vector<uint64_t> lowerBits(words * static_cast<size_t>(nz)), upperBits(words * static_cast<size_t>(nz));
+    InsideBits(g, slab.Row0, upperBits, words);
+    // Cells of word w: ix = 64 w + bit, for ix < nx - 1 only.
+    auto cellsOf = [&](size_t w) {
+        const int64_t left = int64_t{nx - 1} - static_cast<int64_t>(w * 64);
+        return left >= 64 ? ~uint64_t{0} : left <= 0 ? uint64_t{0} : (uint64_t{1} << left) - 1;
+    };
+
+    for (int iy = slab.Row0; iy < slab.Row1; ++iy) {
+        std::swap(lowerBits, upperBits);
+        InsideBits(g, iy + 1, upperBits, words);
         for (int iz = 0; iz + 1 < nz; ++iz) {
-            for (int ix = 0; ix + 1 < nx; ++ix) {
-                const size_t base = static_cast<size_t>(ix) * sx + static_cast<size_t>(iz) * sz +
-                                    static_cast<size_t>(iy) * sy;
-                int inside = 0;
-                for (int c = 0; c < 8; ++c) {
-                    int ox = c & 1, oy = (c >> 1) & 1, oz = (c >> 2) & 1;
-                    cx[c] = ix + ox;
-                    cy[c] = iy + oy;
-                    cz[c] = iz + oz;
-                    val[c] = static_cast<double>(grid[base + ox * sx + oz * sz + oy * sy]);
-                    inside += val[c] < 0 ? 1 : 0;
-                }
-                if (inside == 0 || inside == 8) continue;  // no tetrahedron can straddle the level
-                for (const auto& tet : tab.Tetra) {
-                    int mask = (val[tet[0]] < 0 ? 1 : 0) | (val[tet[1]] < 0 ? 2 : 0) | (val[tet[2]] < 0 ? 4 : 0) |
-                               (val[tet[3]] < 0 ? 8 : 0);
-                    if (mask == 0 || mask == 15) continue;
-                    const auto& row = tab.Tri[static_cast<size_t>(mask)];
-                    for (size_t k = 0; k + 2 < row.size(); k += 3) {
-                        for (size_t m = 0; m < 3; ++m) {
-                            const auto& e = tab.Edge[static_cast<size_t>(row[k + m])];
-                            idx.push_back(edgeVertex(tet[static_cast<size_t>(e[0])], tet[static_cast<size_t>(e[1])]));
+            const uint64_t* r0 = lowerBits.data() + static_cast<size_t>(iz) * words;
+            const uint64_t* r1 = r0 + words;
+            const uint64_t* r2 = upperBits.data() + static_cast<size_t>(iz) * words;
+            const uint64_t* r3 = r2 + words;
+            for (size_t w = 0; w < words; ++w) {
+                const uint64_t any = r0[w] | r1[w] | r2[w] | r3[w];
+                const uint64_t all = r0[w] & r1[w] & r2[w] & r3[w];
+                const bool more = w + 1 < words;
+                const uint64_t anyNext = (any >> 1) | (more ? (r0[w + 1] | r1[w + 1] | r2[w + 1] | r3[w + 1]) << 63 : 0);
+                const uint64_t allNext = (all >> 1) | (more ? (r0[w + 1] & r1[w + 1] & r2[w + 1] & r3[w + 1]) << 63 : 0);
+                // A cell straddles the level unless all its corners are inside or all outside.
+                uint64_t active = (any | anyNext) & ~(all & allNext) & cellsOf(w);
+                while (active != 0) {
+                    const int ix = static_cast<int>(w * 64) + std::countr_zero(active);
+                    active &= active - 1;
+                    const size_t base = static_cast<size_t>(ix) * sx + static_cast<size_t>(iz) * sz +
+                                        static_cast<size_t>(iy) * sy;
+                    for (int c = 0; c < 8; ++c) {
+                        int ox = c & 1, oy = (c >> 1) & 1, oz = (c >> 2) & 1;
+                        cx[c] = ix + ox;
+                        cy[c] = iy + oy;
+                        cz[c] = iz + oz;
+                        val[c] = static_cast<double>(g.Values[base + ox * sx + oz * sz + oy * sy]);
+                    }
+                    for (const auto& tet : tab.Tetra) {
+                        int mask = (val[tet[0]] < 0 ? 1 : 0) | (val[tet[1]] < 0 ? 2 : 0) |
+                                   (val[tet[2]] < 0 ? 4 : 0) | (val[tet[3]] < 0 ? 8 : 0);
+                        if (mask == 0 || mask == 15) continue;
+                        const auto& row = tab.Tri[static_cast<size_t>(mask)];
+                        for (size_t k = 0; k + 2 < row.size(); k += 3) {
+                            for (size_t m = 0; m < 3; ++m) {
+                                const auto& e = tab.Edge[static_cast<size_t>(row[k + m])];
+                                idx.push_back(
+                                    edgeVertex(tet[static_cast<size_t>(e[0])], tet[static_cast<size_t>(e[1])]));
+                            }
                         }
                     }
                 }
             }
         }
     }
-    result.Vertices = std::move(verts);
-    result.Indices = std::move(idx);
+
+    // The top layer's in-layer edges, for the slab above.
+    const uint32_t top = static_cast<uint32_t>(slab.Row1);
+    slab.Top.assign(static_cast<size_t>(nx) * static_cast<size_t>(nz) * 3, NoVertex);
+    const Slot* layer = slots.data() + (top & 1u) * layerSlots;
+    for (size_t place = 0; place < static_cast<size_t>(nx) * static_cast<size_t>(nz); ++place)
+        for (int code : {1, 4, 5}) {
+            const Slot& s = layer[place * 8 + static_cast<size_t>(code)];
+            if (s.Tag == top + 1) slab.Top[place * 3 + static_cast<size_t>(InLayerSlot(code))] = s.Vertex;
+        }
+}
+
+}  // namespace
+
+SdfLoftMeshResult SdfLoftService::MarchingTetrahedra(const std::vector<float>& grid, int nx, int ny, int nz,
+                                                     double x0, double y0, double z0, double dx, double dy,
+                                                     double dz) {
+    SdfLoftMeshResult result;
+    if (nx < 0 || ny < 0 || nz < 0 ||
+        static_cast<int64_t>(grid.size()) != int64_t{nx} * int64_t{ny} * int64_t{nz}) {
+        result.Error = "The distance grid does not hold nx * ny * nz samples.";
+        return result;
+    }
+    if (nx < 2 || ny < 2 || nz < 2) return result;
+    if (nx > MaxAxisSamples || ny > MaxAxisSamples || nz > MaxAxisSamples) {
+        result.Error = "The distance grid is too large.";
+        return result;
+    }
+    const Grid g{grid.data(), nx, ny, nz, x0, y0, z0, dx, dy, dz};
+
+    // Slabs of cell rows march in parallel; the vertices are then numbered slab
+    // after slab, which is the serial order, so the mesh does not depend on the
+    // number of slabs. A layer too large to name its edges in 31 bits is one slab.
+    const size_t layerEdges = static_cast<size_t>(nx) * static_cast<size_t>(nz) * 3;
+    const size_t rows = static_cast<size_t>(ny - 1);
+    const size_t slabCount = layerEdges < ForeignBit ? std::min<size_t>(DefaultThreadCount(), rows) : 1;
+    std::vector<Slab> slabs(slabCount);
+    for (size_t k = 0; k < slabCount; ++k) {
+        slabs[k].Row0 = static_cast<int>(k * rows / slabCount);
+        slabs[k].Row1 = static_cast<int>((k + 1) * rows / slabCount);
+    }
+    ParallelFor(slabCount, [&](size_t k) { MarchSlab(g, slabs[k], k > 0); }, static_cast<unsigned>(slabCount));
+
+    size_t vertexCount = 0, indexCount = 0;
+    std::vector<uint32_t> first(slabCount);
+    for (size_t k = 0; k < slabCount; ++k) {
+        first[k] = static_cast<uint32_t>(vertexCount);
+        vertexCount += slabs[k].Vertices.size() / 3;
+        indexCount += slabs[k].Indices.size();
+    }
+    ReserveOutput(result.Vertices, vertexCount * 3);
+    ReserveOutput(result.Indices, indexCount);
+    std::vector<uint32_t> block;
+    for (size_t k = 0; k < slabCount; ++k) {
+        Slab& slab = slabs[k];
+        result.Vertices.insert(result.Vertices.end(), slab.Vertices.begin(), slab.Vertices.end());
+        std::vector<double>().swap(slab.Vertices);
+        const uint32_t own = first[k];
+        const uint32_t below = k > 0 ? first[k - 1] : 0;
+        const std::vector<uint32_t>* top = k > 0 ? &slabs[k - 1].Top : nullptr;
+        constexpr size_t Block = 8192;
+        for (size_t b = 0; b < slab.Indices.size(); b += Block) {
+            const size_t n = std::min(Block, slab.Indices.size() - b);
+            AppendRow(result.Indices, block, n, [&](uint32_t* out) {
+                for (size_t i = 0; i < n; ++i) {
+                    const uint32_t v = slab.Indices[b + i];
+                    if ((v & ForeignBit) == 0) {
+                        out[i] = v + own;
+                    } else {
+                        const uint32_t shared = (*top)[v & ~ForeignBit];
+                        assert(shared != NoVertex);
+                        out[i] = shared + below;
+                    }
+                }
+            });
+        }
+    }
     return result;
 }
 
