@@ -2,7 +2,9 @@
 // the Base64 encoders the viewport refresh runs on every edit.
 #include <benchmark/benchmark.h>
 
+#include "Anchors.h"
 #include "meshing/ModelingService.h"
+#include "model/Parallel.h"
 
 namespace {
 
@@ -39,6 +41,30 @@ BENCHMARK(BM_RevolutionMesh)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
     ->ArgNames({"quality", "closed"})
     ->Unit(benchmark::kMillisecond);
+
+// The viewport's refresh: the same mesh rebuilt into the arrays of the last
+// one. Args: quality, closed, threads.
+void BM_RevolutionMeshReused(benchmark::State& state) {
+    const ModelingService service;
+    const CeramicModel model = DefaultDesign(state.range(1) != 0);
+    const auto quality = static_cast<MeshQuality>(state.range(0));
+    Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(2)));
+    MeshResult mesh;
+    service.RebuildRevolutionMesh(model, quality, false, mesh);
+    for (auto _ : state) {
+        service.RebuildRevolutionMesh(model, quality, false, mesh);
+        benchmark::DoNotOptimize(mesh.Vertices.data());
+        benchmark::DoNotOptimize(mesh.Indices.data());
+    }
+    state.counters["vertices"] = double(mesh.VertexCount());
+    state.counters["vertices/s"] =
+        benchmark::Counter(double(mesh.VertexCount()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RevolutionMeshReused)
+    ->ArgsProduct({{2, 4}, {1}, {1, 8}})
+    ->ArgNames({"quality", "closed", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_AnalyticalNormals(benchmark::State& state) {
     const ModelingService service;

@@ -20,6 +20,11 @@ MeshResult ModelingService::GenerateRevolutionMeshWithOuter(const Models::Cerami
     return GenerateRevolutionMeshInternal(model, quality, draft);
 }
 
+void ModelingService::RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQuality quality,
+                                            bool draft, MeshResult& mesh) const {
+    Services::RebuildRevolutionMesh(model, quality, draft, mesh);
+}
+
 MeshResult ModelingService::GenerateRevolutionMesh(const Models::CeramicModel& model, Models::MeshQuality quality,
                                                    bool draft) const {
     return GenerateRevolutionMeshInternal(model, quality, draft);

@@ -22,6 +22,11 @@ public:
     // two points gives empty arrays; a mesh over the vertex budget an error.
     MeshResult GenerateRevolutionMeshWithOuter(const Models::CeramicModel& model, Models::MeshQuality quality,
                                                bool draft) const;
+    // The same mesh built into `mesh`: its arrays keep their storage, so a
+    // caller that rebuilds on every edit (the viewport) writes into memory that
+    // is already mapped instead of fresh pages.
+    void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft,
+                               MeshResult& mesh) const;
     // The same mesh; kept for callers that ignore the outer count.
     MeshResult GenerateRevolutionMesh(const Models::CeramicModel& model, Models::MeshQuality quality,
                                       bool draft) const;

@@ -7,6 +7,7 @@
 #include "meshing/ProfileInterpolation.h"
 #include "meshing/RevolutionOpenings.h"
 #include "model/Numeric.h"
+#include "model/OutputBuffers.h"
 
 namespace Kelmora::Services {
 
@@ -25,10 +26,12 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
     return a + b;
 }
 
-MeshResult Refused(int64_t vertexCount) {
-    MeshResult result;
+// A refused build has empty arrays; a reused buffer keeps its storage.
+void Refuse(MeshResult& result, int64_t vertexCount) {
+    result.Vertices.clear();
+    result.Indices.clear();
+    result.OuterVertexCount = 0;
     result.Error = MeshTooLargeError(vertexCount);
-    return result;
 }
 
 inline void PushVertex(std::vector<double>& v, double x, double y, double z) {
@@ -41,15 +44,6 @@ inline void PushTriangle(std::vector<uint32_t>& idx, uint32_t a, uint32_t b, uin
     idx.push_back(a);
     idx.push_back(b);
     idx.push_back(c);
-}
-
-// Extends the array by count elements and returns where they start; the mesher
-// reserves the final size first, so this never reallocates there.
-template <class T>
-T* GrowBy(std::vector<T>& v, size_t count) {
-    size_t at = v.size();
-    v.resize(at + count);
-    return v.data() + at;
 }
 
 }  // namespace
@@ -114,16 +108,18 @@ void AddOuterWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices
     const int samples = layout.OuterStride;
     const bool masked = layout.Mask.Exists();
     if (!masked) {
-        // Whole grid: written straight into the array.
-        uint32_t* out = GrowBy(indices, 6 * static_cast<size_t>(std::max(segments, 0)) *
-                                            static_cast<size_t>(std::max(samples - 1, 0)));
+        // Whole grid: a column of quads at a time through the scratch.
+        std::vector<uint32_t> column;
+        const size_t n = 6 * static_cast<size_t>(std::max(samples - 1, 0));
         for (int r = 0; r < segments; ++r) {
-            for (int j = 0; j + 1 < samples; ++j, out += 6) {
-                uint32_t a = OuterIdx(r, j, layout);
-                uint32_t b = OuterIdx(r + 1, j, layout);
-                out[0] = a; out[1] = a + 1; out[2] = b;
-                out[3] = a + 1; out[4] = b + 1; out[5] = b;
-            }
+            AppendRow(indices, column, n, [&](uint32_t* out) {
+                for (int j = 0; j + 1 < samples; ++j, out += 6) {
+                    uint32_t a = OuterIdx(r, j, layout);
+                    uint32_t b = OuterIdx(r + 1, j, layout);
+                    out[0] = a; out[1] = a + 1; out[2] = b;
+                    out[3] = a + 1; out[4] = b + 1; out[5] = b;
+                }
+            });
         }
         return;
     }
@@ -144,15 +140,17 @@ void AddInnerWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices
     const int start = layout.InnerStart;
     if (start < 0) return;
     if (!layout.Mask.Exists()) {
-        uint32_t* out = GrowBy(indices, 6 * static_cast<size_t>(std::max(segments, 0)) *
-                                            static_cast<size_t>(std::max(samples - 1 - start, 0)));
+        std::vector<uint32_t> column;
+        const size_t n = 6 * static_cast<size_t>(std::max(samples - 1 - start, 0));
         for (int r = 0; r < segments; ++r) {
-            for (int j = start; j + 1 < samples; ++j, out += 6) {
-                uint32_t a = InnerIdx(r, j, layout);
-                uint32_t b = InnerIdx(r + 1, j, layout);
-                out[0] = a; out[1] = b; out[2] = a + 1;
-                out[3] = a + 1; out[4] = b; out[5] = b + 1;
-            }
+            AppendRow(indices, column, n, [&](uint32_t* out) {
+                for (int j = start; j + 1 < samples; ++j, out += 6) {
+                    uint32_t a = InnerIdx(r, j, layout);
+                    uint32_t b = InnerIdx(r + 1, j, layout);
+                    out[0] = a; out[1] = b; out[2] = a + 1;
+                    out[3] = a + 1; out[4] = b; out[5] = b + 1;
+                }
+            });
         }
         return;
     }
@@ -208,8 +206,18 @@ void AddTopRing(std::vector<uint32_t>& indices, int segments, int outerBase, int
 
 MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft) {
     MeshResult result;
+    RebuildRevolutionMesh(model, quality, draft, result);
+    return result;
+}
+
+void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft,
+                           MeshResult& result) {
+    result.Vertices.clear();
+    result.Indices.clear();
+    result.OuterVertexCount = 0;
+    result.Error.clear();
     const auto& profile = model.RevolutionProfile;
-    if (profile.size() < 2) return result;
+    if (profile.size() < 2) return;
 
     const RevolutionDensity density = RevolutionDensityFor(quality);
     const int64_t segments64 = density.Segments;
@@ -217,7 +225,7 @@ MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Mod
     const int64_t samples64 = RevolutionSampleCount(profile.size(), density.ProfileFactor);
     // The outer grid alone must fit before the profile is even sampled.
     const int64_t outerCount64 = SaturatingMul(rings64, samples64);
-    if (!WithinMeshBudget(outerCount64)) return Refused(outerCount64);
+    if (!WithinMeshBudget(outerCount64)) return Refuse(result, outerCount64);
 
     const int S = density.Segments;
     const int N = static_cast<int>(samples64);
@@ -255,7 +263,7 @@ MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Mod
     if (closed) vertexCount64 = SaturatingAdd(vertexCount64, segments64 + 2);  // bottom disk
     if (hasInner) vertexCount64 = SaturatingAdd(vertexCount64, SaturatingMul(rings64, samples64 - j0));
     if (hasFloor) vertexCount64 = SaturatingAdd(vertexCount64, segments64 + 2);
-    if (!WithinMeshBudget(vertexCount64)) return Refused(vertexCount64);
+    if (!WithinMeshBudget(vertexCount64)) return Refuse(result, vertexCount64);
 
     layout.OuterBase = 0;
     layout.OuterStride = N;
@@ -263,7 +271,7 @@ MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Mod
 
     std::vector<double>& vertices = result.Vertices;
     std::vector<uint32_t>& indices = result.Indices;
-    vertices.reserve(static_cast<size_t>(vertexCount64) * 3);
+    ReserveOutput(vertices, static_cast<size_t>(vertexCount64) * 3);
 
     // Outer rings, bottom to top; per-sample radius and height computed once.
     {
@@ -273,15 +281,17 @@ MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Mod
             rho[j] = layout.Profile[j].X * R;
             ys[j] = layout.Profile[j].Y * H;
         }
-        double* out = GrowBy(vertices, 3 * static_cast<size_t>(outerCount64));
+        std::vector<double> ring;
         for (int r = 0; r <= S; ++r) {
             const double c = layout.Trig.Cos[r];
             const double s = layout.Trig.Sin[r];
-            for (int j = 0; j < N; ++j, out += 3) {
-                out[0] = rho[j] * c * sx;
-                out[1] = ys[j];
-                out[2] = rho[j] * s * sz;
-            }
+            AppendRow(vertices, ring, 3 * static_cast<size_t>(N), [&](double* out) {
+                for (int j = 0; j < N; ++j, out += 3) {
+                    out[0] = rho[j] * c * sx;
+                    out[1] = ys[j];
+                    out[2] = rho[j] * s * sz;
+                }
+            });
         }
     }
 
@@ -299,7 +309,7 @@ MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Mod
         indexCount64 += static_cast<int64_t>(openings.SideWallIndexCount(layout));
     }
     if (hasFloor) indexCount64 += 3 * segments64;
-    indices.reserve(static_cast<size_t>(indexCount64));
+    ReserveOutput(indices, static_cast<size_t>(indexCount64));
 
     AddOuterWall(layout, indices);
     result.OuterVertexCount = static_cast<int>(outerCount64);
@@ -310,16 +320,18 @@ MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Mod
         } else {
             layout.InnerBase = static_cast<int>(vertices.size() / 3);
             layout.InnerStride = N - j0;
-            double* out = GrowBy(vertices, 3 * static_cast<size_t>(rings64) * static_cast<size_t>(N - j0));
+            std::vector<double> ring;
             for (int r = 0; r <= S; ++r) {
                 const double c = layout.Trig.Cos[r];
                 const double s = layout.Trig.Sin[r];
-                for (int j = j0; j < N; ++j, out += 3) {
-                    const InnerProfileSample& p = layout.InnerProfile[j];
-                    out[0] = p.Radius * c * layout.InnerScaleX;
-                    out[1] = p.Height;
-                    out[2] = p.Radius * s * layout.InnerScaleZ;
-                }
+                AppendRow(vertices, ring, 3 * static_cast<size_t>(N - j0), [&](double* out) {
+                    for (int j = j0; j < N; ++j, out += 3) {
+                        const InnerProfileSample& p = layout.InnerProfile[j];
+                        out[0] = p.Radius * c * layout.InnerScaleX;
+                        out[1] = p.Height;
+                        out[2] = p.Radius * s * layout.InnerScaleZ;
+                    }
+                });
             }
             AddInnerWall(layout, indices);
             if (layout.Mask.Exists()) openings.AddSideWalls(layout, indices);
@@ -346,7 +358,6 @@ MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Mod
     if (sx * sz * H < 0) {
         for (size_t t = 0; t + 2 < indices.size(); t += 3) std::swap(indices[t + 1], indices[t + 2]);
     }
-    return result;
 }
 
 }  // namespace Kelmora::Services

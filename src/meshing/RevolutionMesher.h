@@ -16,6 +16,10 @@ namespace Kelmora::Services {
 // than two points (empty arrays, no error). A mesh over the vertex budget is
 // refused with an error. draft skips the edge refinement of openings only.
 MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft);
+// The same mesh built into `mesh`, whose arrays keep their storage: a caller
+// that rebuilds on every edit writes into memory that is already mapped.
+void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft,
+                           MeshResult& mesh);
 
 // The steps below append to the arrays of a mesh under construction.
 
