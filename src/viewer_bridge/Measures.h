@@ -1,0 +1,68 @@
+#pragma once
+// Lengths, diameters, anatomy and volume of a design, measured from its side profile. Shared by the
+// dimension overlay, the dimension readout, the build-plate fit test and the pottery tools.
+#include "model/CeramicModel.h"
+#include "model/NumberFormat.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Kelmora::Services {
+
+struct AnatomyPoint {
+    std::string Letter;
+    std::string Name;
+    double Hr = 0;
+    double DxMm = 0;
+    double DzMm = 0;
+    friend bool operator==(const AnatomyPoint&, const AnatomyPoint&) = default;
+};
+
+struct Diameters {
+    double XMm = 0;
+    double ZMm = 0;
+};
+
+struct WidestDiameter {
+    double XMm = 0;
+    double ZMm = 0;
+    double Hr = 0;  // height fraction of the widest profile point
+};
+
+// The five anatomy roles, in marker order.
+namespace AnatomyTexts {
+inline constexpr std::string_view BaseLetter = "B";
+inline constexpr std::string_view BaseName = "Base";
+inline constexpr std::string_view WaistLetter = "W";
+inline constexpr std::string_view WaistName = "Lower waist";
+inline constexpr std::string_view WidestLetter = "S";
+inline constexpr std::string_view WidestName = "Widest point";
+inline constexpr std::string_view NeckLetter = "N";
+inline constexpr std::string_view NeckName = "Neck";
+inline constexpr std::string_view RimLetter = "R";
+inline constexpr std::string_view RimName = "Rim";
+} // namespace AnatomyTexts
+
+// Millimetres of radius per unit of profile X: the widest profile point lies on the model's diameter.
+double EffectiveRadiusBaseMm(const Models::CeramicModel& model);
+// The overlay's sampler: 0.5 without a profile.
+double SampleProfileX(const Models::CeramicModel& model, double hr);
+// The pottery tools' sampler: 1.0 without a profile; clamps hr.
+double SampleProfileXAtHr(const Models::CeramicModel& model, double hr);
+Diameters DiametersAt(const Models::CeramicModel& model, double hr);
+WidestDiameter MaxDiameter(const Models::CeramicModel& model);
+// Empty, or base, lower waist, widest point, neck and rim.
+std::vector<AnatomyPoint> ComputeAnatomy(const Models::CeramicModel& model);
+AnatomyPoint MakeAnatomy(const Models::CeramicModel& model, std::string_view letter, std::string_view name, double hr);
+// Volume inside the outer surface of revolution, millilitres.
+double ApproxVolumeMl(const Models::CeramicModel& model);
+// Height in millimetres after scaling.
+double ScaledHeightMm(const Models::CeramicModel& model);
+
+// A length or the volume for display in the unit (the inch text, or anything else as millimetres).
+std::string FormatDim(double mm, std::string_view unit, const NumberCulture& culture = NumberCulture::Invariant());
+std::string FormatVolume(const Models::CeramicModel& model, std::string_view unit,
+                         const NumberCulture& culture = NumberCulture::Invariant());
+
+} // namespace Kelmora::Services

@@ -1,0 +1,74 @@
+#pragma once
+// Typed calls of the page's other scripts (dirty flag, clipboard, help, editors, pickers, saving),
+// one per page function, each with its failure rule (see ViewerCalls.h for the result types).
+#include "model/Result.h"
+#include "platform/ScriptBridge.h"
+#include "viewer_bridge/CallPolicy.h"
+#include "viewer_bridge/Payloads.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Kelmora::Services {
+
+// An element's rectangle in the pixel space of pointer events.
+struct ElementRect {
+    double Left = 0;
+    double Top = 0;
+    double Width = 0;
+    double Height = 0;
+};
+
+class PageCalls {
+public:
+    // The texts the editors pass with their reference: the two methods the keys call.
+    static constexpr std::string_view UndoMethod = "Undo";
+    static constexpr std::string_view RedoMethod = "Redo";
+    static constexpr std::string_view DragOn = "on";
+    static constexpr std::string_view DragOff = "off";
+
+    explicit PageCalls(Platform::ScriptBridge& js) : js_(js) {}
+
+    Task<bool> SetDirty(bool dirty);
+    // False when the user declined or the call failed.
+    Task<bool> Confirm(std::string question);
+    Task<Status> CopyText(std::string text);
+    Task<bool> SetUiTextScale(std::string css);
+    Task<bool> StartSidebarResize();
+    Task<Result<std::string>> LoadHelpChapter(std::string path);
+    Task<bool> AttachHelpLinks(Platform::ObjectReferencePtr helpViewer, std::string method);
+    // Not awaited (disposal); a failure while issuing it is ignored.
+    void DetachHelpLinks();
+
+    Task<bool> AttachUndoRedoKeys(Platform::ObjectReferencePtr editor);
+    void DetachUndoRedoKeys();
+    // None unless exactly four numbers come back with width and height above 0.
+    Task<std::optional<ElementRect>> GetElementRect(Platform::ElementReference element);
+    Task<bool> CapturePointer(Platform::ElementReference element, int64_t pointerId);
+    Task<bool> ReleasePointer(Platform::ElementReference element, int64_t pointerId);
+    Task<bool> SetDragState(bool on);
+    Task<void> DrawHeightmap(Platform::ElementReference canvas, Platform::Bytes grey, int32_t size);
+    Task<void> DrawWaveform(Platform::ElementReference canvas, std::vector<int8_t> samples);
+    Task<bool> StartSplitResize(Platform::ObjectReferencePtr graphEditor, std::string method);
+
+    Task<Result<OpenPickResult>> PickTextFile(std::string title, std::string kind, std::vector<std::string> extensions);
+    Task<bool> ClickElement(std::string elementId);
+    // The stamp-pattern import reads the answer member by member.
+    Task<Result<Platform::Json>> PickFileAsDataUrl(std::string accept, int32_t maxBytes);
+    Task<Result<ImagePickResult>> PickImageAsDataUrl(std::string accept, int64_t maxBytes);
+    Task<Result<MeshPickResult>> PickFileAsBase64(std::string accept, int64_t maxBytes);
+    Task<Result<ContourResult>> ExtractContour(std::string dataUrl, int32_t resolution);
+    // The saved file's name; empty when nothing was saved.
+    Task<Result<std::string>> SaveFileAs(std::string fileName, std::string content, bool contentIsBase64,
+                                         std::string description, std::string mimeType, std::string projectType);
+    Task<Status> DownloadBytes(std::string fileName, Platform::Bytes bytes, std::string mimeType);
+    Task<Status> DownloadText(std::string fileName, std::string text, std::string mimeType);
+
+private:
+    Platform::ScriptBridge& js_;
+};
+
+} // namespace Kelmora::Services

@@ -1,0 +1,172 @@
+#include "viewer_bridge/ViewerCalls.h"
+
+#include "model/Base64.h"
+#include "viewer_bridge/Colors.h"
+#include "viewer_bridge/PageFunctions.h"
+
+#include <array>
+#include <cstring>
+
+namespace Kelmora::Services {
+
+namespace {
+namespace P = Platform;
+
+// Floats per Base64 chunk: 12 KiB, a multiple of three bytes so the chunks join into one text.
+constexpr std::size_t ChunkFloats = 3072;
+static_assert(ChunkFloats * 4 % 3 == 0);
+} // namespace
+
+void Float32Base64::AppendJson(std::string& out) const {
+    out.reserve(out.size() + Values.size() * 16 / 3 + 8);
+    out += '"';
+    std::array<float, ChunkFloats> chunk;
+    for (std::size_t i = 0; i < Values.size(); i += ChunkFloats) {
+        std::size_t n = std::min(ChunkFloats, Values.size() - i);
+        for (std::size_t k = 0; k < n; ++k) chunk[k] = static_cast<float>(Values[i + k]);
+        AppendBase64(out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(chunk.data()), n * 4));
+    }
+    out += '"';
+}
+
+void Uint32Base64::AppendJson(std::string& out) const {
+    out += '"';
+    AppendBase64(out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Values.data()), Values.size() * 4));
+    out += '"';
+}
+
+Task<bool> ViewerCalls::Init(std::string viewportElementId) {
+    // A viewer set up again holds no mesh.
+    heldIndexCount_ = -1;
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::Init, viewportElementId));
+}
+
+Task<bool> ViewerCalls::SetSurfaceColor(std::string hex) {
+    if (!IsHexColor(hex)) co_return false;
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetSurfaceColor, hex));
+}
+
+Task<void> ViewerCalls::SendMesh(std::span<const double> positions, std::span<const uint32_t> indices,
+                                 std::span<const double> normals, bool sendIndices) {
+    std::optional<Uint32Base64> idx;
+    if (sendIndices) idx = Uint32Base64{indices};
+    std::optional<Float32Base64> nrm;
+    if (!normals.empty()) nrm = Float32Base64{normals};
+    co_await js_.InvokeVoidAsync(PageFn::SetMesh, Float32Base64{positions}, idx, nrm);
+}
+
+Task<bool> ViewerCalls::SetMesh(std::span<const double> positions, std::span<const uint32_t> indices,
+                                std::span<const double> normals) {
+    auto count = static_cast<int64_t>(indices.size());
+    bool sendIndices = count != heldIndexCount_;
+    // Until the page confirms, what it holds is unknown.
+    heldIndexCount_ = -1;
+    bool ok = co_await Ignoring(SendMesh(positions, indices, normals, sendIndices));
+    if (ok) heldIndexCount_ = count;
+    co_return ok;
+}
+
+Task<bool> ViewerCalls::SetPotteryGeometry(int32_t vertexCount, double heightMm, double radiusBaseMm, double wallMm) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetPotteryGeometry, vertexCount, heightMm, radiusBaseMm, wallMm));
+}
+
+Task<void> ViewerCalls::ResetMeshRotation() { co_await js_.InvokeVoidAsync(PageFn::ResetMeshRotation); }
+
+Task<void> ViewerCalls::SetMeshRotation(double x, double y, double z) { co_await js_.InvokeVoidAsync(PageFn::SetMeshRotation, x, y, z); }
+
+Task<bool> ViewerCalls::SetModelVisible(bool visible) { co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetModelVisible, visible)); }
+
+Task<bool> ViewerCalls::ShowPathPreview(std::vector<float> positions, std::vector<float> colors,
+                                        std::optional<std::vector<float>> idealPath, std::vector<bool> inPierce,
+                                        std::vector<float> droop, PathPreviewOptions options) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::ShowPathPreview, positions, colors, idealPath, inPierce, droop, options));
+}
+
+Task<bool> ViewerCalls::ClearPathPreview() { co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::ClearPathPreview)); }
+
+Task<Status> ViewerCalls::ApplyRendering(Models::RenderingPayload payload) {
+    co_return co_await Reporting(js_.InvokeVoidAsync(PageFn::ApplyRendering, payload));
+}
+
+Task<void> ViewerCalls::SetView(std::string name) { co_await js_.InvokeVoidAsync(PageFn::SetView, name); }
+Task<void> ViewerCalls::SetDisplayMode(std::string mode) { co_await js_.InvokeVoidAsync(PageFn::SetDisplayMode, mode); }
+Task<void> ViewerCalls::SetGrid(bool visible) { co_await js_.InvokeVoidAsync(PageFn::SetGrid, visible); }
+Task<void> ViewerCalls::ResetCamera() { co_await js_.InvokeVoidAsync(PageFn::ResetCamera); }
+
+Task<bool> ViewerCalls::NotifyLayoutChanged() { co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::NotifyLayoutChanged)); }
+
+Task<bool> ViewerCalls::SetDimensions(DimensionsHiddenPayload payload) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetDimensions, payload));
+}
+Task<bool> ViewerCalls::SetDimensions(DimensionsPayload payload) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetDimensions, payload));
+}
+Task<bool> ViewerCalls::SetBuildPlate(BuildPlatePayload payload) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetBuildPlate, payload));
+}
+Task<bool> ViewerCalls::SetRingEditorCallbacks(P::ObjectReferencePtr ringEditor) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetRingEditorCallbacks, ringEditor));
+}
+Task<bool> ViewerCalls::ShowRingEditor(ProfileEditorPayload payload) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::ShowRingEditor, payload));
+}
+Task<bool> ViewerCalls::HideRingEditor() { co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::HideRingEditor)); }
+Task<bool> ViewerCalls::ShowLayerHighlight(std::vector<double> pointsMm) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::ShowLayerHighlight, pointsMm));
+}
+Task<bool> ViewerCalls::ClearLayerHighlight() { co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::ClearLayerHighlight)); }
+
+Task<std::optional<P::Bytes>> ViewerCalls::CaptureThumbnail(int32_t size) {
+    auto text = co_await IgnoringResult(js_.InvokeAsync<std::string>(PageFn::CaptureThumbnail, size));
+    if (!text || text->empty()) co_return std::nullopt;
+    co_return DecodeBase64(*text);
+}
+
+Task<Status> ViewerCalls::SetReferenceMesh(std::span<const double> positions, std::span<const uint32_t> indices) {
+    co_return co_await Reporting(js_.InvokeVoidAsync(PageFn::SetReferenceMesh, Float32Base64{positions}, Uint32Base64{indices}));
+}
+Task<bool> ViewerCalls::ClearReferenceMesh() { co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::ClearReferenceMesh)); }
+Task<bool> ViewerCalls::SetReferenceVisible(bool visible) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetReferenceVisible, visible));
+}
+Task<bool> ViewerCalls::SetReferenceOpacity(double opacity) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetReferenceOpacity, opacity));
+}
+Task<bool> ViewerCalls::SetReferenceTransform(double ox, double oy, double oz, double rx, double ry, double rz, double scale) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetReferenceTransform, ox, oy, oz, rx, ry, rz, scale));
+}
+
+Task<bool> ViewerCalls::AttachPotteryInput(P::ObjectReferencePtr pottery, std::string mode) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::AttachPotteryInput, pottery, mode));
+}
+Task<bool> ViewerCalls::SetSurfaceToolActive(bool active) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetSurfaceToolActive, active));
+}
+Task<bool> ViewerCalls::SetWheelSpeed(double speed) { co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetWheelSpeed, speed)); }
+Task<bool> ViewerCalls::SetPotteryTool(std::string toolShape) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetPotteryTool, toolShape));
+}
+Task<bool> ViewerCalls::SetPotteryPerformance(std::string level) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetPotteryPerformance, level));
+}
+Task<bool> ViewerCalls::SetPatternSpacing(double spacing) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetPatternSpacing, spacing));
+}
+Task<bool> ViewerCalls::SetPatternAutoSpace(bool on, double spacing, double factor) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetPatternAutoSpace, on, spacing, factor));
+}
+Task<bool> ViewerCalls::ShowToolPreview(std::string tool, double size, double strength, std::string toolShape,
+                                        std::string stampShape, std::string rollerShape, double spacing) {
+    co_return co_await Ignoring(
+        js_.InvokeVoidAsync(PageFn::ShowToolPreview, tool, size, strength, toolShape, stampShape, rollerShape, spacing));
+}
+Task<bool> ViewerCalls::ClearPotteryOverlay() { co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::ClearPotteryOverlay)); }
+Task<Result<std::string>> ViewerCalls::EvaluatePotteryPoints(std::vector<double> points) {
+    co_return co_await ReportingResult(js_.InvokeAsync<std::string>(PageFn::EvaluatePotteryPoints, points));
+}
+Task<bool> ViewerCalls::SetPotteryBusy(bool busy) { co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetPotteryBusy, busy)); }
+Task<bool> ViewerCalls::LeavePottery1() { co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::LeavePottery1)); }
+Task<bool> ViewerCalls::LeavePottery2() { co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::LeavePottery2)); }
+Task<bool> ViewerCalls::LeavePottery3() { co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::LeavePottery3)); }
+
+} // namespace Kelmora::Services

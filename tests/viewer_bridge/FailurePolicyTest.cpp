@@ -1,0 +1,235 @@
+#include "RecordingPage.h"
+
+#include "viewer_bridge/PageCalls.h"
+#include "viewer_bridge/PageFunctions.h"
+#include "viewer_bridge/ViewerCalls.h"
+
+#include <functional>
+#include <map>
+#include <set>
+
+namespace Kelmora::Services::Testing {
+namespace {
+
+// What the caller of a failing call sees.
+enum class Seen { WentOn, Message, Thrown };
+
+using Platform::Task;
+using Row = std::function<Task<Seen>(ViewerCalls&, PageCalls&)>;
+
+Seen From(bool ran) { return ran ? Seen::Message : Seen::WentOn; }  // ran=true on a failing page is wrong: flagged below
+template <class T>
+Seen From(const std::optional<T>& v) { return v ? Seen::Message : Seen::WentOn; }
+Seen From(const Status& s) { return s ? Seen::WentOn : Seen::Message; }
+template <class T>
+Seen From(const Result<T>& r) { return r ? Seen::WentOn : Seen::Message; }
+
+template <class F>
+Row R(F call) {
+    return [call](ViewerCalls& v, PageCalls& p) -> Task<Seen> {
+        using T = decltype(call(v, p));
+        if constexpr (std::is_same_v<T, Task<void>>) {
+            co_await call(v, p);
+            co_return Seen::WentOn;
+        } else if constexpr (std::is_same_v<T, void>) {
+            call(v, p);
+            co_return Seen::WentOn;
+        } else {
+            auto r = co_await call(v, p);
+            co_return From(r);
+        }
+    };
+}
+
+std::map<std::string_view, Row> Rows() {
+    using namespace PageFn;
+    std::vector<double> pos = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    std::vector<uint32_t> idx = {0, 1, 2};
+    Platform::ElementReference el{"e1"};
+    return {
+        {Init, R([](auto& v, auto&) { return v.Init(); })},
+        {SetSurfaceColor, R([](auto& v, auto&) { return v.SetSurfaceColor("#aabbcc"); })},
+        {SetMesh, R([pos, idx](auto& v, auto&) { return v.SetMesh(pos, idx, {}); })},
+        {SetPotteryGeometry, R([](auto& v, auto&) { return v.SetPotteryGeometry(3, 100, 50, 2.5); })},
+        {ResetMeshRotation, R([](auto& v, auto&) { return v.ResetMeshRotation(); })},
+        {SetMeshRotation, R([](auto& v, auto&) { return v.SetMeshRotation(0, 1, 0); })},
+        {SetModelVisible, R([](auto& v, auto&) { return v.SetModelVisible(true); })},
+        {ShowPathPreview, R([](auto& v, auto&) { return v.ShowPathPreview({0, 0, 0}, {1, 1, 1}, std::nullopt, {false}, {0}, {}); })},
+        {ClearPathPreview, R([](auto& v, auto&) { return v.ClearPathPreview(); })},
+        {ApplyRendering, R([](auto& v, auto&) { return v.ApplyRendering(Models::RenderingSettings().ToJsPayload()); })},
+        {SetView, R([](auto& v, auto&) { return v.SetView("front"); })},
+        {SetDisplayMode, R([](auto& v, auto&) { return v.SetDisplayMode("solid"); })},
+        {SetGrid, R([](auto& v, auto&) { return v.SetGrid(false); })},
+        {ResetCamera, R([](auto& v, auto&) { return v.ResetCamera(); })},
+        {NotifyLayoutChanged, R([](auto& v, auto&) { return v.NotifyLayoutChanged(); })},
+        {SetDimensions, R([](auto& v, auto&) { return v.SetDimensions(DimensionsHiddenPayload{}); })},
+        {SetBuildPlate, R([](auto& v, auto&) { return v.SetBuildPlate(BuildPlatePayload{}); })},
+        {SetRingEditorCallbacks, R([](auto& v, auto&) { return v.SetRingEditorCallbacks(nullptr); })},
+        {ShowRingEditor, R([](auto& v, auto&) { return v.ShowRingEditor(ProfileEditorPayload{}); })},
+        {HideRingEditor, R([](auto& v, auto&) { return v.HideRingEditor(); })},
+        {ShowLayerHighlight, R([](auto& v, auto&) { return v.ShowLayerHighlight({0, 0, 0}); })},
+        {ClearLayerHighlight, R([](auto& v, auto&) { return v.ClearLayerHighlight(); })},
+        {CaptureThumbnail, R([](auto& v, auto&) { return v.CaptureThumbnail(); })},
+        {SetReferenceMesh, R([pos, idx](auto& v, auto&) { return v.SetReferenceMesh(pos, idx); })},
+        {ClearReferenceMesh, R([](auto& v, auto&) { return v.ClearReferenceMesh(); })},
+        {SetReferenceVisible, R([](auto& v, auto&) { return v.SetReferenceVisible(true); })},
+        {SetReferenceOpacity, R([](auto& v, auto&) { return v.SetReferenceOpacity(0.35); })},
+        {SetReferenceTransform, R([](auto& v, auto&) { return v.SetReferenceTransform(0, 0, 0, 0, 0, 0, 1); })},
+        {SetDirty, R([](auto&, auto& p) { return p.SetDirty(true); })},
+        {Confirm, R([](auto&, auto& p) { return p.Confirm("Reset?"); })},
+        {CopyText, R([](auto&, auto& p) { return p.CopyText("x"); })},
+        {SetUiTextScale, R([](auto&, auto& p) { return p.SetUiTextScale("--ui-scale:1"); })},
+        {StartSidebarResize, R([](auto&, auto& p) { return p.StartSidebarResize(); })},
+        {LoadHelpChapter, R([](auto&, auto& p) { return p.LoadHelpChapter("help/intro.html"); })},
+        {AttachHelpLinks, R([](auto&, auto& p) { return p.AttachHelpLinks(nullptr, "NavigateToChapter"); })},
+        {DetachHelpLinks, R([](auto&, auto& p) { p.DetachHelpLinks(); })},
+        {AttachUndoRedoKeys, R([](auto&, auto& p) { return p.AttachUndoRedoKeys(nullptr); })},
+        {DetachUndoRedoKeys, R([](auto&, auto& p) { p.DetachUndoRedoKeys(); })},
+        {GetElementRect, R([el](auto&, auto& p) { return p.GetElementRect(el); })},
+        {CapturePointer, R([el](auto&, auto& p) { return p.CapturePointer(el, 1); })},
+        {ReleasePointer, R([el](auto&, auto& p) { return p.ReleasePointer(el, 1); })},
+        {SetDragState, R([](auto&, auto& p) { return p.SetDragState(true); })},
+        {DrawHeightmap, R([el](auto&, auto& p) { return p.DrawHeightmap(el, Platform::Bytes(4), 2); })},
+        {DrawWaveform, R([el](auto&, auto& p) { return p.DrawWaveform(el, std::vector<int8_t>(120)); })},
+        {StartSplitResize, R([](auto&, auto& p) { return p.StartSplitResize(nullptr, "SetSplitWidthPct"); })},
+        {AttachPotteryInput, R([](auto& v, auto&) { return v.AttachPotteryInput(nullptr, "pottery"); })},
+        {SetSurfaceToolActive, R([](auto& v, auto&) { return v.SetSurfaceToolActive(false); })},
+        {SetWheelSpeed, R([](auto& v, auto&) { return v.SetWheelSpeed(0); })},
+        {SetPotteryTool, R([](auto& v, auto&) { return v.SetPotteryTool(""); })},
+        {SetPotteryPerformance, R([](auto& v, auto&) { return v.SetPotteryPerformance("balanced"); })},
+        {SetPatternSpacing, R([](auto& v, auto&) { return v.SetPatternSpacing(1); })},
+        {SetPatternAutoSpace, R([](auto& v, auto&) { return v.SetPatternAutoSpace(true, 4, 1.2); })},
+        {ShowToolPreview, R([](auto& v, auto&) { return v.ShowToolPreview("Push", 1, 2, "Round", "Star", "Wave", 3); })},
+        {ClearPotteryOverlay, R([](auto& v, auto&) { return v.ClearPotteryOverlay(); })},
+        {EvaluatePotteryPoints, R([](auto& v, auto&) { return v.EvaluatePotteryPoints({1, 2}); })},
+        {SetPotteryBusy, R([](auto& v, auto&) { return v.SetPotteryBusy(true); })},
+        {LeavePottery1, R([](auto& v, auto&) { return v.LeavePottery1(); })},
+        {LeavePottery2, R([](auto& v, auto&) { return v.LeavePottery2(); })},
+        {LeavePottery3, R([](auto& v, auto&) { return v.LeavePottery3(); })},
+        {PickTextFile, R([](auto&, auto& p) { return p.PickTextFile("Open", "project", {".kelmora"}); })},
+        {ClickElement, R([](auto&, auto& p) { return p.ClickElement("project-input"); })},
+        {PickFileAsDataUrl, R([](auto&, auto& p) { return p.PickFileAsDataUrl("image/*", 2097152); })},
+        {PickFileAsBase64, R([](auto&, auto& p) { return p.PickFileAsBase64(".stl,.obj", 83886080); })},
+        {ExtractContour, R([](auto&, auto& p) { return p.ExtractContour("data:,", 32); })},
+        {SaveFileAs, R([](auto&, auto& p) { return p.SaveFileAs("a.txt", "x", false, "d", "text/plain", "t"); })},
+        {DownloadBytes, R([](auto&, auto& p) { return p.DownloadBytes("a.bin", Platform::Bytes{1}, "application/octet-stream"); })},
+        {DownloadText, R([](auto&, auto& p) { return p.DownloadText("a.txt", "x", "text/plain"); })},
+    };
+}
+
+Seen Expected(CallFailure f) {
+    switch (f) {
+    case CallFailure::Ignored: return Seen::WentOn;
+    case CallFailure::Reported: return Seen::Message;
+    default: return Seen::Thrown;
+    }
+}
+
+struct FailurePolicyTest : PageFixture {
+    ViewerCalls viewer{bridge};
+    PageCalls pageCalls{bridge};
+
+    Seen Try(const Row& row) {
+        try {
+            return Run(row(viewer, pageCalls));
+        } catch (const Platform::ScriptException&) {
+            return Seen::Thrown;
+        }
+    }
+};
+
+TEST_F(FailurePolicyTest, EveryFunctionFailsAsItsRowSays) {
+    auto rows = Rows();
+    std::set<std::string_view> names;
+    for (const auto& fn : PageFunctions) {
+        EXPECT_TRUE(names.insert(fn.Name).second) << "listed twice: " << fn.Name;
+        auto row = rows.find(fn.Name);
+        ASSERT_NE(row, rows.end()) << "no wrapper row for " << fn.Name;
+        page.Calls.clear();
+        page.FailWith(std::string(fn.Name), "page says no");
+        EXPECT_EQ(Try(row->second), Expected(fn.Failure)) << fn.Name;
+        ASSERT_FALSE(page.Calls.empty()) << fn.Name << " was not called";
+        EXPECT_EQ(page.Calls.back().Name, fn.Name);
+        page.Succeed(std::string(fn.Name));
+        // A call the page answers does not fail, whatever the rule.
+        if (fn.Name != PageFn::CaptureThumbnail && fn.Name != PageFn::GetElementRect && fn.Name != PageFn::Confirm)
+            EXPECT_NE(Try(row->second), Seen::Thrown) << fn.Name;
+    }
+    EXPECT_EQ(rows.size(), PageFunctions.size());
+}
+
+TEST_F(FailurePolicyTest, ReportedFailuresCarryThePagesText) {
+    page.FailWith(std::string(PageFn::LoadHelpChapter), "404 for help/x.html");
+    auto r = Run(pageCalls.LoadHelpChapter("help/x.html"));
+    ASSERT_FALSE(r);
+    EXPECT_NE(r.Message().find("404 for help/x.html"), std::string::npos);
+}
+
+TEST_F(FailurePolicyTest, TypedResultsAreCheckedBeforeUse) {
+    page.Answer(std::string(PageFn::Confirm), true);
+    EXPECT_TRUE(Run(pageCalls.Confirm("go?")));
+    page.Answer(std::string(PageFn::Confirm), "yes");
+    EXPECT_FALSE(Run(pageCalls.Confirm("go?"))) << "an answer that is not a boolean counts as no";
+
+    Platform::ElementReference el{"e"};
+    std::pair<Json, bool> rects[] = {{Json::array({1, 2, 30, 40}), true}, {Json::array({1, 2, 30}), false},
+                                     {Json::array({1, 2, 0, 40}), false}, {Json::array({1, 2, 30, -1}), false},
+                                     {Json("x"), false}};
+    for (const auto& [answer, ok] : rects) {
+        page.Answer(std::string(PageFn::GetElementRect), answer);
+        auto rect = Run(pageCalls.GetElementRect(el));
+        EXPECT_EQ(rect.has_value(), ok) << answer.dump();
+    }
+
+    page.Answer(std::string(PageFn::CaptureThumbnail), "iVBORw0KGgo=");
+    auto png = Run(viewer.CaptureThumbnail());
+    ASSERT_TRUE(png.has_value());
+    EXPECT_EQ((*png)[1], 'P');
+    page.Answer(std::string(PageFn::CaptureThumbnail), "data:image/png;base64,iVBORw0KGgo=");
+    EXPECT_FALSE(Run(viewer.CaptureThumbnail()).has_value()) << "only plain Base64 is accepted";
+    EXPECT_EQ(page.Calls.back().Args, Json::array({256}));
+}
+
+struct MeshUploadTest : PageFixture {
+    ViewerCalls viewer{bridge};
+    std::vector<double> pos = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0};
+    std::vector<uint32_t> idx = {0, 1, 2, 1, 3, 2};
+    std::vector<double> nrm = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+};
+
+TEST_F(MeshUploadTest, SameIndexCountSendsNullAndTheViewerKeepsItsTriangles) {
+    EXPECT_TRUE(Run(viewer.SetMesh(pos, idx, nrm)));
+    Json first = page.Calls.back().Args;
+    EXPECT_EQ(first[0], EncodeBase64(std::span<const uint8_t>(
+                            reinterpret_cast<const uint8_t*>(std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}.data()), 48)));
+    EXPECT_TRUE(first[1].is_string());
+    EXPECT_TRUE(first[2].is_string());
+    EXPECT_TRUE(Run(viewer.SetMesh(pos, idx, {})));
+    EXPECT_TRUE(page.Calls.back().Args[1].is_null());
+    EXPECT_TRUE(page.Calls.back().Args[2].is_null()) << "no normals: null";
+    EXPECT_EQ(viewer.HeldIndexCount(), 6);
+}
+
+TEST_F(MeshUploadTest, AFailedUploadMakesTheNextOneSendItsIndices) {
+    page.FailWith(std::string(PageFn::SetMesh), "out of memory");
+    EXPECT_FALSE(Run(viewer.SetMesh(pos, idx, nrm)));
+    EXPECT_EQ(viewer.HeldIndexCount(), -1);
+    page.Succeed(std::string(PageFn::SetMesh));
+    EXPECT_TRUE(Run(viewer.SetMesh(pos, idx, nrm)));
+    EXPECT_TRUE(page.Calls.back().Args[1].is_string()) << "the page never received these indices";
+    // A viewer set up again holds nothing either.
+    Run(viewer.Init());
+    EXPECT_TRUE(Run(viewer.SetMesh(pos, idx, nrm)));
+    EXPECT_TRUE(page.Calls.back().Args[1].is_string());
+}
+
+TEST_F(MeshUploadTest, LargeBuffersEncodeAcrossChunks) {
+    std::vector<double> big(3 * 5000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = double(i) * 0.5;
+    std::vector<float> asFloat(big.begin(), big.end());
+    std::string expected = EncodeBase64(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(asFloat.data()), asFloat.size() * 4));
+    EXPECT_EQ(Platform::ToJsonText(Float32Base64{big}), "\"" + expected + "\"");
+}
+
+} // namespace
+} // namespace Kelmora::Services::Testing
