@@ -29,12 +29,8 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-WriteResult WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> data) {
-    WriteResult result;
-    if (path.empty() || !path.has_filename()) {
-        result.Error = "Cannot write a file without a name.";
-        return result;
-    }
+Status WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> data) {
+    if (path.empty() || !path.has_filename()) return Fail(ErrorKind::InvalidData, "Cannot write a file without a name.");
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
 
@@ -42,10 +38,7 @@ WriteResult WriteFileAtomic(const std::filesystem::path& path, std::span<const u
     mode_t mode = 0644;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            result.Error = "Cannot write '" + path.string() + "': a folder is in the way.";
-            return result;
-        }
+        if (S_ISDIR(st.st_mode)) return Fail(ErrorKind::IoFailure, "Cannot write '" + path.string() + "': a folder is in the way.");
         mode = st.st_mode & 07777;
     }
 
@@ -54,21 +47,14 @@ WriteResult WriteFileAtomic(const std::filesystem::path& path, std::span<const u
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         temp = folder / ("." + path.filename().string() + ".tmp-" + RandomSuffix());
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST) {
-            result.Error = ErrnoText("Cannot create a temporary file for", path, errno);
-            return result;
-        }
+        if (fd < 0 && errno != EEXIST) return Fail(ErrorKind::IoFailure, ErrnoText("Cannot create a temporary file for", path, errno));
     }
-    if (fd < 0) {
-        result.Error = ErrnoText("Cannot create a temporary file for", path, EEXIST);
-        return result;
-    }
+    if (fd < 0) return Fail(ErrorKind::IoFailure, ErrnoText("Cannot create a temporary file for", path, EEXIST));
 
-    auto fail = [&](const char* what, int err) {
+    auto fail = [&](const char* what, int err) -> Status {
         ::close(fd);
         ::unlink(temp.c_str());
-        result.Error = ErrnoText(what, path, err);
-        return result;
+        return Fail(ErrorKind::IoFailure, ErrnoText(what, path, err));
     };
 
     const uint8_t* p = data.data();
@@ -87,14 +73,12 @@ WriteResult WriteFileAtomic(const std::filesystem::path& path, std::span<const u
     if (::close(fd) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        result.Error = ErrnoText("Cannot close", path, err);
-        return result;
+        return Fail(ErrorKind::IoFailure, ErrnoText("Cannot close", path, err));
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
-        result.Error = ErrnoText("Cannot replace", path, err);
-        return result;
+        return Fail(ErrorKind::IoFailure, ErrnoText("Cannot replace", path, err));
     }
     // Make the rename itself durable; a failure here does not undo the write.
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -102,59 +86,52 @@ WriteResult WriteFileAtomic(const std::filesystem::path& path, std::span<const u
         ::fsync(dfd);
         ::close(dfd);
     }
-    result.Ok = true;
-    return result;
+    return {};
 }
 
-WriteResult WriteFileAtomic(const std::filesystem::path& path, std::string_view text) {
+Status WriteFileAtomic(const std::filesystem::path& path, std::string_view text) {
     return WriteFileAtomic(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-ReadResult ReadFileBounded(const std::filesystem::path& path, uint64_t maxBytes) {
-    ReadResult result;
+Result<std::string> ReadFileBounded(const std::filesystem::path& path, uint64_t maxBytes) {
     // Non-blocking, so a FIFO cannot stall the open before it is refused below
     // (regular files ignore the flag).
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        if (errno == ENOENT) result.NotFound = true;
-        result.Error = ErrnoText("Cannot open", path, errno);
-        return result;
+        const int err = errno;
+        return Fail(err == ENOENT ? ErrorKind::NotFound : ErrorKind::IoFailure, ErrnoText("Cannot open", path, err));
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        result.Error = ErrnoText("Cannot read", path, errno);
+        const int err = errno;
         ::close(fd);
-        return result;
+        return Fail(ErrorKind::IoFailure, ErrnoText("Cannot read", path, err));
     }
     if (!S_ISREG(st.st_mode)) {
-        result.Error = "Cannot read '" + path.string() + "': not a regular file.";
         ::close(fd);
-        return result;
+        return Fail(ErrorKind::IoFailure, "Cannot read '" + path.string() + "': not a regular file.");
     }
     if (static_cast<uint64_t>(st.st_size) > maxBytes) {
-        result.Error = "The file '" + path.string() + "' is too large (" + std::to_string(st.st_size) +
-                       " bytes, at most " + std::to_string(maxBytes) + ").";
         ::close(fd);
-        return result;
+        return Fail(ErrorKind::TooLarge, "The file '" + path.string() + "' is too large (" + std::to_string(st.st_size) +
+                                             " bytes, at most " + std::to_string(maxBytes) + ").");
     }
-    result.Data.resize(static_cast<size_t>(st.st_size));
+    std::string data(static_cast<size_t>(st.st_size), '\0');
     size_t got = 0;
-    while (got < result.Data.size()) {
-        ssize_t n = ::read(fd, result.Data.data() + got, result.Data.size() - got);
+    while (got < data.size()) {
+        ssize_t n = ::read(fd, data.data() + got, data.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;
-            result.Error = ErrnoText("Cannot read", path, errno);
-            result.Data.clear();
+            const int err = errno;
             ::close(fd);
-            return result;
+            return Fail(ErrorKind::IoFailure, ErrnoText("Cannot read", path, err));
         }
         if (n == 0) break;  // the file shrank while we read it
         got += static_cast<size_t>(n);
     }
-    result.Data.resize(got);
+    data.resize(got);
     ::close(fd);
-    result.Ok = true;
-    return result;
+    return data;
 }
 
 }  // namespace Kelmora::Services

@@ -10,26 +10,18 @@
 #include <string>
 #include <string_view>
 
-namespace Kelmora::Services {
+#include "model/Result.h"
 
-struct WriteResult {
-    bool Ok = false;
-    std::string Error;  // empty when Ok
-    explicit operator bool() const { return Ok; }
-};
+namespace Kelmora::Services {
 
 // Writes `data` to `path` atomically. The parent folder must exist; nothing is
 // created besides the temporary file, which is removed again on any failure.
-WriteResult WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> data);
-WriteResult WriteFileAtomic(const std::filesystem::path& path, std::string_view text);
+// Fails with InvalidData for a path without a file name, IoFailure otherwise.
+Status WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> data);
+Status WriteFileAtomic(const std::filesystem::path& path, std::string_view text);
 
-// Reads a whole file, refusing one larger than maxBytes (checked before reading).
-struct ReadResult {
-    bool Ok = false;
-    bool NotFound = false;  // no file at the path (Ok is false)
-    std::string Data;
-    std::string Error;
-};
-ReadResult ReadFileBounded(const std::filesystem::path& path, uint64_t maxBytes);
+// Reads a whole file, refusing one larger than maxBytes (checked before reading):
+// NotFound when no file is at the path, TooLarge, IoFailure (also for a folder or a FIFO).
+Result<std::string> ReadFileBounded(const std::filesystem::path& path, uint64_t maxBytes);
 
 }  // namespace Kelmora::Services

@@ -13,11 +13,7 @@ FolderResult Under(FolderResult base, std::initializer_list<std::string_view> pa
     return UserFolders::Ensure(p);
 }
 
-WriteResult Failure(std::string text) {
-    WriteResult r;
-    r.Error = std::move(text);
-    return r;
-}
+Status Failure(std::string text) { return Fail(ErrorKind::InvalidData, std::move(text)); }
 
 }  // namespace
 
@@ -49,7 +45,7 @@ std::pair<std::string, std::string> FileService::EncodeMeshForJs(const std::vect
     return {Float64ToFloat32Base64(positions), Int32ToUint32Base64(indices)};
 }
 
-WriteResult FileService::SaveProjectAsync(Models::CeramicModel& model, const std::filesystem::path& path) const {
+Status FileService::SaveProjectAsync(Models::CeramicModel& model, const std::filesystem::path& path) const {
     model.ModifiedAt = Models::DateTime::Now();
     ProjectFile::WriteOutcome text = ProjectFile::Serialize(model);
     if (!text.Ok) return Failure(std::move(text.Error));
@@ -58,16 +54,16 @@ WriteResult FileService::SaveProjectAsync(Models::CeramicModel& model, const std
 
 ProjectFileLoad FileService::LoadProjectAsync(const std::filesystem::path& path) const {
     ProjectFileLoad out;
-    ReadResult file = ReadFileBounded(path, ProjectFile::MaxFileBytes);
-    if (file.NotFound) {
+    Result<std::string> file = ReadFileBounded(path, ProjectFile::MaxFileBytes);
+    if (file.Is(ErrorKind::NotFound)) {
         out.Ok = true;
         return out;
     }
-    if (!file.Ok) {
-        out.Error = std::move(file.Error);
+    if (!file) {
+        out.Error = file.Message();
         return out;
     }
-    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.Data.data()), file.Data.size());
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file->data()), file->size());
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) bytes = bytes.subspan(3);
     ProjectFile::ReadOutcome read = ProjectFile::Parse(DecodeUtf8Lossy(bytes));
     if (!read.Ok) {
@@ -79,21 +75,21 @@ ProjectFileLoad FileService::LoadProjectAsync(const std::filesystem::path& path)
     return out;
 }
 
-WriteResult FileService::ExportStlAsync(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+Status FileService::ExportStlAsync(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                         const std::filesystem::path& path) const {
     BytesResult bytes = StlFile::BuildStlBinary(positions, indices, path.stem().string());
     if (!bytes.Ok) return Failure(std::move(bytes.Error));
     return WriteFileAtomic(path, bytes.Bytes);
 }
 
-WriteResult FileService::ExportObjAsync(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+Status FileService::ExportObjAsync(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                         const std::filesystem::path& path) const {
     TextResult text = ObjFile::BuildObjAscii(positions, indices, path.stem().string());
     if (!text.Ok) return Failure(std::move(text.Error));
     return WriteFileAtomic(path, text.Text);
 }
 
-WriteResult FileService::ExportGCodeAsync(std::string_view gcode, const std::filesystem::path& path) const {
+Status FileService::ExportGCodeAsync(std::string_view gcode, const std::filesystem::path& path) const {
     return WriteFileAtomic(path, gcode);
 }
 

@@ -71,15 +71,15 @@ public:
 
     // Sets the model's ModifiedAt to now (also when the write then fails) and
     // writes the project text to the path, replacing an existing file.
-    WriteResult SaveProjectAsync(Models::CeramicModel& model, const std::filesystem::path& path) const;
+    Status SaveProjectAsync(Models::CeramicModel& model, const std::filesystem::path& path) const;
     // No model (and no failure) when no file exists at the path.
     ProjectFileLoad LoadProjectAsync(const std::filesystem::path& path) const;
     // Binary STL / OBJ named after the path's stem, and G-code text.
-    WriteResult ExportStlAsync(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+    Status ExportStlAsync(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                const std::filesystem::path& path) const;
-    WriteResult ExportObjAsync(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+    Status ExportObjAsync(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                const std::filesystem::path& path) const;
-    WriteResult ExportGCodeAsync(std::string_view gcode, const std::filesystem::path& path) const;
+    Status ExportGCodeAsync(std::string_view gcode, const std::filesystem::path& path) const;
 };
 
 }  // namespace Kelmora::Services

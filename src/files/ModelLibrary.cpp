@@ -340,10 +340,10 @@ LibraryListing LibraryService::LoadAllAsync() const {
         LibraryEntry entry;
         entry.Name = stem;
         if (fs::is_regular_file(thumb, fe)) {
-            ReadResult bytes = ReadFileBounded(thumb, MaxThumbnailBytes);
-            if (bytes.Ok) entry.ThumbnailDataUrl = DataUrl(bytes.Data);
-            else if (!bytes.NotFound)
-                out.Skipped.push_back({thumb.filename().string(), "The thumbnail was not read: " + bytes.Error});
+            Result<std::string> bytes = ReadFileBounded(thumb, MaxThumbnailBytes);
+            if (bytes) entry.ThumbnailDataUrl = DataUrl(*bytes);
+            else if (!bytes.Is(ErrorKind::NotFound))
+                out.Skipped.push_back({thumb.filename().string(), "The thumbnail was not read: " + bytes.Message()});
         }
         if (auto head = ReadHeadBytes(file)) {
             HeadInfo info = ReadHead(*head);
@@ -390,8 +390,8 @@ LibrarySaveResult LibraryService::SaveAsync(Models::CeramicModel& model, std::op
         out.Error = text.Error;
         return out;
     }
-    if (WriteResult w = WriteFileAtomic(projectPath, text.Text); !w) {
-        out.Error = w.Error;
+    if (Status w = WriteFileAtomic(projectPath, text.Text); !w) {
+        out.Error = w.Message();
         return out;
     }
 
@@ -399,8 +399,8 @@ LibrarySaveResult LibraryService::SaveAsync(Models::CeramicModel& model, std::op
     // A thumbnail over the read limit would never be shown: it is not kept.
     const bool withImage = image && !image->empty() && image->size() <= MaxThumbnailBytes;
     if (withImage) {
-        if (WriteResult w = WriteFileAtomic(thumbPath, *image); !w) {
-            out.Error = w.Error;
+        if (Status w = WriteFileAtomic(thumbPath, *image); !w) {
+            out.Error = w.Message();
             return out;
         }
         entry.ThumbnailPath = thumbPath.string();
@@ -423,12 +423,12 @@ LibraryLoadResult LibraryService::LoadAsync(const LibraryEntry& entry) const {
         out.Error = "The entry has no project file.";
         return out;
     }
-    ReadResult file = ReadFileBounded(entry.ProjectPath, MaxProjectBytes);
-    if (!file.Ok) {
-        out.Error = file.NotFound ? "The project file no longer exists." : file.Error;
+    Result<std::string> file = ReadFileBounded(entry.ProjectPath, MaxProjectBytes);
+    if (!file) {
+        out.Error = file.Is(ErrorKind::NotFound) ? "The project file no longer exists." : file.Message();
         return out;
     }
-    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.Data.data()), file.Data.size());
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file->data()), file->size());
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) bytes = bytes.subspan(3);
     ProjectFile::ReadOutcome read = ProjectFile::Parse(DecodeUtf8Lossy(bytes));
     if (!read.Ok) {

@@ -253,13 +253,13 @@ void PatternLibraryService::EnsureLoaded() {
         if (!EndsWith(name, Extension) || name.size() == Extension.size()) continue;
         std::error_code fe;
         if (!it->is_regular_file(fe) || fe) continue;
-        ReadResult text = ReadFileBounded(file, MaxSvgBytes);
-        if (!text.Ok) {
-            if (!text.NotFound) skipped_.push_back({name, text.Error});
+        Result<std::string> text = ReadFileBounded(file, MaxSvgBytes);
+        if (!text) {
+            if (!text.Is(ErrorKind::NotFound)) skipped_.push_back({name, text.Message()});
             continue;
         }
         const std::string id = name.substr(0, name.size() - Extension.size());
-        if (auto p = ReadPattern(id, text.Data, file.string())) patterns_.push_back(std::move(*p));
+        if (auto p = ReadPattern(id, *text, file.string())) patterns_.push_back(std::move(*p));
         else skipped_.push_back({name, std::string(NoOutlineError)});
     }
     Sort();
@@ -316,8 +316,8 @@ std::optional<Models::UserPattern> PatternLibraryService::Import(std::string_vie
     }
     // The stem is [a-z0-9-] only; the whitelist path keeps it inside the folder all the same.
     const fs::path file = SafeFilePath(folder, *stem, Extension, DefaultStem);
-    if (WriteResult w = WriteFileAtomic(file, svgText); !w) {
-        error = w.Error;
+    if (Status w = WriteFileAtomic(file, svgText); !w) {
+        error = w.Message();
         return std::nullopt;
     }
     auto pattern = ReadPattern(*stem, svgText, file.string());

@@ -55,23 +55,14 @@ std::string PrinterConfigService::SanitizeFileName(std::string_view name) {
     return SanitizeFileStem(name, Models::DefaultPrinterConfigName);
 }
 
-WriteResult PrinterConfigService::SaveConfigAsync(const PrinterConfig& config) const {
-    WriteResult result;
+Status PrinterConfigService::SaveConfigAsync(const PrinterConfig& config) const {
     FolderResult folder = GetConfigDirectory();
-    if (!folder) {
-        result.Error = std::move(folder.Error);
-        return result;
-    }
+    if (!folder) return Fail(ErrorKind::IoFailure, std::move(folder.Error));
     ProjectFile::WriteOutcome text = ProjectFile::SerializePrinterConfig(config);
-    if (!text.Ok) {
-        result.Error = std::move(text.Error);
-        return result;
-    }
+    if (!text.Ok) return Fail(ErrorKind::InvalidData, std::move(text.Error));
     auto path = PathInsideFolder(folder.Path, SanitizeFileName(config.Name) + std::string(FileExtension));
-    if (!path) {  // cannot happen with a sanitised stem; kept as the last guard
-        result.Error = "The configuration name does not give a usable file name.";
-        return result;
-    }
+    // Cannot happen with a sanitised stem; kept as the last guard.
+    if (!path) return Fail(ErrorKind::InvalidData, "The configuration name does not give a usable file name.");
     return WriteFileAtomic(*path, text.Text);
 }
 
@@ -100,9 +91,9 @@ PrinterConfigsLoad PrinterConfigService::LoadAllConfigsAsync() const {
     }
     std::sort(files.begin(), files.end());
     for (const auto& p : files) {
-        ReadResult file = ReadFileBounded(p, MaxConfigFileBytes);
-        if (!file.Ok) continue;
-        std::string_view text = file.Data;
+        Result<std::string> file = ReadFileBounded(p, MaxConfigFileBytes);
+        if (!file) continue;
+        std::string_view text = *file;
         if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         ProjectFile::PrinterConfigRead read = ProjectFile::ParsePrinterConfig(text);
         if (read.Ok && read.Config) out.Configs.push_back(std::move(*read.Config));

@@ -35,7 +35,7 @@ public:
     static std::string SanitizeFileName(std::string_view name);
 
     // Writes <folder>/<sanitised name>.json, replacing a file of that name.
-    WriteResult SaveConfigAsync(const Models::PrinterConfig& config) const;
+    Status SaveConfigAsync(const Models::PrinterConfig& config) const;
 
     // Every configuration that could be read, in file-name order; damaged,
     // oversized and null files are skipped.

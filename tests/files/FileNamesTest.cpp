@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Kelmora;
 using namespace Kelmora::Services;
 
 TEST(FileNames, SanitizerTable) {
@@ -85,11 +86,11 @@ TEST_F(AtomicWriteTest, FailedWriteKeepsTheOldFile) {
     struct rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    WriteResult r = WriteFileAtomic(path, std::string(5000, 'n'));
+    Status r = WriteFileAtomic(path, std::string(5000, 'n'));
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(r.Ok);
-    EXPECT_FALSE(r.Error.empty());
+    EXPECT_TRUE(r.Is(ErrorKind::IoFailure));
+    EXPECT_FALSE(r.Message().empty());
     EXPECT_EQ(ReadAll(path), "old");
     size_t entries = 0;
     for (auto& e : std::filesystem::directory_iterator(home)) (void)e, ++entries;
@@ -98,22 +99,22 @@ TEST_F(AtomicWriteTest, FailedWriteKeepsTheOldFile) {
 
 TEST_F(AtomicWriteTest, FailuresAreReported) {
     // A missing folder, and a folder standing where the file should be.
-    EXPECT_FALSE(WriteFileAtomic(home / "missing" / "x.txt", std::string_view("x")).Ok);
+    EXPECT_TRUE(WriteFileAtomic(home / "missing" / "x.txt", std::string_view("x")).Is(ErrorKind::IoFailure));
     std::filesystem::create_directories(home / "dir");
-    WriteResult r = WriteFileAtomic(home / "dir", std::string_view("x"));
-    EXPECT_FALSE(r.Ok);
+    Status r = WriteFileAtomic(home / "dir", std::string_view("x"));
+    EXPECT_TRUE(r.Is(ErrorKind::IoFailure));
+    EXPECT_TRUE(WriteFileAtomic(std::filesystem::path(), std::string_view("x")).Is(ErrorKind::InvalidData));
     EXPECT_TRUE(std::filesystem::is_directory(home / "dir"));
 }
 
 TEST_F(AtomicWriteTest, BoundedRead) {
     WriteAll(home / "big", std::string(100, 'x'));
-    EXPECT_TRUE(ReadFileBounded(home / "big", 100).Ok);
-    ReadResult tooBig = ReadFileBounded(home / "big", 99);
-    EXPECT_FALSE(tooBig.Ok);
-    EXPECT_TRUE(tooBig.Data.empty());
-    ReadResult missing = ReadFileBounded(home / "none", 10);
-    EXPECT_FALSE(missing.Ok);
-    EXPECT_TRUE(missing.NotFound);
+    EXPECT_EQ(ReadFileBounded(home / "big", 100).ValueOr(""), std::string(100, 'x'));
+    Result<std::string> tooBig = ReadFileBounded(home / "big", 99);
+    EXPECT_TRUE(tooBig.Is(ErrorKind::TooLarge));
+    Result<std::string> missing = ReadFileBounded(home / "none", 10);
+    EXPECT_FALSE(missing.Ok());
+    EXPECT_TRUE(missing.Is(ErrorKind::NotFound));
 }
 
 TEST_F(AtomicWriteTest, BoundedReadRefusesAFifoWithoutWaiting) {
@@ -127,10 +128,10 @@ TEST_F(AtomicWriteTest, BoundedReadRefusesAFifoWithoutWaiting) {
         read.wait();
         FAIL() << "reading a FIFO blocked";
     }
-    ReadResult r = read.get();
-    EXPECT_FALSE(r.Ok);
-    EXPECT_FALSE(r.NotFound);
-    EXPECT_NE(r.Error.find("not a regular file"), std::string::npos) << r.Error;
+    Result<std::string> r = read.get();
+    EXPECT_FALSE(r.Ok());
+    EXPECT_TRUE(r.Is(ErrorKind::IoFailure));
+    EXPECT_NE(r.Message().find("not a regular file"), std::string::npos) << r.Message();
 }
 
 class UserFoldersTest : public TempHomeTest {};

@@ -86,14 +86,14 @@ TEST_F(FileServiceTest, ProjectSaveAndLoad) {
 TEST_F(FileServiceTest, FailedSaveStillStampsTheModelAndKeepsTheOldFile) {
     CeramicModel m;
     m.ModifiedAt = *DateTime::Parse("2000-01-01T00:00:00Z");
-    WriteResult r = svc.SaveProjectAsync(m, home / "no-such-folder" / "x.kel");
-    EXPECT_FALSE(r.Ok);
+    Kelmora::Status r = svc.SaveProjectAsync(m, home / "no-such-folder" / "x.kel");
+    EXPECT_TRUE(r.Is(Kelmora::ErrorKind::IoFailure));
     EXPECT_NE(m.ModifiedAt, *DateTime::Parse("2000-01-01T00:00:00Z"));
 
     auto path = home / "keep.kel";
     WriteAll(path, "old");
     m.Height = std::nan("");
-    EXPECT_FALSE(svc.SaveProjectAsync(m, path).Ok);
+    EXPECT_TRUE(svc.SaveProjectAsync(m, path).Is(Kelmora::ErrorKind::InvalidData));
     EXPECT_EQ(ReadAll(path), "old");
 }
 
@@ -112,7 +112,7 @@ TEST_F(FileServiceTest, MeshAndGCodeExports) {
     EXPECT_EQ(ReadAll(folder / "vase.gcode"), "G28\n");
 
     // A broken mesh writes nothing.
-    EXPECT_FALSE(svc.ExportStlAsync(pos, {0, 1, 5}, folder / "broken.stl").Ok);
+    EXPECT_TRUE(svc.ExportStlAsync(pos, {0, 1, 5}, folder / "broken.stl").Is(Kelmora::ErrorKind::InvalidData));
     EXPECT_FALSE(std::filesystem::exists(folder / "broken.stl"));
 }
 

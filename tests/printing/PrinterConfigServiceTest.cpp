@@ -87,6 +87,6 @@ TEST_F(PrinterConfigFiles, FolderInTheWayIsReported) {
     auto data = UserFolders::DataFolder().Path / std::string(UserFolders::ApplicationFolderName);
     std::filesystem::create_directories(data);
     WriteAll(data / std::string(UserFolders::PrinterFolderName), "a file");
-    EXPECT_FALSE(svc.SaveConfigAsync(PrinterConfig{}).Ok);
+    EXPECT_TRUE(svc.SaveConfigAsync(PrinterConfig{}).Is(Kelmora::ErrorKind::IoFailure));
     EXPECT_FALSE(svc.LoadAllConfigsAsync().Ok);
 }
