@@ -1,0 +1,148 @@
+#pragma once
+// Every piece of the main window's state in one record: the current document and configuration,
+// the lists filled at initialisation, the refresh bookkeeping, the panels, menus, dialogs and
+// overlays. Regions read it; commands change it. Values here are the ones a new window starts with;
+// initialisation replaces a few of them from the settings.
+//
+// Dialog fields live in `dialogs` (DialogState) and the splash, agreement and export overlay in
+// `overlays` (OverlayState), each next to the code that draws them.
+#include "files/ModelLibrary.h"
+#include "main_window/DropdownTables.h"
+#include "main_window/dialogs/DialogState.h"
+#include "main_window/overlays/OverlayState.h"
+#include "model/CeramicModel.h"
+#include "model/PrinterConfig.h"
+#include "model/RenderingSettings.h"
+#include "platform/Dispatcher.h"
+#include "platform/ScriptBridge.h"
+#include "pottery/PotteryTool.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace Kelmora::Components::Layout {
+
+// Fixed texts that fields start with, and the choices they are one of.
+namespace StateKeys {
+inline constexpr const char* DisplayModes[3] = {"realistic", "simple", "technical"};
+inline constexpr const char* MetricUnit = "mm";
+inline constexpr const char* InchUnit = "in";
+inline constexpr const char* SurfaceColor = "#c8a27a";
+inline constexpr const char* FirstSideTab = "shape";
+inline constexpr const char* FirstSettingsSection = "general";
+}  // namespace StateKeys
+
+struct MainState {
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    // Document and configuration.
+    Models::CeramicModel model;
+    Models::PrinterConfig printerConfig;
+    Models::RenderingSettings renderingSettings;
+    Models::MeshQuality exportQuality = Models::MeshQuality::High;  // STL and OBJ exports only
+    std::string surfaceColorHex = StateKeys::SurfaceColor;
+    std::string displayMode = StateKeys::DisplayModes[0];
+    std::string dimensionUnit = StateKeys::MetricUnit;
+    bool isDirty = false;
+    bool dirtyTrackingOn = false;
+    bool lastSyncedDirty = false;
+    std::optional<Services::LibraryEntry> activeLibraryEntry;
+    std::optional<std::string> lastSavedStem;
+    std::string statusText;
+
+    // Lists filled at initialisation.
+    std::vector<std::pair<Models::Texture1DType, std::string>> textures1D;
+    std::vector<std::pair<Models::Texture2DType, std::string>> textures2D;
+    std::vector<Models::PrinterConfig> printerPresets;
+    std::vector<Services::LibraryEntry> libraryEntries;
+
+    // Last mesh and refresh bookkeeping.
+    std::vector<double> lastMeshPositions;
+    std::vector<uint32_t> lastMeshIndices;
+    int lastSentIndexCount = -1;  // none sent yet
+    std::optional<std::vector<uint8_t>> heightmapCache;
+    std::optional<std::string> heightmapKey;
+    bool refreshInProgress = false, refreshPending = false, draftQuality = false, profileDragActive = false,
+         throttledRefreshSkipped = false;
+    TimePoint refreshStartedAt = TimePoint::min(), lastThrottledRefreshAt = TimePoint::min(),
+              lastDragEndAt = TimePoint::min();
+    std::optional<Platform::CancellationSource> debounceDraftCts, debounceFullCts;
+    bool sdfLoftAvailable = false;
+    int meshRotationX = 0, meshRotationY = 0, meshRotationZ = 0;  // degrees
+    bool meshRotationResetPending = false;
+    Platform::ObjectReferencePtr profileHandlesRef;
+    Platform::ObjectReferencePtr potteryCallbackRef;
+    std::optional<Models::PathSimulationResult> lastPathSimulation;
+
+    // Panels, tabs and the viewer toggles.
+    std::string activeSidePanelTab = StateKeys::FirstSideTab;
+    std::string textureTab = TableKeys::TextureTab1D;
+    bool graphTreeExpanded = false;
+    double quickScaleFactor = 1.5;
+    double imageAspect = 1.0;
+    int selectedLayerIndex = -1;  // none
+    std::optional<std::string> activeProfileTemplate;
+    std::map<std::string, int> profileShapeParams;
+    bool gridVisible = true;
+    bool dimensionsVisible = false, anatomyVisible = false;
+    bool pathPreviewShown = false, gravityViewActive = false;
+    bool ringEditorOn = false;
+    bool profileDockOpen = false;
+    bool graphEditorOpen = false;
+    bool graphEditorDocked = true;
+    double graphEditorSplitPct = 55.0;
+    std::string renderingJsonText, renderingJsonMessage;
+    std::string settingsSection = StateKeys::FirstSettingsSection;
+
+    // Menus of the menu bar and the view picker.
+    bool fileMenuOpen = false, editMenuOpen = false, viewMenuOpen = false, toolsMenuOpen = false, helpMenuOpen = false;
+    bool viewPickerOpen = false;
+
+    // Dialogs, overlays and the other windows over the work area.
+    DialogState dialogs;
+    OverlayState overlays;
+    bool helpViewerVisible = false;
+    bool settingsOpen = false;
+    bool patternLibraryOpen = false;
+    std::string patternLibraryMessage;
+    bool pickShapesOpen = false, pickPatternsOpen = false;
+    std::string pickShapesTitle;
+    std::vector<std::tuple<std::string, std::string, std::string>> pickShapesItems;
+    std::set<std::string> pickShapesStaged;
+    std::set<std::string> pickPatternsStaged;
+
+    // Pottery mode.
+    bool potteryModeOn = false, potteryPanelExpanded = false, wheelRunning = false, sprayActive = false,
+         scaleHoldActive = false, rollerAutoSpace = false;
+    PotteryTool potteryTool = PotteryTool::Push;
+    double wheelSpeed = 0.6;
+    double toolRadiusMm = 8.0;
+    double toolStrength = 2.0;
+    double markRadiusMm = 8.0;
+    double markFalloff = 0.5;
+    double toolSizeMm = 8.0;
+    double toolInfluence = 1.0;
+    Models::PotteryToolShape toolShape = static_cast<Models::PotteryToolShape>(8);
+    Models::BladeOrientation bladeOrientation = Models::BladeOrientation::Normal;
+    double patternSpacing = 1.0;
+    double lastHitTheta = std::numeric_limits<double>::quiet_NaN(), lastHitHr = std::numeric_limits<double>::quiet_NaN();
+    std::string potteryPerformanceLevel = TableKeys::PerformanceBalanced;
+    std::string scaleHoldTarget;
+
+    // Reference mesh shown beside the design.
+    bool templateLoaded = false;
+    bool templateVisible = true;
+    double templateOpacity = 0.35;
+    double templateScale = 1.0;
+    std::string templateName;
+};
+
+}  // namespace Kelmora::Components::Layout
