@@ -72,6 +72,7 @@ ProjectFileLoad FileService::LoadProjectAsync(const std::filesystem::path& path)
     }
     out.Ok = true;
     out.Model = std::move(read.Model);
+    out.Notice = std::move(read.Notice);
     return out;
 }
 

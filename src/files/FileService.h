@@ -24,6 +24,7 @@ struct ProjectFileLoad {
     bool Ok = false;            // false: Error says why
     std::string Error;
     std::optional<Models::CeramicModel> Model;  // none when no file exists at the path (Ok stays true)
+    std::string Notice;  // lists the reader cut to what the program can use, for the status
 };
 
 class FileService {

@@ -386,6 +386,8 @@ LibrarySaveResult LibraryService::SaveAsync(Models::CeramicModel& model, std::op
 
     model.ModifiedAt = Models::DateTime::Now();
     ProjectFile::WriteOutcome text = ProjectFile::Serialize(model);
+    // The library reads projects up to its own, smaller limit.
+    if (text.Ok && text.Text.size() > MaxProjectBytes) text = ProjectFile::TooLargeToSave(text.Text.size(), MaxProjectBytes);
     if (!text.Ok) {
         out.Error = text.Error;
         return out;
@@ -440,6 +442,7 @@ LibraryLoadResult LibraryService::LoadAsync(const LibraryEntry& entry) const {
         return out;
     }
     out.Model = std::move(read.Model);
+    out.Notice = std::move(read.Notice);
     return out;
 }
 

@@ -50,6 +50,7 @@ struct LibrarySaveResult {
 struct LibraryLoadResult {
     std::optional<Models::CeramicModel> Model;  // none on any failure
     std::string Error;
+    std::string Notice;  // lists the reader cut to what the program can use, for the status
 };
 
 class LibraryService {

@@ -3,6 +3,8 @@
 #include "model/Base64.h"
 
 #include "files/FileNames.h"
+#include "files/JsonListCaps.h"
+#include "meshing/PotteryMarks.h"
 
 #include <nlohmann/json.hpp>
 
@@ -476,9 +478,33 @@ ProjectFile::WriteOutcome WriteRecord(const T& record) {
     return result;
 }
 
+static_assert(ProjectFile::MaxPotteryMarks == PotteryMarks::MaxMarks);
+
+// The most of each list the program can use. Marks, layers, sections and
+// bands grow by appending, so the newest are kept; point lists are outlines,
+// so an even spread keeps their shape and both ends.
+const std::vector<JsonListCap>& ProjectListCaps() {
+    using K = JsonListCap::Keep;
+    static const std::vector<JsonListCap> caps = {
+        {{"revolutionProfile"}, ProjectFile::MaxProfilePoints, K::Spread, "side profile points"},
+        {{"crossSectionProfile"}, ProjectFile::MaxProfilePoints, K::Spread, "cross-section profile points"},
+        {{"loftSections"}, ProjectFile::MaxLayers, K::Newest, "loft sections"},
+        {{"loftSections", "*", "points"}, ProjectFile::MaxProfilePoints, K::Spread, "points of a loft section"},
+        {{"drawnLayers"}, ProjectFile::MaxLayers, K::Newest, "loft layers"},
+        {{"drawnLayers", "*", "points"}, ProjectFile::MaxProfilePoints, K::Spread, "points of a loft layer"},
+        {{"drawnLayers", "*", "primitives"}, ProjectFile::MaxPrimitivesPerLayer, K::Newest,
+         "primitives of a loft layer"},
+        {{"texture", "extraBands"}, ProjectFile::MaxTextureBands, K::Newest, "extra texture bands"},
+        {{"potteryMarks"}, ProjectFile::MaxPotteryMarks, K::Newest, "pottery marks"},
+        {{"lastAnalysis", "warnings"}, ProjectFile::MaxAnalysisWarnings, K::Newest, "analysis warnings"},
+    };
+    return caps;
+}
+
 // Strict reading of one record; `record` stays none for a literal null.
 template <class T>
-bool ReadRecord(std::string_view text, std::optional<T>& record, std::string& error, bool* profileNull = nullptr) {
+bool ReadRecord(std::string_view text, std::optional<T>& record, std::string& error, bool* profileNull = nullptr,
+                std::string* notice = nullptr) {
     if (text.size() > ProjectFile::MaxFileBytes) {
         error = "The text is larger than " + std::to_string(ProjectFile::MaxFileBytes / (1024 * 1024)) + " MiB.";
         return false;
@@ -492,12 +518,15 @@ bool ReadRecord(std::string_view text, std::optional<T>& record, std::string& er
         return false;
     }
     try {
-        Json doc = Json::parse(text.begin(), text.end(), nullptr, true, false);
+        std::vector<JsonTrimmedList> trimmed;
+        Json doc = notice ? ParseJsonWithListCaps(text, ProjectListCaps(), trimmed)
+                          : Json::parse(text.begin(), text.end(), nullptr, true, false);
         if (doc.is_null()) return true;
         Reader r;
         T value;
         r.Value(doc, value, "");
         if (profileNull) *profileNull = r.revolutionProfileNull;
+        if (notice) *notice = DescribeTrimmedLists(trimmed);
         record = std::move(value);
         return true;
     } catch (const ReadError& e) {
@@ -510,11 +539,24 @@ bool ReadRecord(std::string_view text, std::optional<T>& record, std::string& er
 
 }  // namespace
 
-ProjectFile::WriteOutcome ProjectFile::Serialize(const CeramicModel& model) { return WriteRecord(model); }
+ProjectFile::WriteOutcome ProjectFile::Serialize(const CeramicModel& model) {
+    WriteOutcome result = WriteRecord(model);
+    // A file over the reader's limit could never be opened again.
+    if (result.Ok && result.Text.size() > MaxFileBytes) return TooLargeToSave(result.Text.size(), MaxFileBytes);
+    return result;
+}
+
+ProjectFile::WriteOutcome ProjectFile::TooLargeToSave(uint64_t bytes, uint64_t limit) {
+    WriteOutcome out;
+    const auto mib = [](uint64_t b) { return std::to_string((b + 1024 * 1024 - 1) / (1024 * 1024)); };
+    out.Error = "The file would be " + mib(bytes) + " MiB, more than the " + mib(limit) +
+                " MiB that can be opened again; nothing was saved.";
+    return out;
+}
 
 ProjectFile::ReadOutcome ProjectFile::Parse(std::string_view text) {
     ReadOutcome result;
-    result.Ok = ReadRecord(text, result.Model, result.Error, &result.RevolutionProfileNull);
+    result.Ok = ReadRecord(text, result.Model, result.Error, &result.RevolutionProfileNull, &result.Notice);
     return result;
 }
 
@@ -567,6 +609,7 @@ ProjectLoadOutcome ProjectLoader::FromBytes(std::span<const uint8_t> bytes, std:
     out.Ok = true;
     out.Model = std::move(read.Model);
     out.Stem = ProjectFile::StemOf(fileName);
+    out.Notice = std::move(read.Notice);
     return out;
 }
 
@@ -595,6 +638,7 @@ ProjectLoadOutcome ProjectLoader::FromText(std::string_view text, std::optional<
     out.Ok = true;
     out.Model = std::move(read.Model);
     out.Stem = ProjectFile::StemOf(name);
+    out.Notice = std::move(read.Notice);
     return out;
 }
 
@@ -611,11 +655,24 @@ std::string ProjectLoader::FailureStatus(const ProjectLoadOutcome& outcome, std:
     return {};
 }
 
-std::string ProjectLoader::LoadedStatus(std::string_view fileName) {
-    return "Loaded " + std::string(fileName) + ".";
+namespace {
+std::string WithNotice(std::string status, std::string_view notice) {
+    if (!notice.empty()) {
+        if (status.back() != '.') status += '.';
+        status += ' ';
+        status += notice;
+    }
+    return status;
+}
+}  // namespace
+
+std::string ProjectLoader::LoadedStatus(std::string_view fileName, std::string_view notice) {
+    return WithNotice("Loaded " + std::string(fileName) + ".", notice);
 }
 
-std::string ProjectLoader::OpenedStatus(std::string_view fileName) { return "Opened " + std::string(fileName); }
+std::string ProjectLoader::OpenedStatus(std::string_view fileName, std::string_view notice) {
+    return WithNotice("Opened " + std::string(fileName), notice);
+}
 
 std::string DefaultProjectStem(const std::optional<std::string>& currentProjectStem, const CeramicModel& model) {
     if (currentProjectStem && !IsBlank(*currentProjectStem)) return *currentProjectStem;

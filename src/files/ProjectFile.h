@@ -25,6 +25,14 @@ struct ProjectFile {
     // Refused before parsing: deeper nesting, and larger files.
     static constexpr int MaxNestingDepth = 64;
     static constexpr uint64_t MaxFileBytes = 64ull * 1024 * 1024;
+    // Lists are cut to what the program can use while a project is read (the
+    // read's Notice says what was cut).
+    static constexpr size_t MaxProfilePoints = 10000;     // per outline; an even spread is kept
+    static constexpr size_t MaxLayers = 1000;             // drawn layers, loft sections: the newest
+    static constexpr size_t MaxPrimitivesPerLayer = 64;   // the newest
+    static constexpr size_t MaxPotteryMarks = 4000;       // the newest, as the pottery mode keeps
+    static constexpr size_t MaxTextureBands = 64;         // the newest
+    static constexpr size_t MaxAnalysisWarnings = 1000;   // the newest
 
     struct WriteOutcome {
         bool Ok = false;
@@ -33,13 +41,17 @@ struct ProjectFile {
     };
     // The model in the project layout: two spaces per level, "key": value, one
     // member or element per line, empty arrays as [], shortest round-trip numbers.
+    // A text over MaxFileBytes is refused: it could not be opened again.
     static WriteOutcome Serialize(const Models::CeramicModel& model);
+    // The refusal of a save of `bytes` over a reader's `limit`.
+    static WriteOutcome TooLargeToSave(uint64_t bytes, uint64_t limit);
 
     struct ReadOutcome {
         bool Ok = false;
         std::string Error;                    // where and why the text was refused
         std::optional<Models::CeramicModel> Model;  // none when the text is the literal null
         bool RevolutionProfileNull = false;   // the file had "revolutionProfile": null
+        std::string Notice;                   // lists cut to their caps, for the status; empty if none
     };
     // Strict reading: exact keys (unknown ones skipped, missing ones keep the
     // defaults), integers without fraction or exponent in the 32-bit range, no
@@ -81,6 +93,7 @@ struct ProjectLoadOutcome {
     std::string Message;  // the reader's message for CannotDecode and CannotRead
     std::optional<Models::CeramicModel> Model;
     std::string Stem;     // the file name without its extension, for the current project stem
+    std::string Notice;   // lists the reader cut to their caps; the statuses below add it
 };
 
 struct ProjectLoader {
@@ -99,8 +112,9 @@ struct ProjectLoader {
 
     // English status texts by role (the window may use translated ones instead).
     static std::string FailureStatus(const ProjectLoadOutcome& outcome, std::string_view fileName);
-    static std::string LoadedStatus(std::string_view fileName);  // after the byte loader
-    static std::string OpenedStatus(std::string_view fileName);  // after the text loader
+    // After the byte loader and after the text loader; a notice of cut lists follows.
+    static std::string LoadedStatus(std::string_view fileName, std::string_view notice = {});
+    static std::string OpenedStatus(std::string_view fileName, std::string_view notice = {});
 };
 
 // The stem offered for a save: the current project stem when not blank, else

@@ -59,6 +59,9 @@ Status PrinterConfigService::SaveConfigAsync(const PrinterConfig& config) const 
     FolderResult folder = GetConfigDirectory();
     if (!folder) return Fail(ErrorKind::IoFailure, std::move(folder.Error));
     ProjectFile::WriteOutcome text = ProjectFile::SerializePrinterConfig(config);
+    // Configurations are read back up to their own limit.
+    if (text.Ok && text.Text.size() > MaxConfigFileBytes)
+        text = ProjectFile::TooLargeToSave(text.Text.size(), MaxConfigFileBytes);
     if (!text.Ok) return Fail(ErrorKind::InvalidData, std::move(text.Error));
     auto path = PathInsideFolder(folder.Path, SanitizeFileName(config.Name) + std::string(FileExtension));
     // Cannot happen with a sanitised stem; kept as the last guard.

@@ -147,6 +147,17 @@ TEST_F(LibraryTest, SavingWithoutImageRemovesOldThumbnail) {
     EXPECT_FALSE(fs::exists(library.FolderPath() / "Cup.png"));
 }
 
+TEST_F(LibraryTest, ProjectTooLargeToListIsNotSaved) {
+    // The library opens projects up to its own limit; a larger one is refused
+    // before anything is written.
+    CeramicModel m = Design("Huge");
+    m.Name.assign(4u << 20, '\x01');  // written as 24 MB
+    LibrarySaveResult r = library.SaveAsync(m, std::nullopt);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_NE(r.Error.find("can be opened again"), std::string::npos) << r.Error;
+    EXPECT_TRUE(library.LoadAllAsync().Entries.empty());
+}
+
 TEST_F(LibraryTest, BlankNameUsesTheDefaultStem) {
     CeramicModel m = Design("   ");
     LibrarySaveResult r = library.SaveAsync(m, std::nullopt);

@@ -323,6 +323,74 @@ TEST(ProjectFile, LenientWhereTheRulesAllow) {
     EXPECT_EQ(ProjectFile::Parse(deep64).Error.find("nested"), std::string::npos);
 }
 
+TEST(ProjectFile, ListsAreCutToWhatTheProgramCanUse) {
+    // Ten million empty marks took seconds and gigabytes; these are generated
+    // here, the newest of them told apart by their angle.
+    const size_t marks = 1'000'000, points = 50'000;
+    std::string text = R"({"potteryMarks": [)";
+    for (size_t i = 0; i < marks; ++i) {
+        if (i) text += ',';
+        text += i + ProjectFile::MaxPotteryMarks >= marks ? "{\"theta\": " + std::to_string(i) + "}" : "{}";
+    }
+    text += R"(], "revolutionProfile": [)";
+    for (size_t i = 0; i < points; ++i) text += (i ? ",{\"y\":" : "{\"y\":") + std::to_string(i) + "}";
+    text += R"(], "drawnLayers": [{"primitives": [)";
+    for (int i = 0; i < 100; ++i) text += (i ? ",{\"width\":" : "{\"width\":") + std::to_string(i) + "}";
+    text += "]}]}";
+
+    ProjectFile::ReadOutcome r = ProjectFile::Parse(text);
+    ASSERT_TRUE(r.Ok) << r.Error;
+    const CeramicModel& m = *r.Model;
+    ASSERT_EQ(m.PotteryMarks.size(), ProjectFile::MaxPotteryMarks);
+    EXPECT_EQ(m.PotteryMarks.front().Theta, static_cast<double>(marks - ProjectFile::MaxPotteryMarks));
+    EXPECT_EQ(m.PotteryMarks.back().Theta, static_cast<double>(marks - 1));
+    ASSERT_EQ(m.RevolutionProfile.size(), ProjectFile::MaxProfilePoints);
+    EXPECT_EQ(m.RevolutionProfile.front().Y, 0);  // both ends of the outline stay
+    EXPECT_EQ(m.RevolutionProfile.back().Y, static_cast<double>(points - 1));
+    for (size_t i = 1; i < m.RevolutionProfile.size(); ++i) {
+        const double gap = m.RevolutionProfile[i].Y - m.RevolutionProfile[i - 1].Y;
+        ASSERT_GE(gap, 4);
+        ASSERT_LE(gap, 6);
+    }
+    ASSERT_EQ(m.DrawnLayers.size(), 1u);
+    ASSERT_EQ(m.DrawnLayers[0].Primitives.size(), ProjectFile::MaxPrimitivesPerLayer);
+    EXPECT_EQ(m.DrawnLayers[0].Primitives.back().Width, 99);
+    EXPECT_EQ(r.Notice, "Kept the newest 4000 of 1000000 pottery marks. Kept 10000 of 50000 side profile points, "
+                        "evenly spread. Kept the newest 64 of 100 primitives of a loft layer.");
+
+    // The loaders carry the notice into their status.
+    ProjectLoadOutcome loaded = ProjectLoader::FromBytes(Bytes(text), "big.kel");
+    ASSERT_TRUE(loaded.Ok);
+    EXPECT_EQ(loaded.Notice, r.Notice);
+    EXPECT_EQ(ProjectLoader::LoadedStatus("big.kel", loaded.Notice), "Loaded big.kel. " + r.Notice);
+    EXPECT_EQ(ProjectLoader::OpenedStatus("big.kel", loaded.Notice), "Opened big.kel. " + r.Notice);
+    EXPECT_EQ(ProjectLoader::OpenedStatus("small.kel"), "Opened small.kel");
+    EXPECT_TRUE(ProjectFile::Parse(R"({"potteryMarks": [{}, {}]})").Notice.empty());
+
+    // What was kept saves and reads back whole.
+    ProjectFile::WriteOutcome saved = ProjectFile::Serialize(m);
+    ASSERT_TRUE(saved.Ok) << saved.Error;
+    ProjectFile::ReadOutcome again = ProjectFile::Parse(saved.Text);
+    ASSERT_TRUE(again.Ok) << again.Error;
+    EXPECT_TRUE(again.Notice.empty());
+    EXPECT_EQ(again.Model->PotteryMarks.size(), ProjectFile::MaxPotteryMarks);
+}
+
+TEST(ProjectFile, SaveThatCouldNotBeOpenedIsRefused) {
+    // Control characters are written six bytes each: a name of 12 M of them
+    // would save as 72 MB, past what the reader opens.
+    CeramicModel m;
+    m.Name.assign(12u << 20, '\x01');
+    ProjectFile::WriteOutcome w = ProjectFile::Serialize(m);
+    EXPECT_FALSE(w.Ok);
+    EXPECT_TRUE(w.Text.empty());
+    EXPECT_NE(w.Error.find("more than the 64 MiB that can be opened again"), std::string::npos) << w.Error;
+    m.Name.assign(1u << 20, '\x01');
+    w = ProjectFile::Serialize(m);
+    ASSERT_TRUE(w.Ok) << w.Error;
+    EXPECT_TRUE(ProjectFile::Parse(w.Text).Ok);
+}
+
 TEST(ProjectLoader, ByteLoaderCore) {
     const std::string project = R"({"name": "Pot", "revolutionProfile": [{"x": 1, "y": 0}], "texture": null})";
     struct Case { const char* what; std::string bytes; ProjectLoadFailure failure; };

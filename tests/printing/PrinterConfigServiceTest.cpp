@@ -83,6 +83,19 @@ TEST_F(PrinterConfigFiles, SaveAndLoadAll) {
     EXPECT_EQ(back.HeadGCode, a.HeadGCode);
 }
 
+TEST_F(PrinterConfigFiles, ConfigurationTooLargeToReadIsNotSaved) {
+    PrinterConfig c;
+    c.Name = "Long start code";
+    c.HeadGCode.assign(PrinterConfigService::MaxConfigFileBytes, 'G');
+    auto w = svc.SaveConfigAsync(c);
+    EXPECT_FALSE(w.Ok());
+    EXPECT_NE(w.Message().find("can be opened again"), std::string::npos) << w.Message();
+    EXPECT_TRUE(svc.LoadAllConfigsAsync().Configs.empty());
+    c.HeadGCode.assign(1000, 'G');
+    ASSERT_TRUE(svc.SaveConfigAsync(c));
+    EXPECT_EQ(svc.LoadAllConfigsAsync().Configs.size(), 1u);
+}
+
 TEST_F(PrinterConfigFiles, FolderInTheWayIsReported) {
     auto data = UserFolders::DataFolder().Path / std::string(UserFolders::ApplicationFolderName);
     std::filesystem::create_directories(data);
