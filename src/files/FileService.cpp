@@ -8,7 +8,7 @@ namespace {
 
 FolderResult Under(FolderResult base, std::initializer_list<std::string_view> parts) {
     if (!base) return base;
-    std::filesystem::path p = base.Path;
+    std::filesystem::path p = *base;
     for (auto part : parts) p /= std::filesystem::path(std::string(part));
     return UserFolders::Ensure(p);
 }

@@ -54,7 +54,7 @@ std::string JoinSettingsTextSet(const SettingsTextSet& set) {
 std::string LibrarySettings::DefaultLibraryFolderPath() {
     std::filesystem::path base;
     if (FolderResult docs = UserFolders::DocumentsFolder()) {
-        base = docs.Path;
+        base = *docs;
     } else {
         std::error_code ec;
         base = std::filesystem::temp_directory_path(ec);

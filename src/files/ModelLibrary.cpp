@@ -368,7 +368,7 @@ LibrarySaveResult LibraryService::SaveAsync(Models::CeramicModel& model, std::op
     LibrarySaveResult out;
     const fs::path folder = FolderPath();
     if (FolderResult made = UserFolders::Ensure(folder); !made) {
-        out.Error = made.Error;
+        out.Error = made.Message();
         return out;
     }
     const std::string stem = SanitizeStem(IsBlank(model.Name) ? Models::DefaultModelName : model.Name);

@@ -295,7 +295,7 @@ std::optional<Models::UserPattern> PatternLibraryService::Import(std::string_vie
 
     const fs::path folder = PatternsFolderPath();
     if (FolderResult made = UserFolders::Ensure(folder); !made) {
-        error = made.Error;
+        error = made.Message();
         return std::nullopt;
     }
     // The outline is checked before anything is written, so a refused SVG leaves no file.

@@ -16,31 +16,16 @@ std::filesystem::path AbsoluteEnv(const char* name) {
 
 // KELMORA_HOME/<homeSub>, else $xdgVar, else $HOME/<homeFallback>.
 FolderResult Resolve(const char* homeSub, const char* xdgVar, const char* homeFallback) {
-    FolderResult r;
     if (const char* k = std::getenv("KELMORA_HOME"); k != nullptr && *k != '\0') {
         std::error_code ec;
         std::filesystem::path base = std::filesystem::absolute(std::filesystem::path(k), ec);
-        if (ec) {
-            r.Error = "KELMORA_HOME does not name a usable folder: " + ec.message();
-            return r;
-        }
-        r.Path = base / homeSub;
-        r.Ok = true;
-        return r;
+        if (ec) return Fail(ErrorKind::NotFound, "KELMORA_HOME does not name a usable folder: " + ec.message());
+        return base / homeSub;
     }
-    if (auto xdg = AbsoluteEnv(xdgVar); !xdg.empty()) {
-        r.Path = xdg;
-        r.Ok = true;
-        return r;
-    }
+    if (auto xdg = AbsoluteEnv(xdgVar); !xdg.empty()) return xdg;
     auto home = AbsoluteEnv("HOME");
-    if (home.empty()) {
-        r.Error = "Neither KELMORA_HOME nor HOME names a folder for the user's files.";
-        return r;
-    }
-    r.Path = home / homeFallback;
-    r.Ok = true;
-    return r;
+    if (home.empty()) return Fail(ErrorKind::NotFound, "Neither KELMORA_HOME nor HOME names a folder for the user's files.");
+    return home / homeFallback;
 }
 
 }  // namespace
@@ -51,20 +36,13 @@ FolderResult UserFolders::CacheFolder() { return Resolve("cache", "XDG_CACHE_HOM
 FolderResult UserFolders::ConfigFolder() { return Resolve("config", "XDG_CONFIG_HOME", ".config"); }
 
 FolderResult UserFolders::Ensure(const std::filesystem::path& folder) {
-    FolderResult r;
-    r.Path = folder;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec && !std::filesystem::is_directory(folder)) {
-        r.Error = "Cannot create the folder '" + folder.string() + "': " + ec.message();
-        return r;
-    }
-    if (!std::filesystem::is_directory(folder, ec)) {
-        r.Error = "Cannot create the folder '" + folder.string() + "': a file is in the way.";
-        return r;
-    }
-    r.Ok = true;
-    return r;
+    if (ec && !std::filesystem::is_directory(folder))
+        return Fail(ErrorKind::IoFailure, "Cannot create the folder '" + folder.string() + "': " + ec.message());
+    if (!std::filesystem::is_directory(folder, ec))
+        return Fail(ErrorKind::IoFailure, "Cannot create the folder '" + folder.string() + "': a file is in the way.");
+    return folder;
 }
 
 }  // namespace Kelmora::Services

@@ -6,14 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "model/Result.h"
+
 namespace Kelmora::Services {
 
-struct FolderResult {
-    bool Ok = false;
-    std::filesystem::path Path;
-    std::string Error;
-    explicit operator bool() const { return Ok; }
-};
+// A folder's full path, or why there is none.
+using FolderResult = Result<std::filesystem::path>;
 
 struct UserFolders {
     // Shared with the settings store: the folder named after the program.
@@ -24,15 +22,15 @@ struct UserFolders {
     static constexpr std::string_view ExportFolderName = "Exports";
     static constexpr std::string_view PrinterFolderName = "Printers";
 
-    // The platform folders themselves (not created here). They fail only when
-    // neither KELMORA_HOME nor HOME gives an absolute folder.
+    // The platform folders themselves (not created here). They fail (NotFound)
+    // only when neither KELMORA_HOME nor HOME gives an absolute folder.
     static FolderResult DocumentsFolder();
     static FolderResult DataFolder();
     static FolderResult CacheFolder();
     static FolderResult ConfigFolder();
 
     // Creates the folder with its missing parents; an existing folder is left as
-    // it is. Fails with a clear text when something else is in the way.
+    // it is. Fails (IoFailure) with a clear text when something else is in the way.
     static FolderResult Ensure(const std::filesystem::path& folder);
 };
 

@@ -44,11 +44,16 @@ std::vector<PrinterConfig> PrinterConfigService::GetPresets() const {
     };
 }
 
+namespace {
+std::filesystem::path ConfigFolderUnder(const std::filesystem::path& data) {
+    return data / std::string(UserFolders::ApplicationFolderName) / std::string(UserFolders::PrinterFolderName);
+}
+}  // namespace
+
 FolderResult PrinterConfigService::GetConfigDirectory() const {
     FolderResult data = UserFolders::DataFolder();
     if (!data) return data;
-    return UserFolders::Ensure(data.Path / std::string(UserFolders::ApplicationFolderName) /
-                               std::string(UserFolders::PrinterFolderName));
+    return UserFolders::Ensure(ConfigFolderUnder(*data));
 }
 
 std::string PrinterConfigService::SanitizeFileName(std::string_view name) {
@@ -57,13 +62,13 @@ std::string PrinterConfigService::SanitizeFileName(std::string_view name) {
 
 Status PrinterConfigService::SaveConfigAsync(const PrinterConfig& config) const {
     FolderResult folder = GetConfigDirectory();
-    if (!folder) return Fail(ErrorKind::IoFailure, std::move(folder.Error));
+    if (!folder) return folder.TakeError();
     ProjectFile::WriteOutcome text = ProjectFile::SerializePrinterConfig(config);
     // Configurations are read back up to their own limit.
     if (text.Ok && text.Text.size() > MaxConfigFileBytes)
         text = ProjectFile::TooLargeToSave(text.Text.size(), MaxConfigFileBytes);
     if (!text.Ok) return Fail(ErrorKind::InvalidData, std::move(text.Error));
-    auto path = PathInsideFolder(folder.Path, SanitizeFileName(config.Name) + std::string(FileExtension));
+    auto path = PathInsideFolder(*folder, SanitizeFileName(config.Name) + std::string(FileExtension));
     // Cannot happen with a sanitised stem; kept as the last guard.
     if (!path) return Fail(ErrorKind::InvalidData, "The configuration name does not give a usable file name.");
     return WriteFileAtomic(*path, text.Text);
@@ -75,21 +80,22 @@ PrinterConfigsLoad PrinterConfigService::LoadAllConfigsAsync() const {
     if (!folder) {
         // A folder that could not be made holds nothing; something else in its way is a failure.
         std::error_code exists;
-        if (folder.Path.empty() || !std::filesystem::exists(folder.Path, exists)) {
+        FolderResult data = UserFolders::DataFolder();
+        if (!data || !std::filesystem::exists(ConfigFolderUnder(*data), exists)) {
             out.Ok = true;
             return out;
         }
-        out.Error = std::move(folder.Error);
+        out.Error = folder.Message();
         return out;
     }
     std::vector<std::filesystem::path> files;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder.Path, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
         const auto& p = it->path();
         if (p.extension() == FileExtension && it->is_regular_file(ec)) files.push_back(p);
     }
     if (ec) {
-        out.Error = "Cannot list the printer configurations in '" + folder.Path.string() + "': " + ec.message();
+        out.Error = "Cannot list the printer configurations in '" + folder->string() + "': " + ec.message();
         return out;
     }
     std::sort(files.begin(), files.end());

@@ -140,10 +140,10 @@ TEST_F(UserFoldersTest, AllFoldersLieUnderKelmoraHome) {
     for (auto f : {UserFolders::DocumentsFolder, UserFolders::DataFolder, UserFolders::CacheFolder,
                    UserFolders::ConfigFolder}) {
         FolderResult r = f();
-        ASSERT_TRUE(r.Ok) << r.Error;
-        EXPECT_TRUE(IsInsideFolder(r.Path, home)) << r.Path;
+        ASSERT_TRUE(r.Ok()) << r.Message();
+        EXPECT_TRUE(IsInsideFolder(*r, home)) << *r;
     }
-    EXPECT_NE(UserFolders::DocumentsFolder().Path, UserFolders::DataFolder().Path);
+    EXPECT_NE(*UserFolders::DocumentsFolder(), *UserFolders::DataFolder());
 }
 
 TEST_F(UserFoldersTest, EnsureCreatesAndReportsObstacles) {
@@ -153,6 +153,6 @@ TEST_F(UserFoldersTest, EnsureCreatesAndReportsObstacles) {
     EXPECT_TRUE(UserFolders::Ensure(deep));  // an existing folder is fine
     WriteAll(home / "file", "x");
     FolderResult blocked = UserFolders::Ensure(home / "file" / "sub");
-    EXPECT_FALSE(blocked.Ok);
-    EXPECT_FALSE(blocked.Error.empty());
+    EXPECT_TRUE(blocked.Is(ErrorKind::IoFailure));
+    EXPECT_FALSE(blocked.Message().empty());
 }

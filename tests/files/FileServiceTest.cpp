@@ -19,28 +19,28 @@ TEST_F(FileServiceTest, FolderTreeUnderTheDocumentsFolder) {
     ASSERT_TRUE(svc.EnsureUserDirectoryExists());
     FolderResult user = svc.GetUserDirectory();
     ASSERT_TRUE(user);
-    EXPECT_TRUE(IsInsideFolder(user.Path, home));
+    EXPECT_TRUE(IsInsideFolder(*user, home));
     for (const FolderResult& f : {svc.GetProjectDirectory(), svc.GetLibraryDirectory(), svc.GetExportDirectory()}) {
-        ASSERT_TRUE(f) << f.Error;
-        EXPECT_EQ(f.Path.parent_path(), user.Path);
-        EXPECT_TRUE(std::filesystem::is_directory(f.Path));
+        ASSERT_TRUE(f) << f.Message();
+        EXPECT_EQ(f->parent_path(), *user);
+        EXPECT_TRUE(std::filesystem::is_directory(*f));
     }
-    EXPECT_EQ(svc.GetCaseLibraryDirectory().Path, svc.GetLibraryDirectory().Path);
+    EXPECT_EQ(*svc.GetCaseLibraryDirectory(), *svc.GetLibraryDirectory());
 
     // A deleted export folder is made again, at the same path.
-    auto exports = svc.GetExportDirectory().Path;
+    auto exports = *svc.GetExportDirectory();
     std::filesystem::remove_all(exports);
-    EXPECT_EQ(svc.GetExportDirectory().Path, exports);
+    EXPECT_EQ(*svc.GetExportDirectory(), exports);
     EXPECT_TRUE(std::filesystem::is_directory(exports));
 }
 
 TEST_F(FileServiceTest, FolderFailuresAreReported) {
-    auto docs = UserFolders::DocumentsFolder().Path;
+    auto docs = *UserFolders::DocumentsFolder();
     std::filesystem::create_directories(docs);
     WriteAll(docs / UserFolders::ApplicationFolderName, "a file in the way");
     FolderResult r = svc.EnsureUserDirectoryExists();
-    EXPECT_FALSE(r.Ok);
-    EXPECT_FALSE(r.Error.empty());
+    EXPECT_TRUE(r.Is(Kelmora::ErrorKind::IoFailure));
+    EXPECT_FALSE(r.Message().empty());
 }
 
 TEST(FileServiceEncoding, EncodeMeshForJs) {
@@ -55,7 +55,7 @@ TEST(FileServiceEncoding, EncodeMeshForJs) {
 }
 
 TEST_F(FileServiceTest, ProjectSaveAndLoad) {
-    auto path = svc.GetProjectDirectory().Path / "pot.kel";
+    auto path = *svc.GetProjectDirectory() / "pot.kel";
     ProjectFileLoad missing = svc.LoadProjectAsync(path);
     EXPECT_TRUE(missing.Ok);
     EXPECT_FALSE(missing.Model);
@@ -98,7 +98,7 @@ TEST_F(FileServiceTest, FailedSaveStillStampsTheModelAndKeepsTheOldFile) {
 }
 
 TEST_F(FileServiceTest, MeshAndGCodeExports) {
-    auto folder = svc.GetExportDirectory().Path;
+    auto folder = *svc.GetExportDirectory();
     const std::vector<double> pos = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     ASSERT_TRUE(svc.ExportStlAsync(pos, {0, 1, 2}, folder / "vase.stl"));
     const std::string stl = ReadAll(folder / "vase.stl");

@@ -51,8 +51,8 @@ protected:
 
 TEST_F(PrinterConfigFiles, SaveAndLoadAll) {
     FolderResult folder = svc.GetConfigDirectory();
-    ASSERT_TRUE(folder) << folder.Error;
-    EXPECT_TRUE(Kelmora::Services::IsInsideFolder(folder.Path, home));
+    ASSERT_TRUE(folder) << folder.Message();
+    EXPECT_TRUE(Kelmora::Services::IsInsideFolder((*folder), home));
     EXPECT_TRUE(svc.LoadAllConfigsAsync().Configs.empty());
 
     PrinterConfig a = svc.GetPresets()[4];
@@ -61,18 +61,18 @@ TEST_F(PrinterConfigFiles, SaveAndLoadAll) {
     PrinterConfig slashes;
     slashes.Name = "//";
     ASSERT_TRUE(svc.SaveConfigAsync(slashes));
-    EXPECT_TRUE(std::filesystem::exists(folder.Path / (std::string(DefaultPrinterConfigName) + ".json")));
+    EXPECT_TRUE(std::filesystem::exists((*folder) / (std::string(DefaultPrinterConfigName) + ".json")));
 
-    const std::string text = ReadAll(folder.Path / (a.Name + ".json"));
+    const std::string text = ReadAll((*folder) / (a.Name + ".json"));
     EXPECT_NE(text.find("\n  \"lineWidth\": 1.2,\n"), std::string::npos);
     EXPECT_NE(text.find("\"architecture\": 1,"), std::string::npos);
 
     // A damaged file, a null file, an oversized one and other extensions are skipped.
-    WriteAll(folder.Path / "broken.json", "{\"lineWidth\": ");
-    WriteAll(folder.Path / "nothing.json", "null");
-    WriteAll(folder.Path / "wrong.json", R"({"architecture": "Delta"})");
-    WriteAll(folder.Path / "big.json", std::string(PrinterConfigService::MaxConfigFileBytes + 1, ' ') + "{}");
-    WriteAll(folder.Path / "notes.txt", "{}");
+    WriteAll((*folder) / "broken.json", "{\"lineWidth\": ");
+    WriteAll((*folder) / "nothing.json", "null");
+    WriteAll((*folder) / "wrong.json", R"({"architecture": "Delta"})");
+    WriteAll((*folder) / "big.json", std::string(PrinterConfigService::MaxConfigFileBytes + 1, ' ') + "{}");
+    WriteAll((*folder) / "notes.txt", "{}");
     PrinterConfigsLoad all = svc.LoadAllConfigsAsync();
     ASSERT_TRUE(all.Ok) << all.Error;
     ASSERT_EQ(all.Configs.size(), 2u);
@@ -97,7 +97,7 @@ TEST_F(PrinterConfigFiles, ConfigurationTooLargeToReadIsNotSaved) {
 }
 
 TEST_F(PrinterConfigFiles, FolderInTheWayIsReported) {
-    auto data = UserFolders::DataFolder().Path / std::string(UserFolders::ApplicationFolderName);
+    auto data = *UserFolders::DataFolder() / std::string(UserFolders::ApplicationFolderName);
     std::filesystem::create_directories(data);
     WriteAll(data / std::string(UserFolders::PrinterFolderName), "a file");
     EXPECT_TRUE(svc.SaveConfigAsync(PrinterConfig{}).Is(Kelmora::ErrorKind::IoFailure));
