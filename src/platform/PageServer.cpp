@@ -5,9 +5,17 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include <boost/asio/steady_timer.hpp>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <list>
 #include <random>
 #include <sstream>
 
@@ -68,13 +76,37 @@ std::string QueryValue(std::string_view target, std::string_view key) {
 }
 } // namespace
 
+std::uint64_t RaiseOpenFileLimit() {
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) != 0) return 0;
+    if (lim.rlim_cur < lim.rlim_max) {
+        rlimit want = lim;
+        want.rlim_cur = lim.rlim_max;
+        // An unlimited hard limit is not accepted for open files; a generous finite one is.
+        if (want.rlim_cur == RLIM_INFINITY || setrlimit(RLIMIT_NOFILE, &want) != 0) {
+            want.rlim_cur = std::max<rlim_t>(lim.rlim_cur, 65536);
+            if (lim.rlim_max != RLIM_INFINITY) want.rlim_cur = std::min(want.rlim_cur, lim.rlim_max);
+            setrlimit(RLIMIT_NOFILE, &want);
+        }
+        getrlimit(RLIMIT_NOFILE, &lim);
+    }
+    return lim.rlim_cur == RLIM_INFINITY ? std::numeric_limits<std::uint64_t>::max() : lim.rlim_cur;
+}
+
 class WsSession;
+class HttpSession;
 
 // Shared with the sessions, so that a late handler never finds it gone.
 class PageServer::Impl : public std::enable_shared_from_this<PageServer::Impl> {
 public:
-    Impl(const Options& options, Dispatcher& d, PageHub& hub) : options(options), hub(hub), acceptor(d.Context()) {}
+    Impl(const Options& options, Dispatcher& d, PageHub& hub)
+        : options(options), hub(hub), acceptor(d.Context()), retry(d.Context()) {}
     void Accept();
+    void AcceptLater();
+    // Makes room for one more connection by dropping the oldest that has not opened the page.
+    void DropOldestPending();
+    // Asks the connected page to answer; done(true) when it did, done(false) when it was dropped.
+    void ProbeActive(std::function<void(bool)> done);
     std::string Csp() const;
     bool HostAllowed(std::string_view host) const {
         std::string p = std::to_string(port);
@@ -91,6 +123,8 @@ public:
     tcp::acceptor acceptor;
     std::map<std::string, Asset, std::less<>> assets;
     std::weak_ptr<WsSession> active;
+    std::list<std::weak_ptr<HttpSession>> pending; // oldest first
+    asio::steady_timer retry;
     bool stopped = false;
 };
 
@@ -100,7 +134,13 @@ public:
 
     void Accept(http::request<http::string_body> req) {
         beast::get_lowest_layer(ws_).expires_never();
-        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        websocket::stream_base::timeout limits{};
+        limits.handshake_timeout = server_.options.RequestTimeout;
+        limits.idle_timeout = server_.options.PageIdleTimeout;
+        // A ping at half the idle time: a live page answers it, a stalled one is dropped.
+        limits.keep_alive_pings = true;
+        ws_.set_option(limits);
+        ws_.control_callback([this](websocket::frame_type, beast::string_view) { Heard(); });
         ws_.read_message_max(server_.options.MaxMessageBytes);
         ws_.auto_fragment(false);
         ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
@@ -122,6 +162,24 @@ public:
         if (!writing_) Write();
     }
 
+    // Pings the page and waits; a page that sends nothing in that time is closed.
+    void Probe(std::chrono::milliseconds wait, std::function<void(bool)> done) {
+        auto start = std::chrono::steady_clock::now();
+        if (!pinging_) {
+            pinging_ = true;
+            ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->pinging_ = false; });
+        }
+        auto timer = std::make_shared<asio::steady_timer>(ws_.get_executor(), wait);
+        timer->async_wait([self = shared_from_this(), timer, start, done = std::move(done)](beast::error_code) {
+            bool answered = self->attached_ && self->lastHeard_ >= start;
+            if (!answered) {
+                std::cerr << "kelmora: the connected page did not answer; a new page takes its place\n";
+                self->Close();
+            }
+            done(answered);
+        });
+    }
+
     void Close() {
         Detach();
         beast::error_code ec;
@@ -138,6 +196,7 @@ private:
                 return;
             }
             if (!self->attached_) return;
+            self->Heard();
             auto data = self->buffer_.data();
             std::string_view text(static_cast<const char*>(data.data()), data.size());
             try {
@@ -167,6 +226,8 @@ private:
         });
     }
 
+    void Heard() { lastHeard_ = std::chrono::steady_clock::now(); }
+
     void Detach() {
         if (!attached_) return;
         attached_ = false;
@@ -181,18 +242,36 @@ private:
     std::deque<std::shared_ptr<const std::string>> queue_;
     bool writing_ = false;
     bool attached_ = false;
+    bool pinging_ = false;
+    std::chrono::steady_clock::time_point lastHeard_ = std::chrono::steady_clock::now();
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
+    friend class PageServer::Impl;
+
 public:
     HttpSession(tcp::socket socket, std::shared_ptr<PageServer::Impl> server)
         : stream_(std::move(socket)), keep_(std::move(server)), server_(*keep_) {}
+    ~HttpSession() {
+        if (registered_) server_.pending.erase(slot_);
+    }
+
+    // Counts this connection among those that have not opened the page yet.
+    void Register() {
+        slot_ = server_.pending.insert(server_.pending.end(), weak_from_this());
+        registered_ = true;
+    }
+    void Drop() {
+        beast::error_code ignored;
+        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream_.socket().close(ignored);
+    }
 
     void Read() {
         parser_.emplace();
         parser_->body_limit(64 * 1024);
         parser_->header_limit(16 * 1024);
-        stream_.expires_after(std::chrono::seconds(30));
+        stream_.expires_after(server_.options.RequestTimeout);
         http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) {
                 beast::error_code ignored;
@@ -214,9 +293,23 @@ private:
             if (!ConstantTimeEquals(QueryValue(target, "t"), server_.options.Token))
                 return Send(Plain(req, http::status::forbidden, "Wrong token"));
             if (!server_.OriginAllowed(req[http::field::origin])) return Send(Plain(req, http::status::forbidden, "Wrong origin"));
-            if (server_.active.lock()) return Send(Plain(req, http::status::conflict, "Another page is connected"));
-            std::make_shared<WsSession>(stream_.release_socket(), keep_)->Accept(std::move(req));
+            if (!server_.active.lock()) return Upgrade(std::move(req));
+            // A page is connected: it keeps its place if it answers, else the new page takes over.
+            auto held = std::make_shared<http::request<http::string_body>>(std::move(req));
+            server_.ProbeActive([self = shared_from_this(), held](bool answered) {
+                if (self->server_.stopped) return;
+                if (answered) return self->Send(self->Plain(*held, http::status::conflict, "Another page is connected"));
+                self->Upgrade(std::move(*held));
+            });
             return;
+        }
+        if (path == "/status") {
+            // Lets a page that could not connect tell the user why: wrong address or another page.
+            if (!ConstantTimeEquals(QueryValue(target, "t"), server_.options.Token))
+                return Send(Plain(req, http::status::forbidden, "Wrong token"));
+            auto res = Plain(req, http::status::ok, server_.active.lock() ? "busy" : "free");
+            res.keep_alive(req.keep_alive());
+            return Send(std::move(res));
         }
         if (req.method() != http::verb::get && req.method() != http::verb::head)
             return Send(Plain(req, http::status::method_not_allowed, "Method not allowed"));
@@ -233,6 +326,10 @@ private:
             res.prepare_payload();
         }
         Send(std::move(res));
+    }
+
+    void Upgrade(http::request<http::string_body> req) {
+        std::make_shared<WsSession>(stream_.release_socket(), keep_)->Accept(std::move(req));
     }
 
     void Common(http::response<http::string_body>& res) {
@@ -271,19 +368,51 @@ private:
     PageServer::Impl& server_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
+    std::list<std::weak_ptr<HttpSession>>::iterator slot_;
+    bool registered_ = false;
 };
 
 void PageServer::Impl::Accept() {
     acceptor.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
-        if (self->stopped) return;
-        if (!ec) {
-            // Small event and render messages must not wait for delayed acknowledgements.
-            beast::error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<HttpSession>(std::move(socket), self)->Read();
+        if (self->stopped || ec == asio::error::operation_aborted) return;
+        if (ec) {
+            // Out of descriptors: free one, and wait a moment rather than spin on the failing accept.
+            if (ec.value() == EMFILE || ec.value() == ENFILE) self->DropOldestPending();
+            self->AcceptLater();
+            return;
         }
+        // Small event and render messages must not wait for delayed acknowledgements.
+        beast::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        while (self->pending.size() >= std::max<std::size_t>(1, self->options.MaxPendingConnections)) self->DropOldestPending();
+        auto session = std::make_shared<HttpSession>(std::move(socket), self);
+        session->Register();
+        session->Read();
         self->Accept();
     });
+}
+
+void PageServer::Impl::AcceptLater() {
+    retry.expires_after(std::chrono::milliseconds(50));
+    retry.async_wait([self = shared_from_this()](beast::error_code ec) {
+        if (!ec && !self->stopped) self->Accept();
+    });
+}
+
+void PageServer::Impl::DropOldestPending() {
+    if (pending.empty()) return;
+    auto oldest = pending.front().lock();
+    pending.pop_front();
+    if (oldest) {
+        oldest->registered_ = false;
+        oldest->Drop();
+    }
+}
+
+void PageServer::Impl::ProbeActive(std::function<void(bool)> done) {
+    auto page = active.lock();
+    if (!page) return done(false);
+    page->Probe(options.TakeoverProbe, std::move(done));
 }
 
 std::string PageServer::Impl::Csp() const {
@@ -302,6 +431,7 @@ PageServer::~PageServer() { Stop(); }
 
 void PageServer::Start() {
     namespace fs = std::filesystem;
+    RaiseOpenFileLimit();
     impl_ = std::make_shared<Impl>(options_, dispatcher_, hub_);
     std::error_code fec;
     fs::path root = fs::weakly_canonical(options_.AssetsDir, fec);
@@ -334,6 +464,8 @@ void PageServer::Stop() {
     impl_->stopped = true;
     beast::error_code ec;
     impl_->acceptor.close(ec);
+    impl_->retry.cancel();
+    while (!impl_->pending.empty()) impl_->DropOldestPending();
     if (auto s = impl_->active.lock()) s->Close();
 }
 

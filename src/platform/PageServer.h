@@ -4,6 +4,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/PageHub.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,15 @@ public:
         std::uint16_t Port = 0;           // 0: a free port
         std::string Token;                // empty: a random one
         std::size_t MaxMessageBytes = ScriptBridge::MaxMessageBytes;
+        // Connections that have not opened the page's WebSocket; past this the oldest is dropped,
+        // so a flood of idle connections cannot keep the page from being served.
+        std::size_t MaxPendingConnections = 128;
+        // Time allowed for one request head and body, and for an idle keep-alive connection.
+        std::chrono::milliseconds RequestTimeout{5000};
+        // A page that sends nothing (not even a pong) for this long is dropped.
+        std::chrono::milliseconds PageIdleTimeout{20000};
+        // How long a connected page has to answer a ping when a second page asks to take over.
+        std::chrono::milliseconds TakeoverProbe{2000};
     };
 
     PageServer(Dispatcher& dispatcher, PageHub& hub, Options options);
@@ -51,6 +61,10 @@ private:
     std::uint16_t port_ = 0;
     std::shared_ptr<Impl> impl_;
 };
+
+// Raises the soft limit of open files to the hard limit, so that a burst of connections does not
+// starve the server of descriptors. Returns the soft limit now in force (0 when it cannot tell).
+std::uint64_t RaiseOpenFileLimit();
 
 // A random token of 32 bytes as hex text.
 std::string MakeRandomToken();

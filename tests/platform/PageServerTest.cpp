@@ -12,6 +12,14 @@
 #include <fstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <sys/socket.h>
+
 namespace Kelmora::Platform::Testing {
 namespace {
 
@@ -35,9 +43,18 @@ struct PageServerTest : RuntimeFixture {
         std::filesystem::create_directories(assets / "sub");
         std::ofstream(assets / "index.html") << "<!doctype html><p>page</p>";
         std::ofstream(assets / "sub" / "a.js") << "1;";
-        server = std::make_unique<PageServer>(dispatcher, hub, PageServer::Options{assets, 0, "", 4096});
-        server->Start();
+        Restart({});
         OnUi([this] { renderer.SetRoot<Hello>(); });
+    }
+    // Starts the server again with these timing options (the assets and the size limit stay).
+    void Restart(std::function<void(PageServer::Options&)> adjust) {
+        if (server) server->Stop();
+        dispatcher.RunPending();
+        PageServer::Options o{assets, 0, "", 4096};
+        o.TakeoverProbe = std::chrono::milliseconds(300);
+        if (adjust) adjust(o);
+        server = std::make_unique<PageServer>(dispatcher, hub, o);
+        server->Start();
     }
     ~PageServerTest() override {
         server->Stop();
@@ -79,6 +96,49 @@ struct PageServerTest : RuntimeFixture {
     }
     std::string Origin() const { return "http://127.0.0.1:" + std::to_string(server->Port()); }
 
+    // Connects without sending a byte, as a flood of half-open connections does.
+    static void OpenIdle(asio::io_context& ioc, std::vector<tcp::socket>& into, std::uint16_t port, int count) {
+        for (int i = 0; i < count; ++i) {
+            into.emplace_back(ioc);
+            into.back().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+        }
+    }
+
+    // Keeps reading on a client on its own thread, so that it answers pings as a live page does.
+    struct Reader {
+        Ws& c;
+        std::thread t;
+        explicit Reader(Ws& c) : c(c), t([&c] {
+            beast::flat_buffer b;
+            beast::error_code ec;
+            while (!ec) {
+                c.ws.read(b, ec);
+                b.consume(b.size());
+            }
+        }) {}
+        ~Reader() {
+            ::shutdown(c.ws.next_layer().native_handle(), SHUT_RDWR);
+            t.join();
+        }
+    };
+
+    std::pair<int, std::string> Fetch(const std::string& target) {
+        return WithClient([&] {
+            asio::io_context ioc;
+            beast::tcp_stream s(ioc);
+            tcp::resolver r(ioc);
+            s.connect(r.resolve("127.0.0.1", std::to_string(server->Port())));
+            beast::http::request<beast::http::empty_body> req{beast::http::verb::get, target, 11};
+            req.set(beast::http::field::host, "127.0.0.1:" + std::to_string(server->Port()));
+            beast::http::write(s, req);
+            beast::flat_buffer buf;
+            beast::http::response<beast::http::string_body> res;
+            beast::error_code ec;
+            beast::http::read(s, buf, res, ec);
+            return std::pair<int, std::string>(static_cast<int>(res.result_int()), res.body());
+        });
+    }
+
     int Get(const std::string& target) {
         return WithClient([&] {
             asio::io_context ioc;
@@ -113,7 +173,6 @@ TEST_F(PageServerTest, TheWebSocketNeedsTheTokenAndOriginAndTakesOnePageAtATime)
     Ws first;
     EXPECT_EQ(WithClient([&] { return Open(first, server->Token(), Origin()); }), 101);
     EXPECT_TRUE(hub.Connected());
-    EXPECT_EQ(WithClient([&] { Ws c; return Open(c, server->Token(), Origin()); }), 409);
 
     // The page asks for the tree and gets it.
     std::string got = WithClient([&] {
@@ -123,6 +182,120 @@ TEST_F(PageServerTest, TheWebSocketNeedsTheTokenAndOriginAndTakesOnePageAtATime)
         return beast::buffers_to_string(buf.data());
     });
     EXPECT_NE(got.find("<p>hello</p>"), std::string::npos);
+
+    // A second page is refused while the first one answers.
+    Reader live(first);
+    EXPECT_EQ(WithClient([&] { Ws c; return Open(c, server->Token(), Origin()); }), 409);
+    EXPECT_TRUE(hub.Connected());
+}
+
+TEST_F(PageServerTest, ANewPageTakesOverFromOneThatDoesNotAnswer) {
+    Ws silent; // connected, but never reads: pings go unanswered
+    ASSERT_EQ(WithClient([&] { return Open(silent, server->Token(), Origin()); }), 101);
+    Ws fresh;
+    EXPECT_EQ(WithClient([&] { return Open(fresh, server->Token(), Origin()); }), 101);
+    EXPECT_TRUE(hub.Connected());
+    std::string got = WithClient([&] {
+        fresh.ws.write(asio::buffer(std::string(R"({"t":"ready"})")));
+        beast::flat_buffer buf;
+        fresh.ws.read(buf);
+        return beast::buffers_to_string(buf.data());
+    });
+    EXPECT_NE(got.find("<p>hello</p>"), std::string::npos);
+}
+
+TEST_F(PageServerTest, APageThatStallsInTheMiddleOfAMessageIsDropped) {
+    Restart([](PageServer::Options& o) { o.PageIdleTimeout = std::chrono::milliseconds(400); });
+    Ws c;
+    ASSERT_EQ(WithClient([&] { return Open(c, server->Token(), Origin()); }), 101);
+    ASSERT_TRUE(hub.Connected());
+    // A masked text frame that claims 4000 bytes and sends ten.
+    std::string frame = {'\x81', '\xFE', '\x0F', '\xA0', 1, 2, 3, 4};
+    frame += std::string(10, 'x');
+    asio::write(c.ws.next_layer(), asio::buffer(frame));
+    dispatcher.RunUntil([&] { return !hub.Connected(); }, Milliseconds(10000));
+    EXPECT_FALSE(hub.Connected());
+}
+
+TEST_F(PageServerTest, AFloodOfIdleConnectionsDoesNotStopThePage) {
+    // The head timeout is as long as the old one, so only a server that drops its oldest idle
+    // connections (and does not spin on a failing accept) serves the page in time.
+    Restart([](PageServer::Options& o) {
+        o.MaxPendingConnections = 16;
+        o.RequestTimeout = std::chrono::seconds(30);
+    });
+    // Few descriptors left to the server, as on a desktop with a flood of 1,100 connections.
+    int open = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++open;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(open + 40);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+
+    // The flood comes from another process, with descriptors of its own.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::uint16_t port = server->Port();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        for (int i = 0; i < 200; ++i) {
+            int fd = socket(AF_INET, SOCK_STREAM, 0);
+            if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) break;
+        }
+        char c = 1;
+        (void)!write(ready[1], &c, 1);
+        pause();
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    auto start = std::chrono::steady_clock::now();
+    int status = Get("/");
+    auto took = std::chrono::steady_clock::now() - start;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(status, 200);
+    EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST_F(PageServerTest, AnIdleConnectionIsClosedAfterTheRequestTimeout) {
+    Restart([](PageServer::Options& o) { o.RequestTimeout = std::chrono::milliseconds(200); });
+    bool closed = WithClient([&] {
+        asio::io_context ioc;
+        std::vector<tcp::socket> one;
+        OpenIdle(ioc, one, server->Port(), 1);
+        asio::write(one[0], asio::buffer(std::string("GET / HTTP/1.1\r\n"))); // never finishes the head
+        char b;
+        beast::error_code ec;
+        one[0].read_some(asio::buffer(&b, 1), ec);
+        return ec == asio::error::eof || ec == asio::error::connection_reset;
+    });
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(PageServerTest, TheStatusTellsAPageWhyItCannotConnect) {
+    EXPECT_EQ(Fetch("/status?t=wrong").first, 403);
+    EXPECT_EQ(Fetch("/status?t=" + server->Token()), (std::pair<int, std::string>(200, "free")));
+    Ws first;
+    ASSERT_EQ(WithClient([&] { return Open(first, server->Token(), Origin()); }), 101);
+    EXPECT_EQ(Fetch("/status?t=" + server->Token()), (std::pair<int, std::string>(200, "busy")));
+}
+
+TEST(OpenFileLimit, SoftLimitIsRaisedToTheHardLimit) {
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    std::uint64_t now = RaiseOpenFileLimit();
+    EXPECT_GE(now, before.rlim_cur);
+    if (before.rlim_max != RLIM_INFINITY) EXPECT_EQ(now, before.rlim_max);
 }
 
 TEST_F(PageServerTest, AMessageOverTheLimitIsRefused) {
