@@ -1,5 +1,7 @@
 #include "platform/PageHub.h"
 
+#include <malloc.h>
+
 #include <iostream>
 
 namespace Kelmora::Platform {
@@ -38,13 +40,88 @@ bool TryFastReturn(std::string_view text, Json& out) {
 }
 } // namespace
 
+namespace {
+// Walks the message without building it, so that a message of many small or deeply nested values
+// is refused before it costs dozens of times its size in memory.
+class ShapeCheck final : public nlohmann::json_sax<Json> {
+public:
+    std::size_t Depth = 0, Values = 0;
+    bool TooDeep = false, TooMany = false;
+
+    bool null() override { return Count(); }
+    bool boolean(bool) override { return Count(); }
+    bool number_integer(number_integer_t) override { return Count(); }
+    bool number_unsigned(number_unsigned_t) override { return Count(); }
+    bool number_float(number_float_t, const string_t&) override { return Count(); }
+    bool string(string_t&) override { return Count(); }
+    bool binary(binary_t&) override { return Count(); }
+    bool start_object(std::size_t) override { return Open(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool Count() {
+        if (++Values > PageHub::MaxMessageValues) TooMany = true;
+        return !TooMany;
+    }
+    bool Open() {
+        if (++Depth > PageHub::MaxMessageDepth) TooDeep = true;
+        return Count() && !TooDeep;
+    }
+    bool Close() {
+        --Depth;
+        return true;
+    }
+};
+
+// One line of the page's log for the terminal: no control characters, bounded length.
+std::string CleanLogLine(std::string_view text) {
+    std::string out;
+    out.reserve(std::min<std::size_t>(text.size(), PageHub::MaxLogBytes));
+    for (std::size_t i = 0; i < text.size() && out.size() < PageHub::MaxLogBytes; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) continue;
+        // C1 controls (U+0080..U+009F) are two bytes in UTF-8: 0xC2 0x80..0x9F.
+        if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F &&
+            static_cast<unsigned char>(text[i + 1]) >= 0x80) {
+            ++i;
+            continue;
+        }
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+} // namespace
+
+PageHub::Verdict PageHub::CheckShape(std::string_view text) {
+    ShapeCheck check;
+    bool ok = Json::sax_parse(text, &check, Json::input_format_t::json, false);
+    if (check.TooDeep) return Verdict::TooDeep;
+    if (check.TooMany) return Verdict::TooMany;
+    return ok ? Verdict::Fine : Verdict::Malformed;
+}
+
 void PageHub::OnMessage(std::string_view text) {
     Json fast;
     if (TryFastReturn(text, fast)) {
         bridge_.OnReturn(fast);
         return;
     }
-    Json msg = Json::parse(text, nullptr, false);
+    switch (CheckShape(text)) {
+    case Verdict::Fine: break;
+    case Verdict::Malformed: std::cerr << "kelmora: dropped a malformed page message\n"; return;
+    case Verdict::TooDeep: std::cerr << "kelmora: refused a page message nested too deeply\n"; return;
+    case Verdict::TooMany: std::cerr << "kelmora: refused a page message with too many values\n"; return;
+    }
+    Handle(Json::parse(text, nullptr, false));
+    // A large message leaves freed pages behind in the allocator; give them back.
+    if (text.size() >= ReleaseAfterBytes) malloc_trim(0);
+}
+
+void PageHub::Handle(Json msg) {
     if (msg.is_discarded() || !msg.is_object()) {
         std::cerr << "kelmora: dropped a malformed page message\n";
         return;
@@ -67,7 +144,8 @@ void PageHub::OnMessage(std::string_view text) {
     } else if (type == "ready") {
         renderer_.OnPageReady();
     } else if (type == "log") {
-        if (auto m = msg.find("m"); m != msg.end() && m->is_string()) std::cerr << "page: " << m->get<std::string>() << '\n';
+        if (auto m = msg.find("m"); m != msg.end() && m->is_string())
+            std::cerr << "page: " << CleanLogLine(m->get_ref<const std::string&>()) << '\n';
     }
 }
 

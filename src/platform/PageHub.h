@@ -17,7 +17,17 @@ public:
     void OnDisconnected();
     bool Connected() const { return sink_ != nullptr; }
 
+    // Bounds of one message from the page, checked before it is parsed.
+    static constexpr std::size_t MaxMessageDepth = 64;
+    static constexpr std::size_t MaxMessageValues = 1'000'000;
+    static constexpr std::size_t MaxLogBytes = 2000;
+    static constexpr std::size_t ReleaseAfterBytes = std::size_t(8) << 20;
+    enum class Verdict { Fine, Malformed, TooDeep, TooMany };
+    static Verdict CheckShape(std::string_view text);
+
 private:
+    void Handle(Json msg);
+
     Renderer& renderer_;
     ScriptBridge& bridge_;
     PageSink* sink_ = nullptr;
