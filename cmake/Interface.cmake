@@ -5,6 +5,13 @@ if(Boost_FOUND AND TARGET Boost::headers)
   set(KELMORA_BOOST Boost::headers)
 else()
   find_path(KELMORA_BOOST_INCLUDE boost/asio.hpp REQUIRED)
+  # Without Boost's CMake files, read the version from the headers: older ones lack what we use.
+  file(STRINGS ${KELMORA_BOOST_INCLUDE}/boost/version.hpp KELMORA_BOOST_VERSION_LINE REGEX "^#define BOOST_VERSION [0-9]+")
+  string(REGEX REPLACE "^#define BOOST_VERSION ([0-9]+).*" "\\1" KELMORA_BOOST_VERSION "${KELMORA_BOOST_VERSION_LINE}")
+  if(NOT KELMORA_BOOST_VERSION OR KELMORA_BOOST_VERSION LESS 108100)
+    message(FATAL_ERROR "Kelmora needs Boost 1.81 or newer; the headers in ${KELMORA_BOOST_INCLUDE} are version "
+      "${KELMORA_BOOST_VERSION}. Install libboost1.81-dev.")
+  endif()
   add_library(kelmora_boost_headers INTERFACE)
   target_include_directories(kelmora_boost_headers INTERFACE ${KELMORA_BOOST_INCLUDE})
   set(KELMORA_BOOST kelmora_boost_headers)

@@ -18,7 +18,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root=()
   [ "$(id -u)" -eq 0 ] || as_root=(sudo)
   "${as_root[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # --no-remove: never take away a package that conflicts with ours (another Boost, say).
+  if ! DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends --no-remove \
+      "${missing[@]}"; then
+    removals=$("${as_root[@]}" apt-get install -s --no-install-recommends "${missing[@]}" 2>/dev/null \
+      | sed -n 's/^Remv \([^ ]*\).*/\1/p' | tr '\n' ' ')
+    if [ -n "$removals" ]; then
+      echo "Kelmora needs ${missing[*]}, but installing them would remove: ${removals% }." >&2
+      echo "Nothing was removed. Remove or replace those packages yourself if you agree, then run this again." >&2
+    else
+      echo "Could not install ${missing[*]} with apt-get (see its message above)." >&2
+    fi
+    exit 1
+  fi
 fi
 
 if [ -f web/package-lock.json ]; then
