@@ -19,4 +19,4 @@ await build({
   outfile: join(dist, 'app.js'),
   logLevel: 'warning',
 });
-for (const f of ['index.html', 'style.css']) cpSync(join(here, 'src', f), join(dist, f));
+for (const f of ['index.html', 'style.css', 'favicon.ico']) cpSync(join(here, 'src', f), join(dist, f));

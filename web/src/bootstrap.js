@@ -273,8 +273,31 @@ function onMessage(event) {
   }
 }
 
+// Why the page could not connect: 'key' (wrong address), 'busy' (another page), 'stopped' or ''.
+async function whyNotConnected(token) {
+  try {
+    const res = await fetch(`/status?t=${encodeURIComponent(token)}`, { cache: 'no-store' });
+    if (res.status === 403) return 'key';
+    return (await res.text()) === 'busy' ? 'busy' : '';
+  } catch {
+    return 'stopped';
+  }
+}
+
+const MESSAGES = {
+  noKey: 'This page was opened without its key. Open the address that Kelmora printed when it started (it ends in ?t=…).',
+  key: 'This address does not belong to the running Kelmora. Open the address that Kelmora printed when it started.',
+  busy: 'Kelmora is open in another tab or window. Close it there to use it here; this page connects as soon as it is free.',
+  stopped: 'Kelmora has stopped. Start it again; this page connects as soon as it runs.',
+  lost: 'Kelmora is not connected. Trying again…',
+};
+
 function connect() {
   const token = new URLSearchParams(location.search).get('t') || '';
+  if (!token) {
+    status(MESSAGES.noKey);
+    return;
+  }
   const ws = new WebSocket(`ws://${location.host}/ws?t=${encodeURIComponent(token)}`);
   socket = ws;
   let opened = false;
@@ -292,14 +315,19 @@ function connect() {
       send({ t: 'log', m: `page error: ${e && e.message}` });
     }
   };
-  ws.onclose = () => {
+  ws.onclose = async () => {
     if (socket !== ws) return;
     socket = null;
     for (const p of pendingInvokes.values()) p.reject(new Error('Kelmora is not connected.'));
     pendingInvokes.clear();
     if (stopped) return;
-    status(opened ? 'Kelmora is not connected. Trying again…' : 'Kelmora cannot be reached (it has stopped, or another page is connected).');
-    if (++attempts <= 20) setTimeout(connect, Math.min(250 * attempts, 3000));
+    const why = opened ? 'lost' : (await whyNotConnected(token)) || 'lost';
+    if (stopped) return;
+    status(MESSAGES[why]);
+    if (why === 'key') return;
+    // Keep trying for as long as the page is open: the program may start, or the other page close.
+    attempts += 1;
+    setTimeout(connect, Math.min(250 * attempts, 3000));
   };
 }
 
