@@ -1,0 +1,57 @@
+// The page's first contact with the program: what it says when it cannot connect, and its icon.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startKelmora, launchBrowser } from '../testing/harness.mjs';
+
+let app;
+let browser;
+
+before(async () => {
+  app = await startKelmora();
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (app) await app.stop();
+});
+
+async function open(url) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  page.setDefaultTimeout(20000);
+  await page.goto(url);
+  return { page, close: () => context.close() };
+}
+
+const statusText = (page) => page.$eval('#kel-status', (el) => el.textContent);
+
+test('an address without its key says so instead of claiming the program stopped', async () => {
+  const { page, close } = await open(`http://127.0.0.1:${app.port}/`);
+  try {
+    await page.waitForFunction(() => document.querySelector('#kel-status').textContent !== '');
+    assert.match(await statusText(page), /without its key/);
+  } finally {
+    await close();
+  }
+});
+
+test('a second tab says that Kelmora is open in another tab, and connects once that one closes', async () => {
+  const first = await open(app.url);
+  const second = await open(app.url);
+  try {
+    await first.page.waitForSelector('#app > *');
+    await second.page.waitForFunction(() => /another tab/.test(document.querySelector('#kel-status').textContent));
+    await first.close();
+    await second.page.waitForFunction(() => document.querySelector('#kel-status').hidden || document.querySelector('#kel-status').textContent === '');
+  } finally {
+    await second.close();
+  }
+});
+
+test('the page has an icon', async () => {
+  const res = await fetch(`http://127.0.0.1:${app.port}/favicon.ico`);
+  assert.equal(res.status, 200);
+  assert.equal(res.headers.get('content-type'), 'image/x-icon');
+  assert.ok((await res.arrayBuffer()).byteLength > 22);
+});
