@@ -12,6 +12,12 @@ using Seconds = std::chrono::seconds;
 
 constexpr int64_t TicksPerSecond = 10'000'000;
 
+// The written fields span years 1 to 9999, the range Parse reads.
+constexpr int64_t FirstWritableSecond =
+    std::chrono::sys_days(std::chrono::year(1) / 1 / 1).time_since_epoch().count() * int64_t{86400};
+constexpr int64_t LastWritableSecond =
+    std::chrono::sys_days(std::chrono::year(9999) / 12 / 31).time_since_epoch().count() * int64_t{86400} + 86399;
+
 // Offset of local time from UTC at an instant, in seconds.
 long LocalOffsetSeconds(int64_t unixSeconds) {
     std::time_t t = static_cast<std::time_t>(unixSeconds);
@@ -61,7 +67,18 @@ std::string DateTime::ToIsoString() const {
         secs -= 1;
     }
     long offset = Kind == DateTimeKind::Local ? LocalOffsetSeconds(secs) : 0;
-    Fields f = FieldsOf(secs + offset);
+    // An offset can carry an instant read from year 1 or 9999 into year 0 or
+    // 10000, and a value made in code may lie anywhere: the fields written are
+    // held to the readable range, so every text written reads back.
+    int64_t fieldSeconds = secs + offset;
+    if (fieldSeconds < FirstWritableSecond) {
+        fieldSeconds = FirstWritableSecond;
+        frac = 0;
+    } else if (fieldSeconds > LastWritableSecond) {
+        fieldSeconds = LastWritableSecond;
+        frac = TicksPerSecond - 1;
+    }
+    Fields f = FieldsOf(fieldSeconds);
 
     char buf[64];
     int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", f.Year, f.Month, f.Day, f.Hour,

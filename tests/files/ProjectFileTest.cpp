@@ -391,6 +391,19 @@ TEST(ProjectFile, SaveThatCouldNotBeOpenedIsRefused) {
     EXPECT_TRUE(ProjectFile::Parse(w.Text).Ok);
 }
 
+TEST(ProjectFile, DatesAtTheEndsOfTheCalendarOpenAgainAfterSaving) {
+    for (const char* text : {R"({"createdAt": "0001-01-01T00:00:00+01:00"})",
+                             R"({"modifiedAt": "9999-12-31T23:59:59-14:00"})",
+                             R"({"lastAnalysis": {"analyzedAt": "0001-01-01T00:00:00+14:00"}})"}) {
+        ProjectFile::ReadOutcome first = ProjectFile::Parse(text);
+        ASSERT_TRUE(first.Ok) << first.Error;
+        ProjectFile::WriteOutcome saved = ProjectFile::Serialize(*first.Model);
+        ASSERT_TRUE(saved.Ok) << saved.Error;
+        ProjectFile::ReadOutcome again = ProjectFile::Parse(saved.Text);
+        EXPECT_TRUE(again.Ok) << text << ": " << again.Error;
+    }
+}
+
 TEST(ProjectLoader, ByteLoaderCore) {
     const std::string project = R"({"name": "Pot", "revolutionProfile": [{"x": 1, "y": 0}], "texture": null})";
     struct Case { const char* what; std::string bytes; ProjectLoadFailure failure; };

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 using namespace Kelmora::Models;
 
@@ -89,4 +90,34 @@ TEST(DateTime, NowIsLocalAndRoundTrips) {
     DateTime utc = DateTime::UtcNow();
     EXPECT_EQ(utc.Kind, DateTimeKind::Utc);
     EXPECT_EQ(utc.ToIsoString().back(), 'Z');
+}
+
+TEST(DateTime, EveryWrittenTextReadsBack) {
+    // An offset can carry an instant read from year 1 or 9999 out of the years
+    // the reader takes; the text written is held to them, in any zone.
+    struct Case { const char* zone; const char* text; const char* written; };
+    const Case cases[] = {
+        {"UTC0", "0001-01-01T00:00:00+01:00", "0001-01-01T00:00:00+00:00"},
+        {"UTC0", "9999-12-31T23:30:00-01:00", "9999-12-31T23:59:59.9999999+00:00"},
+        {"EST5", "0001-01-01T03:00:00+00:00", "0001-01-01T00:00:00-05:00"},
+        {"EST5", "0001-01-01T06:00:00+01:00", "0001-01-01T00:00:00-05:00"},
+        {"JST-9", "9999-12-31T20:00:00+00:00", "9999-12-31T23:59:59.9999999+09:00"},
+        {"JST-9", "9999-12-31T14:59:59+00:00", "9999-12-31T23:59:59+09:00"},  // in range: the same instant
+        {"UTC0", "0001-01-01T00:00:00Z", "0001-01-01T00:00:00Z"},
+    };
+    for (const auto& c : cases) {
+        FixedZone zone(c.zone);
+        auto d = DateTime::Parse(c.text);
+        ASSERT_TRUE(d) << c.text;
+        const std::string written = d->ToIsoString();
+        EXPECT_EQ(written, c.written) << c.zone << " " << c.text;
+        EXPECT_TRUE(DateTime::Parse(written)) << c.zone << " " << written;
+    }
+    // Values made in code, far outside the calendar, also write readable text.
+    for (int64_t ticks : {std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), int64_t{0}}) {
+        for (auto kind : {DateTimeKind::Utc, DateTimeKind::Local, DateTimeKind::Unspecified}) {
+            DateTime d{DateTime::TimePoint(DateTime::Ticks(ticks)), kind};
+            EXPECT_TRUE(DateTime::Parse(d.ToIsoString())) << d.ToIsoString();
+        }
+    }
 }
