@@ -41,8 +41,8 @@ void BM_StlWrite4M(benchmark::State& state) {
     size_t bytes = 0;
     for (auto _ : state) {
         BytesResult r = StlFile::BuildStlBinary(m.Positions, m.Indices, "bench");
-        bytes = r.Bytes.size();
-        benchmark::DoNotOptimize(r.Bytes.data());
+        bytes = r->size();
+        benchmark::DoNotOptimize(r->data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
@@ -53,8 +53,8 @@ void BM_ObjWrite4M(benchmark::State& state) {
     size_t bytes = 0;
     for (auto _ : state) {
         TextResult r = ObjFile::BuildObjAscii(m.Positions, m.Indices, "bench");
-        bytes = r.Text.size();
-        benchmark::DoNotOptimize(r.Text.data());
+        bytes = r->size();
+        benchmark::DoNotOptimize(r->data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
@@ -62,10 +62,10 @@ BENCHMARK(BM_ObjWrite4M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StlRead4M(benchmark::State& state) {
     const MeshBuffers& m = BigMesh();
-    static const std::vector<uint8_t> file = StlFile::BuildStlBinary(m.Positions, m.Indices, "bench").Bytes;
+    static const std::vector<uint8_t> file = *StlFile::BuildStlBinary(m.Positions, m.Indices, "bench");
     for (auto _ : state) {
         MeshReadResult r = StlFile::ParseStl(file, 1'500'000 * 4);
-        benchmark::DoNotOptimize(r.Mesh.Positions.data());
+        benchmark::DoNotOptimize(r->Positions.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(file.size()) * state.iterations());
 }
@@ -73,10 +73,10 @@ BENCHMARK(BM_StlRead4M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ObjRead4M(benchmark::State& state) {
     const MeshBuffers& m = BigMesh();
-    static const std::string text = ObjFile::BuildObjAscii(m.Positions, m.Indices, "bench").Text;
+    static const std::string text = *ObjFile::BuildObjAscii(m.Positions, m.Indices, "bench");
     for (auto _ : state) {
         MeshReadResult r = ObjFile::ParseObj({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-        benchmark::DoNotOptimize(r.Mesh.Positions.data());
+        benchmark::DoNotOptimize(r->Positions.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }

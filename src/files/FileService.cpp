@@ -79,15 +79,15 @@ ProjectFileLoad FileService::LoadProjectAsync(const std::filesystem::path& path)
 Status FileService::ExportStlAsync(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                         const std::filesystem::path& path) const {
     BytesResult bytes = StlFile::BuildStlBinary(positions, indices, path.stem().string());
-    if (!bytes.Ok) return Failure(std::move(bytes.Error));
-    return WriteFileAtomic(path, bytes.Bytes);
+    if (!bytes) return bytes.TakeError();
+    return WriteFileAtomic(path, *bytes);
 }
 
 Status FileService::ExportObjAsync(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                         const std::filesystem::path& path) const {
     TextResult text = ObjFile::BuildObjAscii(positions, indices, path.stem().string());
-    if (!text.Ok) return Failure(std::move(text.Error));
-    return WriteFileAtomic(path, text.Text);
+    if (!text) return text.TakeError();
+    return WriteFileAtomic(path, *text);
 }
 
 Status FileService::ExportGCodeAsync(std::string_view gcode, const std::filesystem::path& path) const {

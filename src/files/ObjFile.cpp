@@ -139,8 +139,7 @@ bool ParseLenientInt(std::string_view text, int32_t& value) {
 }
 
 MeshReadResult ObjFile::ParseObj(std::span<const uint8_t> data, size_t maxTriangles) {
-    MeshReadResult result;
-    MeshBuffers& mesh = result.Mesh;
+    MeshBuffers mesh;
     std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
 
     // Vertices read so far, counted by their records; once a vertex is left out
@@ -196,12 +195,8 @@ MeshReadResult ObjFile::ParseObj(std::span<const uint8_t> data, size_t maxTriang
                 return true;
             });
             for (size_t j = 1; j + 1 < kept.size(); ++j) {
-                if (triangles == maxTriangles) {
-                    MeshReadResult capped;
-                    capped.CapExceeded = true;
-                    capped.Error = "The mesh has more than " + std::to_string(maxTriangles) + " triangles.";
-                    return capped;
-                }
+                if (triangles == maxTriangles)
+                    return Fail(ErrorKind::TooLarge, "The mesh has more than " + std::to_string(maxTriangles) + " triangles.");
                 mesh.Indices.push_back(kept[0]);
                 mesh.Indices.push_back(kept[j]);
                 mesh.Indices.push_back(kept[j + 1]);
@@ -209,17 +204,12 @@ MeshReadResult ObjFile::ParseObj(std::span<const uint8_t> data, size_t maxTriang
             }
         }
     }
-    result.Ok = true;
-    return result;
+    return mesh;
 }
 
 TextResult ObjFile::BuildObjAscii(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                   std::string_view name) {
-    TextResult result;
-    if (positions.size() % 3 != 0) {
-        result.Error = std::string(StlFile::NotTriplesMessage);
-        return result;
-    }
+    if (positions.size() % 3 != 0) return Fail(ErrorKind::InvalidData, std::string(StlFile::NotTriplesMessage));
     const size_t vertices = positions.size() / 3;
     const size_t triangles = indices.size() / 3;
     std::string header = std::string(HeaderPrefix) + StripControlCharacters(name) + "\n";
@@ -267,15 +257,14 @@ TextResult ObjFile::BuildObjAscii(const std::vector<double>& positions, const st
     });
     size_t total = header.size();
     for (const auto& part : parts) total += part.size();
-    std::string& out = result.Text;
+    std::string out;
     out.reserve(total);
     out += header;
     for (auto& part : parts) {
         out += part;
         std::string().swap(part);
     }
-    result.Ok = true;
-    return result;
+    return out;
 }
 
 }  // namespace Kelmora::Services

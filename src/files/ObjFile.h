@@ -10,11 +10,7 @@
 
 namespace Kelmora::Services {
 
-struct TextResult {
-    bool Ok = false;
-    std::string Error;
-    std::string Text;
-};
+using TextResult = Result<std::string>;
 
 struct ObjFile {
     // The first line of every OBJ file we write: a comment with the name.
@@ -23,12 +19,12 @@ struct ObjFile {
     // Never fails on content; lines and references it cannot use are skipped.
     // Vertices with a coordinate that is not finite keep their number but are
     // left out, and face corners naming them are dropped. With a cap, reading
-    // stops (CapExceeded) as soon as the faces give more than maxTriangles.
+    // stops (TooLarge) as soon as the faces give more than maxTriangles.
     static MeshReadResult ParseObj(std::span<const uint8_t> data, size_t maxTriangles = NoTriangleCap);
 
     // OBJ text turned to Z-up: the header line, one "v x y z" per vertex (shortest
     // round-trip numbers, invariant), one "f a b c" per triangle (1-based).
-    // Fails when the position count is not a multiple of three.
+    // Fails (InvalidData) when the position count is not a multiple of three.
     static TextResult BuildObjAscii(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                     std::string_view name);
 };

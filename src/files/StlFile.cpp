@@ -62,11 +62,8 @@ void AppendTriangle(MeshBuffers& mesh, const double* t) {
     mesh.Indices.push_back(b + 2);
 }
 
-MeshReadResult CapFailure(size_t cap) {
-    MeshReadResult r;
-    r.CapExceeded = true;
-    r.Error = "The mesh has more than " + std::to_string(cap) + " triangles.";
-    return r;
+Error CapFailure(size_t cap) {
+    return Fail(ErrorKind::TooLarge, "The mesh has more than " + std::to_string(cap) + " triangles.");
 }
 
 inline uint32_t ReadU32(const uint8_t* p) {
@@ -162,15 +159,14 @@ MeshReadResult StlFile::ParseStl(std::span<const uint8_t> data, size_t maxTriang
         // Non-ASCII bytes can be neither keyword nor number, so the bytes are read as they stand.
         std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
         MeshReadResult r = ParseAsciiStl(text, maxTriangles);
-        if (r.Ok || r.CapExceeded) return r;
+        if (r || r.Is(ErrorKind::TooLarge)) return r;
         return ParseBinaryStl(data, maxTriangles);
     }
     return ParseBinaryStl(data, maxTriangles);
 }
 
 MeshReadResult StlFile::ParseAsciiStl(std::string_view text, size_t maxTriangles) {
-    MeshReadResult result;
-    MeshBuffers& mesh = result.Mesh;
+    MeshBuffers mesh;
     mesh.Positions.reserve(4096);
     mesh.Indices.reserve(4096);
     double tri[9];
@@ -212,23 +208,15 @@ MeshReadResult StlFile::ParseAsciiStl(std::string_view text, size_t maxTriangles
             }
         }
     }
-    result.Ok = true;
-    return result;
+    return mesh;
 }
 
 MeshReadResult StlFile::ParseBinaryStl(std::span<const uint8_t> data, size_t maxTriangles) {
-    MeshReadResult result;
-    if (data.size() < 84) {
-        result.Error = std::string(TooShortMessage);
-        return result;
-    }
+    if (data.size() < 84) return Fail(ErrorKind::InvalidData, std::string(TooShortMessage));
     const uint64_t n = ReadU32(data.data() + 80);
-    if (static_cast<uint64_t>(data.size()) < 84 + 50 * n) {
-        result.Error = std::string(TruncatedMessage);
-        return result;
-    }
+    if (static_cast<uint64_t>(data.size()) < 84 + 50 * n) return Fail(ErrorKind::InvalidData, std::string(TruncatedMessage));
     const uint64_t keep = std::min<uint64_t>(n, maxTriangles == NoTriangleCap ? n : maxTriangles);
-    MeshBuffers& mesh = result.Mesh;
+    MeshBuffers mesh;
     mesh.Positions.resize(static_cast<size_t>(keep) * 9);
     mesh.Indices.resize(static_cast<size_t>(keep) * 3);
     double* out = mesh.Positions.data();
@@ -245,8 +233,7 @@ MeshReadResult StlFile::ParseBinaryStl(std::span<const uint8_t> data, size_t max
     mesh.Positions.resize(stored * 9);
     mesh.Indices.resize(stored * 3);
     for (size_t i = 0; i < mesh.Indices.size(); ++i) mesh.Indices[i] = static_cast<uint32_t>(i);
-    result.Ok = true;
-    return result;
+    return mesh;
 }
 
 bool StlFile::TriangleIsFinite(std::span<const double, 9> corners) {
@@ -269,27 +256,20 @@ std::vector<double> StlFile::RotateForExport(const std::vector<double>& position
 
 BytesResult StlFile::BuildStlBinary(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                     std::string_view name) {
-    BytesResult result;
-    if (positions.size() % 3 != 0) {
-        result.Error = std::string(NotTriplesMessage);
-        return result;
-    }
+    if (positions.size() % 3 != 0) return Fail(ErrorKind::InvalidData, std::string(NotTriplesMessage));
     const uint64_t vertexCount = positions.size() / 3;
     const size_t triangles = indices.size() / 3;
     for (size_t i = 0; i < triangles * 3; ++i) {
         if (indices[i] >= vertexCount) {
-            result.Error = "Triangle " + std::to_string(i / 3) + " names vertex " + std::to_string(indices[i]) +
-                           ", but the mesh has only " + std::to_string(vertexCount) + " vertices.";
-            return result;
+            return Fail(ErrorKind::InvalidData, "Triangle " + std::to_string(i / 3) + " names vertex " +
+                                                    std::to_string(indices[i]) + ", but the mesh has only " +
+                                                    std::to_string(vertexCount) + " vertices.");
         }
     }
-    if (triangles > std::numeric_limits<uint32_t>::max()) {
-        result.Error = "The mesh has too many triangles for an STL file.";
-        return result;
-    }
+    if (triangles > std::numeric_limits<uint32_t>::max())
+        return Fail(ErrorKind::TooLarge, "The mesh has too many triangles for an STL file.");
 
-    std::vector<uint8_t>& bytes = result.Bytes;
-    bytes.assign(84 + 50 * static_cast<size_t>(triangles), 0);
+    std::vector<uint8_t> bytes(84 + 50 * static_cast<size_t>(triangles), 0);
 
     // Header: prefix and name, one byte per character (non-ASCII as '?'), at most 80 bytes.
     std::string header(HeaderPrefix);
@@ -337,8 +317,7 @@ BytesResult StlFile::BuildStlBinary(const std::vector<double>& positions, const 
             }
         },
         0, 65536);
-    result.Ok = true;
-    return result;
+    return bytes;
 }
 
 }  // namespace Kelmora::Services

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/Result.h"
+
 namespace Kelmora::Services {
 
 // Mesh buffers: x, y, z per vertex in file units; three vertex numbers per triangle.
@@ -18,18 +20,9 @@ struct MeshBuffers {
     std::vector<uint32_t> Indices;
 };
 
-struct MeshReadResult {
-    bool Ok = false;
-    std::string Error;        // empty when Ok
-    bool CapExceeded = false; // the file holds more triangles than the caller's cap (Ok is false)
-    MeshBuffers Mesh;
-};
-
-struct BytesResult {
-    bool Ok = false;
-    std::string Error;
-    std::vector<uint8_t> Bytes;
-};
+// A mesh read from a file; TooLarge when the file holds more triangles than the caller's cap.
+using MeshReadResult = Result<MeshBuffers>;
+using BytesResult = Result<std::vector<uint8_t>>;
 
 inline constexpr size_t NoTriangleCap = std::numeric_limits<size_t>::max();
 
@@ -49,15 +42,15 @@ struct StlFile {
     static MeshReadResult ParseStl(std::span<const uint8_t> data, size_t maxTriangles = NoTriangleCap);
     // Never fails on content: what it cannot use it skips.
     static MeshReadResult ParseAsciiStl(std::string_view text, size_t maxTriangles = NoTriangleCap);
-    // Fails when the data are shorter than 84 bytes or than the count requires;
+    // Fails (InvalidData) when the data are shorter than 84 bytes or than the count requires;
     // the count is checked against the length before anything is reserved.
     static MeshReadResult ParseBinaryStl(std::span<const uint8_t> data, size_t maxTriangles = NoTriangleCap);
 
     static bool TriangleIsFinite(std::span<const double, 9> corners);
 
     // Binary STL of exactly 84 + 50 T bytes (T = indices / 3), turned to Z-up.
-    // Fails (no output) when the position count is not a multiple of three or an
-    // index names no vertex.
+    // Fails (InvalidData, no output) when the position count is not a multiple of
+    // three or an index names no vertex, TooLarge past 2^32 triangles.
     static BytesResult BuildStlBinary(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                       std::string_view name);
 

@@ -63,6 +63,7 @@ public:
     const T* operator->() const { return &Value(); }
     T& operator*() & { return Value(); }
     const T& operator*() const& { return Value(); }
+    T&& operator*() && { return std::move(*this).Value(); }
 
     T ValueOr(T fallback) const& { return Ok() ? *value_ : std::move(fallback); }
     T ValueOr(T fallback) && { return Ok() ? std::move(*value_) : std::move(fallback); }

@@ -123,11 +123,11 @@ TEST(FileServiceThreads, WritersRunOnSeveralThreadsAtOnce) {
         pos.insert(pos.end(), {double(i), double(i % 7), 0.5});
         idx.push_back(i);
     }
-    const auto reference = FileService::BuildStlBinary(pos, idx, "t").Bytes;
+    const auto reference = *FileService::BuildStlBinary(pos, idx, "t");
     std::vector<std::thread> threads;
     std::vector<int> same(4, 0);
     for (int t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] { same[t] = FileService::BuildStlBinary(pos, idx, "t").Bytes == reference; });
+        threads.emplace_back([&, t] { same[t] = *FileService::BuildStlBinary(pos, idx, "t") == reference; });
     for (auto& th : threads) th.join();
     EXPECT_EQ(same, std::vector<int>(4, 1));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+using namespace Kelmora;
 using namespace Kelmora::Services;
 
 namespace {
@@ -35,8 +36,8 @@ TEST(ObjRead, FaceReferenceRules) {
     };
     for (const auto& c : cases) {
         MeshReadResult r = Parse(c.text);
-        ASSERT_TRUE(r.Ok) << c.what;
-        EXPECT_EQ(r.Mesh.Indices, c.indices) << c.what;
+        ASSERT_TRUE(r.Ok()) << c.what;
+        EXPECT_EQ(r->Indices, c.indices) << c.what;
     }
 }
 
@@ -55,50 +56,49 @@ TEST(ObjRead, VertexRecordRules) {
         "v 7 8 9\n"
         "f 1 2 3\n";
     MeshReadResult r = Parse(text);
-    ASSERT_TRUE(r.Ok);
-    EXPECT_EQ(r.Mesh.Positions, (std::vector<double>{15, -2, -3, 4, 50, 6, 7, 8, 9}));
-    EXPECT_EQ(r.Mesh.Indices, (std::vector<uint32_t>{0, 1, 2}));
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(r->Positions, (std::vector<double>{15, -2, -3, 4, 50, 6, 7, 8, 9}));
+    EXPECT_EQ(r->Indices, (std::vector<uint32_t>{0, 1, 2}));
 }
 
 TEST(ObjRead, NonFiniteVerticesAreLeftOutButKeepTheirNumber) {
     const std::string text = "v 0 0 0\nv NaN 0 0\nv 1 0 0\nv 0 1e999 0\nv 0 1 0\nf 1 2 3 5\nf 2 4 5\n";
     MeshReadResult r = Parse(text);
-    ASSERT_TRUE(r.Ok);
-    EXPECT_EQ(r.Mesh.Positions, (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
-    EXPECT_EQ(r.Mesh.Indices, (std::vector<uint32_t>{0, 1, 2}));  // corners 2 and 4 dropped
-    for (double v : r.Mesh.Positions) EXPECT_TRUE(std::isfinite(v));
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(r->Positions, (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(r->Indices, (std::vector<uint32_t>{0, 1, 2}));  // corners 2 and 4 dropped
+    for (double v : r->Positions) EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(ObjRead, FanStopsAtTheCap) {
     std::string text = FourVertices + "f 1 2 3 4\n";
-    EXPECT_TRUE(Parse(text, 2).Ok);
+    EXPECT_TRUE(Parse(text, 2).Ok());
     MeshReadResult capped = Parse(text + "f 1 2 3\n", 2);
-    EXPECT_FALSE(capped.Ok);
-    EXPECT_TRUE(capped.CapExceeded);
-    EXPECT_TRUE(capped.Mesh.Indices.empty());
+    EXPECT_FALSE(capped.Ok());
+    EXPECT_TRUE(capped.Is(ErrorKind::TooLarge));
 }
 
 TEST(ObjWrite, SingleTriangleWorkedExample) {
     TextResult r = ObjFile::BuildObjAscii({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, "cup");
-    ASSERT_TRUE(r.Ok);
-    EXPECT_EQ(r.Text, std::string(ObjFile::HeaderPrefix) + "cup\nv 0 -0 0\nv 1 -0 0\nv 0 -0 1\nf 1 2 3\n");
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(*r, std::string(ObjFile::HeaderPrefix) + "cup\nv 0 -0 0\nv 1 -0 0\nv 0 -0 1\nf 1 2 3\n");
 }
 
 TEST(ObjWrite, NumbersRoundTripAndNamesStayOnOneLine) {
     const std::vector<double> pos = {0.1, 1e-7, -123456.789, 1.0 / 3.0, 2e20, 5};
     TextResult r = ObjFile::BuildObjAscii(pos, {0, 1, 1, 7}, "evil\nname\r");
-    ASSERT_TRUE(r.Ok);
-    EXPECT_EQ(r.Text.substr(0, r.Text.find('\n')), std::string(ObjFile::HeaderPrefix) + "evilname");
-    EXPECT_EQ(r.Text.find(','), std::string::npos);
-    EXPECT_NE(r.Text.find("f 1 2 2\n"), std::string::npos);  // indices written as given, trailing one ignored
-    MeshReadResult back = Parse(r.Text);
-    ASSERT_TRUE(back.Ok);
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(r->substr(0, r->find('\n')), std::string(ObjFile::HeaderPrefix) + "evilname");
+    EXPECT_EQ(r->find(','), std::string::npos);
+    EXPECT_NE(r->find("f 1 2 2\n"), std::string::npos);  // indices written as given, trailing one ignored
+    MeshReadResult back = Parse(*r);
+    ASSERT_TRUE(back.Ok());
     // Reading gives the turned frame (x, -z, y) exactly.
-    EXPECT_EQ(back.Mesh.Positions, (std::vector<double>{0.1, 123456.789, 1e-7, 1.0 / 3.0, -5, 2e20}));
+    EXPECT_EQ(back->Positions, (std::vector<double>{0.1, 123456.789, 1e-7, 1.0 / 3.0, -5, 2e20}));
     TextResult broken = ObjFile::BuildObjAscii({1, 2}, {}, "x");
-    EXPECT_FALSE(broken.Ok);
-    EXPECT_TRUE(broken.Text.empty());
-    EXPECT_EQ(broken.Error, StlFile::NotTriplesMessage);
+    EXPECT_FALSE(broken.Ok());
+    EXPECT_TRUE(broken.Is(ErrorKind::InvalidData));
+    EXPECT_EQ(broken.Message(), StlFile::NotTriplesMessage);
 }
 
 TEST(ObjNumbers, LenientIntegerTable) {

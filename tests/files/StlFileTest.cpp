@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+using namespace Kelmora;
 using namespace Kelmora::Services;
 
 namespace {
@@ -62,16 +63,16 @@ TEST(StlBinaryRead, ReadsTrianglesAndDropsNonFinite) {
                                   {nan, 0, 0, 1, 0, 0, 0, 1, 0},
                                   {0.1f, 2, 3, 4, 5, 6, 7, 8, 9}});
     MeshReadResult r = StlFile::ParseStl(Bytes(data));
-    ASSERT_TRUE(r.Ok) << r.Error;
-    ASSERT_EQ(r.Mesh.Positions.size(), 18u);
-    EXPECT_EQ(r.Mesh.Indices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(r.Mesh.Positions[9], static_cast<double>(0.1f));  // widened exactly
-    EXPECT_EQ(r.Mesh.Positions[17], 9.0);
+    ASSERT_TRUE(r.Ok()) << r.Message();
+    ASSERT_EQ(r->Positions.size(), 18u);
+    EXPECT_EQ(r->Indices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(r->Positions[9], static_cast<double>(0.1f));  // widened exactly
+    EXPECT_EQ(r->Positions[17], 9.0);
 
     MeshReadResult empty = StlFile::ParseStl(Bytes(BinaryStl("", 0, {})));
-    ASSERT_TRUE(empty.Ok);
-    EXPECT_TRUE(empty.Mesh.Positions.empty());
-    EXPECT_TRUE(empty.Mesh.Indices.empty());
+    ASSERT_TRUE(empty.Ok());
+    EXPECT_TRUE(empty->Positions.empty());
+    EXPECT_TRUE(empty->Indices.empty());
 }
 
 TEST(StlBinaryRead, RefusesTruncatedAndLyingFiles) {
@@ -84,27 +85,26 @@ TEST(StlBinaryRead, RefusesTruncatedAndLyingFiles) {
     };
     for (const auto& c : cases) {
         MeshReadResult r = StlFile::ParseBinaryStl(Bytes(c.data));
-        EXPECT_FALSE(r.Ok) << c.what;
-        EXPECT_EQ(r.Error, c.message) << c.what;
-        EXPECT_TRUE(r.Mesh.Positions.empty()) << c.what;
+        EXPECT_FALSE(r.Ok()) << c.what;
+        EXPECT_EQ(r.Message(), c.message) << c.what;
+        EXPECT_TRUE(r.Is(ErrorKind::InvalidData)) << c.what;
     }
     // Through the format decision: a lying binary file is binary and fails the same way.
     MeshReadResult viaParse = StlFile::ParseStl(Bytes(lying));
-    EXPECT_FALSE(viaParse.Ok);
-    EXPECT_EQ(viaParse.Error, StlFile::TruncatedMessage);
+    EXPECT_FALSE(viaParse.Ok());
+    EXPECT_EQ(viaParse.Message(), StlFile::TruncatedMessage);
 }
 
 TEST(StlBinaryRead, StopsAtTheCallersCap) {
     std::vector<std::array<float, 9>> tris(5, {0, 0, 0, 1, 0, 0, 0, 1, 0});
     std::string data = BinaryStl("x", 5, tris);
-    EXPECT_TRUE(StlFile::ParseStl(Bytes(data), 5).Ok);
+    EXPECT_TRUE(StlFile::ParseStl(Bytes(data), 5).Ok());
     MeshReadResult capped = StlFile::ParseStl(Bytes(data), 4);
-    EXPECT_FALSE(capped.Ok);
-    EXPECT_TRUE(capped.CapExceeded);
-    EXPECT_TRUE(capped.Mesh.Positions.empty());
+    EXPECT_FALSE(capped.Ok());
+    EXPECT_TRUE(capped.Is(ErrorKind::TooLarge));
     // Non-finite triangles do not count against the cap.
     tris[0][0] = std::numeric_limits<float>::infinity();
-    EXPECT_TRUE(StlFile::ParseStl(Bytes(BinaryStl("x", 5, tris)), 4).Ok);
+    EXPECT_TRUE(StlFile::ParseStl(Bytes(BinaryStl("x", 5, tris)), 4).Ok());
 }
 
 TEST(StlAsciiRead, ReadsVertexLinesOnly) {
@@ -122,28 +122,28 @@ TEST(StlAsciiRead, ReadsVertexLinesOnly) {
         "vertex 9 9 9\n"                    // seventh corner: dropped at the end
         "endsolid test\n";
     MeshReadResult r = StlFile::ParseStl(Bytes(text));
-    ASSERT_TRUE(r.Ok);
+    ASSERT_TRUE(r.Ok());
     const std::vector<double> expected = {1, 2, 3, 4.5, -5, 6, 150, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3};
-    EXPECT_EQ(r.Mesh.Positions, expected);
-    EXPECT_EQ(r.Mesh.Indices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(r->Positions, expected);
+    EXPECT_EQ(r->Indices, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
 }
 
 TEST(StlAsciiRead, DropsNonFiniteTrianglesAndHonoursCap) {
     const std::string text = "vertex 1 2 3\nvertex NaN 0 0\nvertex 0 0 1e400\n"
                              "vertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n";
     MeshReadResult r = StlFile::ParseAsciiStl(text);
-    ASSERT_TRUE(r.Ok);
-    EXPECT_EQ(r.Mesh.Positions, (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
-    EXPECT_EQ(r.Mesh.Indices, (std::vector<uint32_t>{0, 1, 2}));
-    EXPECT_TRUE(StlFile::ParseAsciiStl(text, 0).CapExceeded);
-    EXPECT_TRUE(StlFile::ParseAsciiStl("no vertices here\n").Ok);
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(r->Positions, (std::vector<double>{0, 0, 0, 1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(r->Indices, (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_TRUE(StlFile::ParseAsciiStl(text, 0).Is(ErrorKind::TooLarge));
+    EXPECT_TRUE(StlFile::ParseAsciiStl("no vertices here\n").Ok());
 }
 
 TEST(StlWrite, SingleTriangleWorkedExample) {
     const std::vector<double> pos = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     BytesResult r = StlFile::BuildStlBinary(pos, {0, 1, 2}, "v");
-    ASSERT_TRUE(r.Ok) << r.Error;
-    const auto& b = r.Bytes;
+    ASSERT_TRUE(r.Ok()) << r.Message();
+    const auto& b = *r;
     ASSERT_EQ(b.size(), 134u);
     const std::string header(reinterpret_cast<const char*>(b.data()), 80);
     EXPECT_EQ(header.substr(0, StlFile::HeaderPrefix.size() + 1), std::string(StlFile::HeaderPrefix) + "v");
@@ -168,30 +168,30 @@ TEST(StlWrite, LayoutHeaderAndRoundTrip) {
     // Two triangles sharing vertices; a trailing index is ignored.
     const std::vector<double> pos = {0, 0, 0, 10, 0, 0, 10, 5, 0, 0, 5, 2.5};
     BytesResult r = StlFile::BuildStlBinary(pos, {0, 1, 2, 0, 2, 3, 1}, std::string(200, 'n') + "\xC3\xA9");
-    ASSERT_TRUE(r.Ok);
-    ASSERT_EQ(r.Bytes.size(), 84u + 50u * 2u);
-    EXPECT_EQ(U32At(r.Bytes, 80), 2u);
-    EXPECT_EQ(r.Bytes[79], 'n');  // a long name fills the 80 header bytes and no more
+    ASSERT_TRUE(r.Ok());
+    ASSERT_EQ(r->size(), 84u + 50u * 2u);
+    EXPECT_EQ(U32At(*r, 80), 2u);
+    EXPECT_EQ((*r)[79], 'n');  // a long name fills the 80 header bytes and no more
     // Reading it back gives the turned coordinates (x, -z, y).
-    MeshReadResult back = StlFile::ParseStl(r.Bytes);
-    ASSERT_TRUE(back.Ok);
-    ASSERT_EQ(back.Mesh.Positions.size(), 18u);
-    EXPECT_EQ(back.Mesh.Positions[15], 0.0);
-    EXPECT_EQ(back.Mesh.Positions[16], -2.5);
-    EXPECT_EQ(back.Mesh.Positions[17], 5.0);
+    MeshReadResult back = StlFile::ParseStl(*r);
+    ASSERT_TRUE(back.Ok());
+    ASSERT_EQ(back->Positions.size(), 18u);
+    EXPECT_EQ(back->Positions[15], 0.0);
+    EXPECT_EQ(back->Positions[16], -2.5);
+    EXPECT_EQ(back->Positions[17], 5.0);
     // Non-ASCII name characters become one byte each.
     BytesResult named = StlFile::BuildStlBinary(pos, {0, 1, 2}, "\xC3\xA9t\xC3\xA9");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(named.Bytes.data()) + StlFile::HeaderPrefix.size(), 3), "?t?");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(named->data()) + StlFile::HeaderPrefix.size(), 3), "?t?");
 }
 
 TEST(StlWrite, RefusesBrokenMeshes) {
     BytesResult notTriples = StlFile::BuildStlBinary({0, 0, 0, 1}, {0, 0, 0}, "x");
-    EXPECT_FALSE(notTriples.Ok);
-    EXPECT_EQ(notTriples.Error, StlFile::NotTriplesMessage);
+    EXPECT_FALSE(notTriples.Ok());
+    EXPECT_EQ(notTriples.Message(), StlFile::NotTriplesMessage);
     BytesResult badIndex = StlFile::BuildStlBinary({0, 0, 0, 1, 0, 0}, {0, 1, 2}, "x");
-    EXPECT_FALSE(badIndex.Ok);
-    EXPECT_TRUE(badIndex.Bytes.empty());
-    EXPECT_FALSE(badIndex.Error.empty());
+    EXPECT_FALSE(badIndex.Ok());
+    EXPECT_TRUE(badIndex.Is(ErrorKind::InvalidData));
+    EXPECT_FALSE(badIndex.Message().empty());
 }
 
 TEST(StlWrite, RotateForExport) {
