@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 #include "model/Numeric.h"
@@ -82,7 +83,8 @@ RowPrimitive Prepare(LoftPrimitiveShape shape, double cx, double cz, double widt
     return p;
 }
 
-double Evaluate(const RowPrimitive& pr, double x, double z, double radiusMm) {
+// Inlined into the field's inner loop, where it is called for every sample.
+[[gnu::always_inline]] inline double Evaluate(const RowPrimitive& pr, double x, double z, double radiusMm) {
     double p = (x - pr.Cx) * radiusMm;
     double q = (z - pr.Cz) * radiusMm;
     if (pr.Rotate) {
@@ -114,6 +116,12 @@ RowPrimitive PrepareMorphed(const SdfLoftService::PrimitiveCorrespondence& c, do
     return Prepare(t < 0.5 ? a.Shape : b.Shape, Lerp(a.CenterX, b.CenterX, t), Lerp(a.CenterZ, b.CenterZ, t),
                    Lerp(a.Width, b.Width, t), Lerp(a.Height, b.Height, t), Lerp(a.RotationDeg, b.RotationDeg, t),
                    radiusMm);
+}
+
+[[gnu::always_inline]] inline double SmoothMinInline(double a, double b, double k) {
+    if (!(k > 0)) return std::min(a, b);
+    double g = std::max(k - std::fabs(a - b), 0.0) / k;
+    return std::min(a, b) - g * g * k * 0.25;
 }
 
 int QualityRow(MeshQuality q) {
@@ -179,11 +187,7 @@ SdfLoftService::GridPlan SdfLoftService::PlanGrid(int n, int factor, double heig
     return plan;
 }
 
-double SdfLoftService::SmoothMin(double a, double b, double k) {
-    if (!(k > 0)) return std::min(a, b);
-    double g = std::max(k - std::fabs(a - b), 0.0) / k;
-    return std::min(a, b) - g * g * k * 0.25;
-}
+double SdfLoftService::SmoothMin(double a, double b, double k) { return SmoothMinInline(a, b, k); }
 
 double SdfLoftService::PrimitiveSdfRaw(LoftPrimitiveShape shape, double centerX, double centerZ, double width,
                                        double height, double rotationDeg, double x, double z, double radiusMm) {
@@ -416,6 +420,7 @@ void MarchSlab(const Grid& g, Slab& slab, bool foreignBottom) {
         double px = g.X0 + cx[lo] * g.Dx, py = g.Y0 + cy[lo] * g.Dy, pz = g.Z0 + cz[lo] * g.Dz;
         double qx = g.X0 + cx[hi] * g.Dx, qy = g.Y0 + cy[hi] * g.Dy, qz = g.Z0 + cz[hi] * g.Dz;
         uint32_t number = static_cast<uint32_t>(verts.size() / 3);
+        if (verts.size() + 3 > verts.capacity()) ReserveOutput(verts, 2 * verts.capacity() + 3);
         verts.push_back(px + (qx - px) * t);
         verts.push_back(py + (qy - py) * t);
         verts.push_back(pz + (qz - pz) * t);
@@ -468,6 +473,7 @@ void MarchSlab(const Grid& g, Slab& slab, bool foreignBottom) {
                                    (val[tet[2]] < 0 ? 4 : 0) | (val[tet[3]] < 0 ? 8 : 0);
                         if (mask == 0 || mask == 15) continue;
                         const auto& row = tab.Tri[static_cast<size_t>(mask)];
+                        if (idx.size() + 6 > idx.capacity()) ReserveOutput(idx, 2 * idx.capacity() + 6);
                         for (size_t k = 0; k + 2 < row.size(); k += 3) {
                             for (size_t m = 0; m < 3; ++m) {
                                 const auto& e = tab.Edge[static_cast<size_t>(row[k + m])];
@@ -492,23 +498,34 @@ void MarchSlab(const Grid& g, Slab& slab, bool foreignBottom) {
         }
 }
 
+SdfLoftMeshResult MarchGrid(const Grid& g);
+
 }  // namespace
 
 SdfLoftMeshResult SdfLoftService::MarchingTetrahedra(const std::vector<float>& grid, int nx, int ny, int nz,
                                                      double x0, double y0, double z0, double dx, double dy,
                                                      double dz) {
-    SdfLoftMeshResult result;
     if (nx < 0 || ny < 0 || nz < 0 ||
         static_cast<int64_t>(grid.size()) != int64_t{nx} * int64_t{ny} * int64_t{nz}) {
+        SdfLoftMeshResult result;
         result.Error = "The distance grid does not hold nx * ny * nz samples.";
         return result;
     }
+    return MarchGrid(Grid{grid.data(), nx, ny, nz, x0, y0, z0, dx, dy, dz});
+}
+
+namespace {
+
+// The grid holds nx * ny * nz samples.
+SdfLoftMeshResult MarchGrid(const Grid& g) {
+    SdfLoftMeshResult result;
+    const int nx = g.Nx, ny = g.Ny, nz = g.Nz;
     if (nx < 2 || ny < 2 || nz < 2) return result;
-    if (nx > MaxAxisSamples || ny > MaxAxisSamples || nz > MaxAxisSamples) {
+    if (nx > SdfLoftService::MaxAxisSamples || ny > SdfLoftService::MaxAxisSamples ||
+        nz > SdfLoftService::MaxAxisSamples) {
         result.Error = "The distance grid is too large.";
         return result;
     }
-    const Grid g{grid.data(), nx, ny, nz, x0, y0, z0, dx, dy, dz};
 
     // Slabs of cell rows march in parallel; the vertices are then numbered slab
     // after slab, which is the serial order, so the mesh does not depend on the
@@ -530,10 +547,13 @@ SdfLoftMeshResult SdfLoftService::MarchingTetrahedra(const std::vector<float>& g
         vertexCount += slabs[k].Vertices.size() / 3;
         indexCount += slabs[k].Indices.size();
     }
+    // The first slab's numbers are final already: its arrays become the mesh's.
+    result.Vertices = std::move(slabs[0].Vertices);
+    result.Indices = std::move(slabs[0].Indices);
     ReserveOutput(result.Vertices, vertexCount * 3);
     ReserveOutput(result.Indices, indexCount);
     std::vector<uint32_t> block;
-    for (size_t k = 0; k < slabCount; ++k) {
+    for (size_t k = 1; k < slabCount; ++k) {
         Slab& slab = slabs[k];
         result.Vertices.insert(result.Vertices.end(), slab.Vertices.begin(), slab.Vertices.end());
         std::vector<double>().swap(slab.Vertices);
@@ -560,6 +580,8 @@ SdfLoftMeshResult SdfLoftService::MarchingTetrahedra(const std::vector<float>& g
     return result;
 }
 
+}  // namespace
+
 std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices,
                                                     const std::vector<uint32_t>& indices, int iterations,
                                                     double lambda) {
@@ -569,35 +591,47 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
     for (uint32_t v : indices)
         if (v >= n) throw std::invalid_argument("A triangle names a vertex that does not exist.");
 
-    // Flat adjacency: each vertex's distinct neighbours, sorted.
+    // Flat adjacency: each vertex's distinct neighbours, sorted. The lists are
+    // gathered in one pass, then sorted and packed in parallel; the buffers
+    // are written whole, so none is cleared first.
     std::vector<uint32_t> start(n + 1, 0);
     for (uint32_t v : indices) start[v + 1] += 2;
     for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    std::vector<uint32_t> nb(start[n]);
+    std::unique_ptr<uint32_t[]> fill(new uint32_t[n]);
+    std::copy(start.begin(), start.end() - 1, fill.get());
+    std::unique_ptr<uint32_t[]> all(new uint32_t[start[n]]);
+    AdviseHugePages(all.get(), start[n] * sizeof(uint32_t));
     for (size_t t = 0; t + 2 < indices.size(); t += 3) {
         uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
-        nb[fill[a]++] = b; nb[fill[a]++] = c;
-        nb[fill[b]++] = a; nb[fill[b]++] = c;
-        nb[fill[c]++] = a; nb[fill[c]++] = b;
+        all[fill[a]++] = b; all[fill[a]++] = c;
+        all[fill[b]++] = a; all[fill[b]++] = c;
+        all[fill[c]++] = a; all[fill[c]++] = b;
     }
+    fill.reset();
     std::vector<uint32_t> first(n + 1, 0);
-    {
-        size_t w = 0;
-        for (size_t i = 0; i < n; ++i) {
-            auto b = nb.begin() + start[i], e = nb.begin() + start[i + 1];
-            std::sort(b, e);
-            auto u = std::unique(b, e);
-            first[i] = static_cast<uint32_t>(w);
-            for (auto it = b; it != u; ++it) nb[w++] = *it;
+    ParallelForChunks(n, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+            uint32_t* lo = all.get() + start[i];
+            uint32_t* hi = all.get() + start[i + 1];
+            std::sort(lo, hi);
+            first[i + 1] = static_cast<uint32_t>(std::unique(lo, hi) - lo);
         }
-        first[n] = static_cast<uint32_t>(w);
-        nb.resize(w);
-    }
+    }, 0, 4096);
+    for (size_t i = 0; i < n; ++i) first[i + 1] += first[i];
+    std::unique_ptr<uint32_t[]> nb(new uint32_t[std::max<uint32_t>(first[n], 1)]);
+    AdviseHugePages(nb.get(), first[n] * sizeof(uint32_t));
+    ParallelForChunks(n, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i)
+            std::copy(all.get() + start[i], all.get() + start[i] + (first[i + 1] - first[i]), nb.get() + first[i]);
+    }, 0, 4096);
+    all.reset();
 
     const double mu = -lambda - 0.03;
-    std::vector<double> scratch(vertices.size());
-    auto pass = [&](const std::vector<double>& src, std::vector<double>& dst, double factor) {
+    std::unique_ptr<double[]> scratchBuffer(new double[vertices.size()]);
+    AdviseHugePages(scratchBuffer.get(), vertices.size() * sizeof(double));
+    double* const scratch = scratchBuffer.get();
+    double* const positions = vertices.data();
+    auto pass = [&](const double* src, double* dst, double factor) {
         ParallelForChunks(n, [&](size_t b, size_t e) {
             for (size_t i = b; i < e; ++i) {
                 uint32_t f = first[i], l = first[i + 1];
@@ -619,8 +653,8 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
         }, 0, 4096);
     };
     for (int it = 0; it < iterations; ++it) {
-        pass(vertices, scratch, lambda);
-        pass(scratch, vertices, mu);
+        pass(positions, scratch, lambda);
+        pass(scratch, positions, mu);
     }
     return vertices;
 }
@@ -688,7 +722,10 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         const double kMax = 0.3 * R;
 
         const size_t rowSize = static_cast<size_t>(n) * static_cast<size_t>(n);
-        std::vector<float> grid(rowSize * static_cast<size_t>(ny));
+        // Every sample is written below: the grid is not cleared first.
+        const size_t gridSamples = rowSize * static_cast<size_t>(ny);
+        std::unique_ptr<float[]> grid(new float[gridSamples]);
+        AdviseHugePages(grid.get(), gridSamples * sizeof(float));
         const bool closed = model.ClosedSolid, openTop = model.OpenTop;
 
         ParallelFor(static_cast<size_t>(ny), [&](size_t iyIndex) {
@@ -702,13 +739,13 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
             std::vector<RowPrimitive> prims;
             prims.reserve(pair.Correspondences.size());
             for (const auto& c : pair.Correspondences) prims.push_back(PrepareMorphed(c, t, R));
-            float* out = grid.data() + rowSize * iyIndex;
+            float* out = grid.get() + rowSize * iyIndex;
             for (int iz = 0; iz < n; ++iz) {
                 const double zn = (z0 + iz * dz) / R;
                 for (int ix = 0; ix < n; ++ix) {
                     const double xn = (x0 + ix * dx) / R;
                     double d = 1e9;
-                    for (const auto& p : prims) d = SmoothMin(d, Evaluate(p, xn, zn, R), k);
+                    for (const auto& p : prims) d = SmoothMinInline(d, Evaluate(p, xn, zn, R), k);
                     if (y > H) d = std::max(d, y - H);
                     if (y < 0) d = std::max(d, -y);
                     if (closed) {
@@ -723,13 +760,13 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
             }
         }, 0, 1);
 
-        SdfLoftMeshResult mesh = MarchingTetrahedra(grid, n, ny, n, x0, y0, z0, dx, dy, dz);
+        SdfLoftMeshResult mesh = MarchGrid(Grid{grid.get(), n, ny, n, x0, y0, z0, dx, dy, dz});
         if (!mesh.Error.empty()) return mesh;
         if (!WithinMeshBudget(static_cast<int64_t>(mesh.Vertices.size() / 3))) {
             empty.Error = MeshTooLargeError(static_cast<int64_t>(mesh.Vertices.size() / 3));
             return empty;
         }
-        std::vector<float>().swap(grid);
+        grid.reset();
 
         const int iterations = BaseSmoothingFor(quality) + RoundToInt(s * 4);
         if (mesh.Indices.size() >= 12 && iterations > 0)
