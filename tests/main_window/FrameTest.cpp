@@ -1,0 +1,175 @@
+#include "main_window/Frame.h"
+#include "main_window/FrameIds.h"
+#include "support/TestRenderer.h"
+
+#include <gtest/gtest.h>
+
+namespace Kelmora::Components::Layout {
+namespace {
+
+using namespace Platform;
+using Kelmora::Testing::TestRenderer;
+
+// Draws the frame the way the main component does, with every hook placing a marker.
+struct FrameHost : Component {
+    MainState state;
+    std::unique_ptr<Dialogs> dialogs;
+    FrameHooks hooks;
+    int menuCloses = 0;
+
+    void OnInitialized() override {
+        dialogs = std::make_unique<Dialogs>(GetDispatcher(), state.dialogs, [this] { StateHasChanged(); },
+                                            [this] { ++menuCloses; });
+        hooks.CloseAllMenus = [this] { ++menuCloses; };
+        auto marker = [](const char* id) {
+            return [id](RenderTreeBuilder& b) {
+                b.OpenElement("div");
+                b.AddAttribute("id", id);
+                b.CloseElement();
+            };
+        };
+        hooks.MenuBar = marker("m-menus");
+        hooks.SideSection = marker("m-section");
+        hooks.GraphEditor = marker("m-graph");
+        hooks.HelpViewer = marker("m-help");
+        hooks.PickShapes = marker("m-shapes");
+        hooks.PatternLibrary = marker("m-patterns");
+        hooks.PickPatterns = marker("m-pick-patterns");
+        hooks.Settings = marker("m-settings");
+    }
+    void BuildRenderTree(RenderTreeBuilder& b) override { RenderFrame(b, state, *dialogs, hooks); }
+};
+
+struct FrameTest : ::testing::Test {
+    TestRenderer ui;
+    FrameHost* host = &ui.Render<FrameHost>();
+    void Update(const std::function<void(MainState&)>& f) {
+        ui.OnUi([&] {
+            f(host->state);
+            host->StateHasChanged();
+        });
+    }
+    std::string RootClassNow() { return ui.ById(FrameIds::Root).Attribute("class").value_or("?"); }
+};
+
+TEST_F(FrameTest, RootCarriesEachModifierOnlyWhenItsConditionHolds) {
+    struct Case {
+        const char* name;
+        std::function<void(MainState&)> set;
+        std::string classes;
+    };
+    const Case cases[] = {
+        {"fresh window", [](MainState&) {}, "window-root"},
+        {"settings open", [](MainState& s) { s.settingsOpen = true; }, "window-root settings-open"},
+        {"graph editor docked", [](MainState& s) { s.graphEditorOpen = true; }, "window-root graph-docked"},
+        {"graph editor not docked",
+         [](MainState& s) {
+             s.graphEditorOpen = true;
+             s.graphEditorDocked = false;
+         },
+         "window-root"},
+        {"pottery expanded while off", [](MainState& s) { s.potteryPanelExpanded = true; }, "window-root"},
+        {"pottery expanded",
+         [](MainState& s) {
+             s.potteryModeOn = true;
+             s.potteryPanelExpanded = true;
+         },
+         "window-root pottery-on pottery-expanded"},
+        {"dock, revolution", [](MainState& s) { s.profileDockOpen = true; }, "window-root dock-open"},
+        {"dock, loft without a layer",
+         [](MainState& s) {
+             s.profileDockOpen = true;
+             s.model.Mode = Models::ModelingMode::Loft;
+         },
+         "window-root"},
+        {"dock, loft with a layer past the list",
+         [](MainState& s) {
+             s.profileDockOpen = true;
+             s.model.Mode = Models::ModelingMode::Loft;
+             s.model.DrawnLayers.resize(2);
+             s.selectedLayerIndex = 2;
+         },
+         "window-root"},
+        {"dock, loft with a layer",
+         [](MainState& s) {
+             s.profileDockOpen = true;
+             s.model.Mode = Models::ModelingMode::Loft;
+             s.model.DrawnLayers.resize(2);
+             s.selectedLayerIndex = 1;
+         },
+         "window-root dock-open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Update([&](MainState& s) {
+            s = MainState();
+            c.set(s);
+        });
+        EXPECT_EQ(RootClassNow(), c.classes);
+        EXPECT_EQ(ui.FindById(FrameIds::EditorDock).has_value(), c.classes.find("dock-open") != std::string::npos);
+        bool graphDocked = c.classes.find("graph-docked") != std::string::npos;
+        EXPECT_EQ(ui.ById(FrameIds::Root).Attribute("style").value_or("?"), graphDocked ? "--graph-width:55%" : "");
+    }
+}
+
+TEST_F(FrameTest, RegionsKeepTheirIdsAndTheirOrder) {
+    std::string html = ui.Html();
+    std::vector<std::string> order = {"project-file-input", "image-file-input", "window-root", "menu-bar", "m-menus",
+                                      "sidebar-resizer", "side-panel", "side-tabs", "side-section", "m-section",
+                                      "centre-area", "viewport-bar", "viewport", "status-bar", "m-help", "splash"};
+    std::size_t at = 0;
+    for (const auto& id : order) {
+        auto next = html.find("id=\"" + id + "\"", at);
+        ASSERT_NE(next, std::string::npos) << id << " missing or out of order";
+        at = next;
+    }
+    // The page's viewer owns the viewport's content.
+    EXPECT_TRUE(ui.ById(FrameIds::Viewport).HasAttribute("data-kel-preserve"));
+    EXPECT_EQ(ui.ById(FrameIds::SidebarResizer).Attribute("title"), std::string(FrameIds::ResizerTooltip));
+    EXPECT_FALSE(ui.FindById(FrameIds::PotteryPanel));
+    EXPECT_FALSE(ui.FindById(FrameIds::ReferencePanel));
+    EXPECT_FALSE(ui.FindById("m-graph"));
+}
+
+TEST_F(FrameTest, ClicksInTheSidePanelAndCentreAreaCloseTheMenus) {
+    ui.ById(FrameIds::SideSection).Click();
+    ui.ById(FrameIds::Viewport).Click();
+    EXPECT_EQ(host->menuCloses, 2);
+    ui.ById(FrameIds::MenuBar).Click();
+    EXPECT_EQ(host->menuCloses, 2);
+}
+
+TEST_F(FrameTest, EveryRootLayerStacksInItsOrder) {
+    Update([](MainState& s) {
+        s.graphEditorOpen = true;
+        s.overlays.exportBusy = true;
+        s.pickShapesOpen = s.patternLibraryOpen = s.pickPatternsOpen = s.settingsOpen = true;
+        s.overlays.eulaVisible = true;
+        s.dialogs.infoVisible = s.dialogs.confirmVisible = s.dialogs.triVisible = s.dialogs.promptVisible = true;
+        s.potteryModeOn = s.templateLoaded = true;
+    });
+    std::string html = ui.Html();
+    std::vector<std::string> order = {"pottery-panel", "reference-panel", "status-bar", "m-graph", "info-dialog",
+                                      "m-help", "busy-overlay", "confirm-dialog", "tri-dialog", "m-shapes",
+                                      "m-patterns", "m-pick-patterns", "prompt-dialog", "m-settings", "splash",
+                                      "agreement-dialog"};
+    std::size_t at = 0;
+    for (const auto& id : order) {
+        auto next = html.find("id=\"" + id + "\"", at);
+        ASSERT_NE(next, std::string::npos) << id << " missing or out of order";
+        at = next;
+    }
+}
+
+TEST_F(FrameTest, StatusBarFollowsTheDocument) {
+    Update([](MainState& s) {
+        s.model.Name = "Bowl";
+        s.isDirty = true;
+        s.statusText = "Saved";
+    });
+    EXPECT_EQ(ui.ById("status-document").Attribute("title"), std::string("Unsaved changes"));
+    EXPECT_EQ(ui.ById("status-text").Text(), "Saved");
+}
+
+}  // namespace
+}  // namespace Kelmora::Components::Layout
