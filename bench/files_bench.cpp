@@ -124,8 +124,8 @@ void BM_GCode300mm(benchmark::State& state) {
     size_t bytes = 0;
     for (auto _ : state) {
         GCodeResult r = GCodeService().GenerateGCode(m, c, t);
-        bytes = r.Text.size();
-        benchmark::DoNotOptimize(r.Text.data());
+        bytes = r->size();
+        benchmark::DoNotOptimize(r->data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
     state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;

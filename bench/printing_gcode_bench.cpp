@@ -18,8 +18,8 @@ void Run(benchmark::State& state, const CeramicModel& model) {
     size_t bytes = 0;
     for (auto _ : state) {
         auto r = GCodeService().GenerateGCode(model, config, time);
-        bytes = r.Text.size();
-        benchmark::DoNotOptimize(r.Text.data());
+        bytes = r->size();
+        benchmark::DoNotOptimize(r->data());
     }
     state.counters["bytes"] = static_cast<double>(bytes);
 }

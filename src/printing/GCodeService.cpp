@@ -202,6 +202,7 @@ private:
 // Body ring count, or a refusal text.
 struct RingPlan {
     std::string Error;
+    ErrorKind Kind = ErrorKind::OutOfRange;
     int64_t Layers = 0;
     int64_t BaseRings = 0;
     bool Skirt = false;
@@ -211,8 +212,12 @@ RingPlan Plan(const CeramicModel& m, const PrinterConfig& c) {
     RingPlan p;
     auto finite = [&](double v, const char* what) {
         if (!p.Error.empty()) return;
-        if (!std::isfinite(v)) p.Error = std::string("The ") + what + " is not a finite number.";
-        else if (!Writable(v)) p.Error = std::string("The ") + what + " is out of range for G-code.";
+        if (!std::isfinite(v)) {
+            p.Error = std::string("The ") + what + " is not a finite number.";
+            p.Kind = ErrorKind::InvalidData;
+        } else if (!Writable(v)) {
+            p.Error = std::string("The ") + what + " is out of range for G-code.";
+        }
     };
     finite(c.LineWidth, "line width of the printer configuration");
     finite(c.ExtrusionRatio, "extrusion ratio of the printer configuration");
@@ -243,6 +248,7 @@ RingPlan Plan(const CeramicModel& m, const PrinterConfig& c) {
     if (!std::isfinite(layers) || total > static_cast<double>(GCodeService::MaxRings)) {
         p.Error = "The print would need more than " + std::to_string(GCodeService::MaxRings) +
                   " rings; raise the layer height or lower the height of the design or its base layer count.";
+        p.Kind = ErrorKind::TooLarge;
         return p;
     }
     // Base rings below the minimum height would put later rings into the plate.
@@ -264,6 +270,10 @@ std::string_view RadiusError(double r) {
     if (!std::isfinite(r)) return BadRadius;
     if (!Writable(r)) return HugeRadius;
     return {};
+}
+
+Error RadiusFailure(std::string_view text) {
+    return Fail(text == BadRadius ? ErrorKind::InvalidData : ErrorKind::OutOfRange, std::string(text));
 }
 
 }  // namespace
@@ -361,17 +371,10 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
 
 GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const PrinterConfig& config,
                                         const std::tm& localTime) const {
-    GCodeResult result;
     RingPlan plan = Plan(model, config);
-    if (!plan.Error.empty()) {
-        result.Error = std::move(plan.Error);
-        return result;
-    }
+    if (!plan.Error.empty()) return Fail(plan.Kind, std::move(plan.Error));
     const double foot = InterpolateRadiusAtHeight(model, 0);
-    if (auto bad = RadiusError(foot); !bad.empty()) {
-        result.Error = std::string(bad);
-        return result;
-    }
+    if (auto bad = RadiusError(foot); !bad.empty()) return RadiusFailure(bad);
 
     Program g(config);
     std::string& out = g.out;
@@ -423,10 +426,7 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
 
     if (plan.Skirt) {
         const double r = foot + config.SkirtOffset;
-        if (auto bad = RadiusError(r); !bad.empty()) {
-            result.Error = std::string(bad);
-            return result;
-        }
+        if (auto bad = RadiusError(r); !bad.empty()) return RadiusFailure(bad);
         Line(out, SkirtSection);
         g.ZMove(config.LayerHeight);
         g.FlatRing(r, config.LayerHeight, config.ExtrusionRatio / 100);
@@ -435,10 +435,7 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
 
     if (plan.BaseRings > 0) {
         const double r = foot + model.BaseLayerOffset;
-        if (auto bad = RadiusError(r); !bad.empty()) {
-            result.Error = std::string(bad);
-            return result;
-        }
+        if (auto bad = RadiusError(r); !bad.empty()) return RadiusFailure(bad);
         Line(out, BaseSection);
         for (int64_t i = 1; i <= plan.BaseRings; ++i) {
             out.append(BaseRingPrefix);
@@ -452,10 +449,7 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
         out.push_back('\n');
     }
 
-    if (g.outOfRange) {
-        result.Error = std::string(OutOfRange);
-        return result;
-    }
+    if (g.outOfRange) return Fail(ErrorKind::OutOfRange, std::string(OutOfRange));
     Line(out, BodySection);
     // A negative base count prints no base and must not sink the body below the plate.
     const double baseTop = static_cast<double>(plan.BaseRings) * model.BaseLayerHeight;
@@ -463,10 +457,7 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
     for (int64_t k = 1; k <= plan.Layers; ++k) {
         const double z0 = baseTop + static_cast<double>(k) * config.LayerHeight;
         const double r = radii[static_cast<size_t>(k - 1)];
-        if (auto bad = RadiusError(r); !bad.empty() || !std::isfinite(z0)) {
-            result.Error = std::string(bad.empty() ? BadRadius : bad);
-            return result;
-        }
+        if (auto bad = RadiusError(r); !bad.empty() || !std::isfinite(z0)) return RadiusFailure(bad.empty() ? BadRadius : bad);
         out.append(BodyRingPrefix);
         AppendInt(out, k);
         out.append(RingSeparator);
@@ -477,10 +468,7 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
         g.SpiralRing(r, z0, k == 1);
         if (g.outOfRange) break;
     }
-    if (g.outOfRange) {
-        result.Error = std::string(OutOfRange);
-        return result;
-    }
+    if (g.outOfRange) return Fail(ErrorKind::OutOfRange, std::string(OutOfRange));
     out.push_back('\n');
 
     if (IsBlank(config.EndGCode)) {
@@ -489,9 +477,7 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
         Line(out, CustomEndIntro);
         Custom(out, config.EndGCode);
     }
-    result.Text = std::move(out);
-    result.Ok = true;
-    return result;
+    return std::move(out);
 }
 
 double GCodeService::EstimatePrintTime(const CeramicModel& model, const PrinterConfig& config) const {

@@ -12,14 +12,13 @@
 
 #include "model/CeramicModel.h"
 #include "model/PrinterConfig.h"
+#include "model/Result.h"
 
 namespace Kelmora::Services {
 
-struct GCodeResult {
-    bool Ok = false;
-    std::string Error;  // why nothing was generated
-    std::string Text;
-};
+// The program's text, or why nothing was generated: InvalidData for a number that is not
+// finite, OutOfRange for one G-code cannot hold, TooLarge for too many rings.
+using GCodeResult = Result<std::string>;
 
 class GCodeService {
 public:

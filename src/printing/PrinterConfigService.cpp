@@ -75,18 +75,13 @@ Status PrinterConfigService::SaveConfigAsync(const PrinterConfig& config) const 
 }
 
 PrinterConfigsLoad PrinterConfigService::LoadAllConfigsAsync() const {
-    PrinterConfigsLoad out;
     FolderResult folder = GetConfigDirectory();
     if (!folder) {
         // A folder that could not be made holds nothing; something else in its way is a failure.
         std::error_code exists;
         FolderResult data = UserFolders::DataFolder();
-        if (!data || !std::filesystem::exists(ConfigFolderUnder(*data), exists)) {
-            out.Ok = true;
-            return out;
-        }
-        out.Error = folder.Message();
-        return out;
+        if (!data || !std::filesystem::exists(ConfigFolderUnder(*data), exists)) return std::vector<PrinterConfig>{};
+        return folder.TakeError();
     }
     std::vector<std::filesystem::path> files;
     std::error_code ec;
@@ -94,21 +89,18 @@ PrinterConfigsLoad PrinterConfigService::LoadAllConfigsAsync() const {
         const auto& p = it->path();
         if (p.extension() == FileExtension && it->is_regular_file(ec)) files.push_back(p);
     }
-    if (ec) {
-        out.Error = "Cannot list the printer configurations in '" + folder->string() + "': " + ec.message();
-        return out;
-    }
+    if (ec) return Fail(ErrorKind::IoFailure, "Cannot list the printer configurations in '" + folder->string() + "': " + ec.message());
     std::sort(files.begin(), files.end());
+    std::vector<PrinterConfig> configs;
     for (const auto& p : files) {
         Result<std::string> file = ReadFileBounded(p, MaxConfigFileBytes);
         if (!file) continue;
         std::string_view text = *file;
         if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         ProjectFile::PrinterConfigRead read = ProjectFile::ParsePrinterConfig(text);
-        if (read.Ok && read.Config) out.Configs.push_back(std::move(*read.Config));
+        if (read.Ok && read.Config) configs.push_back(std::move(*read.Config));
     }
-    out.Ok = true;
-    return out;
+    return configs;
 }
 
 }  // namespace Kelmora::Services

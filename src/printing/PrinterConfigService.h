@@ -12,11 +12,8 @@
 
 namespace Kelmora::Services {
 
-struct PrinterConfigsLoad {
-    bool Ok = false;  // false only when the folder itself cannot be made or listed
-    std::string Error;
-    std::vector<Models::PrinterConfig> Configs;
-};
+// Fails (IoFailure) only when the folder itself cannot be made or listed.
+using PrinterConfigsLoad = Result<std::vector<Models::PrinterConfig>>;
 
 class PrinterConfigService {
 public:

@@ -10,6 +10,7 @@
 #include <vector>
 
 using namespace Kelmora::Models;
+using Kelmora::ErrorKind;
 using namespace Kelmora::Services;
 
 namespace {
@@ -57,8 +58,8 @@ double ValueOf(const std::string& line, char word) {
 
 std::string Generate(const CeramicModel& m, const PrinterConfig& c) {
     GCodeResult r = GCodeService().GenerateGCode(m, c, FixedTime());
-    EXPECT_TRUE(r.Ok) << r.Error;
-    return r.Text;
+    EXPECT_TRUE(r.Ok()) << r.Message();
+    return r.ValueOr("");
 }
 
 }  // namespace
@@ -193,30 +194,29 @@ TEST(GCode, CustomCodeAndInvariantNumbers) {
 }
 
 TEST(GCode, RefusesNonsense) {
-    struct Case { const char* what; void (*change)(CeramicModel&, PrinterConfig&); const char* inError; };
+    struct Case { const char* what; void (*change)(CeramicModel&, PrinterConfig&); const char* inError; ErrorKind kind; };
     const Case cases[] = {
-        {"layer height under 0.05", [](CeramicModel&, PrinterConfig& c) { c.LayerHeight = 0.049; }, "layer height"},
-        {"layer height zero", [](CeramicModel&, PrinterConfig& c) { c.LayerHeight = 0; }, "layer height"},
-        {"layer height NaN", [](CeramicModel&, PrinterConfig& c) { c.LayerHeight = std::nan(""); }, "layer height"},
-        {"speed zero", [](CeramicModel&, PrinterConfig& c) { c.PrinterSpeed = 0; }, "speed"},
-        {"speed negative", [](CeramicModel&, PrinterConfig& c) { c.PrinterSpeed = -1; }, "speed"},
-        {"infinite diameter", [](CeramicModel& m, PrinterConfig&) { m.Diameter = INFINITY; }, "radius"},
-        {"NaN profile", [](CeramicModel& m, PrinterConfig&) { m.RevolutionProfile[1].X = NAN; }, "radius"},
-        {"NaN scale", [](CeramicModel& m, PrinterConfig&) { m.ScaleX = NAN; }, "radius"},
-        {"NaN height", [](CeramicModel& m, PrinterConfig&) { m.Height = NAN; }, "height"},
-        {"NaN centre", [](CeramicModel&, PrinterConfig& c) { c.PrinterCenterX = NAN; }, "centre"},
-        {"too many rings", [](CeramicModel& m, PrinterConfig&) { m.Height = 1e6; }, "rings"},
-        {"huge base count", [](CeramicModel& m, PrinterConfig&) { m.BaseLayerCount = 2000000000; }, "rings"},
-        {"flat base rings", [](CeramicModel& m, PrinterConfig&) { m.BaseLayerHeight = 0; }, "base layer height"},
+        {"layer height under 0.05", [](CeramicModel&, PrinterConfig& c) { c.LayerHeight = 0.049; }, "layer height", ErrorKind::OutOfRange},
+        {"layer height zero", [](CeramicModel&, PrinterConfig& c) { c.LayerHeight = 0; }, "layer height", ErrorKind::OutOfRange},
+        {"layer height NaN", [](CeramicModel&, PrinterConfig& c) { c.LayerHeight = std::nan(""); }, "layer height", ErrorKind::InvalidData},
+        {"speed zero", [](CeramicModel&, PrinterConfig& c) { c.PrinterSpeed = 0; }, "speed", ErrorKind::OutOfRange},
+        {"speed negative", [](CeramicModel&, PrinterConfig& c) { c.PrinterSpeed = -1; }, "speed", ErrorKind::OutOfRange},
+        {"infinite diameter", [](CeramicModel& m, PrinterConfig&) { m.Diameter = INFINITY; }, "radius", ErrorKind::InvalidData},
+        {"NaN profile", [](CeramicModel& m, PrinterConfig&) { m.RevolutionProfile[1].X = NAN; }, "radius", ErrorKind::InvalidData},
+        {"NaN scale", [](CeramicModel& m, PrinterConfig&) { m.ScaleX = NAN; }, "radius", ErrorKind::InvalidData},
+        {"NaN height", [](CeramicModel& m, PrinterConfig&) { m.Height = NAN; }, "height", ErrorKind::InvalidData},
+        {"NaN centre", [](CeramicModel&, PrinterConfig& c) { c.PrinterCenterX = NAN; }, "centre", ErrorKind::InvalidData},
+        {"too many rings", [](CeramicModel& m, PrinterConfig&) { m.Height = 1e6; }, "rings", ErrorKind::TooLarge},
+        {"huge base count", [](CeramicModel& m, PrinterConfig&) { m.BaseLayerCount = 2000000000; }, "rings", ErrorKind::TooLarge},
+        {"flat base rings", [](CeramicModel& m, PrinterConfig&) { m.BaseLayerHeight = 0; }, "base layer height", ErrorKind::OutOfRange},
     };
     for (const auto& c : cases) {
         CeramicModel m = Cylinder();
         PrinterConfig p;
         c.change(m, p);
         GCodeResult r = GCodeService().GenerateGCode(m, p, FixedTime());
-        EXPECT_FALSE(r.Ok) << c.what;
-        EXPECT_TRUE(r.Text.empty()) << c.what;
-        EXPECT_NE(r.Error.find(c.inError), std::string::npos) << c.what << ": " << r.Error;
+        EXPECT_EQ(r.Kind(), c.kind) << c.what;
+        EXPECT_NE(r.Message().find(c.inError), std::string::npos) << c.what << ": " << r.Message();
         EXPECT_EQ(GCodeService().EstimatePrintTime(m, p), 0) << c.what;
     }
 }
@@ -241,9 +241,8 @@ TEST(GCode, RefusesNumbersTooLargeToWrite) {
         PrinterConfig p;
         c.change(m, p);
         GCodeResult r = GCodeService().GenerateGCode(m, p, FixedTime());
-        EXPECT_FALSE(r.Ok) << c.what;
-        EXPECT_TRUE(r.Text.empty()) << c.what;
-        EXPECT_NE(r.Error.find(c.inError), std::string::npos) << c.what << ": " << r.Error;
+        EXPECT_TRUE(r.Is(ErrorKind::OutOfRange)) << c.what;
+        EXPECT_NE(r.Message().find(c.inError), std::string::npos) << c.what << ": " << r.Message();
     }
     // The shared formatters never hand out a failed conversion.
     for (double v : {1e60, -1e100, 1e300, std::numeric_limits<double>::infinity(), std::nan("")}) {
@@ -296,8 +295,8 @@ TEST(GCode, ProfileOfAMillionPointsIsWalkedOnce) {
     PrinterConfig c;
     c.LayerHeight = 2;
     const GCodeResult r = GCodeService().GenerateGCode(m, c, FixedTime());
-    ASSERT_TRUE(r.Ok) << r.Error;
-    EXPECT_NE(r.Text.find("; Layer 200/200 Z="), std::string::npos);
+    ASSERT_TRUE(r.Ok()) << r.Message();
+    EXPECT_NE(r->find("; Layer 200/200 Z="), std::string::npos);
     EXPECT_GT(GCodeService().EstimatePrintTime(m, c), 0);
 }
 

@@ -53,7 +53,7 @@ TEST_F(PrinterConfigFiles, SaveAndLoadAll) {
     FolderResult folder = svc.GetConfigDirectory();
     ASSERT_TRUE(folder) << folder.Message();
     EXPECT_TRUE(Kelmora::Services::IsInsideFolder((*folder), home));
-    EXPECT_TRUE(svc.LoadAllConfigsAsync().Configs.empty());
+    EXPECT_TRUE(svc.LoadAllConfigsAsync()->empty());
 
     PrinterConfig a = svc.GetPresets()[4];
     a.HeadGCode = "G28\nG1 Z5";
@@ -74,9 +74,9 @@ TEST_F(PrinterConfigFiles, SaveAndLoadAll) {
     WriteAll((*folder) / "big.json", std::string(PrinterConfigService::MaxConfigFileBytes + 1, ' ') + "{}");
     WriteAll((*folder) / "notes.txt", "{}");
     PrinterConfigsLoad all = svc.LoadAllConfigsAsync();
-    ASSERT_TRUE(all.Ok) << all.Error;
-    ASSERT_EQ(all.Configs.size(), 2u);
-    const PrinterConfig& back = all.Configs[0].Name == a.Name ? all.Configs[0] : all.Configs[1];
+    ASSERT_TRUE(all.Ok()) << all.Message();
+    ASSERT_EQ(all->size(), 2u);
+    const PrinterConfig& back = (*all)[0].Name == a.Name ? (*all)[0] : (*all)[1];
     EXPECT_EQ(back.Name, a.Name);
     EXPECT_EQ(back.Architecture, PrinterArchitecture::Delta);
     EXPECT_EQ(back.ExtrusionRatio, 95);
@@ -90,10 +90,10 @@ TEST_F(PrinterConfigFiles, ConfigurationTooLargeToReadIsNotSaved) {
     auto w = svc.SaveConfigAsync(c);
     EXPECT_FALSE(w.Ok());
     EXPECT_NE(w.Message().find("can be opened again"), std::string::npos) << w.Message();
-    EXPECT_TRUE(svc.LoadAllConfigsAsync().Configs.empty());
+    EXPECT_TRUE(svc.LoadAllConfigsAsync()->empty());
     c.HeadGCode.assign(1000, 'G');
     ASSERT_TRUE(svc.SaveConfigAsync(c));
-    EXPECT_EQ(svc.LoadAllConfigsAsync().Configs.size(), 1u);
+    EXPECT_EQ(svc.LoadAllConfigsAsync()->size(), 1u);
 }
 
 TEST_F(PrinterConfigFiles, FolderInTheWayIsReported) {
@@ -101,5 +101,5 @@ TEST_F(PrinterConfigFiles, FolderInTheWayIsReported) {
     std::filesystem::create_directories(data);
     WriteAll(data / std::string(UserFolders::PrinterFolderName), "a file");
     EXPECT_TRUE(svc.SaveConfigAsync(PrinterConfig{}).Is(Kelmora::ErrorKind::IoFailure));
-    EXPECT_FALSE(svc.LoadAllConfigsAsync().Ok);
+    EXPECT_TRUE(svc.LoadAllConfigsAsync().Is(Kelmora::ErrorKind::IoFailure));
 }
