@@ -71,8 +71,9 @@ ProjectFileLoad FileService::LoadProjectAsync(const std::filesystem::path& path)
         return out;
     }
     out.Ok = true;
-    out.Model = std::move(read.Model);
     out.Notice = std::move(read.Notice);
+    if (read.Model) out.Notice = ProjectFile::JoinNotices(std::move(out.Notice), ProjectFile::BoundScales(*read.Model));
+    out.Model = std::move(read.Model);
     return out;
 }
 

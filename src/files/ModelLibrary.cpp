@@ -441,8 +441,8 @@ LibraryLoadResult LibraryService::LoadAsync(const LibraryEntry& entry) const {
         out.Error = "The project file holds no design.";
         return out;
     }
+    out.Notice = ProjectFile::JoinNotices(std::move(read.Notice), ProjectFile::BoundScales(*read.Model));
     out.Model = std::move(read.Model);
-    out.Notice = std::move(read.Notice);
     return out;
 }
 

@@ -501,6 +501,31 @@ const std::vector<JsonListCap>& ProjectListCaps() {
     return caps;
 }
 
+}  // namespace
+
+std::string ProjectFile::BoundScales(CeramicModel& m) {
+    bool changed = false;
+    auto bound = [&](double& v, double limit) {
+        if (std::fabs(v) > limit) {
+            v = std::copysign(limit, v);
+            changed = true;
+        }
+    };
+    for (double* s : {&m.ScaleUniform, &m.ScaleX, &m.ScaleY, &m.ScaleZ}) bound(*s, ProjectFile::MaxScale);
+    bound(m.Height, ProjectFile::MaxSizeMm);
+    bound(m.Diameter, ProjectFile::MaxSizeMm);
+    if (!changed) return {};
+    return "Scales were held to at most 100 and sizes to at most 100000 mm.";
+}
+
+std::string ProjectFile::JoinNotices(std::string a, std::string_view b) {
+    if (!a.empty() && !b.empty()) a += ' ';
+    a += b;
+    return a;
+}
+
+namespace {
+
 // Strict reading of one record; `record` stays none for a literal null.
 template <class T>
 bool ReadRecord(std::string_view text, std::optional<T>& record, std::string& error, bool* profileNull = nullptr,
@@ -607,9 +632,9 @@ ProjectLoadOutcome ProjectLoader::FromBytes(std::span<const uint8_t> bytes, std:
         return out;
     }
     out.Ok = true;
+    out.Notice = ProjectFile::JoinNotices(std::move(read.Notice), ProjectFile::BoundScales(*read.Model));
     out.Model = std::move(read.Model);
     out.Stem = ProjectFile::StemOf(fileName);
-    out.Notice = std::move(read.Notice);
     return out;
 }
 
@@ -636,9 +661,9 @@ ProjectLoadOutcome ProjectLoader::FromText(std::string_view text, std::optional<
     // A null profile reads as an empty list; either way fewer than two points.
     if (model.RevolutionProfile.size() < 2) model.RevolutionProfile = defaultProfile;
     out.Ok = true;
+    out.Notice = ProjectFile::JoinNotices(std::move(read.Notice), ProjectFile::BoundScales(model));
     out.Model = std::move(read.Model);
     out.Stem = ProjectFile::StemOf(name);
-    out.Notice = std::move(read.Notice);
     return out;
 }
 

@@ -33,6 +33,15 @@ struct ProjectFile {
     static constexpr size_t MaxPotteryMarks = 4000;       // the newest, as the pottery mode keeps
     static constexpr size_t MaxTextureBands = 64;         // the newest
     static constexpr size_t MaxAnalysisWarnings = 1000;   // the newest
+    // Scales and sizes of a loaded design are held to these magnitudes (sign
+    // kept), so that their products stay finite in meshes, exports and paths.
+    static constexpr double MaxScale = 100;
+    static constexpr double MaxSizeMm = 100'000;
+    // Applied by every loader (the reader itself keeps the values as written);
+    // returns a sentence for the status when something changed, else empty.
+    static std::string BoundScales(Models::CeramicModel& model);
+    // Two status notices joined by a space.
+    static std::string JoinNotices(std::string a, std::string_view b);
 
     struct WriteOutcome {
         bool Ok = false;

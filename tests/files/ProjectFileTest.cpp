@@ -1,8 +1,12 @@
 #include "files/ProjectFile.h"
 
+#include "files/StlFile.h"
+#include "meshing/ModelingService.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -402,6 +406,42 @@ TEST(ProjectFile, DatesAtTheEndsOfTheCalendarOpenAgainAfterSaving) {
         ProjectFile::ReadOutcome again = ProjectFile::Parse(saved.Text);
         EXPECT_TRUE(again.Ok) << text << ": " << again.Error;
     }
+}
+
+TEST(ProjectFile, ExtremeScalesAreBoundedSoEverythingStaysFinite) {
+    // Finite scales whose product overflows: 1e200 squared is infinite.
+    const std::string text = R"({"height": 1e300, "diameter": -1e300, "scaleUniform": 1e200, "scaleX": -1e200,
+        "scaleY": 1e200, "scaleZ": 5e-324, "revolutionProfile": [{"x": 1, "y": 0}, {"x": 1, "y": 1}]})";
+    // The reader keeps what the file says; the loaders bound it.
+    EXPECT_EQ(ProjectFile::Parse(text).Model->ScaleUniform, 1e200);
+    ProjectLoadOutcome r = ProjectLoader::FromBytes(Bytes(text), "huge.kel");
+    ASSERT_TRUE(r.Ok) << r.Message;
+    ProjectLoadOutcome opened = ProjectLoader::FromText(text, "huge.kel", {});
+    ASSERT_TRUE(opened.Ok) << opened.Message;
+    EXPECT_EQ(opened.Model->ScaleX, -ProjectFile::MaxScale);
+    CeramicModel m = *r.Model;
+    EXPECT_EQ(m.ScaleUniform, ProjectFile::MaxScale);
+    EXPECT_EQ(m.ScaleX, -ProjectFile::MaxScale);
+    EXPECT_EQ(m.ScaleY, ProjectFile::MaxScale);
+    EXPECT_EQ(m.ScaleZ, 5e-324);  // small scales are harmless
+    EXPECT_EQ(m.Height, ProjectFile::MaxSizeMm);
+    EXPECT_EQ(m.Diameter, -ProjectFile::MaxSizeMm);
+    EXPECT_NE(r.Notice.find("Scales were held"), std::string::npos) << r.Notice;
+    EXPECT_TRUE(ProjectLoader::FromBytes(Bytes(R"({"scaleX": -100, "height": 100000})"), "a.kel").Notice.empty());
+
+    m.Diameter = ProjectFile::MaxSizeMm;
+    m.ScaleZ = ProjectFile::MaxScale;
+    MeshResult mesh = ModelingService().GenerateRevolutionMesh(m, MeshQuality::Low, true);
+    ASSERT_FALSE(mesh.Vertices.empty()) << mesh.Error;
+    for (double v : mesh.Vertices) ASSERT_TRUE(std::isfinite(v));
+    BytesResult stl = StlFile::BuildStlBinary(mesh.Vertices, mesh.Indices, "big");
+    ASSERT_TRUE(stl.Ok) << stl.Error;
+    for (size_t i = 84; i + 4 <= stl.Bytes.size(); i += 50)
+        for (size_t k = 0; k < 12; ++k) {
+            float f;
+            std::memcpy(&f, stl.Bytes.data() + i + 4 * k, 4);
+            ASSERT_TRUE(std::isfinite(f)) << i;
+        }
 }
 
 TEST(ProjectLoader, ByteLoaderCore) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "files/ProjectFile.h"
 #include "meshing/ModelingService.h"
 #include "model/Numeric.h"
 #include "texturing/SurfaceEffectService.h"
@@ -152,6 +153,20 @@ TEST_F(PathSimulation, ThousandsOfPunchesKeepTheNewest) {
         EXPECT_GT(s.IdealY, 0.9 * 400 - 1.6);
     }
     EXPECT_GT(pierced, 0u);
+}
+
+TEST_F(PathSimulation, LoadedExtremeScalesGiveAFinitePath) {
+    // Finite scales whose products overflow are bounded when the design is
+    // loaded, so the simulated path stays finite.
+    const std::string text = R"({"height": 10, "diameter": 1e300, "scaleUniform": 1e200, "scaleX": 1e200,
+        "scaleZ": -1e200, "revolutionProfile": [{"x": 1, "y": 0}, {"x": 1, "y": 1}]})";
+    ProjectLoadOutcome loaded = ProjectLoader::FromBytes(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), "huge.kel");
+    ASSERT_TRUE(loaded.Ok) << loaded.Message;
+    auto r = sim.Simulate(*loaded.Model);
+    ASSERT_FALSE(r.Segments.empty());
+    for (const auto& s : r.Segments) ASSERT_TRUE(std::isfinite(s.X) && std::isfinite(s.Y) && std::isfinite(s.Z));
+    EXPECT_TRUE(std::isfinite(r.TotalPathLengthMm));
 }
 
 TEST_F(PathSimulation, BoundedInputs) {
