@@ -434,12 +434,13 @@ TEST(ProjectFile, ExtremeScalesAreBoundedSoEverythingStaysFinite) {
     MeshResult mesh = ModelingService().GenerateRevolutionMesh(m, MeshQuality::Low, true);
     ASSERT_FALSE(mesh.Vertices.empty()) << mesh.Error;
     for (double v : mesh.Vertices) ASSERT_TRUE(std::isfinite(v));
-    BytesResult stl = StlFile::BuildStlBinary(mesh.Vertices, mesh.Indices, "big");
-    ASSERT_TRUE(stl.Ok) << stl.Error;
-    for (size_t i = 84; i + 4 <= stl.Bytes.size(); i += 50)
+    auto stl = StlFile::BuildStlBinary(mesh.Vertices, mesh.Indices, "big");
+    ASSERT_TRUE(stl.Ok()) << stl.Message();
+    const std::vector<uint8_t>& bytes = stl.Value();
+    for (size_t i = 84; i + 4 <= bytes.size(); i += 50)
         for (size_t k = 0; k < 12; ++k) {
             float f;
-            std::memcpy(&f, stl.Bytes.data() + i + 4 * k, 4);
+            std::memcpy(&f, bytes.data() + i + 4 * k, 4);
             ASSERT_TRUE(std::isfinite(f)) << i;
         }
 }
