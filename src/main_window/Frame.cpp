@@ -134,7 +134,7 @@ void RenderFrame(RenderTreeBuilder& b, MainState& s, Dialogs& dialogs, const Fra
     RenderPromptDialog(b, s.dialogs, dialogs);
     if (s.settingsOpen && hooks.Settings) hooks.Settings(b);
     RenderSplash(b, s.overlays, hooks.Splash);
-    RenderAgreement(b, s.overlays, hooks.AcceptEula, hooks.DeclineEula);
+    RenderAgreement(b, s.overlays, hooks.AcceptEula, hooks.DeclineEula, hooks.Agreement);
 }
 
 }  // namespace Kelmora::Components::Layout

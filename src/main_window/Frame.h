@@ -28,6 +28,7 @@ struct FrameHooks {
     std::function<Platform::Task<void>()> AcceptEula, DeclineEula;
 
     SplashTexts Splash;
+    AgreementTexts Agreement;
     Platform::MarkupString AboutBlock{""};
     char DecimalSeparator = '.';
 };

@@ -1,5 +1,7 @@
 #include "main_window/Frame.h"
+#include "main_window/ErrorStatus.h"
 #include "main_window/FrameIds.h"
+#include "main_window/HelpInfo.h"
 #include "support/TestRenderer.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +171,58 @@ TEST_F(FrameTest, StatusBarFollowsTheDocument) {
     });
     EXPECT_EQ(ui.ById("status-document").Attribute("title"), std::string("Unsaved changes"));
     EXPECT_EQ(ui.ById("status-text").Text(), "Saved");
+}
+
+}  // namespace
+}  // namespace Kelmora::Components::Layout
+
+namespace Kelmora::Components::Layout {
+namespace {
+
+// A handler that throws: the error is reported, shown in the status text, and the window goes on.
+struct ThrowingHost : FrameHost {
+    void OnInitialized() override {
+        FrameHost::OnInitialized();
+        GetDispatcher().SetErrorHook([this](const ErrorInfo& e) {
+            ShowEscapedError(state, e);
+            StateHasChanged();
+        });
+        hooks.CloseAllMenus = [] { throw std::runtime_error("menu state broken"); };
+    }
+};
+
+TEST(FrameErrorsTest, AnExceptionInAHandlerShowsInTheStatusTextAndTheWindowKeepsRunning) {
+    TestRenderer ui;
+    ui.Render<ThrowingHost>();
+    ui.ById(FrameIds::SideSection).Click();
+    EXPECT_EQ(ui.ById("status-text").Text(), "Something went wrong: menu state broken");
+    ui.ById(FrameIds::Viewport).Click();
+    EXPECT_TRUE(ui.FindById(FrameIds::Root).has_value());
+}
+
+struct RecordingDialogs : Services::DialogsPort {
+    std::vector<std::tuple<std::string, std::string, bool>> opened;
+    void OpenInfoModal(std::string title, std::string text, bool extra) override { opened.emplace_back(title, text, extra); }
+    Task<bool> ConfirmAsync(std::string, std::string, std::string, std::string) override { co_return false; }
+    Task<TriResult> ConfirmThreeAsync(std::string, std::string, std::string, std::string, std::string) override {
+        co_return TriResult::Cancel;
+    }
+    Task<std::optional<std::string>> PromptAsync(std::string, std::string, std::string, std::string, std::string) override {
+        co_return std::nullopt;
+    }
+};
+
+TEST(HelpInfoTest, EachEntryShowsItsTextsAndOnlyAboutHasTheExtraBlock) {
+    RecordingDialogs d;
+    TextLookup t = [](std::string_view key) { return "<" + std::string(key) + ">"; };
+    HelpAbout(d, t);
+    HelpQuickStart(d, t);
+    HelpShortcuts(d, t);
+    ASSERT_EQ(d.opened.size(), 3u);
+    EXPECT_EQ(d.opened[0], std::make_tuple(std::string("<help.aboutTitle>"), std::string("<help.about>"), true));
+    EXPECT_EQ(d.opened[1], std::make_tuple(std::string("<help.quickStartTitle>"), std::string("<help.quickStart>"), false));
+    EXPECT_EQ(std::get<2>(d.opened[2]), false);
+    EXPECT_NE(AboutBlock().Value.find(std::string(ApplicationVersion)), std::string::npos);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ void RenderSplash(RenderTreeBuilder& b, const OverlayState& s, const SplashTexts
 }
 
 void RenderAgreement(RenderTreeBuilder& b, OverlayState& s, std::function<Task<void>()> accept,
-                     std::function<Task<void>()> decline) {
+                     std::function<Task<void>()> decline, const AgreementTexts& texts) {
     if (!s.eulaVisible) return;
     namespace D = DialogIds;
     b.OpenElement("div");
@@ -79,7 +79,12 @@ void RenderAgreement(RenderTreeBuilder& b, OverlayState& s, std::function<Task<v
     b.AddAttribute("aria-labelledby", "agreement-heading");
     b.AddAttribute("style", "width:min(720px,94vw)");
     b.SetEventOptions("click", {.StopPropagation = true});
-    b.AddMarkupContent(MarkupString("<h2 id=\"agreement-heading\" class=\"modal-header\" style=\"margin:0\">End-user licence agreement</h2>"));
+    b.OpenElement("h2");
+    b.AddAttribute("id", "agreement-heading");
+    b.AddAttribute("class", D::HeaderClass);
+    b.AddAttribute("style", "margin:0;font-size:17px");
+    b.AddContent(texts.Heading);
+    b.CloseElement();
     b.OpenElement("div");
     b.AddAttribute("class", D::BodyClass);
     b.AddAttribute("style", "padding:0");
@@ -105,7 +110,7 @@ void RenderAgreement(RenderTreeBuilder& b, OverlayState& s, std::function<Task<v
         sp->eulaAgreeChecked = v && *v;
     });
     b.CloseElement();
-    b.AddContent("I have read and accept the agreement");
+    b.AddContent(texts.CheckBox);
     b.CloseElement();
     b.OpenElement("div");
     b.AddAttribute("style", "display:flex;justify-content:flex-end;gap:8px");
@@ -114,7 +119,7 @@ void RenderAgreement(RenderTreeBuilder& b, OverlayState& s, std::function<Task<v
     b.AddAttribute("class", D::SecondaryButtonClass);
     b.AddAttribute("id", Ids::AgreementDecline);
     b.OnClick([decline] { return decline ? decline() : []() -> Task<void> { co_return; }(); });
-    b.AddContent("Decline and quit");
+    b.AddContent(texts.Decline);
     b.CloseElement();
     b.OpenElement("button");
     b.AddAttribute("type", "button");
@@ -122,7 +127,7 @@ void RenderAgreement(RenderTreeBuilder& b, OverlayState& s, std::function<Task<v
     b.AddAttribute("id", Ids::AgreementAccept);
     b.AddAttribute("disabled", !s.eulaAgreeChecked);
     b.OnClick([accept] { return accept ? accept() : []() -> Task<void> { co_return; }(); });
-    b.AddContent("Accept");
+    b.AddContent(texts.Accept);
     b.CloseElement();
     b.CloseElement();
     b.CloseElement();

@@ -20,9 +20,15 @@ struct SplashTexts {
 // No handlers: it cannot be dismissed early.
 void RenderSplash(Platform::RenderTreeBuilder& b, const OverlayState& s, const SplashTexts& texts);
 
+struct AgreementTexts {
+    std::string Heading = "End-user licence agreement";
+    std::string CheckBox = "I have read and accept the agreement";
+    std::string Decline = "Decline and quit";
+    std::string Accept = "Accept";
+};
 // The backdrop dismisses nothing; only the two buttons act. The text is shown as plain text.
 void RenderAgreement(Platform::RenderTreeBuilder& b, OverlayState& s, std::function<Platform::Task<void>()> accept,
-                     std::function<Platform::Task<void>()> decline);
+                     std::function<Platform::Task<void>()> decline, const AgreementTexts& texts = {});
 
 inline constexpr Platform::Milliseconds SplashShowFor{5000};
 inline constexpr Platform::Milliseconds SplashFadeFor{600};
