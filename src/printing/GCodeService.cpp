@@ -170,10 +170,15 @@ public:
     }
 
     // One rising ring of the body; only the very first point of the body travels.
-    void SpiralRing(double radius, double z0, bool first) {
-        // The nominal arc also for point 0 of a later ring, whose real move is only the radial step.
+    // previousRadius is the radius of the ring before (ignored for the first).
+    void SpiralRing(double radius, double previousRadius, double z0, bool first) {
+        const double ratio = c_.ExtrusionRatio / 100;
         const double arc = TwoPi * radius / GCodeService::SegmentsPerRing;
-        const double step = GCodeService::CalculateExtrusion(arc, c_.LayerHeight, c_.LineWidth, c_.ExtrusionRatio / 100);
+        const double step = GCodeService::CalculateExtrusion(arc, c_.LayerHeight, c_.LineWidth, ratio);
+        // Point 0 of a later ring lies straight out (or in) from the end of the ring
+        // before: it moves by the radial step only, so it extrudes for that distance.
+        const double seamStep =
+            GCodeService::CalculateExtrusion(std::fabs(radius - previousRadius), c_.LayerHeight, c_.LineWidth, ratio);
         const RingAngles& ring = Angles();
         for (int j = 0; j <= GCodeService::SegmentsPerRing; ++j) {
             const double z = z0 + (static_cast<double>(j) / GCodeService::SegmentsPerRing) * c_.LayerHeight;
@@ -185,7 +190,7 @@ public:
             out.append(" Z");
             Fixed(z, 3);
             if (!travel) {
-                e += step;
+                e += j == 0 ? seamStep : step;
                 out.append(" E");
                 Fixed(e, 5);
             }
@@ -454,6 +459,7 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
     // A negative base count prints no base and must not sink the body below the plate.
     const double baseTop = static_cast<double>(plan.BaseRings) * model.BaseLayerHeight;
     const std::vector<double> radii = RingRadii(model, plan.Layers);
+    double previousRadius = 0;
     for (int64_t k = 1; k <= plan.Layers; ++k) {
         const double z0 = baseTop + static_cast<double>(k) * config.LayerHeight;
         const double r = radii[static_cast<size_t>(k - 1)];
@@ -465,7 +471,8 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
         out.append(BodyHeightText);
         g.Fixed(z0, 2);
         out.push_back('\n');
-        g.SpiralRing(r, z0, k == 1);
+        g.SpiralRing(r, previousRadius, z0, k == 1);
+        previousRadius = r;
         if (g.outOfRange) break;
     }
     if (g.outOfRange) return Fail(ErrorKind::OutOfRange, std::string(OutOfRange));

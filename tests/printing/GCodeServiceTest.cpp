@@ -143,10 +143,10 @@ TEST(GCode, BaseRingsAndSpiralBody) {
     EXPECT_EQ(lines[body + 3].substr(0, 32), "G1 X124.759 Y79.901 Z2.616 E144.");
     const double bodyStep = GCodeService::CalculateExtrusion(TwoPi * 50 / 64, 1, 1.5, 1);
     EXPECT_NEAR(ValueOf(lines[body + 3], 'E'), 128 * baseStep + bodyStep, 1e-5);
-    // Point 0 of ring 2 extrudes the nominal arc too.
+    // Point 0 of ring 2 lies where ring 1 ended (the radius does not change): it extrudes nothing.
     EXPECT_EQ(lines[body + 67], "; Layer 2/10 Z=3.60");
     EXPECT_EQ(lines[body + 68].substr(0, 28), "G1 X125.000 Y75.000 Z3.600 E");
-    EXPECT_NEAR(ValueOf(lines[body + 68], 'E'), 128 * baseStep + 65 * bodyStep, 1e-4);
+    EXPECT_NEAR(ValueOf(lines[body + 68], 'E'), 128 * baseStep + 64 * bodyStep, 1e-4);
     // The last ring ends one layer above its start: base top + 11 layers.
     size_t last = IndexOf(lines, "; Layer 10/10 Z=11.60");
     ASSERT_NE(last, std::string::npos);
