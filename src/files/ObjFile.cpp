@@ -3,7 +3,9 @@
 #include "files/FileNames.h"
 #include "model/Parallel.h"
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <cmath>
 #include <cstring>
 
@@ -207,9 +209,67 @@ MeshReadResult ObjFile::ParseObj(std::span<const uint8_t> data, size_t maxTriang
     return mesh;
 }
 
-TextResult ObjFile::BuildObjAscii(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+bool ObjFile::WeldPositions(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+                            std::vector<double>& weldedPositions, std::vector<uint32_t>& weldedIndices) {
+    const size_t count = positions.size() / 3;
+    for (uint32_t i : indices)
+        if (i >= count) return false;
+    // Positions that are not numbers have no order to sort by.
+    for (size_t i = 0; i < 3 * count; ++i)
+        if (!std::isfinite(positions[i])) return false;
+    // Used vertices sorted by position; equal positions (0 and -0 alike) get one number,
+    // numbered in the order of their first use so that the file reads in mesh order.
+    std::vector<uint32_t> order;
+    order.reserve(count);
+    std::vector<uint8_t> used(count, 0);
+    for (uint32_t i : indices) used[i] = 1;
+    for (size_t i = 0; i < count; ++i)
+        if (used[i]) order.push_back(static_cast<uint32_t>(i));
+    auto key = [&](uint32_t i, int c) { return positions[3 * size_t{i} + c] + 0.0; };
+    auto less = [&](uint32_t a, uint32_t b) {
+        for (int c = 0; c < 3; ++c) {
+            const double x = key(a, c), y = key(b, c);
+            if (x < y) return true;
+            if (y < x) return false;
+        }
+        return a < b;
+    };
+    auto same = [&](uint32_t a, uint32_t b) { return key(a, 0) == key(b, 0) && key(a, 1) == key(b, 1) && key(a, 2) == key(b, 2); };
+    std::sort(order.begin(), order.end(), less);
+    constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
+    std::vector<uint32_t> representative(count, None);
+    for (size_t k = 0; k < order.size();) {
+        size_t e = k + 1;
+        while (e < order.size() && same(order[k], order[e])) ++e;
+        for (size_t m = k; m < e; ++m) representative[order[m]] = order[k];  // the lowest number of the group
+        k = e;
+    }
+    std::vector<uint32_t> number(count, None);
+    weldedPositions.clear();
+    weldedIndices.resize(indices.size());
+    uint32_t next = 0;
+    for (size_t t = 0; t < indices.size(); ++t) {
+        const uint32_t r = representative[indices[t]];
+        if (number[r] == None) {
+            number[r] = next++;
+            weldedPositions.insert(weldedPositions.end(), positions.begin() + 3 * size_t{r},
+                                   positions.begin() + 3 * size_t{r} + 3);
+        }
+        weldedIndices[t] = number[r];
+    }
+    return true;
+}
+
+TextResult ObjFile::BuildObjAscii(const std::vector<double>& inputPositions, const std::vector<uint32_t>& inputIndices,
                                   std::string_view name) {
-    if (positions.size() % 3 != 0) return Fail(ErrorKind::InvalidData, std::string(StlFile::NotTriplesMessage));
+    if (inputPositions.size() % 3 != 0) return Fail(ErrorKind::InvalidData, std::string(StlFile::NotTriplesMessage));
+    // Meshes keep twin vertices (seams, closures) that a reader going by vertex
+    // number would see as open edges: the file shares every position once.
+    std::vector<double> weldedPositions;
+    std::vector<uint32_t> weldedIndices;
+    const bool welded = WeldPositions(inputPositions, inputIndices, weldedPositions, weldedIndices);
+    const std::vector<double>& positions = welded ? weldedPositions : inputPositions;
+    const std::vector<uint32_t>& indices = welded ? weldedIndices : inputIndices;
     const size_t vertices = positions.size() / 3;
     const size_t triangles = indices.size() / 3;
     std::string header = std::string(HeaderPrefix) + StripControlCharacters(name) + "\n";

@@ -22,8 +22,17 @@ struct ObjFile {
     // stops (TooLarge) as soon as the faces give more than maxTriangles.
     static MeshReadResult ParseObj(std::span<const uint8_t> data, size_t maxTriangles = NoTriangleCap);
 
+    // The used vertices with one number per distinct position (0 and -0 equal),
+    // numbered in the order the triangles first name them. False, with the
+    // outputs untouched, when an index names no vertex or a position is not finite.
+    static bool WeldPositions(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+                              std::vector<double>& weldedPositions, std::vector<uint32_t>& weldedIndices);
+
     // OBJ text turned to Z-up: the header line, one "v x y z" per vertex (shortest
     // round-trip numbers, invariant), one "f a b c" per triangle (1-based).
+    // Vertices at the same position are written once and vertices no triangle
+    // uses are left out (see WeldPositions); when welding is not possible the
+    // arrays are written as given.
     // Fails (InvalidData) when the position count is not a multiple of three.
     static TextResult BuildObjAscii(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                     std::string_view name);

@@ -101,6 +101,22 @@ TEST(ObjWrite, NumbersRoundTripAndNamesStayOnOneLine) {
     EXPECT_EQ(broken.Message(), StlFile::NotTriplesMessage);
 }
 
+TEST(ObjWrite, CoincidentPositionsAreWrittenOnce) {
+    // A square of two triangles whose shared corners are twin vertices (one at -0),
+    // and a vertex no triangle uses.
+    const std::vector<double> pos = {0, 0, 0, 1, 0, 0, 1, 0, 1,   // 0 1 2
+                                     -0.0, 0, 0, 1, 0, 1, 0, 0, 1,  // 3 (= 0) 4 (= 2) 5
+                                     9, 9, 9};                      // 6, unused
+    TextResult r = ObjFile::BuildObjAscii(pos, {0, 1, 2, 3, 4, 5}, "sq");
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(*r, std::string(ObjFile::HeaderPrefix) +
+                          "sq\nv 0 -0 0\nv 1 -0 0\nv 1 -1 0\nv 0 -1 0\nf 1 2 3\nf 1 3 4\n");
+    // An index naming no vertex: written as given, nothing welded.
+    TextResult raw = ObjFile::BuildObjAscii({0, 0, 0, 0, 0, 0}, {0, 1, 5}, "x");
+    ASSERT_TRUE(raw.Ok());
+    EXPECT_NE(raw->find("f 1 2 6\n"), std::string::npos);
+}
+
 TEST(ObjNumbers, LenientIntegerTable) {
     struct Case { const char* text; bool ok; int32_t value; };
     const Case cases[] = {{"7", true, 7}, {"-1", true, -1}, {"1-", true, -1}, {"(3)", true, -3}, {"2.000", true, 2},
