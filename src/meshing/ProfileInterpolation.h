@@ -1,6 +1,8 @@
 #pragma once
 // Dense sampling of a side profile: straight or uniform Catmull-Rom stretches
-// between the control points, evenly spread over the point indices.
+// between the control points, evenly spread over the point indices. A smooth
+// stretch whose height would overshoot and turn back takes limited tangents
+// for its height instead, so the sampled profile never folds over in height.
 #include <vector>
 
 #include "model/CeramicModel.h"

@@ -15,6 +15,9 @@ namespace {
 
 constexpr double InnerRadiusEpsilon = 0.001;
 constexpr double FloorThicknessEpsilon = 0.001;
+// A step of the outer profile is a ledge when it runs at least this many times
+// farther across than up.
+constexpr double LedgeSteepness = 4.0;
 
 int64_t SaturatingMul(int64_t a, int64_t b) {
     if (a != 0 && b > std::numeric_limits<int64_t>::max() / a) return std::numeric_limits<int64_t>::max();
@@ -97,17 +100,86 @@ int ComputeInnerProfile(const std::vector<Models::ProfilePoint>& samples, double
         inner[j].Height = y;
         inner[j].Radius = bottom > y ? 0.0 : std::max(0.0, outer - wall);
     }
-    if (!openTop && n > 0) inner[n - 1].Radius = 0.0;
+    // A (nearly) flat step of the outer wall would meet the horizontally offset
+    // inner wall in one plane: a ledge of no thickness. The inner wall takes the
+    // step a wall thickness lower (narrowing) or higher (widening) instead.
+    for (size_t j = 0; j + 1 < n; ++j) {
+        const double dy = std::fabs(inner[j + 1].Height - inner[j].Height);
+        const double r0 = samples[j].X * radius * meanScale, r1 = samples[j + 1].X * radius * meanScale;
+        const double dr = r1 - r0;
+        if (!(dy * LedgeSteepness < std::fabs(dr))) continue;
+        if (dr < 0) {
+            const double limit = std::max(0.0, r1 - wall);
+            const double from = inner[j + 1].Height - wall;
+            for (size_t k = j + 1; k-- > 0 && inner[k].Height > from;) inner[k].Radius = std::min(inner[k].Radius, limit);
+        } else {
+            const double limit = std::max(0.0, r0 - wall);
+            const double to = inner[j].Height + wall;
+            for (size_t k = j + 1; k < n && inner[k].Height < to; ++k) inner[k].Radius = std::min(inner[k].Radius, limit);
+        }
+    }
+    // A closed top: the inner wall meets the axis at the last sample at least a
+    // wall thickness below the top, so the lid keeps that thickness at its centre;
+    // the samples above it lie on the axis and the top rim is the flat lid.
+    if (!openTop && n > 0) {
+        const double below = inner[n - 1].Height - wall;
+        size_t apex = n - 1;
+        while (apex > 0 && inner[apex].Height > below) --apex;
+        for (size_t k = apex; k < n; ++k) inner[k].Radius = 0.0;
+    }
     for (size_t j = 0; j < n; ++j)
         if (inner[j].Radius > InnerRadiusEpsilon) return static_cast<int>(j);
     return -1;
 }
 
+namespace {
+
+// Which of the two triangles of each quad row keep an area: a row between two
+// samples at one position has none, and a sample on the axis collapses the
+// triangle that joins its two rings. KeepLower[j] is the triangle on sample j's
+// edge between the rings, KeepUpper[j] the one on sample j + 1's.
+struct RowTriangles {
+    std::vector<uint8_t> KeepLower, KeepUpper;
+    bool All = true;
+};
+
+template <class OnAxis, class Coincide>
+RowTriangles KeptTriangles(int first, int samples, OnAxis onAxis, Coincide coincide) {
+    RowTriangles rows;
+    const size_t n = static_cast<size_t>(std::max(samples, 1));
+    rows.KeepLower.assign(n, 1);
+    rows.KeepUpper.assign(n, 1);
+    for (int j = first; j + 1 < samples; ++j) {
+        const bool same = coincide(j);
+        rows.KeepLower[j] = !(same || onAxis(j));
+        rows.KeepUpper[j] = !(same || onAxis(j + 1));
+        rows.All = rows.All && rows.KeepLower[j] && rows.KeepUpper[j];
+    }
+    return rows;
+}
+
+RowTriangles OuterRows(const RevolutionLayout& layout) {
+    const auto& p = layout.Profile;
+    return KeptTriangles(
+        0, layout.OuterStride, [&](int j) { return p[j].X == 0; },
+        [&](int j) { return p[j].X == p[j + 1].X && p[j].Y == p[j + 1].Y; });
+}
+
+RowTriangles InnerRows(const RevolutionLayout& layout) {
+    const auto& p = layout.InnerProfile;
+    return KeptTriangles(
+        layout.InnerStart, layout.Samples, [&](int j) { return p[j].Radius == 0; },
+        [&](int j) { return p[j].Radius == p[j + 1].Radius && p[j].Height == p[j + 1].Height; });
+}
+
+}  // namespace
+
 void AddOuterWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices) {
     const int segments = layout.Segments;
     const int samples = layout.OuterStride;
     const bool masked = layout.Mask.Exists();
-    if (!masked) {
+    const RowTriangles rows = OuterRows(layout);
+    if (!masked && rows.All) {
         // Whole grid: a column of quads at a time through the scratch.
         std::vector<uint32_t> column;
         const size_t n = 6 * static_cast<size_t>(std::max(samples - 1, 0));
@@ -125,11 +197,11 @@ void AddOuterWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices
     }
     for (int r = 0; r < segments; ++r) {
         for (int j = 0; j + 1 < samples; ++j) {
-            if (layout.Mask.Get(r, j)) continue;
+            if (layout.Mask.Removed(r, j)) continue;
             uint32_t a = OuterIdx(r, j, layout);
             uint32_t b = OuterIdx(r + 1, j, layout);
-            PushTriangle(indices, a, a + 1, b);
-            PushTriangle(indices, a + 1, b + 1, b);
+            if (rows.KeepLower[j]) PushTriangle(indices, a, a + 1, b);
+            if (rows.KeepUpper[j]) PushTriangle(indices, a + 1, b + 1, b);
         }
     }
 }
@@ -139,7 +211,8 @@ void AddInnerWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices
     const int samples = layout.Samples;
     const int start = layout.InnerStart;
     if (start < 0) return;
-    if (!layout.Mask.Exists()) {
+    const RowTriangles rows = InnerRows(layout);
+    if (!layout.Mask.Exists() && rows.All) {
         std::vector<uint32_t> column;
         const size_t n = 6 * static_cast<size_t>(std::max(samples - 1 - start, 0));
         for (int r = 0; r < segments; ++r) {
@@ -156,25 +229,31 @@ void AddInnerWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices
     }
     for (int r = 0; r < segments; ++r) {
         for (int j = start; j + 1 < samples; ++j) {
-            if (layout.Mask.Get(r, j)) continue;
+            if (layout.Mask.Removed(r, j)) continue;
             uint32_t a = InnerIdx(r, j, layout);
             uint32_t b = InnerIdx(r + 1, j, layout);
-            PushTriangle(indices, a, b, a + 1);
-            PushTriangle(indices, a + 1, b, b + 1);
+            if (rows.KeepLower[j]) PushTriangle(indices, a, b, a + 1);
+            if (rows.KeepUpper[j]) PushTriangle(indices, a + 1, b, b + 1);
         }
     }
 }
 
 void AddBottomDisk(std::vector<double>& vertices, std::vector<uint32_t>& indices, int segments,
                    const Models::ProfilePoint& first, double radius, double scaleX, double scaleZ,
-                   const RingTrig& trig) {
+                   const RingTrig& trig, uint32_t wallBase, uint32_t wallStride) {
     const uint32_t c = static_cast<uint32_t>(vertices.size() / 3);
     PushVertex(vertices, 0, 0, 0);
     const double rho = first.X * radius;
     for (int k = 0; k <= segments; ++k) PushVertex(vertices, rho * trig.Cos[k] * scaleX, 0, rho * trig.Sin[k] * scaleZ);
+    // A wall that starts on the axis closes the bottom itself; a disk would have no area.
+    if (rho == 0) return;
+    const bool onWall = wallBase != NoWallRing;
     for (int k = 0; k < segments; ++k) {
         uint32_t uk = static_cast<uint32_t>(k);
-        PushTriangle(indices, c, c + 1 + uk, c + 2 + uk);
+        if (onWall)
+            PushTriangle(indices, c, wallBase + uk * wallStride, wallBase + (uk + 1) * wallStride);
+        else
+            PushTriangle(indices, c, c + 1 + uk, c + 2 + uk);
     }
 }
 
@@ -191,7 +270,7 @@ void AddInsideFloorCap(std::vector<double>& vertices, std::vector<uint32_t>& ind
 }
 
 void AddTopRing(std::vector<uint32_t>& indices, int segments, int outerBase, int outerStride, int innerBase,
-                int innerStride, const RemovalMask& mask) {
+                int innerStride, const RemovalMask& mask, bool outerTopOnAxis, bool innerTopOnAxis) {
     const bool masked = mask.Exists() && outerStride >= 2;
     for (int i = 0; i < segments; ++i) {
         if (masked && mask.Get(i, outerStride - 2)) continue;
@@ -199,8 +278,9 @@ void AddTopRing(std::vector<uint32_t>& indices, int segments, int outerBase, int
         uint32_t oB = static_cast<uint32_t>(outerBase + (i + 1) * outerStride + outerStride - 1);
         uint32_t iA = static_cast<uint32_t>(innerBase + i * innerStride + innerStride - 1);
         uint32_t iB = static_cast<uint32_t>(innerBase + (i + 1) * innerStride + innerStride - 1);
-        PushTriangle(indices, oA, iA, oB);
-        PushTriangle(indices, iA, iB, oB);
+        // A top ring on the axis (a closed lid, a pointed top) leaves one of the two without area.
+        if (!outerTopOnAxis) PushTriangle(indices, oA, iA, oB);
+        if (!innerTopOnAxis) PushTriangle(indices, iA, iB, oB);
     }
 }
 
@@ -315,8 +395,12 @@ void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQualit
     result.OuterVertexCount = static_cast<int>(outerCount64);
 
     if (closed) {
+        // The bottom disk closes on the wall's own bottom ring, so it follows
+        // whatever later moves that ring (textures, effects, marks, shaping).
+        const uint32_t wallBottom = OuterIdx(0, 0, layout);
+        const uint32_t wallStride = static_cast<uint32_t>(layout.OuterStride);
         if (!hasInner) {
-            AddBottomDisk(vertices, indices, S, layout.Profile[0], R, sx, sz, layout.Trig);
+            AddBottomDisk(vertices, indices, S, layout.Profile[0], R, sx, sz, layout.Trig, wallBottom, wallStride);
         } else {
             layout.InnerBase = static_cast<int>(vertices.size() / 3);
             layout.InnerStride = N - j0;
@@ -338,7 +422,7 @@ void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQualit
             openings.ShapeEdges(layout, vertices, draft);
 
             const uint32_t diskCentre = static_cast<uint32_t>(vertices.size() / 3);
-            AddBottomDisk(vertices, indices, S, layout.Profile[0], R, sx, sz, layout.Trig);
+            AddBottomDisk(vertices, indices, S, layout.Profile[0], R, sx, sz, layout.Trig, wallBottom, wallStride);
             uint32_t floorCentre = RevolutionOpenings::NoClosure;
             if (hasFloor) {
                 floorCentre = static_cast<uint32_t>(vertices.size() / 3);
@@ -347,7 +431,7 @@ void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQualit
                                   layout.Trig);
             }
             AddTopRing(indices, S, layout.OuterBase, layout.OuterStride, layout.InnerBase, layout.InnerStride,
-                       layout.Mask);
+                       layout.Mask, layout.Profile[N - 1].X == 0, layout.InnerProfile[N - 1].Radius == 0);
             // Shaped openings near the floor moved wall vertices the closures were built on.
             openings.FollowClosures(layout, vertices, diskCentre, floorCentre);
         }

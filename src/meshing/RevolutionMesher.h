@@ -28,11 +28,16 @@ void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQualit
 void AddOuterWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices);
 void AddInnerWall(const RevolutionLayout& layout, std::vector<uint32_t>& indices);
 
+inline constexpr uint32_t NoWallRing = 0xFFFFFFFFu;
+
 // Underside at y = 0: a centre vertex and a ring of S + 1 vertices at the
-// radius of the first sample, facing down.
+// radius of the first sample, facing down. Given the wall's bottom ring (vertex
+// wallBase + k wallStride for ring k), the triangles close on that ring instead
+// of their own, which then stays unused. A first sample on the axis adds the
+// vertices but no triangle.
 void AddBottomDisk(std::vector<double>& vertices, std::vector<uint32_t>& indices, int segments,
                    const Models::ProfilePoint& first, double radius, double scaleX, double scaleZ,
-                   const RingTrig& trig);
+                   const RingTrig& trig, uint32_t wallBase = NoWallRing, uint32_t wallStride = 0);
 
 // Floor inside the vessel at the lowest inner ring (radius, height in mm),
 // facing up into the cavity; scaleX and scaleZ are the inner scales.
@@ -41,7 +46,8 @@ void AddInsideFloorCap(std::vector<double>& vertices, std::vector<uint32_t>& ind
 
 // Flat rim from the top outer ring to the top inner ring, facing up; a column
 // whose topmost quad the mask removes is left to the opening's side wall.
+// A top ring on the axis drops the triangle of each pair that would have no area.
 void AddTopRing(std::vector<uint32_t>& indices, int segments, int outerBase, int outerStride, int innerBase,
-                int innerStride, const RemovalMask& mask);
+                int innerStride, const RemovalMask& mask, bool outerTopOnAxis = false, bool innerTopOnAxis = false);
 
 }  // namespace Kelmora::Services

@@ -167,7 +167,9 @@ CellSample SurfaceEffectService::HexLatticeCell(double u, double v, const Surfac
     else rh = -qh - sh;
     double cxh = Sqrt3 * qh + (Sqrt3 / 2) * rh, cyh = 1.5 * rh;
     double dx = std::fabs(X - cxh), dy = std::fabs(Y - cyh);
-    double m = std::max(dy, (Sqrt3 * dx + dy) / 2);
+    // Hexagon norm of a pointy-top cell of circumradius 1: 1 on its outline, so
+    // the lines between neighbouring cells (the struts of a cut-through) have e = 0.
+    double m = std::max(2 * dx / Sqrt3, dx / Sqrt3 + dy);
     double e = std::max(0.0, 1 - m) * 0.5 / std::sqrt(W * n);
     int32_t qi = TruncToInt(qh), ri = TruncToInt(rh);
     return {e, HashCell(Remainder(Remainder(qi, cols) + cols, cols), ri)};

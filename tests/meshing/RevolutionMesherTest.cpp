@@ -82,14 +82,18 @@ TEST(RevolutionMesh, CylinderCountsAndLayout) {
     EXPECT_NEAR(Vertex(mesh, 0)[0], 50, 1e-12);          // first outer vertex
 
     // Index order: outer wall, inner wall, bottom disk, inside floor, top rim.
+    // The disk fans from its centre (4030) over the outer wall's bottom ring, so
+    // it stays closed when the wall is displaced; its own ring stays unused.
     struct Block { size_t triangles; uint32_t lo, hi; };
     const Block blocks[] = {{3968, 0, 2080}, {3712, 2080, 4030}, {64, 4030, 4096}, {64, 4096, 4162}};
     size_t t = 0;
     for (const Block& b : blocks) {
+        const bool disk = b.lo == 4030;
         for (size_t k = 0; k < b.triangles; ++k, ++t)
             for (int c = 0; c < 3; ++c) {
                 uint32_t i = mesh.Indices[3 * t + c];
-                ASSERT_TRUE(i >= b.lo && i < b.hi) << "triangle " << t;
+                if (disk) ASSERT_TRUE(i == 4030 || (i < 2080 && i % 32 == 0)) << "triangle " << t;
+                else ASSERT_TRUE(i >= b.lo && i < b.hi) << "triangle " << t;
             }
     }
     // The rim joins top outer and top inner vertices and adds none.
@@ -215,14 +219,14 @@ TEST(RevolutionMesh, ProfileAboveTheGroundStillGetsItsDiskAtZero) {
 }
 
 TEST(RevolutionMesh, ProfileStartingOnTheAxis) {
-    // The disk collapses into 64 degenerate triangles, and so does the lower
-    // half of the first outer row; what remains is still closed.
+    // The disk and the lower half of the first outer row would have no area:
+    // they are left out, and the wall closes on the axis by itself.
     Models::CeramicModel model = CylinderModel();
     model.RevolutionProfile = Profile({{0, 0}, {1, 0.1}, {1, 1}});
     MeshResult mesh = GenerateRevolutionMeshInternal(model, Quality(0), false);
     auto report = Testing::CheckSolid(mesh.Vertices, mesh.Indices);
     EXPECT_TRUE(report.ClosedOutward()) << report.Describe();
-    EXPECT_EQ(report.DegenerateTriangles, 64u + 64u);
+    EXPECT_EQ(report.DegenerateTriangles, 0u);
 }
 
 TEST(RevolutionMesh, UnequalScalesKeepTheWallsApart) {

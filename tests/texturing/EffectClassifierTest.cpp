@@ -55,9 +55,11 @@ TEST(EffectClassifiers, TableOfPoints) {
         {T::Gyroid, 0.125, 0.0, 0.016, 1286363518},
         // Penrose: five plane waves, all in phase at the origin.
         {T::Penrose, 0.0, 0.0, 0.05, 0},
-        // Hexagonal lattice: the centre of the hexagon at the origin, and a quarter of the way to the next.
+        // Hexagonal lattice: the centre of the hexagon at the origin, a quarter of the way to the
+        // next, and the side between the two (a line: no distance left).
         {T::HexLattice, 0.0, 0.0, Hex0(), 0},
-        {T::HexLattice, 1.0 / 24, 0.0, 0.625 * Hex0(), 0},
+        {T::HexLattice, 1.0 / 24, 0.0, 0.5 * Hex0(), 0},
+        {T::HexLattice, 1.0 / 12 - 1e-13, 0.0, 0.0, 0},
         // Truchet arcs pass through the edge midpoints whichever way the tile is flipped.
         {T::Truchet, 0.05, 0.0, 0.0, 0},
         {T::Truchet, 0.05, 0.05, (1 / r2 - 0.5) * 0.05, 0},
