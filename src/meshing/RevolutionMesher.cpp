@@ -144,9 +144,9 @@ struct RowTriangles {
 };
 
 template <class OnAxis, class Coincide>
-RowTriangles KeptTriangles(int first, int samples, OnAxis onAxis, Coincide coincide) {
+RowTriangles KeptTriangles(int first, int samples, OnAxis onAxis, Coincide coincide, int size = 0) {
     RowTriangles rows;
-    const size_t n = static_cast<size_t>(std::max(samples, 1));
+    const size_t n = static_cast<size_t>(std::max({samples, size, 1}));
     rows.KeepLower.assign(n, 1);
     rows.KeepUpper.assign(n, 1);
     for (int j = first; j + 1 < samples; ++j) {
@@ -160,6 +160,9 @@ RowTriangles KeptTriangles(int first, int samples, OnAxis onAxis, Coincide coinc
 
 RowTriangles OuterRows(const RevolutionLayout& layout) {
     const auto& p = layout.Profile;
+    // A layout without its samples (built by hand) keeps every triangle.
+    if (p.size() < static_cast<size_t>(std::max(layout.OuterStride, 0)))
+        return KeptTriangles(0, 0, [](int) { return false; }, [](int) { return false; }, layout.OuterStride);
     return KeptTriangles(
         0, layout.OuterStride, [&](int j) { return p[j].X == 0; },
         [&](int j) { return p[j].X == p[j + 1].X && p[j].Y == p[j + 1].Y; });
@@ -167,6 +170,8 @@ RowTriangles OuterRows(const RevolutionLayout& layout) {
 
 RowTriangles InnerRows(const RevolutionLayout& layout) {
     const auto& p = layout.InnerProfile;
+    if (p.size() < static_cast<size_t>(std::max(layout.Samples, 0)))
+        return KeptTriangles(0, 0, [](int) { return false; }, [](int) { return false; }, layout.Samples);
     return KeptTriangles(
         layout.InnerStart, layout.Samples, [&](int j) { return p[j].Radius == 0; },
         [&](int j) { return p[j].Radius == p[j + 1].Radius && p[j].Height == p[j + 1].Height; });
