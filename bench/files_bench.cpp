@@ -104,9 +104,9 @@ void BM_ProjectRoundTrip(benchmark::State& state) {
     size_t bytes = 0;
     for (auto _ : state) {
         ProjectFile::WriteOutcome text = ProjectFile::Serialize(model);
-        ProjectFile::ReadOutcome back = ProjectFile::Parse(text.Text);
-        bytes = text.Text.size();
-        benchmark::DoNotOptimize(back.Model->Height);
+        ProjectFile::ReadOutcome back = ProjectFile::Parse(*text);
+        bytes = text->size();
+        benchmark::DoNotOptimize(back->Model->Height);
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
     state.counters["file_kB"] = static_cast<double>(bytes) / 1024.0;

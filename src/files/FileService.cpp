@@ -13,8 +13,6 @@ FolderResult Under(FolderResult base, std::initializer_list<std::string_view> pa
     return UserFolders::Ensure(p);
 }
 
-Status Failure(std::string text) { return Fail(ErrorKind::InvalidData, std::move(text)); }
-
 }  // namespace
 
 FolderResult FileService::GetUserDirectory() const {
@@ -48,8 +46,8 @@ std::pair<std::string, std::string> FileService::EncodeMeshForJs(const std::vect
 Status FileService::SaveProjectAsync(Models::CeramicModel& model, const std::filesystem::path& path) const {
     model.ModifiedAt = Models::DateTime::Now();
     ProjectFile::WriteOutcome text = ProjectFile::Serialize(model);
-    if (!text.Ok) return Failure(std::move(text.Error));
-    return WriteFileAtomic(path, text.Text);
+    if (!text) return text.TakeError();
+    return WriteFileAtomic(path, *text);
 }
 
 ProjectFileLoad FileService::LoadProjectAsync(const std::filesystem::path& path) const {
@@ -66,14 +64,14 @@ ProjectFileLoad FileService::LoadProjectAsync(const std::filesystem::path& path)
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file->data()), file->size());
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) bytes = bytes.subspan(3);
     ProjectFile::ReadOutcome read = ProjectFile::Parse(DecodeUtf8Lossy(bytes));
-    if (!read.Ok) {
-        out.Error = std::move(read.Error);
+    if (!read) {
+        out.Error = read.Message();
         return out;
     }
     out.Ok = true;
-    out.Notice = std::move(read.Notice);
-    if (read.Model) out.Notice = ProjectFile::JoinNotices(std::move(out.Notice), ProjectFile::BoundScales(*read.Model));
-    out.Model = std::move(read.Model);
+    out.Notice = std::move(read->Notice);
+    if (read->Model) out.Notice = ProjectFile::JoinNotices(std::move(out.Notice), ProjectFile::BoundScales(*read->Model));
+    out.Model = std::move(read->Model);
     return out;
 }
 

@@ -387,12 +387,12 @@ LibrarySaveResult LibraryService::SaveAsync(Models::CeramicModel& model, std::op
     model.ModifiedAt = Models::DateTime::Now();
     ProjectFile::WriteOutcome text = ProjectFile::Serialize(model);
     // The library reads projects up to its own, smaller limit.
-    if (text.Ok && text.Text.size() > MaxProjectBytes) text = ProjectFile::TooLargeToSave(text.Text.size(), MaxProjectBytes);
-    if (!text.Ok) {
-        out.Error = text.Error;
+    if (text && text->size() > MaxProjectBytes) text = ProjectFile::TooLargeToSave(text->size(), MaxProjectBytes);
+    if (!text) {
+        out.Error = text.Message();
         return out;
     }
-    if (Status w = WriteFileAtomic(projectPath, text.Text); !w) {
+    if (Status w = WriteFileAtomic(projectPath, *text); !w) {
         out.Error = w.Message();
         return out;
     }
@@ -433,16 +433,16 @@ LibraryLoadResult LibraryService::LoadAsync(const LibraryEntry& entry) const {
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file->data()), file->size());
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) bytes = bytes.subspan(3);
     ProjectFile::ReadOutcome read = ProjectFile::Parse(DecodeUtf8Lossy(bytes));
-    if (!read.Ok) {
-        out.Error = read.Error;
+    if (!read) {
+        out.Error = read.Message();
         return out;
     }
-    if (!read.Model) {
+    if (!read->Model) {
         out.Error = "The project file holds no design.";
         return out;
     }
-    out.Notice = ProjectFile::JoinNotices(std::move(read.Notice), ProjectFile::BoundScales(*read.Model));
-    out.Model = std::move(read.Model);
+    out.Notice = ProjectFile::JoinNotices(std::move(read->Notice), ProjectFile::BoundScales(*read->Model));
+    out.Model = std::move(read->Model);
     return out;
 }
 

@@ -465,17 +465,14 @@ bool EndsWithIgnoreCase(std::string_view s, std::string_view suffix) {
 
 template <class T>
 ProjectFile::WriteOutcome WriteRecord(const T& record) {
-    ProjectFile::WriteOutcome result;
     try {
         Writer w;
         w.out.reserve(16384);
         w.Value(record, "");
-        result.Text = std::move(w.out);
-        result.Ok = true;
+        return std::move(w.out);
     } catch (const WriteError& e) {
-        result.Error = e.what();
+        return Fail(ErrorKind::InvalidData, e.what());
     }
-    return result;
 }
 
 static_assert(ProjectFile::MaxPotteryMarks == PotteryMarks::MaxMarks);
@@ -528,38 +525,32 @@ namespace {
 
 // Strict reading of one record; `record` stays none for a literal null.
 template <class T>
-bool ReadRecord(std::string_view text, std::optional<T>& record, std::string& error, bool* profileNull = nullptr,
-                std::string* notice = nullptr) {
-    if (text.size() > ProjectFile::MaxFileBytes) {
-        error = "The text is larger than " + std::to_string(ProjectFile::MaxFileBytes / (1024 * 1024)) + " MiB.";
-        return false;
-    }
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
-        error = "The text begins with a byte-order mark.";
-        return false;
-    }
-    if (NestingDepth(text, ProjectFile::MaxNestingDepth) > ProjectFile::MaxNestingDepth) {
-        error = "The text is nested deeper than " + std::to_string(ProjectFile::MaxNestingDepth) + " levels.";
-        return false;
-    }
+Status ReadRecord(std::string_view text, std::optional<T>& record, bool* profileNull = nullptr, std::string* notice = nullptr) {
+    if (text.size() > ProjectFile::MaxFileBytes)
+        return Fail(ErrorKind::TooLarge,
+                    "The text is larger than " + std::to_string(ProjectFile::MaxFileBytes / (1024 * 1024)) + " MiB.");
+    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF")
+        return Fail(ErrorKind::InvalidData, "The text begins with a byte-order mark.");
+    if (NestingDepth(text, ProjectFile::MaxNestingDepth) > ProjectFile::MaxNestingDepth)
+        return Fail(ErrorKind::InvalidData,
+                    "The text is nested deeper than " + std::to_string(ProjectFile::MaxNestingDepth) + " levels.");
     try {
         std::vector<JsonTrimmedList> trimmed;
         Json doc = notice ? ParseJsonWithListCaps(text, ProjectListCaps(), trimmed)
                           : Json::parse(text.begin(), text.end(), nullptr, true, false);
-        if (doc.is_null()) return true;
+        if (doc.is_null()) return {};
         Reader r;
         T value;
         r.Value(doc, value, "");
         if (profileNull) *profileNull = r.revolutionProfileNull;
         if (notice) *notice = DescribeTrimmedLists(trimmed);
         record = std::move(value);
-        return true;
+        return {};
     } catch (const ReadError& e) {
-        error = e.what();
+        return Fail(ErrorKind::InvalidData, e.what());
     } catch (const Json::exception& e) {
-        error = JsonMessage(e);
+        return Fail(ErrorKind::InvalidData, JsonMessage(e));
     }
-    return false;
 }
 
 }  // namespace
@@ -567,22 +558,20 @@ bool ReadRecord(std::string_view text, std::optional<T>& record, std::string& er
 ProjectFile::WriteOutcome ProjectFile::Serialize(const CeramicModel& model) {
     WriteOutcome result = WriteRecord(model);
     // A file over the reader's limit could never be opened again.
-    if (result.Ok && result.Text.size() > MaxFileBytes) return TooLargeToSave(result.Text.size(), MaxFileBytes);
+    if (result && result->size() > MaxFileBytes) return TooLargeToSave(result->size(), MaxFileBytes);
     return result;
 }
 
 ProjectFile::WriteOutcome ProjectFile::TooLargeToSave(uint64_t bytes, uint64_t limit) {
-    WriteOutcome out;
     const auto mib = [](uint64_t b) { return std::to_string((b + 1024 * 1024 - 1) / (1024 * 1024)); };
-    out.Error = "The file would be " + mib(bytes) + " MiB, more than the " + mib(limit) +
-                " MiB that can be opened again; nothing was saved.";
-    return out;
+    return Fail(ErrorKind::TooLarge, "The file would be " + mib(bytes) + " MiB, more than the " + mib(limit) +
+                                         " MiB that can be opened again; nothing was saved.");
 }
 
 ProjectFile::ReadOutcome ProjectFile::Parse(std::string_view text) {
-    ReadOutcome result;
-    result.Ok = ReadRecord(text, result.Model, result.Error, &result.RevolutionProfileNull, &result.Notice);
-    return result;
+    ProjectRead read;
+    if (Status s = ReadRecord(text, read.Model, &read.RevolutionProfileNull, &read.Notice); !s) return s.TakeError();
+    return read;
 }
 
 ProjectFile::WriteOutcome ProjectFile::SerializePrinterConfig(const PrinterConfig& config) {
@@ -590,9 +579,9 @@ ProjectFile::WriteOutcome ProjectFile::SerializePrinterConfig(const PrinterConfi
 }
 
 ProjectFile::PrinterConfigRead ProjectFile::ParsePrinterConfig(std::string_view text) {
-    PrinterConfigRead result;
-    result.Ok = ReadRecord(text, result.Config, result.Error);
-    return result;
+    std::optional<PrinterConfig> config;
+    if (Status s = ReadRecord(text, config); !s) return s.TakeError();
+    return config;
 }
 
 std::string ProjectFile::StemOf(std::string_view fileName) {
@@ -622,18 +611,18 @@ ProjectLoadOutcome ProjectLoader::FromBytes(std::span<const uint8_t> bytes, std:
     }
     std::string text = DecodeUtf8Lossy(bytes);
     ProjectFile::ReadOutcome read = ProjectFile::Parse(text);
-    if (!read.Ok) {
+    if (!read) {
         out.Failure = ProjectLoadFailure::CannotRead;
-        out.Message = std::move(read.Error);
+        out.Message = read.Message();
         return out;
     }
-    if (!read.Model || read.RevolutionProfileNull) {
+    if (!read->Model || read->RevolutionProfileNull) {
         out.Failure = ProjectLoadFailure::NotValidProject;
         return out;
     }
     out.Ok = true;
-    out.Notice = ProjectFile::JoinNotices(std::move(read.Notice), ProjectFile::BoundScales(*read.Model));
-    out.Model = std::move(read.Model);
+    out.Notice = ProjectFile::JoinNotices(std::move(read->Notice), ProjectFile::BoundScales(*read->Model));
+    out.Model = std::move(read->Model);
     out.Stem = ProjectFile::StemOf(fileName);
     return out;
 }
@@ -647,22 +636,22 @@ ProjectLoadOutcome ProjectLoader::FromText(std::string_view text, std::optional<
         return out;
     }
     ProjectFile::ReadOutcome read = ProjectFile::Parse(text);
-    if (!read.Ok) {
+    if (!read) {
         out.Failure = ProjectLoadFailure::CannotRead;
-        out.Message = std::move(read.Error);
+        out.Message = read.Message();
         return out;
     }
-    if (!read.Model) {
+    if (!read->Model) {
         out.Failure = ProjectLoadFailure::NotValidProject;
         return out;
     }
-    CeramicModel& model = *read.Model;
+    CeramicModel& model = *read->Model;
     if (!model.Texture) model.Texture = TextureSettings{};
     // A null profile reads as an empty list; either way fewer than two points.
     if (model.RevolutionProfile.size() < 2) model.RevolutionProfile = defaultProfile;
     out.Ok = true;
-    out.Notice = ProjectFile::JoinNotices(std::move(read.Notice), ProjectFile::BoundScales(model));
-    out.Model = std::move(read.Model);
+    out.Notice = ProjectFile::JoinNotices(std::move(read->Notice), ProjectFile::BoundScales(model));
+    out.Model = std::move(read->Model);
     out.Stem = ProjectFile::StemOf(name);
     return out;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/CeramicModel.h"
+#include "model/Result.h"
 
 namespace Kelmora::Services {
 
@@ -43,11 +44,8 @@ struct ProjectFile {
     // Two status notices joined by a space.
     static std::string JoinNotices(std::string a, std::string_view b);
 
-    struct WriteOutcome {
-        bool Ok = false;
-        std::string Error;  // e.g. a number that is not finite; nothing is produced then
-        std::string Text;
-    };
+    // The text, or InvalidData (e.g. a number that is not finite) or TooLarge; nothing is produced then.
+    using WriteOutcome = Result<std::string>;
     // The model in the project layout: two spaces per level, "key": value, one
     // member or element per line, empty arrays as [], shortest round-trip numbers.
     // A text over MaxFileBytes is refused: it could not be opened again.
@@ -55,13 +53,13 @@ struct ProjectFile {
     // The refusal of a save of `bytes` over a reader's `limit`.
     static WriteOutcome TooLargeToSave(uint64_t bytes, uint64_t limit);
 
-    struct ReadOutcome {
-        bool Ok = false;
-        std::string Error;                    // where and why the text was refused
+    struct ProjectRead {
         std::optional<Models::CeramicModel> Model;  // none when the text is the literal null
         bool RevolutionProfileNull = false;   // the file had "revolutionProfile": null
         std::string Notice;                   // lists cut to their caps, for the status; empty if none
     };
+    // The read, or where and why the text was refused: TooLarge, or InvalidData.
+    using ReadOutcome = Result<ProjectRead>;
     // Strict reading: exact keys (unknown ones skipped, missing ones keep the
     // defaults), integers without fraction or exponent in the 32-bit range, no
     // null for numbers, booleans and dates, no comments or trailing commas, no
@@ -73,11 +71,8 @@ struct ProjectFile {
     // the architecture as its number) and read with the same strict rules; a
     // text that is the literal null gives no configuration.
     static WriteOutcome SerializePrinterConfig(const Models::PrinterConfig& config);
-    struct PrinterConfigRead {
-        bool Ok = false;
-        std::string Error;
-        std::optional<Models::PrinterConfig> Config;
-    };
+    // The configuration (none for the literal null), or why the text was refused.
+    using PrinterConfigRead = Result<std::optional<Models::PrinterConfig>>;
     static PrinterConfigRead ParsePrinterConfig(std::string_view text);
 
     // The file name without folder and without its last extension.

@@ -65,13 +65,12 @@ Status PrinterConfigService::SaveConfigAsync(const PrinterConfig& config) const 
     if (!folder) return folder.TakeError();
     ProjectFile::WriteOutcome text = ProjectFile::SerializePrinterConfig(config);
     // Configurations are read back up to their own limit.
-    if (text.Ok && text.Text.size() > MaxConfigFileBytes)
-        text = ProjectFile::TooLargeToSave(text.Text.size(), MaxConfigFileBytes);
-    if (!text.Ok) return Fail(ErrorKind::InvalidData, std::move(text.Error));
+    if (text && text->size() > MaxConfigFileBytes) text = ProjectFile::TooLargeToSave(text->size(), MaxConfigFileBytes);
+    if (!text) return text.TakeError();
     auto path = PathInsideFolder(*folder, SanitizeFileName(config.Name) + std::string(FileExtension));
     // Cannot happen with a sanitised stem; kept as the last guard.
     if (!path) return Fail(ErrorKind::InvalidData, "The configuration name does not give a usable file name.");
-    return WriteFileAtomic(*path, text.Text);
+    return WriteFileAtomic(*path, *text);
 }
 
 PrinterConfigsLoad PrinterConfigService::LoadAllConfigsAsync() const {
@@ -98,7 +97,7 @@ PrinterConfigsLoad PrinterConfigService::LoadAllConfigsAsync() const {
         std::string_view text = *file;
         if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
         ProjectFile::PrinterConfigRead read = ProjectFile::ParsePrinterConfig(text);
-        if (read.Ok && read.Config) configs.push_back(std::move(*read.Config));
+        if (read && *read) configs.push_back(std::move(**read));
     }
     return configs;
 }

@@ -14,6 +14,7 @@
 
 using namespace Kelmora::Models;
 using namespace Kelmora::Services;
+using Kelmora::ErrorKind;
 
 namespace {
 
@@ -200,13 +201,13 @@ std::string ReadFile(const std::string& path) {
 TEST(ProjectFile, FullyPopulatedModelRoundTrips) {
     const CeramicModel original = FullModel();
     ProjectFile::WriteOutcome text = ProjectFile::Serialize(original);
-    ASSERT_TRUE(text.Ok) << text.Error;
-    ProjectFile::ReadOutcome back = ProjectFile::Parse(text.Text);
-    ASSERT_TRUE(back.Ok) << back.Error;
-    ASSERT_TRUE(back.Model);
-    const CeramicModel& m = *back.Model;
+    ASSERT_TRUE(text.Ok()) << text.Message();
+    ProjectFile::ReadOutcome back = ProjectFile::Parse(*text);
+    ASSERT_TRUE(back.Ok()) << back.Message();
+    ASSERT_TRUE(back->Model);
+    const CeramicModel& m = *back->Model;
     // The writer writes every member, so equal texts mean equal values...
-    EXPECT_EQ(ProjectFile::Serialize(m).Text, text.Text);
+    EXPECT_EQ(*ProjectFile::Serialize(m), *text);
     // ...and a few members that are easy to get wrong, checked directly.
     EXPECT_EQ(m.Name, original.Name);
     EXPECT_EQ(m.Height, 1.0 / 3.0);
@@ -240,21 +241,21 @@ TEST(ProjectFile, SmallModelHasTheExactLayout) {
     m.RevolutionProfile = {{0.5, 0, false, PointInterpolation::Smooth}, {0.6, 1, false, PointInterpolation::Linear}};
     m.Texture = TextureSettings{};
     ProjectFile::WriteOutcome text = ProjectFile::Serialize(m);
-    ASSERT_TRUE(text.Ok);
-    EXPECT_EQ(text.Text, ReadFile(KELMORA_TEST_DATA_DIR "/small-project.kel"));
+    ASSERT_TRUE(text.Ok());
+    EXPECT_EQ(*text, ReadFile(KELMORA_TEST_DATA_DIR "/small-project.kel"));
 }
 
 TEST(ProjectFile, RefusesNonFiniteNumbers) {
     CeramicModel m;
     m.Height = std::numeric_limits<double>::infinity();
     ProjectFile::WriteOutcome out = ProjectFile::Serialize(m);
-    EXPECT_FALSE(out.Ok);
-    EXPECT_TRUE(out.Text.empty());
-    EXPECT_NE(out.Error.find("height"), std::string::npos);
+    EXPECT_FALSE(out.Ok());
+    EXPECT_TRUE(out.Is(ErrorKind::InvalidData));
+    EXPECT_NE(out.Message().find("height"), std::string::npos);
     m.Height = 1;
     m.PotteryMarks.resize(2);
     m.PotteryMarks[1].Theta = std::nan("");
-    EXPECT_NE(ProjectFile::Serialize(m).Error.find("potteryMarks[1].theta"), std::string::npos);
+    EXPECT_NE(ProjectFile::Serialize(m).Message().find("potteryMarks[1].theta"), std::string::npos);
 }
 
 TEST(ProjectFile, StrictReadingRejections) {
@@ -289,10 +290,10 @@ TEST(ProjectFile, StrictReadingRejections) {
     };
     for (const auto& c : cases) {
         ProjectFile::ReadOutcome r = ProjectFile::Parse(c.text);
-        EXPECT_FALSE(r.Ok) << c.what;
-        EXPECT_FALSE(r.Model) << c.what;
-        EXPECT_FALSE(r.Error.empty()) << c.what;
-        EXPECT_NE(r.Error.find(c.inError), std::string::npos) << c.what << ": " << r.Error;
+        EXPECT_FALSE(r.Ok()) << c.what;
+        EXPECT_TRUE(r.Is(ErrorKind::InvalidData)) << c.what;
+        EXPECT_FALSE(r.Message().empty()) << c.what;
+        EXPECT_NE(r.Message().find(c.inError), std::string::npos) << c.what << ": " << r.Message();
     }
 }
 
@@ -305,8 +306,8 @@ TEST(ProjectFile, LenientWhereTheRulesAllow) {
       "surfaceEffect": null, "intelligentModelImagePath": null, "id": null,
       "modifiedAt": "2025-01-01", "loftContourRotate": 400
     })");
-    ASSERT_TRUE(r.Ok) << r.Error;
-    const CeramicModel& m = *r.Model;
+    ASSERT_TRUE(r.Ok()) << r.Message();
+    const CeramicModel& m = *r->Model;
     EXPECT_EQ(m.Height, 120);
     EXPECT_EQ(m.Diameter, 150);  // keys are matched with their case
     EXPECT_EQ(static_cast<int>(m.ViewMode), 999);
@@ -316,15 +317,15 @@ TEST(ProjectFile, LenientWhereTheRulesAllow) {
     EXPECT_EQ(m.ModifiedAt.Kind, DateTimeKind::Unspecified);
     EXPECT_EQ(m.LoftContourRotate, 360);
     EXPECT_EQ(m.WallThickness, 2.5);  // absent: the default
-    EXPECT_FALSE(r.RevolutionProfileNull);
+    EXPECT_FALSE(r->RevolutionProfileNull);
 
     ProjectFile::ReadOutcome nullDoc = ProjectFile::Parse("null");
-    EXPECT_TRUE(nullDoc.Ok);
-    EXPECT_FALSE(nullDoc.Model);
-    EXPECT_TRUE(ProjectFile::Parse(R"({"revolutionProfile": null})").RevolutionProfileNull);
+    EXPECT_TRUE(nullDoc.Ok());
+    EXPECT_FALSE(nullDoc->Model);
+    EXPECT_TRUE(ProjectFile::Parse(R"({"revolutionProfile": null})")->RevolutionProfileNull);
     // Depth 64 itself passes the depth test (and then fails on its content).
     std::string deep64 = std::string(64, '[') + std::string(64, ']');
-    EXPECT_EQ(ProjectFile::Parse(deep64).Error.find("nested"), std::string::npos);
+    EXPECT_EQ(ProjectFile::Parse(deep64).Message().find("nested"), std::string::npos);
 }
 
 TEST(ProjectFile, ListsAreCutToWhatTheProgramCanUse) {
@@ -343,8 +344,8 @@ TEST(ProjectFile, ListsAreCutToWhatTheProgramCanUse) {
     text += "]}]}";
 
     ProjectFile::ReadOutcome r = ProjectFile::Parse(text);
-    ASSERT_TRUE(r.Ok) << r.Error;
-    const CeramicModel& m = *r.Model;
+    ASSERT_TRUE(r.Ok()) << r.Message();
+    const CeramicModel& m = *r->Model;
     ASSERT_EQ(m.PotteryMarks.size(), ProjectFile::MaxPotteryMarks);
     EXPECT_EQ(m.PotteryMarks.front().Theta, static_cast<double>(marks - ProjectFile::MaxPotteryMarks));
     EXPECT_EQ(m.PotteryMarks.back().Theta, static_cast<double>(marks - 1));
@@ -359,25 +360,25 @@ TEST(ProjectFile, ListsAreCutToWhatTheProgramCanUse) {
     ASSERT_EQ(m.DrawnLayers.size(), 1u);
     ASSERT_EQ(m.DrawnLayers[0].Primitives.size(), ProjectFile::MaxPrimitivesPerLayer);
     EXPECT_EQ(m.DrawnLayers[0].Primitives.back().Width, 99);
-    EXPECT_EQ(r.Notice, "Kept the newest 4000 of 1000000 pottery marks. Kept 10000 of 50000 side profile points, "
+    EXPECT_EQ(r->Notice, "Kept the newest 4000 of 1000000 pottery marks. Kept 10000 of 50000 side profile points, "
                         "evenly spread. Kept the newest 64 of 100 primitives of a loft layer.");
 
     // The loaders carry the notice into their status.
     ProjectLoadOutcome loaded = ProjectLoader::FromBytes(Bytes(text), "big.kel");
     ASSERT_TRUE(loaded.Ok);
-    EXPECT_EQ(loaded.Notice, r.Notice);
-    EXPECT_EQ(ProjectLoader::LoadedStatus("big.kel", loaded.Notice), "Loaded big.kel. " + r.Notice);
-    EXPECT_EQ(ProjectLoader::OpenedStatus("big.kel", loaded.Notice), "Opened big.kel. " + r.Notice);
+    EXPECT_EQ(loaded.Notice, r->Notice);
+    EXPECT_EQ(ProjectLoader::LoadedStatus("big.kel", loaded.Notice), "Loaded big.kel. " + r->Notice);
+    EXPECT_EQ(ProjectLoader::OpenedStatus("big.kel", loaded.Notice), "Opened big.kel. " + r->Notice);
     EXPECT_EQ(ProjectLoader::OpenedStatus("small.kel"), "Opened small.kel");
-    EXPECT_TRUE(ProjectFile::Parse(R"({"potteryMarks": [{}, {}]})").Notice.empty());
+    EXPECT_TRUE(ProjectFile::Parse(R"({"potteryMarks": [{}, {}]})")->Notice.empty());
 
     // What was kept saves and reads back whole.
     ProjectFile::WriteOutcome saved = ProjectFile::Serialize(m);
-    ASSERT_TRUE(saved.Ok) << saved.Error;
-    ProjectFile::ReadOutcome again = ProjectFile::Parse(saved.Text);
-    ASSERT_TRUE(again.Ok) << again.Error;
-    EXPECT_TRUE(again.Notice.empty());
-    EXPECT_EQ(again.Model->PotteryMarks.size(), ProjectFile::MaxPotteryMarks);
+    ASSERT_TRUE(saved.Ok()) << saved.Message();
+    ProjectFile::ReadOutcome again = ProjectFile::Parse(*saved);
+    ASSERT_TRUE(again.Ok()) << again.Message();
+    EXPECT_TRUE(again->Notice.empty());
+    EXPECT_EQ(again->Model->PotteryMarks.size(), ProjectFile::MaxPotteryMarks);
 }
 
 TEST(ProjectFile, SaveThatCouldNotBeOpenedIsRefused) {
@@ -386,13 +387,13 @@ TEST(ProjectFile, SaveThatCouldNotBeOpenedIsRefused) {
     CeramicModel m;
     m.Name.assign(12u << 20, '\x01');
     ProjectFile::WriteOutcome w = ProjectFile::Serialize(m);
-    EXPECT_FALSE(w.Ok);
-    EXPECT_TRUE(w.Text.empty());
-    EXPECT_NE(w.Error.find("more than the 64 MiB that can be opened again"), std::string::npos) << w.Error;
+    EXPECT_FALSE(w.Ok());
+    EXPECT_TRUE(w.Is(ErrorKind::TooLarge));
+    EXPECT_NE(w.Message().find("more than the 64 MiB that can be opened again"), std::string::npos) << w.Message();
     m.Name.assign(1u << 20, '\x01');
     w = ProjectFile::Serialize(m);
-    ASSERT_TRUE(w.Ok) << w.Error;
-    EXPECT_TRUE(ProjectFile::Parse(w.Text).Ok);
+    ASSERT_TRUE(w.Ok()) << w.Message();
+    EXPECT_TRUE(ProjectFile::Parse(*w).Ok());
 }
 
 TEST(ProjectFile, DatesAtTheEndsOfTheCalendarOpenAgainAfterSaving) {
@@ -400,11 +401,11 @@ TEST(ProjectFile, DatesAtTheEndsOfTheCalendarOpenAgainAfterSaving) {
                              R"({"modifiedAt": "9999-12-31T23:59:59-14:00"})",
                              R"({"lastAnalysis": {"analyzedAt": "0001-01-01T00:00:00+14:00"}})"}) {
         ProjectFile::ReadOutcome first = ProjectFile::Parse(text);
-        ASSERT_TRUE(first.Ok) << first.Error;
-        ProjectFile::WriteOutcome saved = ProjectFile::Serialize(*first.Model);
-        ASSERT_TRUE(saved.Ok) << saved.Error;
-        ProjectFile::ReadOutcome again = ProjectFile::Parse(saved.Text);
-        EXPECT_TRUE(again.Ok) << text << ": " << again.Error;
+        ASSERT_TRUE(first.Ok()) << first.Message();
+        ProjectFile::WriteOutcome saved = ProjectFile::Serialize(*first->Model);
+        ASSERT_TRUE(saved.Ok()) << saved.Message();
+        ProjectFile::ReadOutcome again = ProjectFile::Parse(*saved);
+        EXPECT_TRUE(again.Ok()) << text << ": " << again.Message();
     }
 }
 
