@@ -414,7 +414,7 @@ TEST(ProjectFile, ExtremeScalesAreBoundedSoEverythingStaysFinite) {
     const std::string text = R"({"height": 1e300, "diameter": -1e300, "scaleUniform": 1e200, "scaleX": -1e200,
         "scaleY": 1e200, "scaleZ": 5e-324, "revolutionProfile": [{"x": 1, "y": 0}, {"x": 1, "y": 1}]})";
     // The reader keeps what the file says; the loaders bound it.
-    EXPECT_EQ(ProjectFile::Parse(text).Model->ScaleUniform, 1e200);
+    EXPECT_EQ(ProjectFile::Parse(text)->Model->ScaleUniform, 1e200);
     ProjectLoadOutcome r = ProjectLoader::FromBytes(Bytes(text), "huge.kel");
     ASSERT_TRUE(r.Ok) << r.Message;
     ProjectLoadOutcome opened = ProjectLoader::FromText(text, "huge.kel", {});
