@@ -365,46 +365,32 @@ LibraryListing LibraryService::LoadAllAsync() const {
 
 LibrarySaveResult LibraryService::SaveAsync(Models::CeramicModel& model, std::optional<std::span<const uint8_t>> image,
                                             bool replaceExisting) const {
-    LibrarySaveResult out;
     const fs::path folder = FolderPath();
-    if (FolderResult made = UserFolders::Ensure(folder); !made) {
-        out.Error = made.Message();
-        return out;
-    }
+    if (FolderResult made = UserFolders::Ensure(folder); !made) return made.TakeError();
     const std::string stem = SanitizeStem(IsBlank(model.Name) ? Models::DefaultModelName : model.Name);
     const fs::path projectPath = folder / (stem + std::string(ProjectFile::Extension));
     const fs::path thumbPath = folder / (stem + std::string(ThumbnailExtension));
 
     std::error_code ec;
     if (!replaceExisting && fs::exists(fs::symlink_status(projectPath, ec))) {
-        out.Collision = true;
-        out.ExistingName = stem;
+        std::string existingName = stem;
         if (auto head = ReadHeadBytes(projectPath))
-            if (auto name = ReadHead(*head).Name) out.ExistingName = *name;
-        return out;
+            if (auto name = ReadHead(*head).Name) existingName = *name;
+        return Fail(ErrorKind::AlreadyExists, std::move(existingName));
     }
 
     model.ModifiedAt = Models::DateTime::Now();
     ProjectFile::WriteOutcome text = ProjectFile::Serialize(model);
     // The library reads projects up to its own, smaller limit.
     if (text && text->size() > MaxProjectBytes) text = ProjectFile::TooLargeToSave(text->size(), MaxProjectBytes);
-    if (!text) {
-        out.Error = text.Message();
-        return out;
-    }
-    if (Status w = WriteFileAtomic(projectPath, *text); !w) {
-        out.Error = w.Message();
-        return out;
-    }
+    if (!text) return text.TakeError();
+    if (Status w = WriteFileAtomic(projectPath, *text); !w) return w.TakeError();
 
     LibraryEntry entry;
     // A thumbnail over the read limit would never be shown: it is not kept.
     const bool withImage = image && !image->empty() && image->size() <= MaxThumbnailBytes;
     if (withImage) {
-        if (Status w = WriteFileAtomic(thumbPath, *image); !w) {
-            out.Error = w.Message();
-            return out;
-        }
+        if (Status w = WriteFileAtomic(thumbPath, *image); !w) return w.TakeError();
         entry.ThumbnailPath = thumbPath.string();
         entry.ThumbnailDataUrl = std::string(ThumbnailDataUrlPrefix) + Kelmora::EncodeBase64(*image);
     } else if (IsFileOrLink(thumbPath)) {
@@ -414,35 +400,22 @@ LibrarySaveResult LibraryService::SaveAsync(Models::CeramicModel& model, std::op
     entry.ProjectPath = projectPath.string();
     entry.ModifiedAt = Models::DateTime::Now();
     entry.Category = Models::EnumName(model.Mode);
-    out.Ok = true;
-    out.Entry = std::move(entry);
-    return out;
+    return entry;
 }
 
 LibraryLoadResult LibraryService::LoadAsync(const LibraryEntry& entry) const {
-    LibraryLoadResult out;
-    if (entry.ProjectPath.empty()) {
-        out.Error = "The entry has no project file.";
-        return out;
-    }
+    if (entry.ProjectPath.empty()) return Fail(ErrorKind::NotFound, "The entry has no project file.");
     Result<std::string> file = ReadFileBounded(entry.ProjectPath, MaxProjectBytes);
-    if (!file) {
-        out.Error = file.Is(ErrorKind::NotFound) ? "The project file no longer exists." : file.Message();
-        return out;
-    }
+    if (file.Is(ErrorKind::NotFound)) return Fail(ErrorKind::NotFound, "The project file no longer exists.");
+    if (!file) return file.TakeError();
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file->data()), file->size());
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) bytes = bytes.subspan(3);
     ProjectFile::ReadOutcome read = ProjectFile::Parse(DecodeUtf8Lossy(bytes));
-    if (!read) {
-        out.Error = read.Message();
-        return out;
-    }
-    if (!read->Model) {
-        out.Error = "The project file holds no design.";
-        return out;
-    }
+    if (!read) return read.TakeError();
+    if (!read->Model) return Fail(ErrorKind::InvalidData, "The project file holds no design.");
+    LibraryLoad out;
     out.Notice = ProjectFile::JoinNotices(std::move(read->Notice), ProjectFile::BoundScales(*read->Model));
-    out.Model = std::move(read->Model);
+    out.Model = std::move(*read->Model);
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "files/LibrarySettings.h"
 #include "model/CeramicModel.h"
 #include "model/DateTime.h"
+#include "model/Result.h"
 
 namespace Kelmora::Services {
 
@@ -37,21 +38,18 @@ struct LibraryListing {
     std::vector<LibrarySkippedFile> Skipped;
 };
 
-struct LibrarySaveResult {
-    bool Ok = false;
-    // A project file of the same stem is already in the folder and the caller
-    // did not ask to replace it: nothing was written, the model is unchanged.
-    bool Collision = false;
-    std::string ExistingName;  // the name that file lists under (for the question)
-    std::string Error;         // why the files could not be written
-    std::optional<LibraryEntry> Entry;
-};
+// The saved entry, or why the files could not be written. AlreadyExists: a
+// project file of the same stem is in the folder and the caller did not ask to
+// replace it; nothing was written, the model is unchanged, and the message is
+// the name that file lists under (for the question).
+using LibrarySaveResult = Result<LibraryEntry>;
 
-struct LibraryLoadResult {
-    std::optional<Models::CeramicModel> Model;  // none on any failure
-    std::string Error;
+struct LibraryLoad {
+    Models::CeramicModel Model;
     std::string Notice;  // lists the reader cut to what the program can use, for the status
 };
+// NotFound when the entry's project file is gone; otherwise what the read or the reader said.
+using LibraryLoadResult = Result<LibraryLoad>;
 
 class LibraryService {
 public:

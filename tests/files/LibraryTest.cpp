@@ -18,6 +18,7 @@
 
 using namespace Kelmora::Models;
 using namespace Kelmora::Services;
+using Kelmora::ErrorKind;
 namespace fs = std::filesystem;
 
 class LibraryTest : public TempHomeTest {
@@ -55,16 +56,15 @@ TEST_F(LibraryTest, SaveListLoadDelete) {
     CeramicModel vase = Design("Tall Vase");
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 1, 2, 3};
     LibrarySaveResult saved = library.SaveAsync(vase, std::span<const uint8_t>(png));
-    ASSERT_TRUE(saved.Ok) << saved.Error;
-    ASSERT_TRUE(saved.Entry);
-    EXPECT_EQ(saved.Entry->Name, "Tall Vase");
-    EXPECT_EQ(saved.Entry->Category, "Revolution");
-    EXPECT_EQ(fs::path(saved.Entry->ProjectPath), library.FolderPath() / "Tall Vase.kel");
-    EXPECT_EQ(saved.Entry->ThumbnailDataUrl, "data:image/png;base64,iVBORwECAw==");
-    EXPECT_EQ(ReadAll(*saved.Entry->ThumbnailPath), std::string(png.begin(), png.end()));
+    ASSERT_TRUE(saved.Ok()) << saved.Message();
+    EXPECT_EQ(saved->Name, "Tall Vase");
+    EXPECT_EQ(saved->Category, "Revolution");
+    EXPECT_EQ(fs::path(saved->ProjectPath), library.FolderPath() / "Tall Vase.kel");
+    EXPECT_EQ(saved->ThumbnailDataUrl, "data:image/png;base64,iVBORwECAw==");
+    EXPECT_EQ(ReadAll(*saved->ThumbnailPath), std::string(png.begin(), png.end()));
 
     CeramicModel bowl = Design("Bowl", ModelingMode::Loft);
-    ASSERT_TRUE(library.SaveAsync(bowl, std::nullopt).Ok);
+    ASSERT_TRUE(library.SaveAsync(bowl, std::nullopt).Ok());
     SetTime(library.FolderPath() / "Tall Vase.kel", 100);
     SetTime(library.FolderPath() / "Bowl.kel", 50);
 
@@ -76,40 +76,40 @@ TEST_F(LibraryTest, SaveListLoadDelete) {
     EXPECT_FALSE(list.Entries[0].ThumbnailPath);
     EXPECT_FALSE(list.Entries[0].ThumbnailDataUrl);
     EXPECT_EQ(list.Entries[1].Name, "Tall Vase");
-    EXPECT_EQ(list.Entries[1].ThumbnailDataUrl, saved.Entry->ThumbnailDataUrl);
+    EXPECT_EQ(list.Entries[1].ThumbnailDataUrl, saved->ThumbnailDataUrl);
     EXPECT_GT(list.Entries[0].ModifiedAt.Time, list.Entries[1].ModifiedAt.Time);
 
     LibraryLoadResult loaded = library.LoadAsync(list.Entries[1]);
-    ASSERT_TRUE(loaded.Model) << loaded.Error;
-    EXPECT_EQ(loaded.Model->Name, "Tall Vase");
-    EXPECT_EQ(loaded.Model->Id, vase.Id);
-    EXPECT_EQ(loaded.Model->ModifiedAt, vase.ModifiedAt);  // the save stamped the caller's model
+    ASSERT_TRUE(loaded.Ok()) << loaded.Message();
+    EXPECT_EQ(loaded->Model.Name, "Tall Vase");
+    EXPECT_EQ(loaded->Model.Id, vase.Id);
+    EXPECT_EQ(loaded->Model.ModifiedAt, vase.ModifiedAt);  // the save stamped the caller's model
 
     EXPECT_TRUE(library.DeleteAsync(list.Entries[1]));
     EXPECT_FALSE(fs::exists(list.Entries[1].ProjectPath));
     EXPECT_FALSE(fs::exists(*list.Entries[1].ThumbnailPath));
     EXPECT_FALSE(library.DeleteAsync(list.Entries[1]));
-    EXPECT_FALSE(library.LoadAsync(list.Entries[1]).Model);
+    EXPECT_TRUE(library.LoadAsync(list.Entries[1]).Is(ErrorKind::NotFound));
     EXPECT_EQ(library.LoadAllAsync().Entries.size(), 1u);
 }
 
 TEST_F(LibraryTest, NameCollisionIsReportedNotReplaced) {
     CeramicModel first = Design("a/b");
-    ASSERT_TRUE(library.SaveAsync(first, std::nullopt).Ok);
+    ASSERT_TRUE(library.SaveAsync(first, std::nullopt).Ok());
     const std::string before = ReadAll(library.FolderPath() / "a_b.kel");
 
     CeramicModel second = Design("a_b");
     const DateTime stamp = second.ModifiedAt;
     LibrarySaveResult clash = library.SaveAsync(second, std::nullopt);
-    EXPECT_FALSE(clash.Ok);
-    EXPECT_TRUE(clash.Collision);
-    EXPECT_EQ(clash.ExistingName, "a/b");
+    EXPECT_FALSE(clash.Ok());
+    EXPECT_TRUE(clash.Is(ErrorKind::AlreadyExists));
+    EXPECT_EQ(clash.Message(), "a/b");
     EXPECT_EQ(second.ModifiedAt, stamp);
     EXPECT_EQ(ReadAll(library.FolderPath() / "a_b.kel"), before);
 
     // The caller decided to replace it.
     LibrarySaveResult replaced = library.SaveAsync(second, std::nullopt, true);
-    ASSERT_TRUE(replaced.Ok);
+    ASSERT_TRUE(replaced.Ok());
     auto list = library.LoadAllAsync().Entries;
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].Name, "a_b");
@@ -131,19 +131,19 @@ TEST_F(LibraryTest, CollisionWithAFifoDoesNotBlock) {
         FAIL() << "the collision check blocked on a FIFO";
     }
     LibrarySaveResult r = save.get();
-    EXPECT_TRUE(r.Collision);
-    EXPECT_EQ(r.ExistingName, "Cup");
+    EXPECT_TRUE(r.Is(ErrorKind::AlreadyExists));
+    EXPECT_EQ(r.Message(), "Cup");
 }
 
 TEST_F(LibraryTest, SavingWithoutImageRemovesOldThumbnail) {
     CeramicModel m = Design("Cup");
     std::vector<uint8_t> png = {1, 2, 3};
-    ASSERT_TRUE(library.SaveAsync(m, std::span<const uint8_t>(png)).Ok);
+    ASSERT_TRUE(library.SaveAsync(m, std::span<const uint8_t>(png)).Ok());
     ASSERT_TRUE(fs::exists(library.FolderPath() / "Cup.png"));
     std::vector<uint8_t> none;
     LibrarySaveResult r = library.SaveAsync(m, std::span<const uint8_t>(none), true);
-    ASSERT_TRUE(r.Ok);
-    EXPECT_FALSE(r.Entry->ThumbnailPath);
+    ASSERT_TRUE(r.Ok());
+    EXPECT_FALSE(r->ThumbnailPath);
     EXPECT_FALSE(fs::exists(library.FolderPath() / "Cup.png"));
 }
 
@@ -153,17 +153,17 @@ TEST_F(LibraryTest, ProjectTooLargeToListIsNotSaved) {
     CeramicModel m = Design("Huge");
     m.Name.assign(4u << 20, '\x01');  // written as 24 MB
     LibrarySaveResult r = library.SaveAsync(m, std::nullopt);
-    EXPECT_FALSE(r.Ok);
-    EXPECT_NE(r.Error.find("can be opened again"), std::string::npos) << r.Error;
+    EXPECT_TRUE(r.Is(ErrorKind::TooLarge));
+    EXPECT_NE(r.Message().find("can be opened again"), std::string::npos) << r.Message();
     EXPECT_TRUE(library.LoadAllAsync().Entries.empty());
 }
 
 TEST_F(LibraryTest, BlankNameUsesTheDefaultStem) {
     CeramicModel m = Design("   ");
     LibrarySaveResult r = library.SaveAsync(m, std::nullopt);
-    ASSERT_TRUE(r.Ok);
-    EXPECT_EQ(fs::path(r.Entry->ProjectPath).filename(), std::string(DefaultModelName) + ".kel");
-    EXPECT_EQ(r.Entry->Name, DefaultModelName);
+    ASSERT_TRUE(r.Ok());
+    EXPECT_EQ(fs::path(r->ProjectPath).filename(), std::string(DefaultModelName) + ".kel");
+    EXPECT_EQ(r->Name, DefaultModelName);
 }
 
 TEST(LibraryStem, Sanitizing) {
@@ -226,7 +226,7 @@ TEST_F(LibraryTest, ListingReadsOnlyTheHeadAndSurvivesBrokenFiles) {
     // A valid project whose name lies in the head, however long the file.
     CeramicModel big = Design("Big One");
     big.PotteryMarks.resize(3000);
-    ASSERT_TRUE(library.SaveAsync(big, std::nullopt).Ok);
+    ASSERT_TRUE(library.SaveAsync(big, std::nullopt).Ok());
     ASSERT_GT(fs::file_size(folder / "Big One.kel"), 8192u);
     // A name that begins within the head and ends beyond it.
     WriteAll(folder / "straddle.kel", "{\"id\": \"" + std::string(4080, 'i') + "\", \"name\": \"" +
@@ -265,16 +265,16 @@ TEST_F(LibraryTest, ListingReadsOnlyTheHeadAndSurvivesBrokenFiles) {
     EXPECT_EQ(skipped, (std::set<std::string>{"huge.kel", "fat.png"}));
 
     // Loading the broken ones fails cleanly.
-    EXPECT_FALSE(library.LoadAsync(byStem["garbage"]).Model);
-    EXPECT_FALSE(library.LoadAsync(byStem["empty"]).Model);
+    EXPECT_TRUE(library.LoadAsync(byStem["garbage"]).Is(ErrorKind::InvalidData));
+    EXPECT_TRUE(library.LoadAsync(byStem["empty"]).Is(ErrorKind::InvalidData));
     LibraryEntry huge;
     huge.ProjectPath = (folder / "huge.kel").string();
     LibraryLoadResult r = library.LoadAsync(huge);
-    EXPECT_FALSE(r.Model);
-    EXPECT_FALSE(r.Error.empty());
+    EXPECT_TRUE(r.Is(ErrorKind::TooLarge));
+    EXPECT_FALSE(r.Message().empty());
     WriteAll(folder / "null.kel", "null");
     huge.ProjectPath = (folder / "null.kel").string();
-    EXPECT_FALSE(library.LoadAsync(huge).Model);
+    EXPECT_TRUE(library.LoadAsync(huge).Is(ErrorKind::InvalidData));
 }
 
 TEST_F(LibraryTest, MissingFolderListsNothing) {
@@ -283,8 +283,8 @@ TEST_F(LibraryTest, MissingFolderListsNothing) {
     EXPECT_TRUE(library.LoadAllAsync().Entries.empty());
     CeramicModel m = Design("x");
     LibrarySaveResult r = library.SaveAsync(m, std::nullopt);
-    EXPECT_FALSE(r.Ok);
-    EXPECT_FALSE(r.Error.empty());
+    EXPECT_TRUE(r.Is(ErrorKind::IoFailure));
+    EXPECT_FALSE(r.Message().empty());
 }
 
 TEST_F(LibraryTest, DeleteStaysInsideTheFolder) {
