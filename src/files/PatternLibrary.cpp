@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <system_error>
+
+#include <pugixml.hpp>
 
 #include "files/AtomicWrite.h"
 #include "files/FileNames.h"
@@ -19,63 +22,35 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-// Position of `word` in `text` at or after `from`, ignoring ASCII case.
-size_t FindIgnoreCase(std::string_view text, std::string_view word, size_t from) {
-    if (word.empty() || text.size() < word.size()) return std::string_view::npos;
-    for (size_t i = from; i + word.size() <= text.size(); ++i) {
-        size_t k = 0;
-        while (k < word.size() && Lower(text[i + k]) == word[k]) ++k;
-        if (k == word.size()) return i;
-    }
-    return std::string_view::npos;
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
 }
 
-// The value of the attribute `attribute` of the first `element` start tag that
-// has one (names compared ignoring case), or none.
-std::optional<std::string_view> FirstAttribute(std::string_view svg, std::string_view element,
-                                               std::string_view attribute) {
-    const std::string open = "<" + std::string(element);
-    size_t at = 0;
-    while ((at = FindIgnoreCase(svg, open, at)) != std::string_view::npos) {
-        size_t i = at + open.size();
-        at = i;
-        if (i >= svg.size() || !(IsSpace(svg[i]) || svg[i] == '/' || svg[i] == '>')) continue;
-        // Walk the attributes of this tag.
-        while (i < svg.size()) {
-            while (i < svg.size() && IsSpace(svg[i])) ++i;
-            if (i >= svg.size() || svg[i] == '>') break;
-            if (svg[i] == '/') {
-                ++i;
-                continue;
-            }
-            const size_t nameStart = i;
-            while (i < svg.size() && !IsSpace(svg[i]) && svg[i] != '=' && svg[i] != '>' && svg[i] != '/') ++i;
-            const std::string_view name = svg.substr(nameStart, i - nameStart);
-            while (i < svg.size() && IsSpace(svg[i])) ++i;
-            std::optional<std::string_view> value;
-            if (i < svg.size() && svg[i] == '=') {
-                ++i;
-                while (i < svg.size() && IsSpace(svg[i])) ++i;
-                if (i < svg.size() && (svg[i] == '"' || svg[i] == '\'')) {
-                    const char q = svg[i++];
-                    const size_t end = svg.find(q, i);
-                    if (end == std::string_view::npos) return std::nullopt;
-                    value = svg.substr(i, end - i);
-                    i = end + 1;
-                } else {
-                    const size_t vs = i;
-                    while (i < svg.size() && !IsSpace(svg[i]) && svg[i] != '>') ++i;
-                    value = svg.substr(vs, i - vs);
+// The value of the attribute `attribute` of the first `element`, in document
+// order, that has one (names compared ignoring case), or none.
+std::optional<std::string> FirstAttribute(const pugi::xml_document& doc, std::string_view element,
+                                          std::string_view attribute) {
+    struct Finder : pugi::xml_tree_walker {
+        std::string_view Element, Attribute;
+        std::optional<std::string> Value;
+        bool for_each(pugi::xml_node& node) override {
+            if (node.type() != pugi::node_element || !EqualsIgnoreCase(node.name(), Element)) return true;
+            for (const pugi::xml_attribute& a : node.attributes()) {
+                if (EqualsIgnoreCase(a.name(), Attribute)) {
+                    Value = a.value();
+                    return false;  // found: stop the walk
                 }
             }
-            if (value && name.size() == attribute.size() && FindIgnoreCase(name, attribute, 0) == 0) return value;
-            if (name.empty()) ++i;  // a stray character: move on
+            return true;
         }
-        // The next tag starts after this one: rescanning its attributes would read
-        // text as tags and make unclosed tags cost quadratic time.
-        at = i;
-    }
-    return std::nullopt;
+    } finder;
+    finder.Element = element;
+    finder.Attribute = attribute;
+    const_cast<pugi::xml_document&>(doc).traverse(finder);
+    return finder.Value;
 }
 
 // Tokens split at every run of white space and commas.
@@ -136,6 +111,7 @@ OutlinePoints PatternLibraryService::ReadPathData(std::string_view d) {
         const size_t start = i;
         while (i < d.size() && !IsCommandLetter(d[i])) ++i;
         const std::string_view params = d.substr(start, i - start);
+        const size_t before = out.size();
         switch (cmd) {
             case 'M': case 'L':
                 for (auto [x, y] : ReadPointList(params)) {
@@ -163,13 +139,30 @@ OutlinePoints PatternLibraryService::ReadPathData(std::string_view d) {
             default:
                 break;  // closing, curves and arcs add nothing
         }
+        // Relative steps can add up past the double range: such an outline has
+        // no shape to keep.
+        for (size_t k = before; k < out.size(); ++k)
+            if (!std::isfinite(out[k].first) || !std::isfinite(out[k].second)) return {};
     }
     return out;
 }
 
 OutlinePoints PatternLibraryService::ExtractOutlinePoints(std::string_view svg) {
-    if (auto points = FirstAttribute(svg, "polygon", "points")) return ReadPointList(*points);
-    if (auto d = FirstAttribute(svg, "path", "d")) return ReadPathData(*d);
+    pugi::xml_document doc;
+    // Entities and character references are expanded in attribute values;
+    // nothing outside the text is ever loaded. A file that breaks off keeps
+    // what was read before the break, so a missing end tag still counts.
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer(svg.data(), svg.size(), pugi::parse_default, pugi::encoding_utf8);
+    if (parsed.status == pugi::status_bad_attribute) {
+        // The attribute being read when the text broke off is incomplete: the
+        // last attribute of the last element read.
+        pugi::xml_node last = doc;
+        while (last.last_child()) last = last.last_child();
+        if (last.type() == pugi::node_element && last.last_attribute()) last.remove_attribute(last.last_attribute());
+    }
+    if (auto points = FirstAttribute(doc, "polygon", "points")) return ReadPointList(*points);
+    if (auto d = FirstAttribute(doc, "path", "d")) return ReadPathData(*d);
     return {};
 }
 
@@ -182,14 +175,18 @@ OutlinePoints PatternLibraryService::NormaliseToUnitBox(const OutlinePoints& poi
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
     }
-    // Half extents, so extents near the double range do not overflow.
-    const double halfWidth = std::max(maxX * 0.5 - minX * 0.5, 0.5e-6);
-    const double halfHeight = std::max(maxY * 0.5 - minY * 0.5, 0.5e-6);
-    const double scale = 1 / std::max(halfWidth, halfHeight);
-    const double centreX = minX * 0.5 + maxX * 0.5, centreY = minY * 0.5 + maxY * 0.5;
+    // Offsets from the minimum first, so a small outline far from the origin
+    // keeps its precision; in halves, so extents near the double range do not
+    // overflow.
+    const double rawHalfWidth = maxX * 0.5 - minX * 0.5, rawHalfHeight = maxY * 0.5 - minY * 0.5;
+    const double scale = 1 / std::max({rawHalfWidth, rawHalfHeight, 0.5e-6});
     OutlinePoints out;
     out.reserve(points.size());
-    for (auto [x, y] : points) out.emplace_back((x - centreX) * scale, -(y - centreY) * scale);
+    for (auto [x, y] : points) {
+        const double u = (x * 0.5 - minX * 0.5) - rawHalfWidth * 0.5;
+        const double v = (y * 0.5 - minY * 0.5) - rawHalfHeight * 0.5;
+        out.emplace_back(std::clamp(u * 2 * scale, -1.0, 1.0), std::clamp(-v * 2 * scale, -1.0, 1.0));
+    }
     return out;
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Kelmora::Models;
 using namespace Kelmora::Services;
 namespace fs = std::filesystem;
@@ -53,6 +55,10 @@ TEST(PatternOutline, PathData) {
         {"M0 0 C1 1 2 2 3 3 L4 0 Q9 9 9 9 L0 4 A1 1 0 0 1 9 9 z", {{0, 0}, {4, 0}, {0, 4}}},  // curves add nothing
         {"M0 0 M5 5 L6 6", {{0, 0}, {5, 5}, {6, 6}}},                // one outline across moves
         {"1e2 3 M1e1 2 L-1E-1,4", {{10, 2}, {-0.1, 4}}},             // exponents are no commands
+        // Relative steps that add up past the double range leave no outline.
+        {"m1e308 0 l1e308 0 l0 1 l0 1", {}},
+        {"M0 0 h1e308 h1e308 v1", {}},
+        {"M0 0 v-1.7e308 v-1.7e308 L1 1", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(PatternLibraryService::ReadPathData(c.d), c.points) << c.d;
 }
@@ -73,6 +79,20 @@ TEST(PatternOutline, FirstUsableElement) {
     EXPECT_EQ(S::ExtractOutlinePoints(Svg("<path class=\"<path d='M0 0 L1 0 L1 1'>\"/><path d='M0 0 1 0 1 1 0 1'/>"))
                   .size(), 4u);
     EXPECT_EQ(S::ExtractOutlinePoints("no markup"), OutlinePoints{});
+    // Read as XML: comments and character data hold no shapes, references in
+    // values are expanded, and a document type's entities are never expanded.
+    EXPECT_EQ(S::ExtractOutlinePoints(Svg("<!-- <polygon points='1 1 2 2 3 1 4 4'/> -->"
+                                          "<![CDATA[<polygon points='1 1'/>]]><polygon points='0 0 4 0 4 4'/>")).size(),
+              3u);
+    EXPECT_EQ(S::ExtractOutlinePoints(Svg("<polygon points='0&#32;0 4&#x20;0 4,4 &amp;'/>")),
+              (OutlinePoints{{0, 0}, {4, 0}, {4, 4}}));
+    std::string bomb = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY a 'x y '>";
+    for (char c = 'b'; c <= 'k'; ++c)
+        bomb += std::string("<!ENTITY ") + c + " '&" + static_cast<char>(c - 1) + ";&" + static_cast<char>(c - 1) +
+                ";&" + static_cast<char>(c - 1) + ";&" + static_cast<char>(c - 1) + ";'>";
+    bomb += "]>" + Svg("<polygon points='&k; &k; 0 0 1 0 1 1'/>");  // left as text
+    EXPECT_EQ(S::ExtractOutlinePoints(bomb).size(), 3u);
+    EXPECT_EQ(S::ExtractOutlinePoints(Svg("<path d='M0 0 l1e308 0 l1e308 0 l0 1'/>")), OutlinePoints{});
 }
 
 TEST(PatternOutline, UnitBox) {
@@ -84,6 +104,17 @@ TEST(PatternOutline, UnitBox) {
     // All on one vertical line: x is 0 and y spans -1..1.
     EXPECT_EQ(S::NormaliseToUnitBox({{5, 0}, {5, 10}, {5, 4}}), (P{{0, 1}, {0, -1}, {0, 0.2}}));
     EXPECT_TRUE(S::NormaliseToUnitBox({}).empty());
+    // A small outline far from the origin fills the box exactly and stays in it.
+    const P far = S::NormaliseToUnitBox({{1e9, 1e9}, {1e9 + 3e-6, 1e9}, {1e9 + 3e-6, 1e9 + 1e-6}, {1e9 + 1e-6, 1e9}});
+    double lo = 0, hi = 0;
+    for (auto [x, y] : far) {
+        EXPECT_LE(std::fabs(x), 1.0);
+        EXPECT_LE(std::fabs(y), 1.0);
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    EXPECT_EQ(lo, -1);
+    EXPECT_EQ(hi, 1);
     // Extremes of the double range still fill the box instead of collapsing to a point.
     const P extreme = S::NormaliseToUnitBox({{-1.7e308, 0}, {1.7e308, 1}, {0, -1.7e308}});
     const P expected = {{-1, -0.5}, {1, -0.5}, {0, 0.5}};
