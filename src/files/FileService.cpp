@@ -51,24 +51,14 @@ Status FileService::SaveProjectAsync(Models::CeramicModel& model, const std::fil
 }
 
 ProjectFileLoad FileService::LoadProjectAsync(const std::filesystem::path& path) const {
-    ProjectFileLoad out;
     Result<std::string> file = ReadFileBounded(path, ProjectFile::MaxFileBytes);
-    if (file.Is(ErrorKind::NotFound)) {
-        out.Ok = true;
-        return out;
-    }
-    if (!file) {
-        out.Error = file.Message();
-        return out;
-    }
+    if (file.Is(ErrorKind::NotFound)) return ProjectFileRead{};
+    if (!file) return file.TakeError();
     std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file->data()), file->size());
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) bytes = bytes.subspan(3);
     ProjectFile::ReadOutcome read = ProjectFile::Parse(DecodeUtf8Lossy(bytes));
-    if (!read) {
-        out.Error = read.Message();
-        return out;
-    }
-    out.Ok = true;
+    if (!read) return read.TakeError();
+    ProjectFileRead out;
     out.Notice = std::move(read->Notice);
     if (read->Model) out.Notice = ProjectFile::JoinNotices(std::move(out.Notice), ProjectFile::BoundScales(*read->Model));
     out.Model = std::move(read->Model);

@@ -20,12 +20,11 @@
 
 namespace Kelmora::Services {
 
-struct ProjectFileLoad {
-    bool Ok = false;            // false: Error says why
-    std::string Error;
-    std::optional<Models::CeramicModel> Model;  // none when no file exists at the path (Ok stays true)
+struct ProjectFileRead {
+    std::optional<Models::CeramicModel> Model;  // none when no file exists at the path (still a success)
     std::string Notice;  // lists the reader cut to what the program can use, for the status
 };
+using ProjectFileLoad = Result<ProjectFileRead>;
 
 class FileService {
 public:

@@ -57,8 +57,8 @@ TEST(FileServiceEncoding, EncodeMeshForJs) {
 TEST_F(FileServiceTest, ProjectSaveAndLoad) {
     auto path = *svc.GetProjectDirectory() / "pot.kel";
     ProjectFileLoad missing = svc.LoadProjectAsync(path);
-    EXPECT_TRUE(missing.Ok);
-    EXPECT_FALSE(missing.Model);
+    EXPECT_TRUE(missing.Ok());
+    EXPECT_FALSE(missing->Model);
 
     CeramicModel m;
     m.Name = "Pot";
@@ -69,18 +69,18 @@ TEST_F(FileServiceTest, ProjectSaveAndLoad) {
     const std::string text = ReadAll(path);
     EXPECT_NE(text.substr(0, 3), "\xEF\xBB\xBF");
     ProjectFileLoad back = svc.LoadProjectAsync(path);
-    ASSERT_TRUE(back.Ok) << back.Error;
-    ASSERT_TRUE(back.Model);
-    EXPECT_EQ(back.Model->Name, "Pot");
-    EXPECT_EQ(back.Model->ModifiedAt, m.ModifiedAt);
+    ASSERT_TRUE(back.Ok()) << back.Message();
+    ASSERT_TRUE(back->Model);
+    EXPECT_EQ(back->Model->Name, "Pot");
+    EXPECT_EQ(back->Model->ModifiedAt, m.ModifiedAt);
 
     // A byte-order mark selects the encoding and is not part of the text.
     WriteAll(path, "\xEF\xBB\xBF" + text);
-    EXPECT_TRUE(svc.LoadProjectAsync(path).Model);
+    EXPECT_TRUE(svc.LoadProjectAsync(path)->Model);
     WriteAll(path, "{\"mode\": \"Loft\"}");
     ProjectFileLoad bad = svc.LoadProjectAsync(path);
-    EXPECT_FALSE(bad.Ok);
-    EXPECT_FALSE(bad.Error.empty());
+    EXPECT_TRUE(bad.Is(Kelmora::ErrorKind::InvalidData));
+    EXPECT_FALSE(bad.Message().empty());
 }
 
 TEST_F(FileServiceTest, FailedSaveStillStampsTheModelAndKeepsTheOldFile) {
