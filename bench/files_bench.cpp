@@ -6,6 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Anchors.h"
+#include "model/Parallel.h"
+
 #include <cmath>
 
 using namespace Kelmora::Models;
@@ -36,8 +39,10 @@ const MeshBuffers& BigMesh() {
     return mesh;
 }
 
+// Args of the mesh benchmarks: threads. Write: the file built whole in memory.
 void BM_StlWrite4M(benchmark::State& state) {
     const MeshBuffers& m = BigMesh();
+    Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(0)));
     size_t bytes = 0;
     for (auto _ : state) {
         BytesResult r = StlFile::BuildStlBinary(m.Positions, m.Indices, "bench");
@@ -46,10 +51,30 @@ void BM_StlWrite4M(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
-BENCHMARK(BM_StlWrite4M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StlWrite4M)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Streaming: the pieces handed to a sink that only looks at them (what an
+// export does before the disk).
+void BM_StlStream4M(benchmark::State& state) {
+    const MeshBuffers& m = BigMesh();
+    Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(0)));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        Kelmora::Status s = StlFile::WriteStlBinary(m.Positions, m.Indices, "bench", [&](std::span<const uint8_t> piece) {
+            bytes += piece.size();
+            benchmark::DoNotOptimize(piece.data());
+            return Kelmora::Status{};
+        });
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_StlStream4M)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ObjWrite4M(benchmark::State& state) {
     const MeshBuffers& m = BigMesh();
+    Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(0)));
     size_t bytes = 0;
     for (auto _ : state) {
         TextResult r = ObjFile::BuildObjAscii(m.Positions, m.Indices, "bench");
@@ -58,10 +83,11 @@ void BM_ObjWrite4M(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
-BENCHMARK(BM_ObjWrite4M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ObjWrite4M)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StlRead4M(benchmark::State& state) {
     const MeshBuffers& m = BigMesh();
+    Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(0)));
     static const std::vector<uint8_t> file = *StlFile::BuildStlBinary(m.Positions, m.Indices, "bench");
     for (auto _ : state) {
         MeshReadResult r = StlFile::ParseStl(file, 1'500'000 * 4);
@@ -69,10 +95,11 @@ void BM_StlRead4M(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(file.size()) * state.iterations());
 }
-BENCHMARK(BM_StlRead4M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StlRead4M)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ObjRead4M(benchmark::State& state) {
     const MeshBuffers& m = BigMesh();
+    Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(0)));
     static const std::string text = *ObjFile::BuildObjAscii(m.Positions, m.Indices, "bench");
     for (auto _ : state) {
         MeshReadResult r = ObjFile::ParseObj({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
@@ -80,7 +107,7 @@ void BM_ObjRead4M(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
 }
-BENCHMARK(BM_ObjRead4M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ObjRead4M)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 CeramicModel RichModel() {
     CeramicModel m;

@@ -30,6 +30,11 @@ std::string RandomSuffix() {
 }  // namespace
 
 Status WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> data) {
+    return WriteFileAtomicStreamed(path, [&](const ByteSink& sink) { return sink(data); });
+}
+
+Status WriteFileAtomicStreamed(const std::filesystem::path& path,
+                               const std::function<Status(const ByteSink&)>& produce) {
     if (path.empty() || !path.has_filename()) return Fail(ErrorKind::InvalidData, "Cannot write a file without a name.");
     std::filesystem::path folder = path.parent_path();
     if (folder.empty()) folder = ".";
@@ -57,16 +62,27 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_
         return Fail(ErrorKind::IoFailure, ErrnoText(what, path, err));
     };
 
-    const uint8_t* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("Cannot write", errno);
+    int writeError = 0;
+    Status produced = produce([&](std::span<const uint8_t> data) -> Status {
+        const uint8_t* p = data.data();
+        size_t left = data.size();
+        while (left > 0) {
+            ssize_t n = ::write(fd, p, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                writeError = errno;
+                return Fail(ErrorKind::IoFailure, ErrnoText("Cannot write", path, errno));
+            }
+            p += n;
+            left -= static_cast<size_t>(n);
         }
-        p += n;
-        left -= static_cast<size_t>(n);
+        return {};
+    });
+    if (writeError != 0) return fail("Cannot write", writeError);
+    if (!produced) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return produced;
     }
     if (::fchmod(fd, mode) != 0) { /* the permissions are a nicety, not a failure */ }
     if (::fsync(fd) != 0) return fail("Cannot flush", errno);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/ByteSink.h"
 #include "model/Result.h"
 
 namespace Kelmora::Services {
@@ -19,6 +20,10 @@ namespace Kelmora::Services {
 // Fails with InvalidData for a path without a file name, IoFailure otherwise.
 Status WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> data);
 Status WriteFileAtomic(const std::filesystem::path& path, std::string_view text);
+// The same for bytes that `produce` hands to its sink piece by piece, so a large
+// file never sits whole in memory. A failure of produce leaves the old file.
+Status WriteFileAtomicStreamed(const std::filesystem::path& path,
+                               const std::function<Status(const ByteSink&)>& produce);
 
 // Reads a whole file, refusing one larger than maxBytes (checked before reading):
 // NotFound when no file is at the path, TooLarge, IoFailure (also for a folder or a FIFO).

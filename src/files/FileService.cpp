@@ -67,9 +67,9 @@ ProjectFileLoad FileService::LoadProjectAsync(const std::filesystem::path& path)
 
 Status FileService::ExportStlAsync(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                         const std::filesystem::path& path) const {
-    BytesResult bytes = StlFile::BuildStlBinary(positions, indices, path.stem().string());
-    if (!bytes) return bytes.TakeError();
-    return WriteFileAtomic(path, *bytes);
+    return WriteFileAtomicStreamed(path, [&](const ByteSink& sink) {
+        return StlFile::WriteStlBinary(positions, indices, path.stem().string(), sink);
+    });
 }
 
 Status FileService::ExportObjAsync(const std::vector<double>& positions, const std::vector<uint32_t>& indices,

@@ -1,5 +1,6 @@
 #include "files/StlFile.h"
 
+#include "model/OutputBuffers.h"
 #include "model/Parallel.h"
 
 #include <bit>
@@ -217,22 +218,47 @@ MeshReadResult StlFile::ParseBinaryStl(std::span<const uint8_t> data, size_t max
     if (static_cast<uint64_t>(data.size()) < 84 + 50 * n) return Fail(ErrorKind::InvalidData, std::string(TruncatedMessage));
     const uint64_t keep = std::min<uint64_t>(n, maxTriangles == NoTriangleCap ? n : maxTriangles);
     MeshBuffers mesh;
-    mesh.Positions.resize(static_cast<size_t>(keep) * 9);
-    mesh.Indices.resize(static_cast<size_t>(keep) * 3);
-    double* out = mesh.Positions.data();
+    ReserveOutput(mesh.Positions, static_cast<size_t>(keep) * 9);
+    ReserveOutput(mesh.Indices, static_cast<size_t>(keep) * 3);
+
+    // Pieces of records are converted in parallel chunks, each into its own
+    // part of a reused scratch with the triangles that are finite, then
+    // appended in file order: the arrays are written once, in the order a
+    // serial read gives.
+    constexpr size_t PieceTriangles = 65536, ChunkTriangles = 8192;
+    constexpr size_t Chunks = PieceTriangles / ChunkTriangles;
+    std::vector<double> scratch(PieceTriangles * 9);
+    std::vector<uint32_t> numbers;
+    size_t kept[Chunks];
+    const uint8_t* records = data.data() + 84;
     size_t stored = 0;
-    const uint8_t* rec = data.data() + 84;
-    for (uint64_t k = 0; k < n; ++k, rec += 50) {
-        double t[9];
-        for (int c = 0; c < 9; ++c) t[c] = static_cast<double>(ReadF32(rec + 12 + 4 * c));
-        if (!TriangleIsFinite(std::span<const double, 9>(t, 9))) continue;
-        if (stored == keep) return CapFailure(maxTriangles);
-        std::memcpy(out + stored * 9, t, sizeof t);
-        ++stored;
+    for (uint64_t first = 0; first < n; first += PieceTriangles) {
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(PieceTriangles, n - first));
+        const size_t chunks = (count + ChunkTriangles - 1) / ChunkTriangles;
+        ParallelFor(chunks, [&](size_t c) {
+            const size_t b = c * ChunkTriangles, e = std::min(count, b + ChunkTriangles);
+            double* out = scratch.data() + b * 9;
+            const uint8_t* rec = records + 50 * (first + b);
+            size_t k = 0;
+            for (size_t i = b; i < e; ++i, rec += 50) {
+                double t[9];
+                for (int v = 0; v < 9; ++v) t[v] = static_cast<double>(ReadF32(rec + 12 + 4 * v));
+                if (!TriangleIsFinite(std::span<const double, 9>(t, 9))) continue;
+                std::memcpy(out + 9 * k, t, sizeof t);
+                ++k;
+            }
+            kept[c] = k;
+        }, static_cast<unsigned>(std::min<size_t>(chunks, DefaultThreadCount())));
+        for (size_t c = 0; c < chunks; ++c) {
+            if (stored + kept[c] > keep) return CapFailure(maxTriangles);
+            const double* from = scratch.data() + c * ChunkTriangles * 9;
+            mesh.Positions.insert(mesh.Positions.end(), from, from + 9 * kept[c]);
+            AppendRow(mesh.Indices, numbers, 3 * kept[c], [&](uint32_t* out) {
+                for (size_t i = 0; i < 3 * kept[c]; ++i) out[i] = static_cast<uint32_t>(3 * stored + i);
+            });
+            stored += kept[c];
+        }
     }
-    mesh.Positions.resize(stored * 9);
-    mesh.Indices.resize(stored * 3);
-    for (size_t i = 0; i < mesh.Indices.size(); ++i) mesh.Indices[i] = static_cast<uint32_t>(i);
     return mesh;
 }
 
@@ -254,8 +280,8 @@ std::vector<double> StlFile::RotateForExport(const std::vector<double>& position
     return out;
 }
 
-BytesResult StlFile::BuildStlBinary(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
-                                    std::string_view name) {
+Status StlFile::WriteStlBinary(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+                               std::string_view name, const ByteSink& sink) {
     if (positions.size() % 3 != 0) return Fail(ErrorKind::InvalidData, std::string(NotTriplesMessage));
     const uint64_t vertexCount = positions.size() / 3;
     const size_t triangles = indices.size() / 3;
@@ -269,54 +295,72 @@ BytesResult StlFile::BuildStlBinary(const std::vector<double>& positions, const 
     if (triangles > std::numeric_limits<uint32_t>::max())
         return Fail(ErrorKind::TooLarge, "The mesh has too many triangles for an STL file.");
 
-    std::vector<uint8_t> bytes(84 + 50 * static_cast<size_t>(triangles), 0);
-
     // Header: prefix and name, one byte per character (non-ASCII as '?'), at most 80 bytes.
+    uint8_t head[84] = {};
     std::string header(HeaderPrefix);
     for (size_t i = 0; i < name.size(); ++i) {
         auto b = static_cast<uint8_t>(name[i]);
         if (b < 0x80) header.push_back(static_cast<char>(b));
         else if ((b & 0xC0) != 0x80) header.push_back('?');  // one mark per encoded character
     }
-    std::memcpy(bytes.data(), header.data(), std::min<size_t>(80, header.size()));
-    WriteU32(bytes.data() + 80, static_cast<uint32_t>(triangles));
+    std::memcpy(head, header.data(), std::min<size_t>(80, header.size()));
+    WriteU32(head + 80, static_cast<uint32_t>(triangles));
+    if (Status s = sink(head); !s) return s;
 
-    // Each triangle owns its 50 bytes, so the chunks can be filled in parallel.
+    // Each triangle owns its 50 bytes, so a piece is filled in parallel chunks.
+    constexpr size_t PieceTriangles = StreamPieceBytes / 50;
+    std::vector<uint8_t> piece(std::min(triangles, PieceTriangles) * 50);
     const double* p = positions.data();
     const uint32_t* idx = indices.data();
-    uint8_t* base = bytes.data() + 84;
-    ParallelForChunks(
-        triangles,
-        [&](size_t begin, size_t end) {
-            for (size_t t = begin; t < end; ++t) {
-                float v[3][3];
-                for (int c = 0; c < 3; ++c) {
-                    const double* q = p + 3 * static_cast<size_t>(idx[3 * t + c]);
-                    v[c][0] = static_cast<float>(q[0]);
-                    v[c][1] = static_cast<float>(-q[2]);
-                    v[c][2] = static_cast<float>(q[1]);
+    for (size_t first = 0; first < triangles; first += PieceTriangles) {
+        const size_t count = std::min(PieceTriangles, triangles - first);
+        ParallelForChunks(
+            count,
+            [&](size_t begin, size_t end) {
+                for (size_t t = first + begin; t < first + end; ++t) {
+                    // Corners as plain locals, turned to Z-up: (x, -z, y).
+                    const double* q0 = p + 3 * static_cast<size_t>(idx[3 * t]);
+                    const double* q1 = p + 3 * static_cast<size_t>(idx[3 * t + 1]);
+                    const double* q2 = p + 3 * static_cast<size_t>(idx[3 * t + 2]);
+                    const float v0x = static_cast<float>(q0[0]), v0y = static_cast<float>(-q0[2]),
+                                v0z = static_cast<float>(q0[1]);
+                    const float v1x = static_cast<float>(q1[0]), v1y = static_cast<float>(-q1[2]),
+                                v1z = static_cast<float>(q1[1]);
+                    const float v2x = static_cast<float>(q2[0]), v2y = static_cast<float>(-q2[2]),
+                                v2z = static_cast<float>(q2[1]);
+                    float e1x = v1x - v0x, e1y = v1y - v0y, e1z = v1z - v0z;
+                    float e2x = v2x - v0x, e2y = v2y - v0y, e2z = v2z - v0z;
+                    float nx = e1y * e2z - e1z * e2y;
+                    float ny = e1z * e2x - e1x * e2z;
+                    float nz = e1x * e2y - e1y * e2x;
+                    float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+                    if (len > 0.0f) {
+                        nx /= len;
+                        ny /= len;
+                        nz /= len;
+                    }
+                    uint8_t* r = piece.data() + 50 * (t - first);
+                    const float record[12] = {nx, ny, nz, v0x, v0y, v0z, v1x, v1y, v1z, v2x, v2y, v2z};
+                    for (int k = 0; k < 12; ++k) WriteF32(r + 4 * k, record[k]);
+                    r[48] = 0;  // attribute word
+                    r[49] = 0;
                 }
-                float e1x = v[1][0] - v[0][0], e1y = v[1][1] - v[0][1], e1z = v[1][2] - v[0][2];
-                float e2x = v[2][0] - v[0][0], e2y = v[2][1] - v[0][1], e2z = v[2][2] - v[0][2];
-                float nx = e1y * e2z - e1z * e2y;
-                float ny = e1z * e2x - e1x * e2z;
-                float nz = e1x * e2y - e1y * e2x;
-                float len = std::sqrt(nx * nx + ny * ny + nz * nz);
-                if (len > 0.0f) {
-                    nx /= len;
-                    ny /= len;
-                    nz /= len;
-                }
-                uint8_t* r = base + 50 * t;
-                WriteF32(r, nx);
-                WriteF32(r + 4, ny);
-                WriteF32(r + 8, nz);
-                for (int c = 0; c < 3; ++c)
-                    for (int k = 0; k < 3; ++k) WriteF32(r + 12 + 12 * c + 4 * k, v[c][k]);
-                // attribute word stays 0
-            }
-        },
-        0, 65536);
+            },
+            0, 4096);
+        if (Status s = sink(std::span<const uint8_t>(piece.data(), 50 * count)); !s) return s;
+    }
+    return {};
+}
+
+BytesResult StlFile::BuildStlBinary(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+                                    std::string_view name) {
+    std::vector<uint8_t> bytes;
+    Status written = WriteStlBinary(positions, indices, name, [&](std::span<const uint8_t> piece) -> Status {
+        if (bytes.empty()) ReserveOutput(bytes, 84 + 50 * static_cast<size_t>(indices.size() / 3));
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        return {};
+    });
+    if (!written) return written.TakeError();
     return bytes;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/ByteSink.h"
 #include "model/Result.h"
 
 namespace Kelmora::Services {
@@ -51,6 +52,11 @@ struct StlFile {
     // Binary STL of exactly 84 + 50 T bytes (T = indices / 3), turned to Z-up.
     // Fails (InvalidData, no output) when the position count is not a multiple of
     // three or an index names no vertex, TooLarge past 2^32 triangles.
+    // The same bytes handed to sink in pieces of at most StreamPieceBytes,
+    // formatted in parallel into one reused buffer. Checks the whole mesh
+    // before the first byte, so a refused mesh writes nothing.
+    static Status WriteStlBinary(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+                                 std::string_view name, const ByteSink& sink);
     static BytesResult BuildStlBinary(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                       std::string_view name);
 

@@ -1,0 +1,108 @@
+// Large meshes stream through pieces of a reused buffer on the way out and are
+// converted in parallel pieces on the way in; neither may change a byte or a
+// number against the whole-file path, at the seams between pieces included.
+#include "files/StlFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "model/Parallel.h"
+
+using namespace Kelmora;
+using namespace Kelmora::Services;
+
+namespace {
+
+struct Mesh {
+    std::vector<double> Positions;
+    std::vector<uint32_t> Indices;
+};
+
+// A strip of `triangles` triangles over a fan of vertices, so corners repeat.
+Mesh Strip(size_t triangles) {
+    Mesh m;
+    for (size_t i = 0; i < triangles + 2; ++i)
+        m.Positions.insert(m.Positions.end(), {0.5 * static_cast<double>(i), std::sin(0.01 * i), (i % 2) * 1.25});
+    for (size_t t = 0; t < triangles; ++t)
+        m.Indices.insert(m.Indices.end(), {uint32_t(t), uint32_t(t + 1 + t % 2), uint32_t(t + 2 - t % 2)});
+    return m;
+}
+
+TEST(MeshStreaming, StlPiecesJoinToTheWholeFile) {
+    const size_t pieceTriangles = StreamPieceBytes / 50;
+    for (size_t triangles : {size_t{0}, size_t{1}, pieceTriangles, pieceTriangles + 1, 2 * pieceTriangles + 7}) {
+        const Mesh m = Strip(triangles);
+        const BytesResult whole = StlFile::BuildStlBinary(m.Positions, m.Indices, "strip");
+        ASSERT_TRUE(whole.Ok());
+        std::vector<uint8_t> joined;
+        size_t pieces = 0;
+        Status s = StlFile::WriteStlBinary(m.Positions, m.Indices, "strip", [&](std::span<const uint8_t> piece) {
+            EXPECT_LE(piece.size(), StreamPieceBytes);
+            joined.insert(joined.end(), piece.begin(), piece.end());
+            ++pieces;
+            return Status{};
+        });
+        EXPECT_TRUE(s.Ok());
+        EXPECT_EQ(joined, *whole) << triangles << " triangles";
+        EXPECT_EQ(pieces, 1 + (triangles + pieceTriangles - 1) / pieceTriangles);
+    }
+}
+
+TEST(MeshStreaming, StlWriterStopsAtASinkFailureAndWritesNothingForABadMesh) {
+    const Mesh m = Strip(StreamPieceBytes / 50 * 3);
+    size_t calls = 0;
+    Status stopped = StlFile::WriteStlBinary(m.Positions, m.Indices, "x", [&](std::span<const uint8_t>) {
+        return ++calls == 2 ? Status(Fail(ErrorKind::IoFailure, "disk full")) : Status{};
+    });
+    EXPECT_TRUE(stopped.Is(ErrorKind::IoFailure));
+    EXPECT_EQ(stopped.Message(), "disk full");
+    EXPECT_EQ(calls, 2u);
+
+    Mesh bad = Strip(10);
+    bad.Indices.back() = 1000;
+    calls = 0;
+    Status refused = StlFile::WriteStlBinary(bad.Positions, bad.Indices, "x", [&](std::span<const uint8_t>) {
+        ++calls;
+        return Status{};
+    });
+    EXPECT_TRUE(refused.Is(ErrorKind::InvalidData));
+    EXPECT_EQ(calls, 0u);
+}
+
+// Unusable triangles spread over several pieces of the parallel reader: the
+// rest keep their file order and are numbered without gaps, on one thread or many.
+TEST(MeshStreaming, StlReadKeepsFileOrderAcrossPieces) {
+    const size_t triangles = 150000;
+    const Mesh m = Strip(triangles);
+    std::vector<uint8_t> file = *StlFile::BuildStlBinary(m.Positions, m.Indices, "strip");
+    std::vector<double> expected;
+    const float nan = std::nanf("");
+    for (size_t t = 0; t < triangles; ++t) {
+        uint8_t* record = file.data() + 84 + 50 * t;
+        if (t % 9973 == 0 || t == 65535 || t == 65536) {
+            std::memcpy(record + 12 + 4 * (t % 9), &nan, 4);
+            continue;
+        }
+        for (int k = 0; k < 9; ++k) {
+            float f;
+            std::memcpy(&f, record + 12 + 4 * k, 4);
+            expected.push_back(f);
+        }
+    }
+    for (unsigned threads : {1u, 8u}) {
+        ThreadLimit limit(threads);
+        MeshReadResult r = StlFile::ParseStl(file);
+        ASSERT_TRUE(r.Ok());
+        EXPECT_EQ(r->Positions, expected);
+        ASSERT_EQ(r->Indices.size(), expected.size() / 3);
+        for (size_t i = 0; i < r->Indices.size(); ++i) ASSERT_EQ(r->Indices[i], i);
+        const size_t usable = expected.size() / 9;
+        EXPECT_TRUE(StlFile::ParseStl(file, usable).Ok());
+        EXPECT_TRUE(StlFile::ParseStl(file, usable - 1).Is(ErrorKind::TooLarge));
+    }
+}
+
+}  // namespace
