@@ -121,12 +121,7 @@ int32_t ClampToInt32(double v) {
     return static_cast<int32_t>(r);
 }
 
-VantrelImportOutcome Fail(VantrelImportFailure kind, std::string message) {
-    VantrelImportOutcome out;
-    out.Failure = kind;
-    out.Error = std::move(message);
-    return out;
-}
+Error Refuse(std::string message) { return Fail(ErrorKind::InvalidData, std::move(message)); }
 
 // Builds the document like the library's own parser (members in document order;
 // a repeated key keeps its first place and takes the last value), but finds
@@ -206,9 +201,8 @@ private:
     }
 };
 
-VantrelImportOutcome SectionFail(std::string_view key) {
-    return Fail(VantrelImportFailure::Other,
-                std::string(NotObjectPrefix) + std::string(key) + std::string(NotObjectSuffix));
+Error SectionFail(std::string_view key) {
+    return Refuse(std::string(NotObjectPrefix) + std::string(key) + std::string(NotObjectSuffix));
 }
 
 }  // namespace
@@ -523,27 +517,23 @@ std::string VantrelImportService::ImportedStatus(std::string_view fileName, cons
 }
 
 VantrelImportOutcome VantrelImportService::Import(std::string_view json, std::string_view fileName) {
-    if (json.size() > MaxFileBytes) return Fail(VantrelImportFailure::InvalidData, std::string(TooLargeMessage));
+    if (json.size() > MaxFileBytes) return Fail(ErrorKind::TooLarge, std::string(TooLargeMessage));
     int overflows = 0;
     auto plain = StripCommentsAndTrailingCommas(json, &overflows);
     if (!plain)
-        return Fail(VantrelImportFailure::InvalidData,
-                    std::string(NotJsonPrefix) + std::string(TooDeepMessage) + std::string(NotJsonSuffix));
+        return Refuse(std::string(NotJsonPrefix) + std::string(TooDeepMessage) + std::string(NotJsonSuffix));
     OrderedBuilder builder;
     try {
         if (!Json::sax_parse(*plain, &builder))
-            return Fail(VantrelImportFailure::InvalidData,
-                        std::string(NotJsonPrefix) + builder.error + std::string(NotJsonSuffix));
+            return Refuse(std::string(NotJsonPrefix) + builder.error + std::string(NotJsonSuffix));
     } catch (const std::exception& e) {
-        return Fail(VantrelImportFailure::InvalidData,
-                    std::string(NotJsonPrefix) + e.what() + std::string(NotJsonSuffix));
+        return Refuse(std::string(NotJsonPrefix) + e.what() + std::string(NotJsonSuffix));
     }
     plain.reset();
     Json root = std::move(builder.root);
-    if (!root.is_object()) return Fail(VantrelImportFailure::InvalidData, std::string(RootMessage));
+    if (!root.is_object()) return Refuse(std::string(RootMessage));
 
-    VantrelImportOutcome out;
-    VantrelImportResult& result = out.Result;
+    VantrelImportResult result;
     Models::CeramicModel& model = result.Model;
     model.Name = SafeFileStem(fileName).value_or(std::string(DefaultImportName));
     model.Mode = Models::ModelingMode::Revolution;
@@ -610,8 +600,12 @@ VantrelImportOutcome VantrelImportService::Import(std::string_view json, std::st
     }
 
     result.SourceFileName = std::string(fileName);
-    out.Ok = true;
-    return out;
+    return result;
+}
+
+VantrelImportFailure VantrelImportService::FailureOf(const VantrelImportOutcome& outcome) {
+    if (outcome) return VantrelImportFailure::None;
+    return outcome.Message().starts_with(NotObjectPrefix) ? VantrelImportFailure::Other : VantrelImportFailure::InvalidData;
 }
 
 }  // namespace Kelmora::Services

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/CeramicModel.h"
+#include "model/Result.h"
 
 namespace Kelmora::Services {
 
@@ -71,18 +72,15 @@ struct VantrelImportResult {
     std::string SourceFileName;
 };
 
+// How a refused import is shown.
 enum class VantrelImportFailure {
     None = 0,
-    InvalidData,  // not JSON, or the root is not an object: show the message alone
-    Other,        // a section of the wrong kind, a file too large: show after the general failure text
+    InvalidData,  // not JSON, the root is not an object, a file too large: show the message alone
+    Other,        // a section of the wrong kind: show after the general failure text
 };
 
-struct VantrelImportOutcome {
-    bool Ok = false;
-    VantrelImportFailure Failure = VantrelImportFailure::None;
-    std::string Error;
-    VantrelImportResult Result;
-};
+// The import, or InvalidData (not JSON, the root or a section of the wrong kind) or TooLarge.
+using VantrelImportOutcome = Result<VantrelImportResult>;
 
 class VantrelImportService {
 public:
@@ -97,6 +95,8 @@ public:
     static constexpr std::string_view DefaultImportName = "Imported Vantrel design";
 
     static VantrelImportOutcome Import(std::string_view json, std::string_view fileName);
+    // How the window shows the outcome's failure.
+    static VantrelImportFailure FailureOf(const VantrelImportOutcome& outcome);
 
     // The pieces, public for the tests. The readers return none when applied to
     // an element that is not an object (that ends the import).

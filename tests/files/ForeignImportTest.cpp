@@ -29,29 +29,29 @@ VantrelImportOutcome ImportText(const std::string& json, const std::string& file
 
 TEST(ForeignImportTest, MinimalFileGivesANewDesignNamedAfterTheFile) {
     VantrelImportOutcome r = VantrelImportService::Import(Fixture("minimal.vtrl"), "/some/where/Garden Urn.vtrl");
-    ASSERT_TRUE(r.Ok) << r.Error;
-    const CeramicModel& m = r.Result.Model;
+    ASSERT_TRUE(r.Ok()) << r.Message();
+    const CeramicModel& m = r->Model;
     CeramicModel fresh;
     EXPECT_EQ(m.Name, "Garden Urn");
-    EXPECT_EQ(r.Result.SourceFileName, "/some/where/Garden Urn.vtrl");
+    EXPECT_EQ(r->SourceFileName, "/some/where/Garden Urn.vtrl");
     EXPECT_EQ(m.Mode, ModelingMode::Revolution);
     EXPECT_EQ(m.Height, 200);
     EXPECT_EQ(m.Diameter, 150);
     EXPECT_TRUE(m.RevolutionProfile.empty());
     EXPECT_FALSE(m.Texture);
     EXPECT_EQ(m.BuildPlate.PresetKey, fresh.BuildPlate.PresetKey);
-    EXPECT_TRUE(r.Result.Warnings.empty());
+    EXPECT_TRUE(r->Warnings.empty());
     EXPECT_NE(m.Id, fresh.Id);
 
-    EXPECT_EQ(ImportText("{}", "").Result.Model.Name, VantrelImportService::DefaultImportName);
-    EXPECT_EQ(ImportText("{}", ".vtrl").Result.Model.Name, VantrelImportService::DefaultImportName);
+    EXPECT_EQ(ImportText("{}", "")->Model.Name, VantrelImportService::DefaultImportName);
+    EXPECT_EQ(ImportText("{}", ".vtrl")->Model.Name, VantrelImportService::DefaultImportName);
 }
 
 TEST(ForeignImportTest, FullFile) {
     VantrelImportOutcome r = VantrelImportService::Import(Fixture("full.vtrl"), "full.vtrl");
-    ASSERT_TRUE(r.Ok) << r.Error;
-    EXPECT_TRUE(r.Result.Warnings.empty()) << r.Result.Warnings.front();
-    const CeramicModel& m = r.Result.Model;
+    ASSERT_TRUE(r.Ok()) << r.Message();
+    EXPECT_TRUE(r->Warnings.empty()) << r->Warnings.front();
+    const CeramicModel& m = r->Model;
     EXPECT_EQ(m.Name, "full");
     EXPECT_EQ(m.Height, 300);
     EXPECT_EQ(m.Mode, ModelingMode::Loft);
@@ -113,14 +113,14 @@ TEST(ForeignImportTest, FullFile) {
 
 TEST(ForeignImportTest, WarningsInTheOrderTheyArise) {
     VantrelImportOutcome r = VantrelImportService::Import(Fixture("warnings.vtrl"), "w.vtrl");
-    ASSERT_TRUE(r.Ok) << r.Error;
-    const auto& w = r.Result.Warnings;
+    ASSERT_TRUE(r.Ok()) << r.Message();
+    const auto& w = r->Warnings;
     ASSERT_EQ(w.size(), 4u);
     EXPECT_NE(w[0].find("profile"), std::string::npos);
     EXPECT_NE(w[1].find("loft"), std::string::npos);
     EXPECT_EQ(w[2], "Printer Mystery 9000 is not a known preset; its plate size is used.");
     EXPECT_EQ(w[3], "Unknown one-dimensional pattern number 42 (using Fine Sine instead).");
-    const CeramicModel& m = r.Result.Model;
+    const CeramicModel& m = r->Model;
     EXPECT_EQ(m.Height, 250);
     EXPECT_EQ(m.Mode, ModelingMode::Revolution);  // no usable loft layer
     EXPECT_TRUE(m.DrawnLayers.empty());
@@ -148,46 +148,51 @@ TEST(ForeignImportTest, FailuresKeepTheirKind) {
     };
     for (const auto& c : cases) {
         VantrelImportOutcome r = VantrelImportService::Import(Fixture(c.file), c.file);
-        EXPECT_FALSE(r.Ok) << c.file;
-        EXPECT_EQ(r.Failure, c.kind) << c.file;
-        EXPECT_NE(r.Error.find(c.needle), std::string::npos) << c.file << ": " << r.Error;
+        EXPECT_FALSE(r.Ok()) << c.file;
+        EXPECT_EQ(VantrelImportService::FailureOf(r), c.kind) << c.file;
+        EXPECT_NE(r.Message().find(c.needle), std::string::npos) << c.file << ": " << r.Message();
     }
     for (std::string text : {std::string(""), std::string("nul"), std::string(100, '[') + std::string(100, ']'),
                              std::string("{\"a\": \"\xFF\"}"), std::string("{/* open")}) {
         VantrelImportOutcome r = ImportText(text);
-        EXPECT_FALSE(r.Ok) << text;
-        EXPECT_EQ(r.Failure, VantrelImportFailure::InvalidData) << text;
+        EXPECT_FALSE(r.Ok()) << text;
+        EXPECT_EQ(VantrelImportService::FailureOf(r), VantrelImportFailure::InvalidData) << text;
     }
+    // A file over the limit is refused before it is read, and shown alone.
+    VantrelImportOutcome big = ImportText(std::string(VantrelImportService::MaxFileBytes + 1, ' '));
+    EXPECT_TRUE(big.Is(ErrorKind::TooLarge));
+    EXPECT_EQ(VantrelImportService::FailureOf(big), VantrelImportFailure::InvalidData);
+    EXPECT_TRUE(ImportText("[]").Is(ErrorKind::InvalidData));
     // Profile and loft sections of another kind are ignored, not errors.
-    EXPECT_TRUE(ImportText(R"({"profile": [1, 2], "general": {"mode": 1}, "loft": 3})").Ok);
+    EXPECT_TRUE(ImportText(R"({"profile": [1, 2], "general": {"mode": 1}, "loft": 3})").Ok());
 }
 
 TEST(ForeignImportTest, NumbersPastTheDoubleRangeReadAsMissingWithAWarning) {
     // One overflowing number no longer refuses the file: its setting keeps its default.
     auto one = ImportText(R"({"general": {"height": 1e999, "mode": 0}, "profile": {"0x": 0, "0y": 40, "1x": 100, "1y": 50}})");
-    ASSERT_TRUE(one.Ok) << one.Error;
-    EXPECT_EQ(one.Result.Model.Height, 200);
-    EXPECT_EQ(one.Result.Model.RevolutionProfile.size(), 2u);
-    ASSERT_EQ(one.Result.Warnings.size(), 1u);
-    EXPECT_EQ(one.Result.Warnings[0], "A number in the file is too large to read; its setting keeps its default.");
+    ASSERT_TRUE(one.Ok()) << one.Message();
+    EXPECT_EQ(one->Model.Height, 200);
+    EXPECT_EQ(one->Model.RevolutionProfile.size(), 2u);
+    ASSERT_EQ(one->Warnings.size(), 1u);
+    EXPECT_EQ(one->Warnings[0], "A number in the file is too large to read; its setting keeps its default.");
 
     // Several, in arrays and negative, with a huge integer literal among them: one warning that counts them.
     std::string huge = "1" + std::string(400, '0');
     auto several = ImportText(R"({"general": {"height": -1.5E+400}, "extra": [1e999, )" + huge + R"(, 0.5],
         "profile": {"0x": 0, "0y": 1e999, "1x": 10, "1y": 5, "2x": 20, "2y": 6}})");
-    ASSERT_TRUE(several.Ok) << several.Error;
-    EXPECT_EQ(several.Result.Model.Height, 200);
-    EXPECT_EQ(several.Result.Model.RevolutionProfile.size(), 2u);  // the pair with the lost radius is left out
-    ASSERT_FALSE(several.Result.Warnings.empty());
-    EXPECT_EQ(several.Result.Warnings[0], "4 numbers in the file are too large to read; their settings keep their defaults.");
+    ASSERT_TRUE(several.Ok()) << several.Message();
+    EXPECT_EQ(several->Model.Height, 200);
+    EXPECT_EQ(several->Model.RevolutionProfile.size(), 2u);  // the pair with the lost radius is left out
+    ASSERT_FALSE(several->Warnings.empty());
+    EXPECT_EQ(several->Warnings[0], "4 numbers in the file are too large to read; their settings keep their defaults.");
 
     // Tiny numbers read as zero, as before, and need no warning; bad numbers still refuse the file.
     auto tiny = ImportText(R"({"general": {"height": 1e-999}, "x": [0.0000001e-400, 1000e-330]})");
-    ASSERT_TRUE(tiny.Ok);
-    EXPECT_EQ(tiny.Result.Model.Height, VantrelImportService::MinSizeMm);
-    EXPECT_TRUE(tiny.Result.Warnings.empty());
-    EXPECT_FALSE(ImportText(R"({"general": {"height": 1e}})").Ok);
-    EXPECT_FALSE(ImportText(R"({"general": {"height": 1e999e5}})").Ok);
+    ASSERT_TRUE(tiny.Ok());
+    EXPECT_EQ(tiny->Model.Height, VantrelImportService::MinSizeMm);
+    EXPECT_TRUE(tiny->Warnings.empty());
+    EXPECT_FALSE(ImportText(R"({"general": {"height": 1e}})").Ok());
+    EXPECT_FALSE(ImportText(R"({"general": {"height": 1e999e5}})").Ok());
 }
 
 TEST(ForeignImportTest, PatternMaps) {
@@ -214,9 +219,9 @@ TEST(ForeignImportTest, PatternMaps) {
         EXPECT_NE(w->find(std::to_string(n)), std::string::npos);
     }
     auto r = ImportText(R"({"shapeDesign": {"textureKind": 2, "pattern2D": -3}})");
-    ASSERT_EQ(r.Result.Warnings.size(), 1u);
-    EXPECT_EQ(r.Result.Warnings[0], "Unknown two-dimensional pattern number -3 (using the Hexagons instead).");
-    EXPECT_EQ(r.Result.Model.Texture->Type2D, Texture2DType::Hexagons);
+    ASSERT_EQ(r->Warnings.size(), 1u);
+    EXPECT_EQ(r->Warnings[0], "Unknown two-dimensional pattern number -3 (using the Hexagons instead).");
+    EXPECT_EQ(r->Model.Texture->Type2D, Texture2DType::Hexagons);
 }
 
 TEST(ForeignImportTest, MemberReaders) {
@@ -251,101 +256,101 @@ TEST(ForeignImportTest, EdgeCases) {
     // Radii all below 0.01 mm: R counts as 1, fractions clamp to 1; negative radii give 0.
     auto r = ImportText(R"({"general": {"height": 100}, "profile": {"0x": 0, "0y": 0.001, "1x": 50, "1y": -0.005,
         "2x": 200, "2y": 0.002}})");
-    ASSERT_TRUE(r.Ok);
-    const auto& prof = r.Result.Model.RevolutionProfile;
+    ASSERT_TRUE(r.Ok());
+    const auto& prof = r->Model.RevolutionProfile;
     ASSERT_EQ(prof.size(), 3u);
     EXPECT_EQ(prof[0].X, 0.001);
     EXPECT_EQ(prof[1].X, 0);
     EXPECT_EQ(prof[2].Y, 1);
-    EXPECT_EQ(r.Result.Model.Diameter, VantrelImportService::MinSizeMm);  // 2 mm clamped to the smallest size
+    EXPECT_EQ(r->Model.Diameter, VantrelImportService::MinSizeMm);  // 2 mm clamped to the smallest size
 
     // Heights are clamped to sane sizes.
-    EXPECT_EQ(ImportText(R"({"general": {"height": -5}})").Result.Model.Height, VantrelImportService::MinSizeMm);
-    EXPECT_EQ(ImportText(R"({"general": {"height": 1e300}})").Result.Model.Height, VantrelImportService::MaxSizeMm);
-    EXPECT_EQ(ImportText(R"({"general": {"height": "1e999"}})").Result.Model.Height, 200);
+    EXPECT_EQ(ImportText(R"({"general": {"height": -5}})")->Model.Height, VantrelImportService::MinSizeMm);
+    EXPECT_EQ(ImportText(R"({"general": {"height": 1e300}})")->Model.Height, VantrelImportService::MaxSizeMm);
+    EXPECT_EQ(ImportText(R"({"general": {"height": "1e999"}})")->Model.Height, 200);
 
     // Mode 1 without a loft section keeps mode 1 and no warning.
     r = ImportText(R"({"general": {"mode": 1}})");
-    EXPECT_EQ(r.Result.Model.Mode, ModelingMode::Loft);
-    EXPECT_TRUE(r.Result.Warnings.empty());
+    EXPECT_EQ(r->Model.Mode, ModelingMode::Loft);
+    EXPECT_TRUE(r->Warnings.empty());
     // A single loft section becomes one layer at 0.5.
     r = ImportText(R"({"general": {"mode": 1}, "loft": {"LAYER 7": {"points": {"0x": 0, "0y": 0, "1x": 1, "1y": 0,
         "2x": 0, "2y": 1}}}})");
-    ASSERT_EQ(r.Result.Model.DrawnLayers.size(), 1u);
-    EXPECT_EQ(r.Result.Model.DrawnLayers[0].HeightRatio, 0.5);
+    ASSERT_EQ(r->Model.DrawnLayers.size(), 1u);
+    EXPECT_EQ(r->Model.DrawnLayers[0].HeightRatio, 0.5);
     // Loft sections are not read in mode 0.
     r = ImportText(R"({"loft": {"layer0": {"points": {"0x": 0, "0y": 0, "1x": 1, "1y": 0, "2x": 0, "2y": 1}}}})");
-    EXPECT_TRUE(r.Result.Model.DrawnLayers.empty());
+    EXPECT_TRUE(r->Model.DrawnLayers.empty());
 
     // Printers: case and separators; blank names never match or warn; unknown without size warns.
     // "180 x 180 plate" is the model text of cube-180 and, later in the table, of rail-180.
     for (std::string name : {"180 X 180 PLATE", "180x180 plate", " 1 8 0 x 180plate "}) {
         r = ImportText(R"({"printer": {"p": {"name": ")" + name + R"("}}})");
-        EXPECT_EQ(r.Result.Model.BuildPlate.PresetKey, "cube-180") << name;
-        EXPECT_TRUE(r.Result.Warnings.empty()) << name;
+        EXPECT_EQ(r->Model.BuildPlate.PresetKey, "cube-180") << name;
+        EXPECT_TRUE(r->Warnings.empty()) << name;
     }
     r = ImportText(R"({"printer": {"p": {"name": "RAIL 360"}}})");  // the key without its hyphen
-    EXPECT_EQ(r.Result.Model.BuildPlate.PresetKey, "rail-360");
+    EXPECT_EQ(r->Model.BuildPlate.PresetKey, "rail-360");
     r = ImportText(R"({"printer": {"p": {"name": "  ", "plateWidth": 100, "plateDepth": 100}}})");
-    EXPECT_TRUE(r.Result.Warnings.empty());
-    EXPECT_EQ(r.Result.Model.BuildPlate.WidthMm, 100);
+    EXPECT_TRUE(r->Warnings.empty());
+    EXPECT_EQ(r->Model.BuildPlate.WidthMm, 100);
     r = ImportText(R"({"printer": {"p": {"name": "Nowhere"}, "q": {"name": "Tower R200"}}})");
-    ASSERT_EQ(r.Result.Warnings.size(), 1u);
-    EXPECT_EQ(r.Result.Warnings[0], "Printer Nowhere is not a known preset; the build plate is unchanged.");
-    EXPECT_EQ(r.Result.Model.BuildPlate.PresetKey, CeramicModel{}.BuildPlate.PresetKey);
+    ASSERT_EQ(r->Warnings.size(), 1u);
+    EXPECT_EQ(r->Warnings[0], "Printer Nowhere is not a known preset; the build plate is unchanged.");
+    EXPECT_EQ(r->Model.BuildPlate.PresetKey, CeramicModel{}.BuildPlate.PresetKey);
     r = ImportText(R"({"printer": {"p": {"name": "Line\nbreak"}}})");
-    EXPECT_EQ(r.Result.Warnings[0].find('\n'), std::string::npos);
+    EXPECT_EQ(r->Warnings[0].find('\n'), std::string::npos);
 
     // Texture: kind 1 without a 1D number maps the 2D number and keeps dimension 0;
     // kind 7 gives dimension 1 with only Type1D set.
     r = ImportText(R"({"shapeDesign": {"textureKind": 1, "pattern2D": 3}})");
-    EXPECT_EQ(r.Result.Model.Texture->Dimension, TextureDimension::OneDimensional);
-    EXPECT_EQ(static_cast<int>(r.Result.Model.Texture->Type2D), 5);
-    EXPECT_EQ(r.Result.Model.Texture->Type1D, Texture1DType::None);
+    EXPECT_EQ(r->Model.Texture->Dimension, TextureDimension::OneDimensional);
+    EXPECT_EQ(static_cast<int>(r->Model.Texture->Type2D), 5);
+    EXPECT_EQ(r->Model.Texture->Type1D, Texture1DType::None);
     r = ImportText(R"({"shapeDesign": {"textureKind": 7, "pattern1D": 2, "pattern2D": 3}})");
-    EXPECT_EQ(r.Result.Model.Texture->Dimension, TextureDimension::TwoDimensional);
-    EXPECT_EQ(static_cast<int>(r.Result.Model.Texture->Type1D), 3);
-    EXPECT_EQ(r.Result.Model.Texture->Type2D, Texture2DType::None);
+    EXPECT_EQ(r->Model.Texture->Dimension, TextureDimension::TwoDimensional);
+    EXPECT_EQ(static_cast<int>(r->Model.Texture->Type1D), 3);
+    EXPECT_EQ(r->Model.Texture->Type2D, Texture2DType::None);
     // Scope end 0 gives a band of 0.05 above the start; sizes 1 and 16 clamp the factor.
     r = ImportText(R"({"shapeDesign": {"textureKind": 1, "pattern1D": 1, "scopeStart": 190, "patternSize": 1}})");
-    EXPECT_DOUBLE_EQ(r.Result.Model.Texture->TextureScopeStart, 0.95);
-    EXPECT_DOUBLE_EQ(r.Result.Model.Texture->TextureScopeEnd, 1.0);
-    EXPECT_EQ(r.Result.Model.Texture->RowPatternSize, 0.25);
+    EXPECT_DOUBLE_EQ(r->Model.Texture->TextureScopeStart, 0.95);
+    EXPECT_DOUBLE_EQ(r->Model.Texture->TextureScopeEnd, 1.0);
+    EXPECT_EQ(r->Model.Texture->RowPatternSize, 0.25);
     r = ImportText(R"({"shapeDesign": {"textureKind": 1, "pattern1D": 1, "scopeStart": 20, "patternSize": 16}})");
-    EXPECT_DOUBLE_EQ(r.Result.Model.Texture->TextureScopeEnd, 0.15);
-    EXPECT_EQ(r.Result.Model.Texture->ColumnPatternSize, 4);
+    EXPECT_DOUBLE_EQ(r->Model.Texture->TextureScopeEnd, 0.15);
+    EXPECT_EQ(r->Model.Texture->ColumnPatternSize, 4);
     // Kind 0 makes no texture; texts and booleans count as numbers.
-    EXPECT_FALSE(ImportText(R"({"shapeDesign": {"textureKind": 0, "pattern1D": 4}})").Result.Model.Texture);
+    EXPECT_FALSE(ImportText(R"({"shapeDesign": {"textureKind": 0, "pattern1D": 4}})")->Model.Texture);
     r = ImportText(R"({"shapeDesign": {"textureKind": true, "pattern1D": "3", "patternRows": 2.5}})");
-    EXPECT_EQ(static_cast<int>(r.Result.Model.Texture->Type1D), 4);
-    EXPECT_DOUBLE_EQ(r.Result.Model.Texture->SpacingMmY, 100);  // 2.5 counts 2
+    EXPECT_EQ(static_cast<int>(r->Model.Texture->Type1D), 4);
+    EXPECT_DOUBLE_EQ(r->Model.Texture->SpacingMmY, 100);  // 2.5 counts 2
     // One pattern around the widest vessel the import allows: the spacing follows the clamped diameter.
     r = ImportText(R"({"profile": {"0x": 0, "0y": 5000, "1x": 100, "1y": 5000},
                        "shapeDesign": {"textureKind": 1, "pattern1D": 1, "patternsAround": 1}})");
-    EXPECT_EQ(r.Result.Model.Diameter, VantrelImportService::MaxSizeMm);
-    EXPECT_DOUBLE_EQ(r.Result.Model.Texture->SpacingMmX, Pi * VantrelImportService::MaxSizeMm);
+    EXPECT_EQ(r->Model.Diameter, VantrelImportService::MaxSizeMm);
+    EXPECT_DOUBLE_EQ(r->Model.Texture->SpacingMmX, Pi * VantrelImportService::MaxSizeMm);
 }
 
 TEST(ForeignImportTest, RepeatedKeysAndLargeObjects) {
     // A repeated key keeps its first place in document order and takes its last value.
     auto r = ImportText(R"({"general": {"height": 100}, "printer": {"p": {"name": "Dup A"}, "q": {"name": "Q"},
                                                         "p": {"name": "Dup B"}}, "general": {"height": 300}})");
-    ASSERT_TRUE(r.Ok) << r.Error;
-    EXPECT_EQ(r.Result.Model.Height, 300);
-    ASSERT_EQ(r.Result.Warnings.size(), 1u);
-    EXPECT_EQ(r.Result.Warnings[0], "Printer Dup B is not a known preset; the build plate is unchanged.");
+    ASSERT_TRUE(r.Ok()) << r.Message();
+    EXPECT_EQ(r->Model.Height, 300);
+    ASSERT_EQ(r->Warnings.size(), 1u);
+    EXPECT_EQ(r->Warnings[0], "Printer Dup B is not a known preset; the build plate is unchanged.");
     // One layer of very many points (an object of 60000 members) reads whole.
     std::string points;
     for (int i = 0; i < 30000; ++i)
         points += (i ? "," : "") + ("\"" + std::to_string(i) + "x\": 1, \"" + std::to_string(i) + "y\": 2");
     r = ImportText(R"({"general": {"mode": 1}, "loft": {"layer0": {"points": {)" + points + "}}}}");
-    ASSERT_TRUE(r.Ok) << r.Error;
-    ASSERT_EQ(r.Result.Model.DrawnLayers.size(), 1u);
-    EXPECT_EQ(r.Result.Model.DrawnLayers[0].Points.size(), 30000u);
+    ASSERT_TRUE(r.Ok()) << r.Message();
+    ASSERT_EQ(r->Model.DrawnLayers.size(), 1u);
+    EXPECT_EQ(r->Model.DrawnLayers[0].Points.size(), 30000u);
     // Broken JSON still reports the parser's message.
     r = ImportText(R"({"a": 1,, "b": 2})");
-    EXPECT_EQ(r.Failure, VantrelImportFailure::InvalidData);
-    EXPECT_NE(r.Error.find("The file is not valid JSON (["), std::string::npos) << r.Error;
+    EXPECT_EQ(VantrelImportService::FailureOf(r), VantrelImportFailure::InvalidData);
+    EXPECT_NE(r.Message().find("The file is not valid JSON (["), std::string::npos) << r.Message();
 }
 
 TEST(ForeignImportTest, CommentsAndTrailingCommas) {
@@ -358,7 +363,7 @@ TEST(ForeignImportTest, CommentsAndTrailingCommas) {
     EXPECT_TRUE(Json::parse(*VantrelImportService::StripCommentsAndTrailingCommas("[1/**/,2]")).is_array());
     EXPECT_FALSE(VantrelImportService::StripCommentsAndTrailingCommas(std::string(65, '[')));
     EXPECT_TRUE(VantrelImportService::StripCommentsAndTrailingCommas(std::string(64, '[')));
-    EXPECT_FALSE(ImportText("[1,,2]").Ok);
+    EXPECT_FALSE(ImportText("[1,,2]").Ok());
 }
 
 TEST(ForeignImportTest, AdoptingAndStatus) {
@@ -369,7 +374,7 @@ TEST(ForeignImportTest, AdoptingAndStatus) {
     std::vector<ProfilePoint> vase = {{0.5, 0, false, {}}, {0.8, 0.5, false, {}}, {0.6, 1, false, {}}};
 
     auto r = ImportText("{}", "bare.vtrl");
-    CeramicModel design = VantrelImportService::AdoptDesign(r.Result, current, vase);
+    CeramicModel design = VantrelImportService::AdoptDesign(*r, current, vase);
     EXPECT_EQ(design.Name, "bare");
     EXPECT_EQ(design.PrintSimulation.LayerHeight, 2.5);
     ASSERT_TRUE(design.SurfaceEffect);
