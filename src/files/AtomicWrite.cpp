@@ -1,9 +1,12 @@
 #include "files/AtomicWrite.h"
 
+#include "files/TemporaryFiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,14 +50,19 @@ Status WriteFileAtomicStreamed(const std::filesystem::path& path,
         mode = st.st_mode & 07777;
     }
 
+    // Saves of this target that were killed midway left their temporaries.
+    RemoveStaleTemporariesOf(path);
+
     std::filesystem::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temp = folder / ("." + path.filename().string() + ".tmp-" + RandomSuffix());
+        temp = folder / TemporaryNameFor(path.filename().string(), RandomSuffix());
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) return Fail(ErrorKind::IoFailure, ErrnoText("Cannot create a temporary file for", path, errno));
     }
     if (fd < 0) return Fail(ErrorKind::IoFailure, ErrnoText("Cannot create a temporary file for", path, EEXIST));
+    // Held until the file is closed: tells the sweeps that this one is still being written.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
 
     auto fail = [&](const char* what, int err) -> Status {
         ::close(fd);
