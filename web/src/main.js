@@ -1,4 +1,7 @@
 // Entry of the page bundle: the runtime's bootstrap, then the page's own scripts.
-import { start } from './bootstrap.js';
+import { registerAll, start } from './bootstrap.js';
+import { editorFunctions, installEditorKeys } from './page/editors.js';
 
+registerAll(editorFunctions);
+installEditorKeys();
 start();

@@ -1,0 +1,7 @@
+# Test-only: the shape editors served on their own to a browser (web/test/editors.test.mjs).
+add_executable(kelmora_editorhost ${CMAKE_SOURCE_DIR}/tests/editorhost/main.cpp
+  ${CMAKE_SOURCE_DIR}/tests/editorhost/EditorHostRoot.cpp)
+target_include_directories(kelmora_editorhost PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(kelmora_editorhost PRIVATE kelmora_editors kelmora_platform kelmora_core)
+target_compile_definitions(kelmora_editorhost PRIVATE KELMORA_WEB_DIST="${CMAKE_SOURCE_DIR}/web/dist")
+kelmora_warnings(kelmora_editorhost)
