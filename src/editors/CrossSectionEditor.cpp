@@ -163,8 +163,11 @@ void CrossSectionEditor::OnCanvasMove(const PointerEventArgs& e) {
 }
 
 Task<void> CrossSectionEditor::OnCanvasUp(PointerEventArgs e) {
+    // The release and the capture loss that follows it end one drag, which tells the parent once.
+    if (dragIndex_ >= 0 && endingSerial_ == dragSerial_) co_return;  // the first end is under way
     bool dragging = dragIndex_ >= 0;
     std::uint64_t serial = dragSerial_;
+    if (dragging) endingSerial_ = serial;
     if (dragging) co_await canvas_.Release(Js(), e.PointerId);
     // A drag that started while the release was answered is not this one.
     if (serial == dragSerial_) {
@@ -448,7 +451,8 @@ void CrossSectionEditor::BuildRenderTree(RenderTreeBuilder& b) {
                     co_return;
                 }
                 double c = *v / 100.0;
-                co_await (isX ? UpdateSelected(c, std::nullopt) : UpdateSelected(std::nullopt, c));
+                if (isX) co_await UpdateSelected(c, std::nullopt);
+                else co_await UpdateSelected(std::nullopt, c);
             });
             b.CloseElement();
             b.CloseElement();

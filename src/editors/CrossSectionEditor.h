@@ -87,6 +87,7 @@ private:
     double zoom_ = 1;
     int dragIndex_ = -1;
     std::uint64_t dragSerial_ = 0;
+    std::uint64_t endingSerial_ = ~std::uint64_t(0);  // the drag whose release is under way
     Platform::ObjectReferencePtr selfReference_;
 };
 

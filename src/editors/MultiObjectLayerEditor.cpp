@@ -179,8 +179,11 @@ void MultiObjectLayerEditor::OnCanvasMove(const PointerEventArgs& e) {
 }
 
 Task<void> MultiObjectLayerEditor::OnCanvasUp(PointerEventArgs e) {
+    // The release and the capture loss that follows it end one drag, which tells the parent once.
+    if (dragIndex_ >= 0 && endingSerial_ == dragSerial_) co_return;  // the first end is under way
     bool dragging = dragIndex_ >= 0;
     std::uint64_t serial = dragSerial_;
+    if (dragging) endingSerial_ = serial;
     if (dragging) co_await canvas_.Release(Js(), e.PointerId);
     if (serial == dragSerial_) {
         dragIndex_ = -1;

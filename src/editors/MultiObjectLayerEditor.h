@@ -73,6 +73,7 @@ private:
     const Models::DrawnCrossSection* dragLayer_ = nullptr;
     double dragOffsetX_ = 0, dragOffsetZ_ = 0;
     std::uint64_t dragSerial_ = 0;
+    std::uint64_t endingSerial_ = ~std::uint64_t(0);  // the drag whose release is under way
 };
 
 }  // namespace Kelmora::Components

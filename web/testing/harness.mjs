@@ -29,6 +29,13 @@ export function widgetHostBin() {
   return bin;
 }
 
+/** The shape editors' host beside kelmora (or KELMORA_EDITORHOST_BIN): the editors on their own, never shipped. */
+export function editorHostBin() {
+  const bin = process.env.KELMORA_EDITORHOST_BIN || join(dirname(kelmoraBin()), 'kelmora_editorhost');
+  if (!existsSync(bin)) throw new Error(`kelmora_editorhost is not built: ${bin} (set KELMORA_EDITORHOST_BIN)`);
+  return bin;
+}
+
 function chromiumPath() {
   for (const name of ['chromium', 'chromium-browser']) {
     try {
@@ -52,6 +59,11 @@ export function startTestHost(extraEnv = {}) {
 /** Starts the widget host, like startKelmora. */
 export function startWidgetHost(extraEnv = {}) {
   return startServer(widgetHostBin(), extraEnv);
+}
+
+/** Starts the shape editors' host, like startKelmora. */
+export function startEditorHost(extraEnv = {}) {
+  return startServer(editorHostBin(), extraEnv);
 }
 
 function startServer(bin, extraEnv) {
