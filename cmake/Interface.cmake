@@ -29,6 +29,7 @@ kelmora_subsystem(main_window DEPS kelmora_core kelmora_platform kelmora_app kel
   kelmora_workflow kelmora_editors kelmora_pottery)
 include(cmake/TestSupport.cmake)
 include(cmake/WidgetHost.cmake)
+include(cmake/EditorHost.cmake)
 
 add_executable(kelmora ${CMAKE_SOURCE_DIR}/src/main.cpp)
 target_link_libraries(kelmora PRIVATE kelmora_main_window kelmora_workflow kelmora_editors kelmora_pottery
@@ -54,4 +55,3 @@ function(kelmora_link_platform_bench)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kelmora_link_platform_bench)
-include(cmake/EditorHost.cmake)
