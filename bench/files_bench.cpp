@@ -6,6 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <nlohmann/json.hpp>
+
 #include "Anchors.h"
 #include "model/Parallel.h"
 
@@ -139,6 +141,28 @@ void BM_ProjectRoundTrip(benchmark::State& state) {
     state.counters["file_kB"] = static_cast<double>(bytes) / 1024.0;
 }
 BENCHMARK(BM_ProjectRoundTrip)->Unit(benchmark::kMillisecond);
+
+// Reading alone: the project reader (two passes, lists capped while the document
+// is built) against a plain parse of the same text into a JSON document.
+void BM_ProjectParse(benchmark::State& state) {
+    const std::string text = *ProjectFile::Serialize(RichModel());
+    for (auto _ : state) {
+        ProjectFile::ReadOutcome back = ProjectFile::Parse(text);
+        benchmark::DoNotOptimize(back->Model->Height);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_ProjectParse)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectJsonDomOnly(benchmark::State& state) {
+    const std::string text = *ProjectFile::Serialize(RichModel());
+    for (auto _ : state) {
+        nlohmann::json doc = nlohmann::json::parse(text);
+        benchmark::DoNotOptimize(doc.size());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(text.size()) * state.iterations());
+}
+BENCHMARK(BM_ProjectJsonDomOnly)->Unit(benchmark::kMillisecond);
 
 void BM_GCode300mm(benchmark::State& state) {
     CeramicModel m;
