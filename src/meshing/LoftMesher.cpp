@@ -78,7 +78,7 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
     // Checked before anything is resampled or allocated: the worst case adds
     // the cap centre(s) to the outer rings.
     if (outerCount + 2 > MaxMeshVertices) {
-        result.Error = TooLargeText(outerCount + 2);
+        result.Refuse(ErrorKind::TooLarge, TooLargeText(outerCount + 2));
         return result;
     }
 
@@ -201,7 +201,7 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
     const int64_t vertexCount = outerCount + 1 + (topCap ? 1 : 0) + (M > 0 ? M * P + 1 : 0);
     if (vertexCount > MaxMeshVertices) {
         result = MeshResult{};
-        result.Error = TooLargeText(vertexCount);
+        result.Refuse(ErrorKind::TooLarge, TooLargeText(vertexCount));
         return result;
     }
     const int64_t triangleCount = (T - 1) * P * 2 + P + (topCap ? P : 0) + (M > 0 ? (M - 1) * P * 2 + P + 2 * P : 0);

@@ -5,19 +5,32 @@
 #include <string>
 #include <vector>
 
+#include "model/Result.h"
+
 namespace Kelmora::Services {
 
 // Vertices are flat x, y, z triples in millimetres (y up); indices are flat
 // triples of vertex numbers, every triangle counter-clockwise seen from outside
 // the clay. OuterVertexCount is the prefix of vertices on the outer surface.
-// A refused build has a non-empty Error and empty arrays.
+// A refused build has empty arrays and its Failure says why (TooLarge for a
+// mesh over the budget, InvalidData for sizes that are not numbers). The mesh
+// is a plain value rather than a Result so that a rebuild can reuse its storage.
 struct MeshResult {
     std::vector<double> Vertices;
     std::vector<uint32_t> Indices;
     int OuterVertexCount = 0;
-    std::string Error;
+    Kelmora::Error Failure;  // Kind None for a built mesh
 
-    bool Ok() const { return Error.empty(); }
+    bool Ok() const { return Failure.Kind == ErrorKind::None; }
+    ErrorKind Kind() const { return Failure.Kind; }
+    const std::string& Message() const { return Failure.Message; }
+    // Refuses the build: the arrays are emptied (their storage kept) and the failure set.
+    void Refuse(ErrorKind kind, std::string message) {
+        Vertices.clear();
+        Indices.clear();
+        OuterVertexCount = 0;
+        Failure = Fail(kind, std::move(message));
+    }
     size_t VertexCount() const { return Vertices.size() / 3; }
     size_t TriangleCount() const { return Indices.size() / 3; }
 };

@@ -31,10 +31,7 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
 
 // A refused build has empty arrays; a reused buffer keeps its storage.
 void Refuse(MeshResult& result, int64_t vertexCount) {
-    result.Vertices.clear();
-    result.Indices.clear();
-    result.OuterVertexCount = 0;
-    result.Error = MeshTooLargeError(vertexCount);
+    result.Refuse(ErrorKind::TooLarge, MeshTooLargeError(vertexCount));
 }
 
 inline void PushVertex(std::vector<double>& v, double x, double y, double z) {
@@ -300,7 +297,7 @@ void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQualit
     result.Vertices.clear();
     result.Indices.clear();
     result.OuterVertexCount = 0;
-    result.Error.clear();
+    result.Failure = {};
     const auto& profile = model.RevolutionProfile;
     if (profile.size() < 2) return;
 

@@ -508,7 +508,7 @@ SdfLoftMeshResult SdfLoftService::MarchingTetrahedra(const std::vector<float>& g
     if (nx < 0 || ny < 0 || nz < 0 ||
         static_cast<int64_t>(grid.size()) != int64_t{nx} * int64_t{ny} * int64_t{nz}) {
         SdfLoftMeshResult result;
-        result.Error = "The distance grid does not hold nx * ny * nz samples.";
+        result.Refuse(ErrorKind::InvalidData, "The distance grid does not hold nx * ny * nz samples.");
         return result;
     }
     return MarchGrid(Grid{grid.data(), nx, ny, nz, x0, y0, z0, dx, dy, dz});
@@ -523,7 +523,7 @@ SdfLoftMeshResult MarchGrid(const Grid& g) {
     if (nx < 2 || ny < 2 || nz < 2) return result;
     if (nx > SdfLoftService::MaxAxisSamples || ny > SdfLoftService::MaxAxisSamples ||
         nz > SdfLoftService::MaxAxisSamples) {
-        result.Error = "The distance grid is too large.";
+        result.Refuse(ErrorKind::TooLarge, "The distance grid is too large.");
         return result;
     }
 
@@ -673,7 +673,7 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         if (layers.size() < 2) return empty;
         for (const auto* l : layers) {
             if (!std::isfinite(l->HeightRatio)) {
-                empty.Error = "A loft layer has no valid height.";
+                empty.Refuse(ErrorKind::InvalidData, "A loft layer has no valid height.");
                 return empty;
             }
         }
@@ -684,14 +684,14 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         const double Dz = std::max(model.Diameter * model.ScaleZ * scale, 1.0);
         const double H = std::max(model.Height * model.ScaleY * scale, 1.0);
         if (!std::isfinite(D) || !std::isfinite(H) || !std::isfinite(Dz)) {
-            empty.Error = "The vessel's size is not a finite number.";
+            empty.Refuse(ErrorKind::InvalidData, "The vessel's size is not a finite number.");
             return empty;
         }
         const double R = D / 2;
         const int factor = VerticalFactorFor(quality);
         const GridPlan plan = PlanGrid(n, factor, H, R);
         if (!plan.Fits) {
-            empty.Error = "The distance-field grid for this design would be too large.";
+            empty.Refuse(ErrorKind::TooLarge, "The distance-field grid for this design would be too large.");
             return empty;
         }
         const int ny = plan.Ny;
@@ -707,7 +707,7 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         const double floorMm = std::max(model.BottomThickness, 0.0);
         if (model.ClosedSolid && wall < 1.5 * dx) wall = 1.5 * dx;
         if (!std::isfinite(wall) || !std::isfinite(floorMm)) {
-            empty.Error = "The wall or floor thickness is not a finite number.";
+            empty.Refuse(ErrorKind::InvalidData, "The wall or floor thickness is not a finite number.");
             return empty;
         }
 
@@ -715,7 +715,7 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         size_t widest = 0;
         for (const auto& p : pairs) widest = std::max(widest, p.Correspondences.size());
         if (samples * static_cast<double>(widest) > MaxEvaluations) {
-            empty.Error = "This design has too many primitives in its layers for the distance-field loft.";
+            empty.Refuse(ErrorKind::TooLarge, "This design has too many primitives in its layers for the distance-field loft.");
             return empty;
         }
         const double s = std::clamp(std::isfinite(model.LoftSmoothness) ? model.LoftSmoothness : 0.0, 0.0, 1.0);
@@ -761,9 +761,9 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         }, 0, 1);
 
         SdfLoftMeshResult mesh = MarchGrid(Grid{grid.get(), n, ny, n, x0, y0, z0, dx, dy, dz});
-        if (!mesh.Error.empty()) return mesh;
+        if (!mesh.Ok()) return mesh;
         if (!WithinMeshBudget(static_cast<int64_t>(mesh.Vertices.size() / 3))) {
-            empty.Error = MeshTooLargeError(static_cast<int64_t>(mesh.Vertices.size() / 3));
+            empty.Refuse(ErrorKind::TooLarge, MeshTooLargeError(static_cast<int64_t>(mesh.Vertices.size() / 3)));
             return empty;
         }
         grid.reset();
@@ -780,9 +780,9 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         }
         return mesh;
     } catch (const std::bad_alloc&) {
-        empty.Error = "Not enough memory for the distance-field loft.";
+        empty.Refuse(ErrorKind::TooLarge, "Not enough memory for the distance-field loft.");
     } catch (const std::exception& e) {
-        empty.Error = e.what();
+        empty.Refuse(ErrorKind::InvalidData, e.what());
     }
     return empty;
 }
@@ -801,7 +801,7 @@ bool SdfLoftService::SelfTest() const {
         top.Primitives.push_back(LoftPrimitive{LoftPrimitiveShape::Ellipse, 0, 0, 0.4, 0.4, 0});
         model.DrawnLayers = {bottom, top};
         SdfLoftMeshResult r = Generate(model, MeshQuality::Low, 16);
-        return r.Error.empty() && r.Indices.size() >= 12;
+        return r.Ok() && r.Indices.size() >= 12;
     } catch (...) {
         return false;
     }

@@ -433,7 +433,7 @@ TEST(ProjectFile, ExtremeScalesAreBoundedSoEverythingStaysFinite) {
     m.Diameter = ProjectFile::MaxSizeMm;
     m.ScaleZ = ProjectFile::MaxScale;
     MeshResult mesh = ModelingService().GenerateRevolutionMesh(m, MeshQuality::Low, true);
-    ASSERT_FALSE(mesh.Vertices.empty()) << mesh.Error;
+    ASSERT_FALSE(mesh.Vertices.empty()) << mesh.Message();
     for (double v : mesh.Vertices) ASSERT_TRUE(std::isfinite(v));
     auto stl = StlFile::BuildStlBinary(mesh.Vertices, mesh.Indices, "big");
     ASSERT_TRUE(stl.Ok()) << stl.Message();

@@ -87,13 +87,13 @@ TEST(LoftMesher, FewerThanTwoLayersGiveAnEmptyMesh) {
         EXPECT_TRUE(mesh.Vertices.empty());
         EXPECT_TRUE(mesh.Indices.empty());
         EXPECT_EQ(mesh.OuterVertexCount, 0);
-        EXPECT_TRUE(mesh.Error.empty());
+        EXPECT_TRUE(mesh.Ok());
     }
 }
 
 TEST(LoftMesher, OpenCylinderFixture) {
     const auto mesh = Loft::GenerateLoftedMesh(CylinderLoft(false, true), MeshQuality::Low);
-    ASSERT_TRUE(mesh.Error.empty());
+    ASSERT_TRUE(mesh.Ok());
     EXPECT_EQ(mesh.Vertices.size() / 3, 321u);
     EXPECT_EQ(mesh.Indices.size() / 3, 576u);
     EXPECT_EQ(mesh.OuterVertexCount, 320);
@@ -114,7 +114,7 @@ TEST(LoftMesher, OpenCylinderFixture) {
 
 TEST(LoftMesher, ClosedCylinderFixture) {
     const auto mesh = Loft::GenerateLoftedMesh(CylinderLoft(true, true), MeshQuality::Low);
-    ASSERT_TRUE(mesh.Error.empty());
+    ASSERT_TRUE(mesh.Ok());
     EXPECT_EQ(mesh.Vertices.size() / 3, 578u);
     EXPECT_EQ(mesh.Indices.size() / 3, 1152u);  // 512 outer, 64 bottom, 384 inner, 64 floor, 128 rim
     EXPECT_EQ(mesh.OuterVertexCount, 320);
@@ -155,7 +155,7 @@ TEST(LoftMesher, ClosedBodiesAreWatertightAndFaceOut) {
             layer.Style = DrawShapeStyle::Polygon;
         }
         const auto mesh = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
-        ASSERT_TRUE(mesh.Error.empty());
+        ASSERT_TRUE(mesh.Ok());
         const Closure closure = CheckClosed(mesh);
         EXPECT_TRUE(closure.Watertight) << closure.Report;
         EXPECT_GT(closure.SignedVolume, 0);
@@ -267,14 +267,15 @@ TEST(LoftMesher, RefusesAMeshOverTheVertexBudget) {
     m.DrawnLayers.clear();
     for (int i = 0; i < 1000; ++i) m.DrawnLayers.push_back(Layer(i / 999.0));
     const auto mesh = Loft::GenerateLoftedMesh(m, MeshQuality::Ultra);  // 95905 rings of 1024 points
-    EXPECT_FALSE(mesh.Error.empty());
-    EXPECT_NE(mesh.Error.find("98206722"), std::string::npos) << mesh.Error;
+    EXPECT_FALSE(mesh.Ok());
+    EXPECT_NE(mesh.Message().find("98206722"), std::string::npos) << mesh.Message();
+    EXPECT_EQ(mesh.Kind(), Kelmora::ErrorKind::TooLarge);
     EXPECT_TRUE(mesh.Vertices.empty());
     EXPECT_TRUE(mesh.Indices.empty());
     EXPECT_EQ(mesh.OuterVertexCount, 0);
     // The same layers at the lowest quality fit.
     const auto low = Loft::GenerateLoftedMesh(m, MeshQuality::Low);
-    EXPECT_TRUE(low.Error.empty());
+    EXPECT_TRUE(low.Ok());
     EXPECT_EQ(low.OuterVertexCount, (999 * 4 + 1) * 64);
 }
 

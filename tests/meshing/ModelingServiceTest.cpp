@@ -93,7 +93,7 @@ TEST_P(DefaultDesign, ClosedSolidIsClosedAndOutward) {
     ModelingService service;
     Models::CeramicModel model = service.CreateNewModel("Vase");
     MeshResult mesh = service.GenerateRevolutionMeshWithOuter(model, Quality(GetParam()), false);
-    ASSERT_TRUE(mesh.Ok()) << mesh.Error;
+    ASSERT_TRUE(mesh.Ok()) << mesh.Message();
     ASSERT_TRUE(Testing::IndicesInRange(mesh.Vertices, mesh.Indices));
     auto welded = Testing::WeldByPosition(mesh.Vertices, mesh.Indices);
     EXPECT_EQ(welded.DegenerateCount, 0u);

@@ -280,7 +280,8 @@ TEST(RevolutionMesh, RefusesMeshesOverTheBudget) {
     for (int i = 0; i < 300; ++i) model.RevolutionProfile.push_back(Testing::Point(1, i / 299.0));
     MeshResult huge = GenerateRevolutionMeshInternal(model, Quality(4), false);
     EXPECT_FALSE(huge.Ok());
-    EXPECT_NE(huge.Error.find("40000000"), std::string::npos) << huge.Error;
+    EXPECT_NE(huge.Message().find("40000000"), std::string::npos) << huge.Message();
+    EXPECT_EQ(huge.Kind(), Kelmora::ErrorKind::TooLarge);
     EXPECT_TRUE(huge.Vertices.empty());
     EXPECT_TRUE(huge.Indices.empty());
 

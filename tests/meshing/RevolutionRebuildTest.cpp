@@ -33,8 +33,9 @@ TEST(RevolutionRebuild, KeptMeshEqualsFreshBuildAcrossDesigns) {
         EXPECT_EQ(kept.Vertices, fresh.Vertices);
         EXPECT_EQ(kept.Indices, fresh.Indices);
         EXPECT_EQ(kept.OuterVertexCount, fresh.OuterVertexCount);
-        EXPECT_EQ(kept.Error, fresh.Error);
-        EXPECT_EQ(fresh.Error.empty(), s.model != &huge);
+        EXPECT_EQ(kept.Message(), fresh.Message());
+        EXPECT_EQ(kept.Kind(), fresh.Kind());
+        EXPECT_EQ(fresh.Ok(), s.model != &huge);
     }
 }
 

@@ -92,7 +92,7 @@ TEST(SdfMarching, SphereIsClosedOutwardAndOnItsRadius) {
     double origin = 0, step = 0;
     auto grid = SphereGrid(n, radius, origin, step);
     auto mesh = SdfLoftService::MarchingTetrahedra(grid, n, n, n, origin, origin, origin, step, step, step);
-    ASSERT_TRUE(mesh.Error.empty());
+    ASSERT_TRUE(mesh.Ok());
     ASSERT_GT(mesh.Indices.size(), 100u);
     auto report = Testing::CheckEdges(mesh.Indices);
     EXPECT_TRUE(report.ClosedAndOriented()) << report.Describe();
@@ -120,7 +120,7 @@ TEST(SdfMarching, DegenerateGrids) {
     };
     for (const auto& c : cases) {
         auto mesh = SdfLoftService::MarchingTetrahedra(c.grid, c.nx, c.ny, c.nz, 0, 0, 0, 1, 1, 1);
-        EXPECT_EQ(!mesh.Error.empty(), c.error) << c.name;
+        EXPECT_EQ(!mesh.Ok(), c.error) << c.name;
         EXPECT_TRUE(mesh.Vertices.empty() && mesh.Indices.empty()) << c.name;
     }
 }
@@ -251,7 +251,7 @@ TEST(SdfLoft, DesignsMeshClosedWithOutwardFaces) {
         m.OpenTop = c.openTop;
         m.BottomThickness = c.bottom;
         auto mesh = service.Generate(m, MeshQuality::Low, 0);
-        ASSERT_TRUE(mesh.Error.empty()) << c.name << ": " << mesh.Error;
+        ASSERT_TRUE(mesh.Ok()) << c.name << ": " << mesh.Message();
         ASSERT_GE(mesh.Indices.size(), 12u) << c.name;
         auto report = Testing::CheckEdges(mesh.Indices);
         EXPECT_TRUE(report.ClosedAndOriented()) << c.name << ": " << report.Describe();
@@ -271,7 +271,7 @@ TEST(SdfLoft, FewerThanTwoPrimitiveLayersGiveNothing) {
     m.DrawnLayers[0].Primitives.clear();
     m.DrawnLayers[2].Primitives.clear();
     auto mesh = Services::SdfLoftService().Generate(m, MeshQuality::Low, 0);
-    EXPECT_TRUE(mesh.Error.empty());
+    EXPECT_TRUE(mesh.Ok());
     EXPECT_TRUE(mesh.Indices.empty());
 }
 
@@ -298,18 +298,19 @@ TEST(SdfLoft, OversizeGridIsRefused) {
     m.Height = 1e6;
     m.Diameter = 10;
     auto mesh = Services::SdfLoftService().Generate(m, MeshQuality::Ultra, 0);
-    EXPECT_FALSE(mesh.Error.empty());
+    EXPECT_FALSE(mesh.Ok());
     EXPECT_TRUE(mesh.Vertices.empty());
     EXPECT_TRUE(mesh.Indices.empty());
     m.Height = std::numeric_limits<double>::infinity();
-    EXPECT_FALSE(Services::SdfLoftService().Generate(m, MeshQuality::Low, 0).Error.empty());
+    EXPECT_FALSE(Services::SdfLoftService().Generate(m, MeshQuality::Low, 0).Ok());
 }
 
 TEST(SdfLoft, TooManyPrimitivesAreRefused) {
     CeramicModel m = PrimitiveDesign();
     m.DrawnLayers[0].Primitives.assign(5000, Prim(LoftPrimitiveShape::Ellipse, 0, 0, 0.3, 0.3));
     auto mesh = Services::SdfLoftService().Generate(m, MeshQuality::Medium, 0);  // a grid within its own cap
-    EXPECT_NE(mesh.Error.find("too many primitives"), std::string::npos) << mesh.Error;
+    EXPECT_NE(mesh.Message().find("too many primitives"), std::string::npos) << mesh.Message();
+    EXPECT_EQ(mesh.Kind(), Kelmora::ErrorKind::TooLarge);
     EXPECT_TRUE(mesh.Indices.empty());
 }
 
@@ -348,12 +349,12 @@ TEST(SdfLoft, TallThinDesignMeshesOnACoarserGrid) {
     m.Height = 100;
     m.Diameter = 10;
     auto mesh = Services::SdfLoftService().Generate(m, MeshQuality::Low, 0);
-    ASSERT_TRUE(mesh.Error.empty()) << mesh.Error;
+    ASSERT_TRUE(mesh.Ok()) << mesh.Message();
     EXPECT_GE(mesh.Indices.size(), 12u);
     EXPECT_LT(mesh.Vertices.size() / 3, size_t{200'000});
     m.Height = 2000;
     m.Diameter = 5;
     mesh = Services::SdfLoftService().Generate(m, MeshQuality::Low, 0);
-    EXPECT_NE(mesh.Error.find("too large"), std::string::npos) << mesh.Error;
+    EXPECT_NE(mesh.Message().find("too large"), std::string::npos) << mesh.Message();
     EXPECT_TRUE(mesh.Indices.empty());
 }
