@@ -17,7 +17,8 @@ else()
   set(KELMORA_BOOST kelmora_boost_headers)
 endif()
 
-kelmora_subsystem(platform DEPS kelmora_model nlohmann_json::nlohmann_json ${KELMORA_BOOST})
+# The window host is a library of its own: only it sees GTK and WebKit.
+kelmora_subsystem(platform EXCLUDE "/src/platform/host/" DEPS kelmora_model nlohmann_json::nlohmann_json ${KELMORA_BOOST})
 target_compile_definitions(kelmora_platform PUBLIC BOOST_ASIO_NO_DEPRECATED)
 
 kelmora_subsystem(app DEPS kelmora_core kelmora_platform)
@@ -31,22 +32,37 @@ include(cmake/TestSupport.cmake)
 include(cmake/WidgetHost.cmake)
 include(cmake/EditorHost.cmake)
 
-add_executable(kelmora ${CMAKE_SOURCE_DIR}/src/main.cpp)
-target_link_libraries(kelmora PRIVATE kelmora_main_window kelmora_workflow kelmora_editors kelmora_pottery
-  kelmora_viewer_bridge kelmora_app kelmora_platform kelmora_core)
-target_compile_definitions(kelmora PRIVATE KELMORA_WEB_DIST="${CMAKE_SOURCE_DIR}/web/dist")
-kelmora_warnings(kelmora)
-
-# The desktop window is built only where WebKitGTK is installed; otherwise kelmora runs in browser mode.
+# The window host: the browser host always, the GTK window where WebKitGTK is installed
+# (scripts/packages.extra installs it); without a display the program falls back to the browser.
+add_library(kelmora_host STATIC ${CMAKE_SOURCE_DIR}/src/platform/host/BrowserHost.cpp
+  ${CMAKE_SOURCE_DIR}/src/platform/host/HostFactory.cpp)
+target_link_libraries(kelmora_host PUBLIC kelmora_platform)
+kelmora_warnings(kelmora_host)
 find_package(PkgConfig QUIET)
 if(PkgConfig_FOUND)
   pkg_check_modules(KELMORA_WEBKIT QUIET IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
 endif()
 if(KELMORA_WEBKIT_FOUND)
-  target_sources(kelmora PRIVATE ${CMAKE_SOURCE_DIR}/src/WindowHost.cpp)
-  target_link_libraries(kelmora PRIVATE PkgConfig::KELMORA_WEBKIT)
-  target_compile_definitions(kelmora PRIVATE KELMORA_HAVE_WINDOW=1)
+  target_sources(kelmora_host PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/host/gtk/GtkHost.cpp)
+  target_link_libraries(kelmora_host PRIVATE PkgConfig::KELMORA_WEBKIT)
+  target_compile_definitions(kelmora_host PRIVATE KELMORA_HAVE_WINDOW=1)
+  set(KELMORA_HAVE_WINDOW ON)
+else()
+  message(STATUS "WebKitGTK not found: kelmora runs in browser mode only")
 endif()
+
+# The agreement text ships with the program; the build refuses to go on without it.
+set(KELMORA_RESOURCES ${CMAKE_SOURCE_DIR}/resources)
+if(NOT EXISTS ${KELMORA_RESOURCES}/Agreement.txt)
+  message(FATAL_ERROR "resources/Agreement.txt (the licence agreement) is missing")
+endif()
+target_compile_definitions(kelmora_app PUBLIC KELMORA_RESOURCES_DIR="${KELMORA_RESOURCES}")
+
+add_executable(kelmora ${CMAKE_SOURCE_DIR}/src/main.cpp)
+target_link_libraries(kelmora PRIVATE kelmora_main_window kelmora_workflow kelmora_editors kelmora_pottery
+  kelmora_viewer_bridge kelmora_app kelmora_host kelmora_platform kelmora_core)
+target_compile_definitions(kelmora PRIVATE KELMORA_WEB_DIST="${CMAKE_SOURCE_DIR}/web/dist")
+kelmora_warnings(kelmora)
 
 # The platform benchmark needs the platform library; bench targets are made after this file, so link it at the end.
 function(kelmora_link_platform_bench)

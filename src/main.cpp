@@ -1,7 +1,14 @@
-// kelmora: starts the interface runtime, serves the page and shows it in a window or a browser.
+// kelmora: builds the services, serves the page and shows it in the desktop window, or in a
+// browser when asked to or when there is no display.
+#include "app/AppStartup.h"
+#include "app/AppWindow.h"
+#include "app/StartupTrace.h"
+#include "app/settings/Preferences.h"
+#include "main_window/AppRoot.h"
 #include "platform/PageServer.h"
 #include "platform/Shell.h"
 #include "platform/Ui.h"
+#include "platform/host/Host.h"
 
 #include <boost/asio/signal_set.hpp>
 
@@ -9,21 +16,16 @@
 #include <iostream>
 #include <string>
 
-#ifdef KELMORA_HAVE_WINDOW
-namespace Kelmora::Platform {
-int RunWindow(const std::string& address, Dispatcher& dispatcher, std::function<void()> onClosed);
-}
-#endif
-
 namespace {
 void Usage() {
     std::cout << "Usage: kelmora [--browser] [--port N]\n"
                  "  --browser   serve the page to a browser and print its address (no window)\n"
                  "  --port N    listen on port N of 127.0.0.1 (default: a free port)\n";
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv) {
+    using namespace Kelmora;
     using namespace Kelmora::Platform;
     bool browser = false;
     int port = 0;
@@ -47,15 +49,21 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-#ifndef KELMORA_HAVE_WINDOW
-    browser = true;
-#endif
 
     std::string assets = KELMORA_WEB_DIST;
     if (const char* env = std::getenv("KELMORA_WEB_DIST"); env && *env) assets = env;
 
+    auto prefs = std::make_shared<Services::FilePreferences>(Services::FilePreferences::DefaultPath());
+    // The window's toolkit starts on the main thread, before anything else runs.
+    std::unique_ptr<Host> host = CreateHost(browser, AppWindow::Options(prefs));
+
     Dispatcher dispatcher;
     Shell shell(dispatcher);
+    AppStartupOptions options;
+    options.Prefs = prefs;
+    options.Host = host.get();
+    AppStartup::CreateApp(shell.Services(), dispatcher, options);
+
     PageServer server(dispatcher, shell.Hub(), {assets, static_cast<std::uint16_t>(port), {}, ScriptBridge::MaxMessageBytes});
     try {
         server.Start();
@@ -63,7 +71,9 @@ int main(int argc, char** argv) {
         std::cerr << "kelmora: " << e.what() << '\n';
         return 1;
     }
-    shell.StartRoot();
+    // The page's token never reaches the trace file.
+    if (auto at = server.Address().find("?t="); at != std::string::npos) StartupTrace::Redact(server.Address().substr(at + 3));
+    shell.StartRoot<Components::App>();
 
     asio::signal_set signals(dispatcher.Context(), SIGINT, SIGTERM);
     auto stop = [&] {
@@ -71,24 +81,11 @@ int main(int argc, char** argv) {
         shell.Shutdown();
         dispatcher.Stop();
     };
+    // Ctrl-C or a stop request closes the window as the user would (its geometry is saved).
     signals.async_wait([&](const boost::system::error_code& ec, int) {
-        if (!ec) stop();
+        if (!ec) host->Quit();
     });
-
-    if (browser) {
-        std::cout << "Kelmora is running at " << server.Address() << std::endl;
-        std::cout << "Open this address in a browser; press Ctrl-C to stop." << std::endl;
-        dispatcher.Run();
-    } else {
-#ifdef KELMORA_HAVE_WINDOW
-        int rc = RunWindow(server.Address(), dispatcher, stop);
-        if (rc < 0) {
-            // No display after all: fall back to the browser mode.
-            std::cout << "Kelmora is running at " << server.Address() << std::endl;
-            dispatcher.Run();
-        }
-#endif
-    }
+    int rc = host->Run(server.Address(), dispatcher, stop);
     signals.cancel();
-    return 0;
+    return rc;
 }

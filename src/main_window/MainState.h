@@ -137,6 +137,13 @@ struct MainState {
     std::string potteryPerformanceLevel = TableKeys::PerformanceBalanced;
     std::string scaleHoldTarget;
 
+    // Application shell: initialisation done, the settings dialog's message line and what it
+    // closed on opening (restored when it closes).
+    bool initialized = false;
+    std::optional<std::string> settingsMessage;
+    bool settingsMessageIsError = false;
+    bool settingsOpenedInPottery = false, settingsOpenedWithDock = false, settingsOpenedWithGraphEditor = false;
+
     // Reference mesh shown beside the design.
     bool templateLoaded = false;
     bool templateVisible = true;

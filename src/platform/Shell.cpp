@@ -10,16 +10,6 @@ Shell::Shell(Dispatcher& dispatcher)
 
 Shell::~Shell() { Shutdown(); }
 
-void Shell::StartRoot() { StartRoot<MinimalRoot>(); }
-
 void Shell::Shutdown() { renderer_.DisposeRoot(); }
-
-void MinimalRoot::BuildRenderTree(RenderTreeBuilder& b) {
-    b.OpenElement("main");
-    b.AddAttribute("class", "kel-minimal");
-    b.Element("h1", [&] { b.AddContent("Kelmora"); });
-    b.Element("p", [&] { b.AddContent("Design ceramic vessels for clay 3D printers."); });
-    b.CloseElement();
-}
 
 } // namespace Kelmora::Platform

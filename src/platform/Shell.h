@@ -18,9 +18,7 @@ public:
     ScriptBridge& Bridge() { return *bridge_; }
     PageHub& Hub() { return hub_; }
 
-    // Starts the program's root component.
-    void StartRoot();
-    // Starts another root (the test host's).
+    // Starts the root component (the program's, or the test host's).
     template <class T>
     void StartRoot() {
         renderer_.SetRoot<T>();
@@ -34,12 +32,6 @@ private:
     std::shared_ptr<ScriptBridge> bridge_;
     Renderer renderer_;
     PageHub hub_;
-};
-
-// The stand-in main window until the real one replaces it.
-class MinimalRoot : public Component {
-protected:
-    void BuildRenderTree(RenderTreeBuilder& b) override;
 };
 
 } // namespace Kelmora::Platform

@@ -1,7 +1,8 @@
 // Starts a real `kelmora --browser` (or the test host, which serves the hidden test root) and Debian's
 // chromium through playwright-core.
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -67,8 +68,10 @@ export function startEditorHost(extraEnv = {}) {
 }
 
 function startServer(bin, extraEnv) {
+  // Each run keeps its settings, preferences and files in a folder of its own.
+  const home = mkdtempSync(join(tmpdir(), 'kelmora-web-test-'));
   const proc = spawn(bin, ['--browser', '--port', '0'], {
-    env: { ...process.env, KELMORA_WEB_DIST: join(web, 'dist'), ...extraEnv },
+    env: { ...process.env, KELMORA_WEB_DIST: join(web, 'dist'), KELMORA_HOME: home, ...extraEnv },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderr = '';
@@ -89,7 +92,7 @@ function startServer(bin, extraEnv) {
           proc.once('exit', (code) => { clearTimeout(kill); done(code); });
           proc.kill('SIGINT');
         });
-        resolvePromise({ url: m[1], port: Number(m[2]), token: m[3], proc, stop, stderr: () => stderr });
+        resolvePromise({ url: m[1], port: Number(m[2]), token: m[3], proc, stop, home, stderr: () => stderr });
       }
     });
     proc.once('exit', (code) => { clearTimeout(timer); reject(new Error(`${bin} exited with ${code}: ${stderr}`)); });

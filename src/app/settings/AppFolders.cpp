@@ -1,0 +1,64 @@
+#include "app/settings/AppFolders.h"
+
+#include "files/UserFolders.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <system_error>
+
+namespace Kelmora::Services::AppFolders {
+namespace {
+
+template <class R>
+std::optional<std::filesystem::path> PathOf(const R& r) {
+    if (!r) return std::nullopt;
+    return *r;
+}
+
+std::filesystem::path App(const std::filesystem::path& base) {
+    return base / std::string(UserFolders::ApplicationFolderName);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> UserFolder() {
+    auto docs = PathOf(UserFolders::DocumentsFolder());
+    if (!docs) return std::nullopt;
+    return App(*docs);
+}
+
+std::optional<std::filesystem::path> DataBaseFolder() { return PathOf(UserFolders::DataFolder()); }
+
+std::optional<std::filesystem::path> DataFolder() {
+    auto data = DataBaseFolder();
+    if (!data) return std::nullopt;
+    return App(*data);
+}
+
+std::optional<std::filesystem::path> ConfigFolder() {
+    auto config = PathOf(UserFolders::ConfigFolder());
+    if (!config) return std::nullopt;
+    return App(*config);
+}
+
+std::optional<std::filesystem::path> PrivateTempFolder() {
+    std::error_code ec;
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    if (ec || tmp.empty()) tmp = "/tmp";
+    const uid_t uid = ::getuid();
+    std::filesystem::path folder = tmp / ("kelmora-" + std::to_string(uid));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return std::nullopt;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != uid || (st.st_mode & 0077) != 0) return std::nullopt;
+    return folder;
+}
+
+std::optional<std::filesystem::path> OrPrivateTemp(std::optional<std::filesystem::path> folder) {
+    if (folder) return folder;
+    return PrivateTempFolder();
+}
+
+}  // namespace Kelmora::Services::AppFolders

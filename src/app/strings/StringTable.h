@@ -1,0 +1,24 @@
+#pragma once
+// The interface texts: one table per language (StringsEn.cpp, StringsDe.cpp, StringsFr.cpp,
+// StringsEs.cpp), each a list of key and text. To add a text, add its key with its text to all
+// four tables; a test checks that every table has every key of the English one and no other,
+// that no text is empty or carries a marker of unfinished work, and that the {0} {1} ... slots
+// of each text are the same in every language.
+#include <span>
+#include <string_view>
+
+namespace Kelmora::Services {
+
+struct StringEntry {
+    std::string_view Key;
+    std::string_view Text;
+};
+
+using StringTable = std::span<const StringEntry>;
+
+StringTable EnglishStrings();
+StringTable GermanStrings();
+StringTable FrenchStrings();
+StringTable SpanishStrings();
+
+}  // namespace Kelmora::Services

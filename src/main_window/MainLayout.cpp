@@ -1,0 +1,59 @@
+// The main component's lifecycle: first render, disposal, and the service-event re-renders.
+#include "main_window/MainLayout.h"
+
+#include "app/LocalizationService.h"
+#include "app/StartupTrace.h"
+#include "app/settings/AppSettingsService.h"
+
+namespace Kelmora::Components::Layout {
+
+std::string MainLayout::T(std::string_view key) const {
+    return Loc ? std::string(Loc->Text(key)) : std::string(key);
+}
+
+Platform::Task<void> MainLayout::OnAfterRenderAsync(bool firstRender) {
+    if (!firstRender) co_return;
+    StartupTrace::Log("Main window: first render shown");
+    co_await LoadAndCheckEula();
+    // The splash goes by itself; nothing waits for it.
+    InvokeAsync([this]() -> Platform::Task<void> {
+        co_await ScheduleSplashDismiss(GetDispatcher(), State.overlays, [this] { StateHasChanged(); });
+    });
+    co_await ApplyUiTextScaleAsync();
+}
+
+void MainLayout::Dispose() {
+    if (Loc && cultureSub_) Loc->CultureChanged.Disconnect(cultureSub_);
+    if (AppSettings && settingsSub_) AppSettings->Changed.Disconnect(settingsSub_);
+    cultureSub_ = settingsSub_ = 0;
+}
+
+void MainLayout::SetLanguage(const std::string& code) {
+    Loc->SetCulture(code);
+    CloseAllMenus();
+}
+
+void MainLayout::HandleCultureChanged() {
+    InvokeAsync([this] { StateHasChanged(); });
+}
+
+void MainLayout::HandleAppSettingsChanged() {
+    InvokeAsync([this] { StateHasChanged(); });
+}
+
+void MainLayout::CloseAllMenus() {
+    State.fileMenuOpen = State.editMenuOpen = State.viewMenuOpen = State.toolsMenuOpen = State.helpMenuOpen = false;
+    State.viewPickerOpen = false;
+}
+
+void MainLayout::OpenInfoModal(std::string title, std::string body, bool flag) {
+    dialogs_->OpenInfoModal(std::move(title), std::move(body), flag);
+}
+
+Platform::Task<void> MainLayout::TogglePotteryMode() {
+    if (!State.potteryModeOn && State.model.Mode != Models::ModelingMode::Revolution) co_return;
+    State.potteryModeOn = !State.potteryModeOn;
+    StateHasChanged();
+}
+
+}  // namespace Kelmora::Components::Layout

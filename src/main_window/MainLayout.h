@@ -1,0 +1,112 @@
+#pragma once
+// The main component: the only child of the root. It owns the window's state (MainState) and
+// holds the commands; its regions are child components that read State and raise commands.
+//
+// Files: MainLayout.cpp (lifecycle, first render, events), MainLayoutInit.cpp (initialisation),
+// MainLayoutRender.cpp (the render tree), MainLayoutLanguage.cpp, MainLayoutSettings.cpp,
+// MainLayoutAgreement.cpp. Services come from the provider that AppStartup fills; MainLayout
+// resolves them once in OnInitialized and keeps them in the pointers below.
+#include "main_window/Frame.h"
+#include "main_window/MainState.h"
+#include "main_window/dialogs/Dialogs.h"
+#include "platform/Ui.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Kelmora {
+struct HostAccess;
+}
+namespace Kelmora::Services {
+class AppSettingsService;
+class LocalizationService;
+class ModelingService;
+class TextureService;
+class PrinterConfigService;
+class LibraryService;
+}  // namespace Kelmora::Services
+
+namespace Kelmora::Components::Layout {
+
+// The name of the design the program starts with.
+inline constexpr std::string_view StartupModelName = "First vessel";
+
+class MainLayout : public Platform::Component {
+public:
+    MainState State;
+
+    // Services (set in OnInitialized; never null afterwards).
+    Services::AppSettingsService* AppSettings = nullptr;
+    Services::LocalizationService* Loc = nullptr;
+    Services::ModelingService* Modeling = nullptr;
+    Services::TextureService* Textures = nullptr;
+    Services::PrinterConfigService* PrinterConfigs = nullptr;
+    Services::LibraryService* Library = nullptr;
+    HostAccess* Host = nullptr;
+
+    // Where the agreement text is read from (tests point it elsewhere).
+    std::filesystem::path AgreementPath;
+    // The dialogs port (information, confirmations, prompts) over State.dialogs.
+    Dialogs& DialogsPort() { return *dialogs_; }
+
+    // Languages.
+    void SetLanguage(const std::string& code);
+    void HandleCultureChanged();
+
+    // Library.
+    Platform::Task<void> ReloadLibraryAsync();
+
+    // Menus (the menu bar fills these in).
+    void CloseAllMenus();
+    void OpenInfoModal(std::string title, std::string body, bool flag);
+
+    // Pottery mode: entered only for a revolution design.
+    Platform::Task<void> TogglePotteryMode();
+
+    // Settings dialog, text scale and experimental switches.
+    Platform::Task<void> HelpSettings();
+    Platform::Task<void> CloseSettingsModal();
+    void SaveSettingsToFile();
+    static double ParseDouble(const Platform::ChangeEventArgs& e, double fallback);
+    static std::optional<double> ParseInvariant(std::string_view text);
+    void OnExperimentalPrinterSimChanged(const Platform::ChangeEventArgs& e);
+    void OnExperimentalMultiLoftChanged(const Platform::ChangeEventArgs& e);
+    void OnExperimentalVantrelImportChanged(const Platform::ChangeEventArgs& e);
+    void OnExperimentalPotteryChanged(const Platform::ChangeEventArgs& e);
+    std::vector<std::string> AutoEnableExperimentalsForLoadedModel(const Models::CeramicModel& model);
+    void NotifyAutoEnabledExperimentals(const std::vector<std::string>& features, const std::string& sourceName);
+    void HandleAppSettingsChanged();
+    Platform::Task<void> ApplyUiTextScaleAsync();
+    Platform::Task<void> OnUiTextScaleChanged(const Platform::ChangeEventArgs& e);
+    Platform::Task<void> SetUiTextScalePreset(double value);
+    static std::string UiTextScaleArgument(double scale);
+
+    // End-user agreement.
+    Platform::Task<void> LoadAndCheckEula();
+    void AcceptEula();
+    Platform::Task<void> DeclineEula();
+
+    // Texts in the interface language.
+    std::string T(std::string_view key) const;
+
+protected:
+    void OnInitialized() override;
+    Platform::Task<void> OnInitializedAsync() override;
+    Platform::Task<void> OnAfterRenderAsync(bool firstRender) override;
+    void Dispose() override;
+    void BuildRenderTree(Platform::RenderTreeBuilder& b) override;
+
+private:
+    void ReportSettingsLoadIssue();
+    // The hooks through which the frame draws the regions the shell provides.
+    FrameHooks Hooks();
+    void RenderShellMenu(Platform::RenderTreeBuilder& b);
+    std::unique_ptr<Dialogs> dialogs_;
+    std::uint64_t cultureSub_ = 0;
+    std::uint64_t settingsSub_ = 0;
+};
+
+}  // namespace Kelmora::Components::Layout

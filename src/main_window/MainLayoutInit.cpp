@@ -1,0 +1,66 @@
+// The main component's initialisation: the starting design with the user's defaults, the option
+// lists and printer presets, the language and settings subscriptions, and the library listing.
+#include "app/AppStartup.h"
+#include "app/LocalizationService.h"
+#include "app/settings/AppSettingsService.h"
+#include "files/ModelLibrary.h"
+#include "main_window/MainLayout.h"
+#include "meshing/ModelingService.h"
+#include "printing/PrinterConfigService.h"
+#include "texturing/TextureService.h"
+#include "app/Agreement.h"
+
+namespace Kelmora::Components::Layout {
+
+void MainLayout::OnInitialized() {
+    AppSettings = &Service<Services::AppSettingsService>();
+    Loc = &Service<Services::LocalizationService>();
+    Modeling = &Service<Services::ModelingService>();
+    Textures = &Service<Services::TextureService>();
+    PrinterConfigs = &Service<Services::PrinterConfigService>();
+    Library = TryService<Services::LibraryService>();
+    Host = TryService<HostAccess>();
+    if (AgreementPath.empty()) AgreementPath = Services::Agreement::DefaultPath();
+    dialogs_ = std::make_unique<Dialogs>(GetDispatcher(), State.dialogs, [this] { StateHasChanged(); }, [this] { CloseAllMenus(); });
+}
+
+Platform::Task<void> MainLayout::OnInitializedAsync() {
+    State.model = Modeling->CreateNewModel(std::string(StartupModelName));
+    AppSettings->ApplyDefaultsToNewModel(&State.model);
+    State.textures1D = Textures->Get1DTextures();
+    State.textures2D = Textures->Get2DTextures();
+    State.printerPresets = PrinterConfigs->GetPresets();
+    if (!State.printerPresets.empty()) State.printerConfig = State.printerPresets.front();
+    State.exportQuality = AppSettings->DefaultExportQuality();
+    State.surfaceColorHex = AppSettings->DefaultSurfaceColorHex();
+    cultureSub_ = Loc->CultureChanged.Connect([this] { HandleCultureChanged(); });
+    settingsSub_ = AppSettings->Changed.Connect([this] { HandleAppSettingsChanged(); });
+    ReportSettingsLoadIssue();
+    co_await ReloadLibraryAsync();
+    State.initialized = true;
+}
+
+Platform::Task<void> MainLayout::ReloadLibraryAsync() {
+    std::vector<Services::LibraryEntry> entries;
+    if (Library) {
+        const Services::LibraryService* lib = Library;
+        try {
+            std::function<Services::LibraryListing()> list = [lib] { return lib->LoadAllAsync(); };
+            auto listing = co_await GetDispatcher().RunWorker(std::move(list));
+            entries = std::move(listing.Entries);
+        } catch (...) {
+            entries.clear();
+        }
+    }
+    State.libraryEntries = std::move(entries);
+    StateHasChanged();
+}
+
+void MainLayout::ReportSettingsLoadIssue() {
+    const Services::SettingsLoadIssue& issue = AppSettings->LoadIssue();
+    using K = Services::SettingsLoadIssue::Kind;
+    if (issue.What == K::Unreadable) State.statusText = Loc->Format("status.settingsUnreadable", {issue.Detail});
+    else if (issue.What == K::OddValues) State.statusText = Loc->Format("status.settingsOddValues", {issue.Detail});
+}
+
+}  // namespace Kelmora::Components::Layout

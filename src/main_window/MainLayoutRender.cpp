@@ -1,0 +1,71 @@
+// The main window's render tree: the frame, with the regions that the shell draws itself (the
+// language entries and the help button until the menu bar has them, the help viewer).
+#include "app/Agreement.h"
+#include "app/LocalizationService.h"
+#include "main_window/HelpInfo.h"
+#include "main_window/MainIds.h"
+#include "main_window/MainLayout.h"
+
+namespace Kelmora::Components::Layout {
+
+void MainLayout::BuildRenderTree(Platform::RenderTreeBuilder& b) { RenderFrame(b, State, *dialogs_, Hooks()); }
+
+FrameHooks MainLayout::Hooks() {
+    FrameHooks h;
+    h.MenuBar = [this](Platform::RenderTreeBuilder& b) { RenderShellMenu(b); };
+    h.CloseAllMenus = [this] { CloseAllMenus(); };
+    h.AcceptEula = [this]() -> Platform::Task<void> {
+        AcceptEula();
+        co_return;
+    };
+    h.DeclineEula = [this]() -> Platform::Task<void> { co_await DeclineEula(); };
+    h.Agreement.Heading = T("eula.title");
+    h.Agreement.CheckBox = T("eula.checkbox");
+    h.Agreement.Decline = T("eula.decline");
+    h.Agreement.Accept = T("eula.accept");
+    h.Splash.VersionLabel = T("app.versionLabel");
+    h.Splash.Version = std::string(Services::Agreement::AppVersion);
+    h.Splash.Tagline = T("app.tagline");
+    h.DecimalSeparator = Loc->Culture().DecimalSeparator;
+    return h;
+}
+
+void MainLayout::RenderShellMenu(Platform::RenderTreeBuilder& b) {
+    using Services::LocalizationService;
+    b.OpenElement("div");
+    b.AddAttribute("id", Ids::LanguageMenu);
+    b.AddAttribute("class", "menu language-menu");
+    b.AddAttribute("role", "group");
+    b.AddAttribute("aria-label", T("language.menu"));
+    const std::string current = Loc->CurrentCulture();
+    for (const auto& lang : Loc->Available()) {
+        const bool on = LocalizationService::IsCurrentEntry(lang.Code, current);
+        b.OpenElement("button");
+        b.AddAttribute("type", "button");
+        b.AddAttribute("id", std::string(Ids::LanguageEntryPrefix) + lang.Code);
+        b.AddAttribute("class", on ? "menu-item language-item language-item-current" : "menu-item language-item");
+        b.AddAttribute("lang", lang.Code);
+        b.AddAttribute("aria-pressed", on ? "true" : "false");
+        b.OnClick([this, code = lang.Code] { SetLanguage(code); });
+        b.Element("span", [&] {
+            b.AddAttribute("class", "menu-check");
+            b.AddAttribute("aria-hidden", "true");
+            b.AddContent(on ? "✓" : "");
+        });
+        b.AddContent(lang.DisplayName);
+        b.CloseElement();
+    }
+    b.CloseElement();
+    b.OpenElement("button");
+    b.AddAttribute("type", "button");
+    b.AddAttribute("id", Ids::HelpButton);
+    b.AddAttribute("class", "menu-item");
+    b.OnClick([this] {
+        CloseAllMenus();
+        State.helpViewerVisible = true;
+    });
+    b.AddContent(T("help.title"));
+    b.CloseElement();
+}
+
+}  // namespace Kelmora::Components::Layout

@@ -1,0 +1,56 @@
+#pragma once
+// What shows the page: the desktop window (GTK with a web view) or any browser. The program asks
+// the host for the window's geometry, to quit and what kind it is; later the native file dialogs
+// come through here too. The host runs the interface dispatcher until the program ends.
+#include "platform/Dispatcher.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Kelmora::Platform {
+
+// Device-independent points.
+struct WindowGeometry {
+    double X = 100, Y = 50, Width = 1400, Height = 900;
+    friend bool operator==(const WindowGeometry&, const WindowGeometry&) = default;
+};
+
+enum class HostKind { Browser, DesktopWindow };
+
+// How the program wants its window; the callbacks run on the host's own thread.
+struct WindowOptions {
+    std::string Title = "Kelmora";
+    WindowGeometry Default;
+    // The geometry to open with (the saved one when it is sane); none keeps the default.
+    std::function<std::optional<WindowGeometry>()> Restore;
+    // The window's size changed, and the window is going away (closed by the user or by Quit).
+    std::function<void(const WindowGeometry&)> OnSizeChanged;
+    std::function<void(const WindowGeometry&)> OnDestroying;
+    // Steps of the window's opening (the start-up trace).
+    std::function<void(std::string_view step)> Trace;
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+    virtual HostKind Kind() const = 0;
+    bool IsDesktopHost() const { return Kind() == HostKind::DesktopWindow; }
+
+    // Shows the page at address and runs the dispatcher until the program ends (Quit, the window
+    // closed, or stop from a signal). stopRuntime is posted to the dispatcher before it ends.
+    virtual int Run(const std::string& address, Dispatcher& dispatcher, std::function<void()> stopRuntime) = 0;
+    // Ends the program: the window closes as if the user closed it (its geometry is saved).
+    // Callable from any thread.
+    virtual void Quit() = 0;
+    // The window's current geometry; none in the browser.
+    virtual std::optional<WindowGeometry> Geometry() const { return std::nullopt; }
+};
+
+// The desktop window when it is built and a display is there, the browser host otherwise
+// (and always when browserOnly). The window's toolkit is started here, on the main thread.
+std::unique_ptr<Host> CreateHost(bool browserOnly, WindowOptions options);
+
+}  // namespace Kelmora::Platform
