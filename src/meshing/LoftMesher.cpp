@@ -9,6 +9,7 @@
 #include "meshing/LayerResampling.h"
 #include "model/Numeric.h"
 #include "model/SeededRandom.h"
+#include "model/WallRules.h"
 
 namespace Kelmora::Services::Loft {
 
@@ -172,7 +173,7 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
 
     // Inner wall: each ring shrunk towards its centre by the wall thickness;
     // rings below the floor collapse to their centre.
-    const double wall = std::max(0.1, model.WallThickness);
+    const double wall = Models::BuiltWallMm(model);
     const double floorY = ringY[0] + std::max(0.0, model.BottomThickness);
     auto innerFactor = [&](int64_t r, int64_t p, double& dx, double& dz) {
         const double* v = verts.data() + 3 * (r * P + p);

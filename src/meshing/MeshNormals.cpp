@@ -6,6 +6,7 @@
 #include "meshing/MeshResult.h"
 #include "meshing/ProfileInterpolation.h"
 #include "meshing/RevolutionLayout.h"
+#include "model/WallRules.h"
 
 namespace Kelmora::Services {
 
@@ -55,7 +56,7 @@ std::vector<double> ComputeAnalyticalNormals(const Models::CeramicModel& model, 
     const double H = std::max(1.0, model.Height * model.ScaleY * model.ScaleUniform);
     const double R = (model.Diameter > 0 ? model.Diameter : 80.0) / 2.0;
     const double meanScale = (model.ScaleX * model.ScaleUniform + model.ScaleZ * model.ScaleUniform) / 2.0;
-    const double wall = std::max(0.1, model.WallThickness);
+    const double wall = Models::BuiltWallMm(model);
     const double bottom = std::max(0.0, model.BottomThickness);
     std::vector<InnerProfileSample> inner;
     const int j0 = ComputeInnerProfile(samples, H, R, meanScale, wall, bottom, model.OpenTop, inner);

@@ -8,6 +8,7 @@
 #include "meshing/PotteryToolShapes.h"
 #include "model/Numeric.h"
 #include "model/Parallel.h"
+#include "model/WallRules.h"
 
 namespace Kelmora::Services::PotteryMarks {
 
@@ -237,7 +238,7 @@ void ApplyPotteryVertexMarksInPlace(std::vector<double>& vertices, const Models:
     if (marks.empty()) return;
 
     const BucketGrid grid = BuildGrid(marks, rEst, H);
-    const double wall = model.WallThickness > 0 ? model.WallThickness : 0.0;  // also NaN
+    const double wall = Models::MarkedWallMm(model);
     const double maxIn = std::max(0.5, 0.8 * wall);
     const double maxOut = 1.5 * wall;
     const double snapStrength = Clamp01(model.PotteryStampSnapStrength);

@@ -8,6 +8,7 @@
 #include "meshing/RevolutionOpenings.h"
 #include "model/Numeric.h"
 #include "model/OutputBuffers.h"
+#include "model/WallRules.h"
 
 namespace Kelmora::Services {
 
@@ -324,7 +325,7 @@ void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQualit
     layout.Radius = R;
     layout.ScaleX = sx;
     layout.ScaleZ = sz;
-    layout.Wall = std::max(0.1, model.WallThickness);
+    layout.Wall = Models::BuiltWallMm(model);
     layout.Bottom = std::max(0.0, model.BottomThickness);
     layout.Effect = model.SurfaceEffect ? &*model.SurfaceEffect : nullptr;
 

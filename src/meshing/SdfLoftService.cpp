@@ -12,6 +12,7 @@
 #include "model/Numeric.h"
 #include "model/OutputBuffers.h"
 #include "model/Parallel.h"
+#include "model/WallRules.h"
 
 namespace Kelmora::Services {
 
@@ -703,7 +704,7 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         const double dy = 1.1 * H / std::max(1, ny - 1);
         const double x0 = -1.15 * R, y0 = -0.05 * H, z0 = -1.15 * R;
 
-        double wall = std::max(model.WallThickness, 0.5);
+        double wall = Models::FieldWallMm(model);
         const double floorMm = std::max(model.BottomThickness, 0.0);
         if (model.ClosedSolid && wall < 1.5 * dx) wall = 1.5 * dx;
         if (!std::isfinite(wall) || !std::isfinite(floorMm)) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/BuildPlate.h"
+#include "model/WallRules.h"
 
 namespace Kelmora::Services {
 
@@ -54,7 +55,7 @@ std::vector<PrintabilityIssue> PrintabilityCheck::Check(const Models::CeramicMod
     const NumberCulture& c = culture_;
     using namespace PrintabilityFormats;
     // A NaN wall stays NaN and fails every comparison below.
-    const double wall = std::isnan(m.WallThickness) ? m.WallThickness : std::max(0.0, m.WallThickness);
+    const double wall = Models::CheckedWallMm(m);
     const bool clayFamily = family == PrinterFamily::Clay;
 
     // 1. Wall below the family minimum.

@@ -9,6 +9,7 @@
 #include "model/SeededRandom.h"
 #include "texturing/EffectMath.h"
 #include "texturing/SurfaceEffectSampler.h"
+#include "model/WallRules.h"
 
 namespace Kelmora::Services {
 
@@ -54,7 +55,7 @@ ReliefShaping ReliefShaping::Prepare(const SurfaceEffectSettings& s, const Ceram
     p.W = std::max(s.Width / 100.0, 0.001);
     p.Soft = Clamp(s.EdgeSoftness, 0.0, 1.0);
     p.Noise = Clamp(s.BorderNoise, 0.0, 1.0);
-    p.MaxIn = SurfaceEffectService::MaxInwardCarveMm(model);
+    p.MaxIn = Models::MaxInwardCarveMm(model);
     return p;
 }
 
@@ -161,7 +162,7 @@ void SurfaceEffectService::ApplyStrip(std::vector<double>& vertices, const Surfa
                                       const CeramicModel& model, size_t count) const {
     if (!(ModelHeight(model) > 0)) return;
     double period = std::max(s.StripWidth + s.StripGap, 0.5);
-    double depth = std::min(s.StripDepth, MaxInwardCarveMm(model));
+    double depth = std::min(s.StripDepth, Models::MaxInwardCarveMm(model));
     double width = s.StripWidth;
     bool diagonal = s.StripDiagonal;
 
@@ -199,11 +200,6 @@ void SurfaceEffectService::ApplyLowPoly(std::vector<double>& vertices, const Sur
 
 // ---------------------------------------------------------------------------
 // Building blocks.
-
-double SurfaceEffectService::MaxInwardCarveMm(const CeramicModel& model) {
-    if (model.ClosedSolid && model.WallThickness > 0) return std::max(0.8 * model.WallThickness, 0.4);
-    return std::numeric_limits<double>::infinity();
-}
 
 bool SurfaceEffectService::IsInUnhollowArea(double v, const SurfaceEffectSettings& s) {
     double range = Clamp(s.UnhollowRange, 0.0, 0.5);

@@ -137,7 +137,6 @@ private:
     void ApplyTessellation(std::vector<double>& vertices, const Models::SurfaceEffectSettings& settings,
                            const Models::CeramicModel& model, size_t count) const;
 
-    static double MaxInwardCarveMm(const Models::CeramicModel& model);
     static bool IsInUnhollowArea(double v, const Models::SurfaceEffectSettings& settings);
     static std::vector<double> GenerateSeeds(const Models::SurfaceEffectSettings& settings);
     static void FindNearestTwo(double u, double v, std::span<const double> seeds, double periodU, double borderNoise,

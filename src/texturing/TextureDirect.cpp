@@ -8,6 +8,7 @@
 #include "texturing/TextureGraphLink.h"
 #include "texturing/TextureScope.h"
 #include "texturing/TextureService.h"
+#include "model/WallRules.h"
 
 namespace Kelmora::Services {
 
@@ -17,9 +18,7 @@ std::vector<double> TextureService::ApplyTexture(std::vector<double> vertices, c
     const bool is2D = Is2DActive(texture);
     if (!is1D && !is2D) return vertices;
 
-    const double inwardLimit = model.ClosedSolid && model.WallThickness > 0
-                                   ? std::max(model.WallThickness * 0.8, 0.4)
-                                   : std::numeric_limits<double>::infinity();
+    const double inwardLimit = Models::MaxInwardCarveMm(model);
     std::shared_ptr<const TextureGraph> graph;
     if (is2D && IsGraphPreset(texture.Type2D)) graph = ResolveTextureGraph(texture);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "meshing/MeshChecks.h"
+#include "model/WallRules.h"
 
 using namespace Kelmora;
 using namespace Kelmora::Models;
@@ -357,4 +358,21 @@ TEST(SdfLoft, TallThinDesignMeshesOnACoarserGrid) {
     mesh = Services::SdfLoftService().Generate(m, MeshQuality::Low, 0);
     EXPECT_NE(mesh.Message().find("too large"), std::string::npos) << mesh.Message();
     EXPECT_TRUE(mesh.Indices.empty());
+}
+
+TEST(SdfLoft, NaNWallSamplesTheThinnestWall) {
+    // A closed solid with a NaN wall was refused as "not a finite number"; it
+    // now builds like the thinnest wall the field samples, as the other meshers do.
+    CeramicModel m = PrimitiveDesign();
+    m.ClosedSolid = true;
+    m.WallThickness = MinFieldWallMm;
+    auto thinnest = Services::SdfLoftService().Generate(m, MeshQuality::Low, 24);
+    ASSERT_TRUE(thinnest.Ok()) << thinnest.Message();
+    m.WallThickness = std::nan("");
+    auto nanWall = Services::SdfLoftService().Generate(m, MeshQuality::Low, 24);
+    ASSERT_TRUE(nanWall.Ok()) << nanWall.Message();
+    EXPECT_EQ(nanWall.Vertices, thinnest.Vertices);
+    EXPECT_EQ(nanWall.Indices, thinnest.Indices);
+    m.WallThickness = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(Services::SdfLoftService().Generate(m, MeshQuality::Low, 24).Kind(), Kelmora::ErrorKind::InvalidData);
 }

@@ -50,19 +50,6 @@ TEST(EffectDensity, TessellationTypes) {
         EXPECT_EQ(Access::IsTessellation(static_cast<SurfaceEffectType>(t)), t >= 4 && t <= 12) << t;
 }
 
-TEST(EffectInwardLimit, ByWallAndSolid) {
-    Models::CeramicModel m;
-    m.ClosedSolid = true;
-    m.WallThickness = 2.5;
-    EXPECT_DOUBLE_EQ(Access::MaxInwardCarveMm(m), 2.0);
-    m.WallThickness = 0.3;
-    EXPECT_DOUBLE_EQ(Access::MaxInwardCarveMm(m), 0.4);
-    m.WallThickness = 0;
-    EXPECT_EQ(Access::MaxInwardCarveMm(m), std::numeric_limits<double>::infinity());
-    m.WallThickness = 2.5;
-    m.ClosedSolid = false;
-    EXPECT_EQ(Access::MaxInwardCarveMm(m), std::numeric_limits<double>::infinity());
-}
 
 TEST(EffectUnhollow, Bands) {
     using A = Models::VoronoiUnhollowArea;

@@ -13,7 +13,6 @@ namespace Kelmora::Services {
 
 // Reaches the private building blocks of the service.
 struct SurfaceEffectServiceTestAccess {
-    static double MaxInwardCarveMm(const Models::CeramicModel& m) { return SurfaceEffectService::MaxInwardCarveMm(m); }
     static double Hash01(int32_t n) { return SurfaceEffectService::Hash01(n); }
     static double Wrap01(double x) { return SurfaceEffectService::Wrap01(x); }
     static int32_t CellsFromDensity(const Models::SurfaceEffectSettings& s) {
