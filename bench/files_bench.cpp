@@ -87,6 +87,23 @@ void BM_ObjWrite4M(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjWrite4M)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_ObjStream4M(benchmark::State& state) {
+    const MeshBuffers& m = BigMesh();
+    Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(0)));
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        Kelmora::Status s = ObjFile::WriteObjAscii(m.Positions, m.Indices, "bench", [&](std::span<const uint8_t> piece) {
+            bytes += piece.size();
+            benchmark::DoNotOptimize(piece.data());
+            return Kelmora::Status{};
+        });
+        benchmark::DoNotOptimize(s);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(BM_ObjStream4M)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_StlRead4M(benchmark::State& state) {
     const MeshBuffers& m = BigMesh();
     Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(0)));

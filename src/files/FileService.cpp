@@ -74,9 +74,9 @@ Status FileService::ExportStlAsync(const std::vector<double>& positions, const s
 
 Status FileService::ExportObjAsync(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                         const std::filesystem::path& path) const {
-    TextResult text = ObjFile::BuildObjAscii(positions, indices, path.stem().string());
-    if (!text) return text.TakeError();
-    return WriteFileAtomic(path, *text);
+    return WriteFileAtomicStreamed(path, [&](const ByteSink& sink) {
+        return ObjFile::WriteObjAscii(positions, indices, path.stem().string(), sink);
+    });
 }
 
 Status FileService::ExportGCodeAsync(std::string_view gcode, const std::filesystem::path& path) const {

@@ -1,9 +1,12 @@
 #include "files/ObjFile.h"
 
 #include "files/FileNames.h"
+#include "model/OutputBuffers.h"
 #include "model/Parallel.h"
 
 #include <algorithm>
+#include <bit>
+#include <memory>
 #include <charconv>
 #include <limits>
 #include <cmath>
@@ -209,44 +212,106 @@ MeshReadResult ObjFile::ParseObj(std::span<const uint8_t> data, size_t maxTriang
     return mesh;
 }
 
+namespace {
+
+// The position of vertex i as bit patterns, 0 and -0 alike.
+struct PositionKey {
+    uint64_t X, Y, Z;
+    bool operator==(const PositionKey&) const = default;
+};
+
+inline PositionKey KeyOf(const double* positions, size_t i) {
+    return {std::bit_cast<uint64_t>(positions[3 * i] + 0.0), std::bit_cast<uint64_t>(positions[3 * i + 1] + 0.0),
+            std::bit_cast<uint64_t>(positions[3 * i + 2] + 0.0)};
+}
+
+inline uint64_t HashOf(const PositionKey& k) {
+    uint64_t h = k.X * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29) ^ k.Y) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 31) ^ k.Z) * 0x94D049BB133111EBull;
+    return h ^ (h >> 32);
+}
+
+}  // namespace
+
 bool ObjFile::WeldPositions(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                             std::vector<double>& weldedPositions, std::vector<uint32_t>& weldedIndices) {
     const size_t count = positions.size() / 3;
     for (uint32_t i : indices)
         if (i >= count) return false;
-    // Positions that are not numbers have no order to sort by.
+    // Positions that are not numbers have no equality to weld by.
     for (size_t i = 0; i < 3 * count; ++i)
         if (!std::isfinite(positions[i])) return false;
-    // Used vertices sorted by position; equal positions (0 and -0 alike) get one number,
-    // numbered in the order of their first use so that the file reads in mesh order.
-    std::vector<uint32_t> order;
-    order.reserve(count);
-    std::vector<uint8_t> used(count, 0);
-    for (uint32_t i : indices) used[i] = 1;
-    for (size_t i = 0; i < count; ++i)
-        if (used[i]) order.push_back(static_cast<uint32_t>(i));
-    auto key = [&](uint32_t i, int c) { return positions[3 * size_t{i} + c] + 0.0; };
-    auto less = [&](uint32_t a, uint32_t b) {
-        for (int c = 0; c < 3; ++c) {
-            const double x = key(a, c), y = key(b, c);
-            if (x < y) return true;
-            if (y < x) return false;
-        }
-        return a < b;
-    };
-    auto same = [&](uint32_t a, uint32_t b) { return key(a, 0) == key(b, 0) && key(a, 1) == key(b, 1) && key(a, 2) == key(b, 2); };
-    std::sort(order.begin(), order.end(), less);
     constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
+    // Each used vertex's representative: the lowest-numbered used vertex at the
+    // same position. The positions are split by hash into parts, each with its
+    // own table, walked in vertex order, so the parts run in parallel and the
+    // first vertex met at a position is always the lowest.
     std::vector<uint32_t> representative(count, None);
-    for (size_t k = 0; k < order.size();) {
-        size_t e = k + 1;
-        while (e < order.size() && same(order[k], order[e])) ++e;
-        for (size_t m = k; m < e; ++m) representative[order[m]] = order[k];  // the lowest number of the group
-        k = e;
-    }
+    for (uint32_t i : indices) representative[i] = i;
+    // Parts are a power of two, chosen by the hash's top bits; a table slot by its low bits.
+    int partBits = 0;
+    while ((size_t{2} << partBits) <= std::min<size_t>(DefaultThreadCount(), count / 65536 + 1) && partBits < 6) ++partBits;
+    const size_t parts = size_t{1} << partBits;
+    std::unique_ptr<uint64_t[]> hashes(new uint64_t[std::max<size_t>(count, 1)]);
+    const double* p = positions.data();
+    ParallelForChunks(count, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) hashes[i] = HashOf(KeyOf(p, i));
+    }, 0, 65536);
+    auto partOf = [&](size_t i) { return partBits == 0 ? size_t{0} : static_cast<size_t>(hashes[i] >> (64 - partBits)); };
+    // The used vertices of each part, in vertex order (a counting sort by part).
+    const size_t pieces = std::min<size_t>(DefaultThreadCount(), std::max<size_t>(1, count / 65536));
+    std::vector<size_t> at(pieces * parts + 1, 0);
+    auto pieceRange = [&](size_t k) { return std::pair{k * count / pieces, (k + 1) * count / pieces}; };
+    ParallelFor(pieces, [&](size_t k) {
+        auto [b, e] = pieceRange(k);
+        for (size_t i = b; i < e; ++i)
+            if (representative[i] != None) ++at[1 + partOf(i) * pieces + k];
+    }, static_cast<unsigned>(pieces));
+    for (size_t k = 1; k < at.size(); ++k) at[k] += at[k - 1];
+    std::unique_ptr<uint32_t[]> members(new uint32_t[std::max<size_t>(at.back(), 1)]);
+    ParallelFor(pieces, [&](size_t k) {
+        auto [b, e] = pieceRange(k);
+        std::vector<size_t> next(parts);
+        for (size_t part = 0; part < parts; ++part) next[part] = at[part * pieces + k];
+        for (size_t i = b; i < e; ++i)
+            if (representative[i] != None) members[next[partOf(i)]++] = static_cast<uint32_t>(i);
+    }, static_cast<unsigned>(pieces));
+    ParallelFor(parts, [&](size_t part) {
+        const uint32_t* list = members.get() + at[part * pieces];
+        const size_t n = at[(part + 1) * pieces] - at[part * pieces];
+        size_t size = 16;
+        while (size < 2 * n) size *= 2;
+        struct Entry {
+            uint32_t Tag;  // high half of the hash
+            uint32_t Vertex;
+        };
+        std::vector<Entry> table(size, Entry{0, None});
+        for (size_t m = 0; m < n; ++m) {
+            const uint32_t i = list[m];
+            const uint64_t h = hashes[i];
+            const uint32_t tag = static_cast<uint32_t>(h >> 32);
+            for (size_t slot = h & (size - 1);; slot = (slot + 1) & (size - 1)) {
+                Entry& entry = table[slot];
+                if (entry.Vertex == None) {
+                    entry = Entry{tag, i};
+                    break;
+                }
+                if (entry.Tag == tag && KeyOf(p, entry.Vertex) == KeyOf(p, i)) {
+                    representative[i] = entry.Vertex;
+                    break;
+                }
+            }
+        }
+    }, static_cast<unsigned>(parts));
+    hashes.reset();
+    members.reset();
+    // Numbered in the order of their first use, so that the file reads in mesh order.
     std::vector<uint32_t> number(count, None);
     weldedPositions.clear();
-    weldedIndices.resize(indices.size());
+    ReserveOutput(weldedPositions, 3 * count);
+    weldedIndices.clear();
+    ReserveOutput(weldedIndices, indices.size());
     uint32_t next = 0;
     for (size_t t = 0; t < indices.size(); ++t) {
         const uint32_t r = representative[indices[t]];
@@ -255,13 +320,13 @@ bool ObjFile::WeldPositions(const std::vector<double>& positions, const std::vec
             weldedPositions.insert(weldedPositions.end(), positions.begin() + 3 * size_t{r},
                                    positions.begin() + 3 * size_t{r} + 3);
         }
-        weldedIndices[t] = number[r];
+        weldedIndices.push_back(number[r]);
     }
     return true;
 }
 
-TextResult ObjFile::BuildObjAscii(const std::vector<double>& inputPositions, const std::vector<uint32_t>& inputIndices,
-                                  std::string_view name) {
+Status ObjFile::WriteObjAscii(const std::vector<double>& inputPositions, const std::vector<uint32_t>& inputIndices,
+                              std::string_view name, const ByteSink& sink) {
     if (inputPositions.size() % 3 != 0) return Fail(ErrorKind::InvalidData, std::string(StlFile::NotTriplesMessage));
     // Meshes keep twin vertices (seams, closures) that a reader going by vertex
     // number would see as open edges: the file shares every position once.
@@ -272,58 +337,69 @@ TextResult ObjFile::BuildObjAscii(const std::vector<double>& inputPositions, con
     const std::vector<uint32_t>& indices = welded ? weldedIndices : inputIndices;
     const size_t vertices = positions.size() / 3;
     const size_t triangles = indices.size() / 3;
-    std::string header = std::string(HeaderPrefix) + StripControlCharacters(name) + "\n";
+    const std::string header = std::string(HeaderPrefix) + StripControlCharacters(name) + "\n";
+    if (Status s = sink({reinterpret_cast<const uint8_t*>(header.data()), header.size()}); !s) return s;
 
-    // Lines are formatted in parallel chunks (each into a buffer sized by exact
-    // upper bounds: a shortest double is at most 24 characters, an index 10),
-    // then joined in order.
-    constexpr size_t VertexLineMax = 2 + 3 * 25, FaceLineMax = 2 + 3 * 11, Chunk = 32768;
-    const size_t vertexChunks = (vertices + Chunk - 1) / Chunk, faceChunks = (triangles + Chunk - 1) / Chunk;
-    std::vector<std::string> parts(vertexChunks + faceChunks);
+    // Lines are formatted a piece at a time into one reused buffer, in parallel
+    // chunks (each into its own region, sized by exact upper bounds: a shortest
+    // double is at most 24 characters, an index 10), and handed on in order.
+    constexpr size_t VertexLineMax = 2 + 3 * 25;  // a face line is shorter: 2 + 3 * 11
+    constexpr size_t ChunkLines = 4096, PieceChunks = 16, PieceLines = ChunkLines * PieceChunks;
+    const size_t lines = vertices + triangles;
+    std::vector<char> buffer(std::min(lines, PieceLines) / ChunkLines * ChunkLines * VertexLineMax +
+                             ChunkLines * VertexLineMax);
+    size_t used[PieceChunks];
     const double* q = positions.data();
     const uint32_t* idx = indices.data();
-    ParallelForChunks(parts.size(), [&](size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) {
-            std::string& part = parts[k];
-            if (k < vertexChunks) {
-                const size_t v0 = k * Chunk, v1 = std::min(vertices, v0 + Chunk);
-                part.resize((v1 - v0) * VertexLineMax);
-                char* p = part.data();
-                for (size_t i = v0; i < v1; ++i) {
+    for (size_t first = 0; first < lines; first += PieceLines) {
+        const size_t count = std::min(PieceLines, lines - first);
+        const size_t chunks = (count + ChunkLines - 1) / ChunkLines;
+        ParallelFor(chunks, [&](size_t c) {
+            char* const start = buffer.data() + c * ChunkLines * VertexLineMax;
+            char* p = start;
+            const size_t l0 = first + c * ChunkLines, l1 = std::min(first + count, l0 + ChunkLines);
+            for (size_t line = l0; line < l1; ++line) {
+                if (line < vertices) {
+                    const size_t i = line;
                     const double xyz[3] = {q[3 * i], -q[3 * i + 2], q[3 * i + 1]};
                     *p++ = 'v';
-                    for (double c : xyz) {
+                    for (double v : xyz) {
                         *p++ = ' ';
-                        p = std::to_chars(p, p + 25, c).ptr;
+                        p = std::to_chars(p, p + 25, v).ptr;
                     }
-                    *p++ = '\n';
-                }
-                part.resize(static_cast<size_t>(p - part.data()));
-            } else {
-                const size_t t0 = (k - vertexChunks) * Chunk, t1 = std::min(triangles, t0 + Chunk);
-                part.resize((t1 - t0) * FaceLineMax);
-                char* p = part.data();
-                for (size_t t = t0; t < t1; ++t) {
+                } else {
+                    const size_t t = line - vertices;
                     *p++ = 'f';
-                    for (int c = 0; c < 3; ++c) {
+                    for (int k = 0; k < 3; ++k) {
                         *p++ = ' ';
-                        p = PutUInt(p, static_cast<uint64_t>(idx[3 * t + c]) + 1);
+                        p = PutUInt(p, static_cast<uint64_t>(idx[3 * t + k]) + 1);
                     }
-                    *p++ = '\n';
                 }
-                part.resize(static_cast<size_t>(p - part.data()));
+                *p++ = '\n';
             }
+            used[c] = static_cast<size_t>(p - start);
+        }, static_cast<unsigned>(std::min<size_t>(chunks, DefaultThreadCount())));
+        for (size_t c = 0; c < chunks; ++c) {
+            const char* start = buffer.data() + c * ChunkLines * VertexLineMax;
+            if (Status s = sink({reinterpret_cast<const uint8_t*>(start), used[c]}); !s) return s;
         }
-    });
-    size_t total = header.size();
-    for (const auto& part : parts) total += part.size();
-    std::string out;
-    out.reserve(total);
-    out += header;
-    for (auto& part : parts) {
-        out += part;
-        std::string().swap(part);
     }
+    return {};
+}
+
+TextResult ObjFile::BuildObjAscii(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+                                  std::string_view name) {
+    // Room for the longest text these arrays can give, so the text is written
+    // once and never moved; pages past its end are never touched.
+    std::string out;
+    out.reserve(std::string(HeaderPrefix).size() + 3 * name.size() + 1 + positions.size() / 3 * (2 + 3 * 25) +
+                indices.size() / 3 * (2 + 3 * 11));
+    AdviseHugePages(out.data(), out.capacity());
+    Status written = WriteObjAscii(positions, indices, name, [&](std::span<const uint8_t> piece) -> Status {
+        out.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+        return {};
+    });
+    if (!written) return written.TakeError();
     return out;
 }
 

@@ -34,6 +34,10 @@ struct ObjFile {
     // uses are left out (see WeldPositions); when welding is not possible the
     // arrays are written as given.
     // Fails (InvalidData) when the position count is not a multiple of three.
+    // The same text handed to sink piece by piece, formatted in parallel into
+    // one reused buffer of a few megabytes.
+    static Status WriteObjAscii(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+                                std::string_view name, const ByteSink& sink);
     static TextResult BuildObjAscii(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                     std::string_view name);
 };

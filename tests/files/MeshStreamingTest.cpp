@@ -1,6 +1,7 @@
 // Large meshes stream through pieces of a reused buffer on the way out and are
 // converted in parallel pieces on the way in; neither may change a byte or a
 // number against the whole-file path, at the seams between pieces included.
+#include "files/ObjFile.h"
 #include "files/StlFile.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,38 @@ TEST(MeshStreaming, StlReadKeepsFileOrderAcrossPieces) {
         EXPECT_TRUE(StlFile::ParseStl(file, usable).Ok());
         EXPECT_TRUE(StlFile::ParseStl(file, usable - 1).Is(ErrorKind::TooLarge));
     }
+}
+
+// The welded OBJ text, piece by piece, across the writer's pieces of lines.
+TEST(MeshStreaming, ObjPiecesJoinToTheWholeText) {
+    for (size_t triangles : {size_t{0}, size_t{3}, size_t{70000}}) {
+        Mesh m = Strip(triangles);
+        // Twins of the first positions, so the writer welds.
+        for (size_t i = 0; i < 3 && triangles > 0; ++i) {
+            m.Positions.insert(m.Positions.end(), m.Positions.begin() + 3 * i, m.Positions.begin() + 3 * i + 3);
+            m.Indices.push_back(static_cast<uint32_t>(m.Positions.size() / 3 - 1));
+        }
+        const TextResult whole = ObjFile::BuildObjAscii(m.Positions, m.Indices, "strip");
+        ASSERT_TRUE(whole.Ok());
+        std::string joined;
+        Status s = ObjFile::WriteObjAscii(m.Positions, m.Indices, "strip", [&](std::span<const uint8_t> piece) {
+            joined.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+            return Status{};
+        });
+        EXPECT_TRUE(s.Ok());
+        EXPECT_EQ(joined, *whole) << triangles << " triangles";
+        const MeshReadResult back = ObjFile::ParseObj({reinterpret_cast<const uint8_t*>(joined.data()), joined.size()});
+        ASSERT_TRUE(back.Ok());
+        EXPECT_EQ(back->Indices.size(), m.Indices.size() / 3 * 3);
+        EXPECT_EQ(back->Positions.size(), 3 * (triangles == 0 ? 0 : triangles + 2));
+    }
+    size_t calls = 0;
+    const Mesh m = Strip(200000);
+    Status stopped = ObjFile::WriteObjAscii(m.Positions, m.Indices, "x", [&](std::span<const uint8_t>) {
+        return ++calls == 3 ? Status(Fail(ErrorKind::IoFailure, "disk full")) : Status{};
+    });
+    EXPECT_TRUE(stopped.Is(ErrorKind::IoFailure));
+    EXPECT_EQ(calls, 3u);
 }
 
 }  // namespace
