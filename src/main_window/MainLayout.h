@@ -3,7 +3,7 @@
 // holds the commands; its regions are child components that read State and raise commands.
 //
 // Files: MainLayout.cpp (lifecycle, first render, events), MainLayoutInit.cpp (initialisation),
-// MainLayoutRender.cpp (the render tree), MainLayoutLanguage.cpp, MainLayoutSettings.cpp,
+// MainLayoutRender.cpp (the render tree and its hooks), MainLayoutSettings.cpp,
 // MainLayoutAgreement.cpp. Services come from the provider that AppStartup fills; MainLayout
 // resolves them once in OnInitialized and keeps them in the pointers below.
 #include "main_window/Frame.h"

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 
 namespace Kelmora::Testing {
@@ -73,6 +74,12 @@ protected:
         main = &ui->Render<Components::Layout::MainLayout>([path](Components::Layout::MainLayout& m) { m.AgreementPath = path; });
         ui->SettleUntil([&] { return main->State.initialized && ui->Page().CallCount("page.setUiTextScale") > 0; });
         return *main;
+    }
+    // Starts a command of the main component on the interface thread.
+    void GetDispatcherSpawn(Platform::Task<void> t) { ui->GetDispatcher().Spawn(std::move(t)); }
+    static std::string Read(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     Services::AppSettingsService& Settings() { return ui->Services().Get<Services::AppSettingsService>(); }
     Services::LocalizationService& Loc() { return ui->Services().Get<Services::LocalizationService>(); }
