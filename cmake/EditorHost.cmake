@@ -5,3 +5,11 @@ target_include_directories(kelmora_editorhost PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(kelmora_editorhost PRIVATE kelmora_editors kelmora_platform kelmora_core)
 target_compile_definitions(kelmora_editorhost PRIVATE KELMORA_WEB_DIST="${CMAKE_SOURCE_DIR}/web/dist")
 kelmora_warnings(kelmora_editorhost)
+
+# The editors' benchmark needs the editors library; bench targets are made after this file.
+function(kelmora_link_editors_bench)
+  if(TARGET bench_editors_bench)
+    target_link_libraries(bench_editors_bench PRIVATE kelmora_editors kelmora_platform)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kelmora_link_editors_bench)
