@@ -1,6 +1,7 @@
 #include "files/ObjFile.h"
 
 #include "files/FileNames.h"
+#include "files/InvariantNumbers.h"
 #include "model/OutputBuffers.h"
 #include "model/Parallel.h"
 
@@ -108,18 +109,7 @@ inline char* PutUInt(char* p, uint64_t v) { return std::to_chars(p, p + 24, v).p
 }  // namespace
 
 bool ParseLenientDouble(std::string_view text, double& value) {
-    // Fast path for the plain numbers writers produce: [-]digits[.digits][e[+-]digits].
-    if (!text.empty()) {
-        size_t i = text[0] == '-' ? 1 : 0;
-        if (i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.')) {
-            double v;
-            auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-            if (ec == std::errc() && ptr == text.data() + text.size()) {
-                value = v;
-                return true;
-            }
-        }
-    }
+    if (ParsePlainDouble(text, value)) return true;
     LenientNumber n;
     if (!ParseLenient(text, n)) return false;
     value = n.Value;

@@ -65,13 +65,4 @@ struct StlFile {
     static std::vector<double> RotateForExport(const std::vector<double>& positions);
 };
 
-// Invariant-culture decimal number: optional sign, digits with an optional
-// point, optional exponent, surrounding white space; "Infinity" and "NaN" are
-// read as such. Returns false for anything else.
-bool ParseInvariantDouble(std::string_view text, double& value);
-
-// The line without leading and trailing white space: ASCII white space and the
-// Unicode space characters in UTF-8 (no-break space, the U+2000 spaces, ...).
-std::string_view TrimLine(std::string_view line);
-
 }  // namespace Kelmora::Services

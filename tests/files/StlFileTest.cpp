@@ -219,6 +219,20 @@ TEST(InvariantNumbers, ParseTable) {
     EXPECT_TRUE(std::isinf(v));
 }
 
+TEST(InvariantNumbers, PlainFastPathTakesOnlyWhatWritersProduce) {
+    struct Case { const char* text; bool ok; double value; };
+    const Case cases[] = {
+        {"1.5", true, 1.5}, {"-2e3", true, -2000}, {".25", true, 0.25}, {"-0", true, -0.0},
+        {"+1", false, 0}, {" 1", false, 0}, {"1 ", false, 0}, {"inf", false, 0}, {"nan", false, 0},
+        {"1e400", false, 0}, {"", false, 0}, {"-", false, 0},
+    };
+    for (const auto& c : cases) {
+        double v = -1;
+        EXPECT_EQ(ParsePlainDouble(c.text, v), c.ok) << c.text;
+        if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
+    }
+}
+
 TEST(InvariantNumbers, FiniteAndInt32Table) {
     struct Case { const char* text; bool ok; double value; };
     const Case doubles[] = {
