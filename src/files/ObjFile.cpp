@@ -133,27 +133,30 @@ bool ParseLenientInt(std::string_view text, int32_t& value) {
     return true;
 }
 
-MeshReadResult ObjFile::ParseObj(std::span<const uint8_t> data, size_t maxTriangles) {
-    MeshBuffers mesh;
-    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+namespace {
 
-    // Vertices read so far, counted by their records; once a vertex is left out
-    // (not finite), `remap` maps record numbers to stored numbers (-1: left out).
-    uint64_t vertexRecords = 0;
-    std::vector<int64_t> remap;
-    bool remapping = false;
-    std::vector<uint32_t> kept;
-    kept.reserve(16);
-    size_t triangles = 0;
+// What one run of lines holds, read on its own: the finite positions, whether
+// each vertex record is finite, and the faces with their references as written
+// and the number of vertex records before them within the run.
+struct ObjRun {
+    size_t Begin = 0, End = 0;  // byte range; starts at a line start
+    std::vector<double> Positions;
+    std::vector<uint8_t> Finite;  // per vertex record
+    std::vector<int32_t> Refs;
+    std::vector<uint32_t> FaceEnds;     // end of each face's references in Refs
+    std::vector<uint64_t> FaceRecords;  // vertex records of the run before the face
+    std::vector<uint32_t> Indices;      // resolved triangles
+    uint64_t RecordsBefore = 0, StoredBefore = 0;
+};
 
-    size_t pos = 0;
-    while (pos <= text.size()) {
+void ReadRun(std::string_view text, ObjRun& run) {
+    size_t pos = run.Begin;
+    while (pos < run.End) {
         size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos) nl = text.size();
+        if (nl == std::string_view::npos || nl > run.End) nl = run.End;
         std::string_view line = TrimLine(text.substr(pos, nl - pos));
         pos = nl + 1;
         if (line.size() < 2 || line[0] == '#' || !IsBlankOrTab(line[1])) continue;
-
         if (line[0] == 'v') {
             double xyz[3];
             int count = 0;
@@ -165,39 +168,116 @@ MeshReadResult ObjFile::ParseObj(std::span<const uint8_t> data, size_t maxTriang
                 return ok;
             });
             if (count < 3 || !ok) continue;
-            if (vertexRecords >= std::numeric_limits<uint32_t>::max()) continue;  // cannot be numbered
             const bool finite = std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
-            if (!finite && !remapping) {
-                remapping = true;
-                remap.resize(vertexRecords);
-                for (uint64_t i = 0; i < vertexRecords; ++i) remap[i] = static_cast<int64_t>(i);
-            }
-            if (remapping) remap.push_back(finite ? static_cast<int64_t>(mesh.Positions.size() / 3) : -1);
-            if (finite) mesh.Positions.insert(mesh.Positions.end(), xyz, xyz + 3);
-            ++vertexRecords;
+            run.Finite.push_back(finite ? 1 : 0);
+            if (finite) run.Positions.insert(run.Positions.end(), xyz, xyz + 3);
         } else if (line[0] == 'f') {
-            const auto v = static_cast<int64_t>(vertexRecords);
-            kept.clear();
             ForEachToken(line.substr(1), [&](std::string_view tok) {
                 size_t slash = tok.find('/');
                 if (slash != std::string_view::npos) tok = tok.substr(0, slash);
                 int32_t r;
-                if (tok.empty() || !ParseLenientInt(tok, r)) return true;
-                int64_t ref = r < 0 ? v + r + 1 : r;
-                if (ref < 1 || ref > v) return true;
-                int64_t stored = remapping ? remap[static_cast<size_t>(ref - 1)] : ref - 1;
-                if (stored >= 0) kept.push_back(static_cast<uint32_t>(stored));
+                if (!tok.empty() && ParseLenientInt(tok, r)) run.Refs.push_back(r);
                 return true;
             });
-            for (size_t j = 1; j + 1 < kept.size(); ++j) {
-                if (triangles == maxTriangles)
-                    return Fail(ErrorKind::TooLarge, "The mesh has more than " + std::to_string(maxTriangles) + " triangles.");
-                mesh.Indices.push_back(kept[0]);
-                mesh.Indices.push_back(kept[j]);
-                mesh.Indices.push_back(kept[j + 1]);
-                ++triangles;
-            }
+            run.FaceEnds.push_back(static_cast<uint32_t>(run.Refs.size()));
+            run.FaceRecords.push_back(run.Finite.size());
         }
+    }
+}
+
+}  // namespace
+
+MeshReadResult ObjFile::ParseObj(std::span<const uint8_t> data, size_t maxTriangles) {
+    std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+
+    // Runs of whole lines are read in parallel; the references are resolved
+    // once every run's vertex count is known, then the runs are joined in
+    // order: the same mesh a line-by-line read gives.
+    constexpr size_t MinRunBytes = size_t{1} << 20;
+    const size_t runCount = std::clamp<size_t>(text.size() / MinRunBytes, 1, 4 * size_t{DefaultThreadCount()});
+    std::vector<ObjRun> runs(runCount);
+    size_t begin = 0;
+    for (size_t k = 0; k < runCount; ++k) {
+        size_t end = k + 1 == runCount ? text.size() : std::max(begin, text.size() / runCount * (k + 1));
+        if (k + 1 < runCount) {
+            size_t nl = text.find('\n', end);
+            end = nl == std::string_view::npos ? text.size() : nl + 1;
+        }
+        runs[k].Begin = begin;
+        runs[k].End = end;
+        begin = end;
+    }
+    ParallelFor(runCount, [&](size_t k) { ReadRun(text, runs[k]); });
+
+    // A vertex record's stored number counts the finite records before it;
+    // records past the 32-bit numbers are not numbered and so not kept.
+    constexpr uint64_t MaxRecords = std::numeric_limits<uint32_t>::max();
+    uint64_t records = 0, stored = 0;
+    bool allFinite = true;
+    for (ObjRun& run : runs) {
+        run.RecordsBefore = records;
+        run.StoredBefore = stored;
+        if (records + run.Finite.size() > MaxRecords) {
+            // Cut the run at the last record that can be numbered.
+            const size_t keep = static_cast<size_t>(MaxRecords - records);
+            size_t keptFinite = 0;
+            for (size_t i = 0; i < keep; ++i) keptFinite += run.Finite[i];
+            run.Finite.resize(keep);
+            run.Positions.resize(3 * keptFinite);
+            for (uint64_t& f : run.FaceRecords) f = std::min<uint64_t>(f, keep);
+        }
+        for (uint8_t f : run.Finite) allFinite = allFinite && f != 0;
+        records += run.Finite.size();
+        stored += run.Positions.size() / 3;
+    }
+    std::vector<uint32_t> storedOf;  // per record; only when some record is left out
+    constexpr uint32_t LeftOut = std::numeric_limits<uint32_t>::max();
+    if (!allFinite) {
+        storedOf.resize(static_cast<size_t>(records));
+        ParallelFor(runCount, [&](size_t k) {
+            const ObjRun& run = runs[k];
+            uint64_t next = run.StoredBefore;
+            for (size_t i = 0; i < run.Finite.size(); ++i)
+                storedOf[run.RecordsBefore + i] = run.Finite[i] ? static_cast<uint32_t>(next++) : LeftOut;
+        });
+    }
+
+    std::vector<size_t> triangles(runCount, 0);
+    ParallelFor(runCount, [&](size_t k) {
+        ObjRun& run = runs[k];
+        std::vector<uint32_t> kept;
+        size_t from = 0;
+        for (size_t f = 0; f < run.FaceEnds.size(); ++f) {
+            const auto v = static_cast<int64_t>(run.RecordsBefore + run.FaceRecords[f]);
+            kept.clear();
+            for (size_t c = from; c < run.FaceEnds[f]; ++c) {
+                const int32_t r = run.Refs[c];
+                int64_t ref = r < 0 ? v + r + 1 : r;
+                if (ref < 1 || ref > v) continue;
+                const uint32_t number = allFinite ? static_cast<uint32_t>(ref - 1) : storedOf[static_cast<size_t>(ref - 1)];
+                if (number != LeftOut) kept.push_back(number);
+            }
+            from = run.FaceEnds[f];
+            for (size_t j = 1; j + 1 < kept.size(); ++j) run.Indices.insert(run.Indices.end(), {kept[0], kept[j], kept[j + 1]});
+        }
+        triangles[k] = run.Indices.size() / 3;
+        std::vector<int32_t>().swap(run.Refs);
+    });
+    size_t total = 0;
+    for (size_t t : triangles) total += t;
+    if (total > maxTriangles)
+        return Fail(ErrorKind::TooLarge, "The mesh has more than " + std::to_string(maxTriangles) + " triangles.");
+
+    MeshBuffers mesh;
+    mesh.Positions = std::move(runs[0].Positions);
+    mesh.Indices = std::move(runs[0].Indices);
+    ReserveOutput(mesh.Positions, static_cast<size_t>(3 * stored));
+    ReserveOutput(mesh.Indices, 3 * total);
+    for (size_t k = 1; k < runCount; ++k) {
+        mesh.Positions.insert(mesh.Positions.end(), runs[k].Positions.begin(), runs[k].Positions.end());
+        std::vector<double>().swap(runs[k].Positions);
+        mesh.Indices.insert(mesh.Indices.end(), runs[k].Indices.begin(), runs[k].Indices.end());
+        std::vector<uint32_t>().swap(runs[k].Indices);
     }
     return mesh;
 }

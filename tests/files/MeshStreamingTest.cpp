@@ -138,4 +138,45 @@ TEST(MeshStreaming, ObjPiecesJoinToTheWholeText) {
     EXPECT_EQ(calls, 3u);
 }
 
+// A text of several megabytes is read in runs of lines in parallel; relative
+// and absolute references across the runs, and vertices left out for not being
+// finite, must give the mesh a line-by-line read gives.
+TEST(MeshStreaming, ObjReadResolvesReferencesAcrossRuns) {
+    std::string text;
+    std::vector<double> expectedPositions;
+    std::vector<uint32_t> expectedIndices;
+    std::vector<int64_t> storedOf;  // per vertex record
+    for (int i = 0; i < 200000; ++i) {
+        const bool finite = i % 997 != 5;
+        text += finite ? "v " + std::to_string(i) + " 0.5 -" + std::to_string(i % 7) + "\n" : "v nan 0 0\n";
+        storedOf.push_back(finite ? static_cast<int64_t>(expectedPositions.size() / 3) : -1);
+        if (finite) expectedPositions.insert(expectedPositions.end(), {double(i), 0.5, -double(i % 7)});
+        if (i >= 2 && i % 3 == 2) {
+            // One face by relative references, one by absolute ones reaching far back.
+            const int64_t rel[3] = {i - 2, i - 1, i};
+            const int64_t abs[3] = {i / 2, i - 1, i};
+            text += "f -3 -2 -1\nf " + std::to_string(abs[0] + 1) + "/1 " + std::to_string(abs[1] + 1) + " " +
+                    std::to_string(abs[2] + 1) + "\n";
+            for (const int64_t* face : {rel, abs}) {
+                std::vector<uint32_t> kept;
+                for (int c = 0; c < 3; ++c)
+                    if (storedOf[face[c]] >= 0) kept.push_back(static_cast<uint32_t>(storedOf[face[c]]));
+                if (kept.size() == 3) expectedIndices.insert(expectedIndices.end(), kept.begin(), kept.end());
+            }
+        }
+    }
+    ASSERT_GT(text.size(), size_t{3} << 20);
+    for (unsigned threads : {1u, 8u}) {
+        ThreadLimit limit(threads);
+        const MeshReadResult r = ObjFile::ParseObj({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        ASSERT_TRUE(r.Ok());
+        EXPECT_EQ(r->Positions, expectedPositions) << threads << " threads";
+        EXPECT_EQ(r->Indices, expectedIndices) << threads << " threads";
+        const size_t triangles = expectedIndices.size() / 3;
+        EXPECT_TRUE(ObjFile::ParseObj({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, triangles).Ok());
+        EXPECT_TRUE(ObjFile::ParseObj({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, triangles - 1)
+                        .Is(ErrorKind::TooLarge));
+    }
+}
+
 }  // namespace
