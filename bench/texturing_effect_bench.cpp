@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "Anchors.h"
 #include "meshing/ModelingService.h"
+#include "model/Parallel.h"
 #include "model/Numeric.h"
 #include "texturing/SeedSpatialIndex.h"
 #include "texturing/SurfaceEffectSampler.h"
@@ -55,6 +57,29 @@ void ApplyArgs(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 BENCHMARK(BM_Apply)->Apply(ApplyArgs);
+
+// The viewport's refresh: the effect written into the buffer of the last one,
+// the copy made by the effect's own parallel chunks. Args: type, threads.
+void BM_ApplyInto(benchmark::State& state) {
+    const DefaultMesh& f = Fixture();
+    Models::SurfaceEffectSettings s;
+    s.Type = static_cast<SurfaceEffectType>(state.range(0));
+    s.Density = DefaultDensity;
+    Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(1)));
+    SurfaceEffectService service;
+    std::vector<double> out;
+    for (auto _ : state) {
+        service.ApplyInto(f.Mesh.Vertices, &s, f.Model, f.Mesh.OuterVertexCount, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * f.Mesh.OuterVertexCount);
+    state.SetLabel(Models::EnumName(s.Type));
+}
+BENCHMARK(BM_ApplyInto)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 12, 1), {1, 8}})
+    ->ArgNames({"type", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The nearest-two search alone on one thread: the plain scan against the seed grid.
 template <bool UseIndex>

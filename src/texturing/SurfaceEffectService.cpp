@@ -30,16 +30,22 @@ void MoveToRadius(double* p, double angle, double radius) {
     p[2] = radius * std::sin(angle);
 }
 
-// body(p) for the first vertexCount vertices, in parallel; each vertex is independent.
-template <class Body>
-void ForEachVertex(std::vector<double>& vertices, size_t vertexCount, Body&& body) {
+// body(p) for the first vertexCount vertices, in parallel; each vertex is
+// independent. Reading from a source, the chunks copy every vertex first.
+template <class Pass, class Body>
+void ForEachVertex(std::vector<double>& vertices, Pass& pass, size_t vertexCount, Body&& body) {
     double* data = vertices.data();
+    const double* source = pass.Source;
+    const size_t all = source ? vertices.size() / 3 : vertexCount;
     ParallelForChunks(
-        vertexCount,
+        all,
         [&](size_t b, size_t e) {
-            for (size_t i = b; i < e; ++i) body(data + 3 * i);
+            if (source) std::copy(source + 3 * b, source + 3 * e, data + 3 * b);
+            for (size_t i = b; i < std::min(e, vertexCount); ++i) body(data + 3 * i);
         },
         0, MinVerticesPerChunk);
+    if (source) std::copy(source + 3 * all, source + vertices.size(), data + 3 * all);
+    pass.Copied = source != nullptr;
 }
 
 }  // namespace
@@ -86,15 +92,34 @@ std::vector<double> SurfaceEffectService::Apply(std::vector<double> vertices, co
                                                 const CeramicModel& model, int outerVertexCount) const {
     if (settings == nullptr || settings->Type == SurfaceEffectType::None) return vertices;
     // The buffer was taken by value: changing it never touches the caller's array.
+    EffectPass pass;
+    Run(vertices, pass, *settings, model, outerVertexCount);
+    return vertices;
+}
+
+void SurfaceEffectService::ApplyInto(std::span<const double> vertices, const SurfaceEffectSettings* settings,
+                                     const CeramicModel& model, int outerVertexCount,
+                                     std::vector<double>& out) const {
+    out.resize(vertices.size());
+    EffectPass pass{vertices.data(), false};
+    if (settings != nullptr && settings->Type != SurfaceEffectType::None)
+        Run(out, pass, *settings, model, outerVertexCount);
+    if (!pass.Copied)
+        ParallelForChunks(vertices.size(), [&](size_t b, size_t e) {
+            std::copy(vertices.data() + b, vertices.data() + e, out.data() + b);
+        }, 0, 3 * MinVerticesPerChunk);
+}
+
+void SurfaceEffectService::Run(std::vector<double>& vertices, EffectPass& pass, const SurfaceEffectSettings& settings,
+                               const CeramicModel& model, int outerVertexCount) const {
     size_t length = vertices.size();
     int64_t outer = 3 * static_cast<int64_t>(outerVertexCount);
     size_t n = (outerVertexCount > 0 && static_cast<uint64_t>(outer) <= length) ? static_cast<size_t>(outer) : length;
-    int type = static_cast<int>(settings->Type);
-    if (type == static_cast<int>(SurfaceEffectType::Strip)) ApplyStrip(vertices, *settings, model, n);
-    else if (type == static_cast<int>(SurfaceEffectType::Voronoi)) ApplyVoronoi(vertices, *settings, model, n);
-    else if (type == static_cast<int>(SurfaceEffectType::LowPoly)) ApplyLowPoly(vertices, *settings, model, n);
-    else if (IsTessellation(settings->Type)) ApplyTessellation(vertices, *settings, model, n);
-    return vertices;
+    int type = static_cast<int>(settings.Type);
+    if (type == static_cast<int>(SurfaceEffectType::Strip)) ApplyStrip(vertices, pass, settings, model, n);
+    else if (type == static_cast<int>(SurfaceEffectType::Voronoi)) ApplyVoronoi(vertices, pass, settings, model, n);
+    else if (type == static_cast<int>(SurfaceEffectType::LowPoly)) ApplyLowPoly(vertices, pass, settings, model, n);
+    else if (IsTessellation(settings.Type)) ApplyTessellation(vertices, pass, settings, model, n);
 }
 
 std::unique_ptr<SurfaceEffectSampler> SurfaceEffectService::CreateSampler(const SurfaceEffectSettings* settings,
@@ -113,7 +138,8 @@ std::unique_ptr<SurfaceEffectSampler> SurfaceEffectService::CreateSampler(
 // ---------------------------------------------------------------------------
 // The effects. `count` is the number of doubles to visit; only whole triples are read.
 
-void SurfaceEffectService::ApplyVoronoi(std::vector<double>& vertices, const SurfaceEffectSettings& s,
+void SurfaceEffectService::ApplyVoronoi(std::vector<double>& vertices, EffectPass& pass,
+                                        const SurfaceEffectSettings& s,
                                         const CeramicModel& model, size_t count) const {
     double H = ModelHeight(model);
     if (!(H > 0)) return;
@@ -123,7 +149,7 @@ void SurfaceEffectService::ApplyVoronoi(std::vector<double>& vertices, const Sur
     ReliefShaping shape = ReliefShaping::Prepare(s, model);
     SeedSpatialIndex index = BuildSeedIndex(seeds, shape.Sa, shape.Noise, s.RandomSeed);
 
-    ForEachVertex(vertices, count / 3, [&](double* p) {
+    ForEachVertex(vertices, pass, count / 3, [&](double* p) {
         double r = std::sqrt(p[0] * p[0] + p[2] * p[2]);
         if (r < 0.001) return;
         double v = p[1] / H;
@@ -138,7 +164,8 @@ void SurfaceEffectService::ApplyVoronoi(std::vector<double>& vertices, const Sur
     });
 }
 
-void SurfaceEffectService::ApplyTessellation(std::vector<double>& vertices, const SurfaceEffectSettings& s,
+void SurfaceEffectService::ApplyTessellation(std::vector<double>& vertices, EffectPass& pass,
+                                             const SurfaceEffectSettings& s,
                                              const CeramicModel& model, size_t count) const {
     double H = ModelHeight(model);
     if (!(H > 0)) return;
@@ -146,7 +173,7 @@ void SurfaceEffectService::ApplyTessellation(std::vector<double>& vertices, cons
     std::vector<double> depth = DepthTable(s, 1024);
     ReliefShaping shape = ReliefShaping::Prepare(s, model);
 
-    ForEachVertex(vertices, count / 3, [&](double* p) {
+    ForEachVertex(vertices, pass, count / 3, [&](double* p) {
         double r = std::sqrt(p[0] * p[0] + p[2] * p[2]);
         if (r < 0.001) return;
         double v = p[1] / H;
@@ -158,7 +185,8 @@ void SurfaceEffectService::ApplyTessellation(std::vector<double>& vertices, cons
     });
 }
 
-void SurfaceEffectService::ApplyStrip(std::vector<double>& vertices, const SurfaceEffectSettings& s,
+void SurfaceEffectService::ApplyStrip(std::vector<double>& vertices, EffectPass& pass,
+                                      const SurfaceEffectSettings& s,
                                       const CeramicModel& model, size_t count) const {
     if (!(ModelHeight(model) > 0)) return;
     double period = std::max(s.StripWidth + s.StripGap, 0.5);
@@ -166,7 +194,7 @@ void SurfaceEffectService::ApplyStrip(std::vector<double>& vertices, const Surfa
     double width = s.StripWidth;
     bool diagonal = s.StripDiagonal;
 
-    ForEachVertex(vertices, count / 3, [&](double* p) {
+    ForEachVertex(vertices, pass, count / 3, [&](double* p) {
         double r = std::sqrt(p[0] * p[0] + p[2] * p[2]);
         if (r < 0.001) return;
         double a = std::atan2(p[2], p[0]);
@@ -177,7 +205,8 @@ void SurfaceEffectService::ApplyStrip(std::vector<double>& vertices, const Surfa
     });
 }
 
-void SurfaceEffectService::ApplyLowPoly(std::vector<double>& vertices, const SurfaceEffectSettings& s,
+void SurfaceEffectService::ApplyLowPoly(std::vector<double>& vertices, EffectPass& pass,
+                                        const SurfaceEffectSettings& s,
                                         const CeramicModel& model, size_t count) const {
     double H = ModelHeight(model);
     if (!(H > 0)) return;
@@ -185,7 +214,7 @@ void SurfaceEffectService::ApplyLowPoly(std::vector<double>& vertices, const Sur
     double rings = static_cast<double>(std::max(s.FacetRingsTall, 2));
     double flat = Clamp(s.FacetFlatness, 0.0, 1.0);
 
-    ForEachVertex(vertices, count / 3, [&](double* p) {
+    ForEachVertex(vertices, pass, count / 3, [&](double* p) {
         double r = std::sqrt(p[0] * p[0] + p[2] * p[2]);
         if (r < 0.001) return;
         double v = p[1] / H;

@@ -62,6 +62,12 @@ public:
         return Apply(std::move(vertices), settings ? &*settings : nullptr, model, outerVertexCount);
     }
 
+    // The same displacement written into `out` (sized to the input; a buffer kept
+    // from the last refresh keeps its storage): the copy and the effect run
+    // together in parallel chunks instead of a serial copy first.
+    void ApplyInto(std::span<const double> vertices, const Models::SurfaceEffectSettings* settings,
+                   const Models::CeramicModel& model, int outerVertexCount, std::vector<double>& out) const;
+
     // A per-point sampler of the cell reliefs, or null for settings without one. The
     // sampler keeps a pointer to the settings: they must outlive it.
     std::unique_ptr<SurfaceEffectSampler> CreateSampler(const Models::SurfaceEffectSettings* settings,
@@ -128,13 +134,21 @@ private:
     friend struct ReliefShaping;
     friend struct SurfaceEffectServiceTestAccess;
 
-    void ApplyVoronoi(std::vector<double>& vertices, const Models::SurfaceEffectSettings& settings,
+    // Where an effect reads: in place (Source null), or from Source into the
+    // sized output, whose copy the effect's chunks make (Copied then set).
+    struct EffectPass {
+        const double* Source = nullptr;
+        bool Copied = false;
+    };
+    void Run(std::vector<double>& vertices, EffectPass& pass, const Models::SurfaceEffectSettings& settings,
+             const Models::CeramicModel& model, int outerVertexCount) const;
+    void ApplyVoronoi(std::vector<double>& vertices, EffectPass& pass, const Models::SurfaceEffectSettings& settings,
                       const Models::CeramicModel& model, size_t count) const;
-    void ApplyStrip(std::vector<double>& vertices, const Models::SurfaceEffectSettings& settings,
+    void ApplyStrip(std::vector<double>& vertices, EffectPass& pass, const Models::SurfaceEffectSettings& settings,
                     const Models::CeramicModel& model, size_t count) const;
-    void ApplyLowPoly(std::vector<double>& vertices, const Models::SurfaceEffectSettings& settings,
+    void ApplyLowPoly(std::vector<double>& vertices, EffectPass& pass, const Models::SurfaceEffectSettings& settings,
                       const Models::CeramicModel& model, size_t count) const;
-    void ApplyTessellation(std::vector<double>& vertices, const Models::SurfaceEffectSettings& settings,
+    void ApplyTessellation(std::vector<double>& vertices, EffectPass& pass, const Models::SurfaceEffectSettings& settings,
                            const Models::CeramicModel& model, size_t count) const;
 
     static bool IsInUnhollowArea(double v, const Models::SurfaceEffectSettings& settings);
