@@ -103,13 +103,17 @@ CrossSectionEditing::CrossSectionEditing() : layer_(&own_) {}
 
 bool CrossSectionEditing::Attach(DrawnCrossSection* layer) {
     if (!layer) layer = &own_;
-    if (layer == layer_) return false;
+    auto same = [](const DrawnPoint& a, const DrawnPoint& b) { return a.X == b.X && a.Z == b.Z; };
+    if (layer == layer_ && layer->Mode == seen_.Mode && layer->Style == seen_.Style &&
+        std::equal(layer->Points.begin(), layer->Points.end(), seen_.Points.begin(), seen_.Points.end(), same))
+        return false;
     layer_ = layer;
     undo_.clear();
     redo_.clear();
     SelectedIndex = -1;
     activeTemplate_.reset();
     cumulativeRotation_ = 0;
+    MarkSeen();
     return true;
 }
 
@@ -133,6 +137,7 @@ void CrossSectionEditing::RestoreFrom(const Snapshot& s) {
     layer_->Mode = s.Mode;
     layer_->Style = s.Style;
     SelectedIndex = std::min(SelectedIndex, static_cast<int>(layer_->Points.size()) - 1);
+    MarkSeen();
 }
 
 bool CrossSectionEditing::Undo() {
@@ -157,12 +162,14 @@ void CrossSectionEditing::AddPoint(double x, double z) {
     PushUndo();
     layer_->Points.push_back(MakePoint(Clamp1(x), Clamp1(z)));
     SelectedIndex = static_cast<int>(layer_->Points.size()) - 1;
+    MarkSeen();
 }
 
 bool CrossSectionEditing::SetMode(DrawMode m) {
     if (layer_->Mode == m) return false;
     PushUndo();
     layer_->Mode = m;
+    MarkSeen();
     return true;
 }
 
@@ -170,6 +177,7 @@ bool CrossSectionEditing::SetStyle(DrawShapeStyle s) {
     if (layer_->Style == s) return false;
     PushUndo();
     layer_->Style = s;
+    MarkSeen();
     return true;
 }
 
@@ -195,6 +203,7 @@ void CrossSectionEditing::LoadStarterShape(const Template& t) {
     SelectedIndex = -1;
     activeTemplate_ = t.Name;
     cumulativeRotation_ = 0;
+    MarkSeen();
 }
 
 const Template* CrossSectionEditing::ActiveParameterTemplate() const {
@@ -230,6 +239,7 @@ bool CrossSectionEditing::RotatePoints(double a) {
         p.Z = Clamp1(cz + dx * s + dz * c);
     }
     cumulativeRotation_ = std::clamp(next, -360.0, 360.0);
+    MarkSeen();
     return true;
 }
 
@@ -260,9 +270,11 @@ CrossSectionEditing::ScaleResult CrossSectionEditing::ScalePoints(double f, bool
         if (g > 1.0001) scaleBy(g);
         double rest = f / g;
         if (rest > 1.0001) result.PhysicalRequest = rest;
+        MarkSeen();
         return result;
     }
     scaleBy(f);
+    MarkSeen();
     return result;
 }
 
@@ -273,6 +285,7 @@ bool CrossSectionEditing::TranslatePoints(double dx, double dz) {
         p.X = Clamp1(p.X + dx);
         p.Z = Clamp1(p.Z + dz);
     }
+    MarkSeen();
     return true;
 }
 
@@ -284,6 +297,7 @@ bool CrossSectionEditing::CenterPoints() {
         p.X = Clamp1(p.X - cx);
         p.Z = Clamp1(p.Z - cz);
     }
+    MarkSeen();
     return true;
 }
 
@@ -305,6 +319,7 @@ void CrossSectionEditing::ResetCircle() {
         layer_->Points.push_back(MakePoint(0.7 * std::cos(angle), 0.7 * std::sin(angle)));
     }
     SelectedIndex = -1;
+    MarkSeen();
 }
 
 bool CrossSectionEditing::RemoveSelected() {
@@ -312,6 +327,7 @@ bool CrossSectionEditing::RemoveSelected() {
     PushUndo();
     layer_->Points.erase(layer_->Points.begin() + SelectedIndex);
     SelectedIndex = std::min(SelectedIndex, static_cast<int>(layer_->Points.size()) - 1);
+    MarkSeen();
     return true;
 }
 
@@ -322,6 +338,7 @@ bool CrossSectionEditing::UpdateSelected(std::optional<double> x, std::optional<
     DrawnPoint& p = layer_->Points[SelectedIndex];
     if (x) p.X = Clamp1(*x);
     if (z) p.Z = Clamp1(*z);
+    MarkSeen();
     return true;
 }
 

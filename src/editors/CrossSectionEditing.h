@@ -52,9 +52,12 @@ public:
     CrossSectionEditing(const CrossSectionEditing&) = delete;
     CrossSectionEditing& operator=(const CrossSectionEditing&) = delete;
 
-    // Handing over another layer clears the history, the selection, the active template and the
-    // rotation budget; the stored template parameters stay. Returns true when the layer changed.
+    // Handing over another layer, or the same layer refilled from outside (layers live in a list
+    // of the design), clears the history, the selection, the active template and the rotation
+    // budget; the stored template parameters stay. Returns true then.
     bool Attach(Models::DrawnCrossSection* layer);
+    // Records the layer as this editor leaves it; every change of the editor's own ends with it.
+    void MarkSeen() { seen_ = TakeSnapshot(); }
     Models::DrawnCrossSection& Layer() { return *layer_; }
     const Models::DrawnCrossSection& Layer() const { return *layer_; }
 
@@ -104,6 +107,7 @@ private:
 
     Models::DrawnCrossSection own_;
     Models::DrawnCrossSection* layer_;
+    Snapshot seen_;
     std::vector<Snapshot> undo_, redo_;
     std::optional<std::string> activeTemplate_;
     std::map<std::string, int> shapeParams_;

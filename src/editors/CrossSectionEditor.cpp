@@ -87,7 +87,7 @@ std::set<std::string> CrossSectionEditor::EnabledTemplates() const {
 }
 
 void CrossSectionEditor::OnParametersSet() {
-    if (editing_.Attach(Layer.Get())) {
+    if (editing_.Attach(Layer)) {
         dragIndex_ = -1;
         ++dragSerial_;
     }
@@ -159,6 +159,7 @@ void CrossSectionEditor::OnCanvasMove(const PointerEventArgs& e) {
     DrawnPoint& p = editing_.Layer().Points[dragIndex_];
     p.X = at->first;
     p.Z = at->second;
+    editing_.MarkSeen();
     StateHasChanged();
 }
 
@@ -487,8 +488,8 @@ void CrossSectionEditor::BuildCanvas(RenderTreeBuilder& b) {
         b.AddAttribute("d", View::NeighborShapePath(layer, *n));
         b.CloseElement();
     };
-    ghost(PreviousLayer.Get(), "ghost-prev", Ids::CrossGhostPrevious);
-    ghost(NextLayer.Get(), "ghost-next", Ids::CrossGhostNext);
+    ghost(PreviousLayer, "ghost-prev", Ids::CrossGhostPrevious);
+    ghost(NextLayer, "ghost-next", Ids::CrossGhostNext);
     std::string outline = View::FullShapePath(layer);
     for (const char* cls : {"outline-under", "outline"}) {
         b.OpenElement("path");

@@ -21,29 +21,30 @@ public:
 // The starter templates enabled until the user chooses others.
 const std::set<std::string>& DefaultCrossSectionTemplates();
 
+// Parameters are plain fields: the editor renders with every render of its parent (see ProfileEditor).
 class CrossSectionEditor : public Platform::Component {
 public:
     CrossSectionEditor();
 
     // The layer edited in place; null edits a layer of the editor's own.
-    Platform::Parameter<Models::DrawnCrossSection*> Layer = nullptr;
-    Platform::Parameter<const Models::DrawnCrossSection*> PreviousLayer = nullptr;
-    Platform::Parameter<const Models::DrawnCrossSection*> NextLayer = nullptr;
+    Models::DrawnCrossSection* Layer = nullptr;
+    const Models::DrawnCrossSection* PreviousLayer = nullptr;
+    const Models::DrawnCrossSection* NextLayer = nullptr;
     Platform::EventCallback<> OnChanged;
     Platform::EventCallback<double> OnRequestPhysicalScale;
     Platform::EventCallback<> OnRequestPickShapes;
-    Platform::Parameter<bool> CompactHandles = false;
+    bool CompactHandles = false;
 
     int SelectedIndex() const { return editing_.SelectedIndex; }
     const CrossSectionEditing& Editing() const { return editing_; }
     const CanvasBridge& Canvas() const { return canvas_; }
     double Zoom() const { return zoom_; }
 
-    double HandleRadius() const { return CompactHandles.Get() ? 4 : 9; }
-    double MirrorRadius() const { return CompactHandles.Get() ? 2 : 4; }
-    double HandleLabelOffsetX() const { return CompactHandles.Get() ? 12 : 18; }
-    double HandleLabelOffsetY() const { return CompactHandles.Get() ? 4 : 8; }
-    double HandleLabelFontSize() const { return CompactHandles.Get() ? 8 : 11; }
+    double HandleRadius() const { return CompactHandles ? 4 : 9; }
+    double MirrorRadius() const { return CompactHandles ? 2 : 4; }
+    double HandleLabelOffsetX() const { return CompactHandles ? 12 : 18; }
+    double HandleLabelOffsetY() const { return CompactHandles ? 4 : 8; }
+    double HandleLabelFontSize() const { return CompactHandles ? 8 : 11; }
 
     void ZoomBy(double factor);
     void ResetZoom();

@@ -79,7 +79,7 @@ std::optional<int> MultiObjectLayerEditor::ParseInt(const ChangeEventArgs& e) {
     return std::nullopt;
 }
 
-void MultiObjectLayerEditor::OnParametersSet() { layer_ = Layer.Get() ? Layer.Get() : &own_; }
+void MultiObjectLayerEditor::OnParametersSet() { layer_ = Layer ? Layer : &own_; }
 
 Task<void> MultiObjectLayerEditor::NotifyChanged() {
     if (OnChanged.HasDelegate()) co_await OnChanged.InvokeAsync();
@@ -288,9 +288,9 @@ void MultiObjectLayerEditor::BuildRenderTree(RenderTreeBuilder& b) {
         b.AddAttribute("y2", y2);
         b.CloseElement();
     }
-    if (const auto* prev = PreviousLayer.Get())
+    if (const auto* prev = PreviousLayer)
         for (const LoftPrimitive& p : prev->Primitives) RenderPrimitive(b, p, true, false, true);
-    if (const auto* next = NextLayer.Get())
+    if (const auto* next = NextLayer)
         for (const LoftPrimitive& p : next->Primitives) RenderPrimitive(b, p, true, false, false);
     for (int i = 0; i < count; ++i) {
         const LoftPrimitive& p = prims[i];

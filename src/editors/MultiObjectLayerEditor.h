@@ -9,6 +9,7 @@
 
 namespace Kelmora::Components {
 
+// Parameters are plain fields: the editor renders with every render of its parent (see ProfileEditor).
 class MultiObjectLayerEditor : public Platform::Component {
 public:
     enum class ResizeCorner { RightTop = 0, LeftTop = 1, RightBottom = 2, LeftBottom = 3 };
@@ -19,9 +20,9 @@ public:
 
     MultiObjectLayerEditor();
 
-    Platform::Parameter<Models::DrawnCrossSection*> Layer = nullptr;
-    Platform::Parameter<const Models::DrawnCrossSection*> PreviousLayer = nullptr;
-    Platform::Parameter<const Models::DrawnCrossSection*> NextLayer = nullptr;
+    Models::DrawnCrossSection* Layer = nullptr;
+    const Models::DrawnCrossSection* PreviousLayer = nullptr;
+    const Models::DrawnCrossSection* NextLayer = nullptr;
     Platform::EventCallback<> OnChanged;
 
     int SelectedIndex = -1;

@@ -71,13 +71,19 @@ ProfileEditing::ProfileEditing() : points_(&own_) {}
 
 bool ProfileEditing::Attach(std::vector<ProfilePoint>* list) {
     if (!list) list = &own_;
-    if (list == points_) return false;
+    auto same = [](const ProfilePoint& a, const ProfilePoint& b) {
+        return a.X == b.X && a.Y == b.Y && a.Interpolation == b.Interpolation;
+    };
+    if (list == points_ && std::equal(list->begin(), list->end(), seen_.begin(), seen_.end(), same)) return false;
     points_ = list;
     undo_.clear();
     redo_.clear();
     SelectedIndex = -1;
+    MarkSeen();
     return true;
 }
+
+void ProfileEditing::MarkSeen() { seen_.assign(points_->begin(), points_->end()); }
 
 std::vector<ProfilePoint> ProfileEditing::Snapshot() const {
     std::vector<ProfilePoint> out;
@@ -95,6 +101,7 @@ void ProfileEditing::PushUndo(std::string label) {
 void ProfileEditing::ApplyState(const std::vector<ProfilePoint>& state) {
     points_->assign(state.begin(), state.end());
     SelectedIndex = std::min(SelectedIndex, static_cast<int>(points_->size()) - 1);
+    MarkSeen();
 }
 
 bool ProfileEditing::Undo() {
@@ -138,6 +145,7 @@ void ProfileEditing::InsertPointAt(double x, double y) {
     int at = InsertIndex(y);
     points_->insert(points_->begin() + at, MakePoint(x, y));
     SelectedIndex = at;
+    MarkSeen();
 }
 
 bool ProfileEditing::UpdatePoint(int i, std::optional<double> x, std::optional<double> y,
@@ -148,6 +156,7 @@ bool ProfileEditing::UpdatePoint(int i, std::optional<double> x, std::optional<d
     if (x) p.X = std::clamp(*x, 0.0, 1.0);
     if (y) p.Y = std::clamp(*y, 0.0, 1.0);
     if (interpolation) p.Interpolation = *interpolation;
+    MarkSeen();
     return true;
 }
 
@@ -172,6 +181,7 @@ bool ProfileEditing::SetSelectedInterpolation(PointInterpolation value) {
     if (!HasSelection()) return false;
     PushUndo("Interpolation " + InterpolationName(value));
     (*points_)[SelectedIndex].Interpolation = value;
+    MarkSeen();
     return true;
 }
 
@@ -180,6 +190,7 @@ bool ProfileEditing::RemoveSelected() {
     PushUndo("Remove point " + std::to_string(SelectedIndex + 1));
     points_->erase(points_->begin() + SelectedIndex);
     SelectedIndex = std::min(SelectedIndex, static_cast<int>(points_->size()) - 1);
+    MarkSeen();
     return true;
 }
 
@@ -189,6 +200,7 @@ void ProfileEditing::ResetProfile() {
     for (auto [x, y] : {std::pair{0.4, 1.0}, {0.55, 0.75}, {0.5, 0.5}, {0.4, 0.25}, {0.45, 0.0}})
         points_->push_back(MakePoint(x, y));
     SelectedIndex = -1;
+    MarkSeen();
 }
 
 void ProfileEditing::AddPointAtMid() {
@@ -196,11 +208,13 @@ void ProfileEditing::AddPointAtMid() {
     auto& pts = *points_;
     if (pts.size() < 2) {
         pts.push_back(MakePoint(0.5, 0.5));
+        MarkSeen();
         return;
     }
     int m = static_cast<int>(pts.size()) / 2;
     pts.insert(pts.begin() + m, MakePoint((pts[m - 1].X + pts[m].X) / 2, (pts[m - 1].Y + pts[m].Y) / 2));
     SelectedIndex = m;
+    MarkSeen();
 }
 
 std::pair<double, double> ProfileEditing::DimensionReference() const {

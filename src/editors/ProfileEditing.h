@@ -42,10 +42,12 @@ public:
     ProfileEditing(const ProfileEditing&) = delete;
     ProfileEditing& operator=(const ProfileEditing&) = delete;
 
-    // The list being edited (the design's own). Handing over another list clears the history,
-    // the selection and any drag: a step recorded on one design never lands in another.
-    // Returns true when the list changed.
+    // The list being edited (the design's own). Handing over another list, or the same list
+    // refilled from outside (a new or opened design lives in the same place), clears the history
+    // and the selection: a step recorded on one design never lands in another. Returns true then.
     bool Attach(std::vector<Models::ProfilePoint>* list);
+    // Records the list as this editor leaves it; every change of the editor's own ends with it.
+    void MarkSeen();
     std::vector<Models::ProfilePoint>& Points() { return *points_; }
     const std::vector<Models::ProfilePoint>& Points() const { return *points_; }
 
@@ -86,6 +88,7 @@ private:
 
     std::vector<Models::ProfilePoint> own_;
     std::vector<Models::ProfilePoint>* points_;
+    std::vector<Models::ProfilePoint> seen_;
     std::vector<ProfileHistoryEntry> undo_, redo_;
 };
 

@@ -53,7 +53,7 @@ std::optional<double> ProfileEditor::ParseDouble(const ChangeEventArgs& e) {
 }
 
 void ProfileEditor::OnParametersSet() {
-    if (editing_.Attach(Points.Get())) EndDragState();
+    if (editing_.Attach(Points)) EndDragState();
 }
 
 void ProfileEditor::EndDragState() {
@@ -97,6 +97,7 @@ void ProfileEditor::OnCanvasMove(const PointerEventArgs& e) {
     ProfilePoint& p = editing_.Points()[dragIndex_];
     p.X = std::clamp(fx + dragOffsetX_, 0.0, 1.0);
     p.Y = std::clamp(fy + dragOffsetY_, 0.0, 1.0);
+    editing_.MarkSeen();
     StateHasChanged();
 }
 
@@ -338,14 +339,14 @@ void ProfileEditor::BuildCanvas(RenderTreeBuilder& b) {
         });
         b.CloseElement();
     };
-    label("-32", "164", "56", Mm(ModelHeightMm.Get()));
+    label("-32", "164", "56", Mm(ModelHeightMm));
     auto [xref, yref] = editing_.DimensionReference();
     if (xref > 0.05) {
         double ry = 16 + (1 - yref) * 312, xr = 192 + xref * 304 / 2, xl = 192 - xref * 304 / 2;
         Line(b, "dim", CanvasNumber(xl), N(ry), CanvasNumber(xr), N(ry));
         Line(b, "dim", CanvasNumber(xl), N(ry - 4), CanvasNumber(xl), N(ry + 4));
         Line(b, "dim", CanvasNumber(xr), N(ry - 4), CanvasNumber(xr), N(ry + 4));
-        label(CanvasNumber(142), CanvasNumber(ry - 18), "100", "\u2300 " + Mm(2 * xref * (ModelDiameterMm.Get() * 0.5)));
+        label(CanvasNumber(142), CanvasNumber(ry - 18), "100", "\u2300 " + Mm(2 * xref * (ModelDiameterMm * 0.5)));
     }
     b.CloseElement();  // svg
 }

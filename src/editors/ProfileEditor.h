@@ -8,16 +8,18 @@
 
 namespace Kelmora::Components {
 
+// The parameters are plain fields on purpose: the editor edits the design's data in place, so it
+// renders with every render of its parent, which may have changed that data behind the same pointer.
 class ProfileEditor : public Platform::Component {
 public:
     ProfileEditor();
 
     // The design's profile list, edited in place; null edits a list of the editor's own.
-    Platform::Parameter<std::vector<Models::ProfilePoint>*> Points = nullptr;
+    std::vector<Models::ProfilePoint>* Points = nullptr;
     Platform::EventCallback<> OnChanged;
-    Platform::Parameter<double> ModelHeightMm = 100.0;
-    Platform::Parameter<double> ModelDiameterMm = 80.0;
-    Platform::Parameter<bool> CompactHandles = false;
+    double ModelHeightMm = 100.0;
+    double ModelDiameterMm = 80.0;
+    bool CompactHandles = false;
 
     bool Expanded = false;
     int SelectedIndex() const { return editing_.SelectedIndex; }
@@ -60,7 +62,7 @@ protected:
     void BuildRenderTree(Platform::RenderTreeBuilder& b) override;
 
 private:
-    bool Compact() const { return CompactHandles.Get() || Expanded; }
+    bool Compact() const { return CompactHandles || Expanded; }
     void BuildCanvas(Platform::RenderTreeBuilder& b);
     void BuildSelectedPanel(Platform::RenderTreeBuilder& b);
     void BuildHistoryPanel(Platform::RenderTreeBuilder& b);

@@ -235,6 +235,13 @@ TEST(CrossSectionEditing, UndoHistoryAndStarterShapes) {
     EXPECT_FALSE(e.ActiveTemplateName());
     EXPECT_EQ(e.GetShapeParam(star), 9);
     EXPECT_FALSE(e.Undo());
+
+    // The same layer object refilled from outside (another layer moved into its place).
+    e.AddPoint(0.2, 0.2);
+    EXPECT_FALSE(e.Attach(&other));
+    other = Layer(2, {{0.4, 0.1}});
+    EXPECT_TRUE(e.Attach(&other));
+    EXPECT_TRUE(e.UndoList().empty());
 }
 
 TEST(CrossSectionEditing, SelectedPointEdits) {

@@ -129,6 +129,20 @@ TEST_F(ProfileEditorTest, AnotherListDropsTheHistorySelectionAndDrag) {
     EXPECT_EQ(host->first[1].X, 0.5);
 }
 
+TEST_F(ProfileEditorTest, ANewDesignInTheSameListIsNotUndoneIntoTheOldOne) {
+    ClickId("profile-reset");
+    ASSERT_EQ(host->editor->Editing().UndoList().size(), 1u);
+    EXPECT_EQ(host->changes, 1);  // the parent re-rendered the editor: its own change is no hand-over
+    OnUi([&] {
+        host->first = Profile({{0.3, 0}, {0.3, 1}});  // what a new or opened design does
+        host->StateHasChanged();
+    });
+    Pump();
+    EXPECT_TRUE(host->editor->Editing().UndoList().empty());
+    ClickId("profile-undo");
+    EXPECT_EQ(host->first.size(), 2u);
+}
+
 struct CrossEditorTest : EditorFixture {
     CrossHost* host = nullptr;
     void SetUp() override { host = &Mount<CrossHost>(); }

@@ -155,6 +155,15 @@ TEST(ProfileEditing, AnotherListStartsWithAnEmptyHistory) {
     EXPECT_EQ(e.SelectedIndex, -1);
     EXPECT_FALSE(e.Undo());  // the first design's step never lands in the second
     EXPECT_EQ(Xy(second), Xy(Profile({{0.2, 0}, {0.2, 1}})));
+
+    // A new design put in the same place: the list is the same object, its points are not.
+    e.InsertPointAt(0.3, 0.5);
+    e.Undo();
+    EXPECT_FALSE(e.Attach(&second));  // the editor's own changes are not a hand-over
+    second = Profile({{0.6, 0}, {0.6, 1}});
+    EXPECT_TRUE(e.Attach(&second));
+    EXPECT_TRUE(e.RedoList().empty());
+    EXPECT_FALSE(e.Redo());
 }
 
 }  // namespace

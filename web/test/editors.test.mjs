@@ -92,7 +92,7 @@ test('dragging a profile point changes the profile, and the undo keys take it ba
     // A typed value that does not parse is put back, not taken as 0.
     await page.fill('[data-testid=profile-y]', '');
     await page.press('[data-testid=profile-y]', 'Tab');
-    await page.waitForTimeout(200);
+    await page.waitForFunction(() => document.querySelector('[data-testid=profile-y]').value !== '');
     assert.equal(await line(page, 'profile:'), moved);
   } finally {
     await close();
