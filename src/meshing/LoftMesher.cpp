@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
 
+#include <polyclipping/clipper.hpp>
+
 #include "meshing/LayerResampling.h"
+#include "meshing/OutlineTriangulation.h"
 #include "model/Numeric.h"
 #include "model/SeededRandom.h"
 #include "model/WallRules.h"
@@ -47,6 +51,162 @@ double SignedArea2(const Outline& o) {
 }
 
 double Sign(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
+
+bool SamePosition(const std::vector<double>& v, int64_t a, int64_t b) {
+    return v[3 * a] == v[3 * b] && v[3 * a + 1] == v[3 * b + 1] && v[3 * a + 2] == v[3 * b + 2];
+}
+
+// Reverses a clockwise outline about its first point.
+void OrientCounterClockwise(Outline& o) {
+    if (o.size() > 2 && SignedArea2(o) < 0) std::reverse(o.begin() + 1, o.end());
+}
+
+// Turns the start of `upper` to the cyclic shift that lies closest to `lower`
+// point by point (each at its layer scale); no shift wins a tie, so layers that
+// already meet keep their points.
+void AlignStart(const Outline& lower, double lowerScale, Outline& upper, double upperScale) {
+    const size_t n = upper.size();
+    if (n < 2 || lower.size() != n) return;
+    size_t best = 0;
+    double bestSum = std::numeric_limits<double>::infinity();
+    for (size_t shift = 0; shift < n; ++shift) {
+        double sum = 0;
+        for (size_t p = 0; p < n && sum < bestSum; ++p) {
+            const auto& a = lower[p];
+            const auto& b = upper[(p + shift) % n];
+            const double dx = a.first * lowerScale - b.first * upperScale;
+            const double dz = a.second * lowerScale - b.second * upperScale;
+            sum += dx * dx + dz * dz;
+        }
+        if (sum < bestSum) {
+            bestSum = sum;
+            best = shift;
+        }
+    }
+    if (best != 0) std::rotate(upper.begin(), upper.begin() + static_cast<std::ptrdiff_t>(best), upper.end());
+}
+
+// One point of the closed polygon `poly` for each point of `outline`: first
+// the nearest one, so the inner wall follows the outer point for point, then
+// the positions along the polygon are evened out where they jump (round a
+// notch, where the outline turns sharply away from its offset) so no quad of
+// the inner wall cuts across the notch.
+Outline NearestPoints(const Outline& poly, const Outline& outline) {
+    const size_t n = poly.size(), m = outline.size();
+    std::vector<double> start(n + 1, 0.0);
+    for (size_t e = 0; e < n; ++e) {
+        const auto& a = poly[e];
+        const auto& b = poly[(e + 1) % n];
+        start[e + 1] = start[e] + std::hypot(b.first - a.first, b.second - a.second);
+    }
+    const double length = start[n];
+    Outline out;
+    out.reserve(m);
+    if (!(length > 0) || m == 0) {
+        out.assign(m, poly[0]);
+        return out;
+    }
+    // Arc-length position of the nearest point, unwrapped so that neighbours
+    // differ by less than half the length.
+    std::vector<double> u(m);
+    for (size_t k = 0; k < m; ++k) {
+        const auto& q = outline[k];
+        double bestD = std::numeric_limits<double>::infinity(), bestT = 0;
+        for (size_t e = 0; e < n; ++e) {
+            const auto& a = poly[e];
+            const auto& b = poly[(e + 1) % n];
+            const double ex = b.first - a.first, ez = b.second - a.second;
+            const double len2 = ex * ex + ez * ez;
+            double f = len2 > 0 ? ((q.first - a.first) * ex + (q.second - a.second) * ez) / len2 : 0;
+            f = std::clamp(f, 0.0, 1.0);
+            const double dx = a.first + ex * f - q.first, dz = a.second + ez * f - q.second;
+            const double d = dx * dx + dz * dz;
+            if (d < bestD) {
+                bestD = d;
+                bestT = start[e] + f * (start[e + 1] - start[e]);
+            }
+        }
+        u[k] = bestT;
+        if (k > 0) {
+            while (u[k] - u[k - 1] > length / 2) u[k] -= length;
+            while (u[k] - u[k - 1] <= -length / 2) u[k] += length;
+        }
+    }
+    // Smooth the positions (1 2 1) round the closed outline until no step is
+    // much longer than an even step.
+    const double even = length / static_cast<double>(m);
+    std::vector<double> next(m);
+    for (int pass = 0; pass < 200; ++pass) {
+        double widest = 0;
+        for (size_t k = 0; k < m; ++k) {
+            const double after = k + 1 < m ? u[k + 1] : u[0] + length;
+            widest = std::max(widest, std::fabs(after - u[k]));
+        }
+        if (widest <= 1.5 * even) break;
+        for (size_t k = 0; k < m; ++k) {
+            const double before = k > 0 ? u[k - 1] : u[m - 1] - length;
+            const double after = k + 1 < m ? u[k + 1] : u[0] + length;
+            next[k] = (before + 2 * u[k] + after) / 4;
+        }
+        u.swap(next);
+    }
+    size_t e = 0;
+    for (size_t k = 0; k < m; ++k) {
+        double t = std::fmod(u[k], length);
+        if (t < 0) t += length;
+        if (e >= n || t < start[e]) e = 0;
+        while (e + 1 < n && start[e + 1] <= t) ++e;
+        const auto& a = poly[e];
+        const auto& b = poly[(e + 1) % n];
+        const double span = start[e + 1] - start[e];
+        const double f = span > 0 ? (t - start[e]) / span : 0;
+        out.emplace_back(a.first + (b.first - a.first) * f, a.second + (b.second - a.second) * f);
+    }
+    // Points all but on top of each other (at a corner of the offset) become one,
+    // so the wall there has no sliver: the triangles between them are left out.
+    const double snap2 = (0.01 * even) * (0.01 * even);
+    auto close = [&](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+        const double dx = a.first - b.first, dz = a.second - b.second;
+        return dx * dx + dz * dz <= snap2;
+    };
+    for (size_t k = 1; k < m; ++k)
+        if (close(out[k], out[k - 1])) out[k] = out[k - 1];
+    for (size_t k = m; k-- > 1 && close(out[k], out[0]);) out[k] = out[0];
+    return out;
+}
+
+// The outline moved inward by `distance` along its normals (Clipper, round
+// joins), one point for each of its points (see NearestPoints). The largest
+// piece when the offset splits; empty when nothing is left.
+Outline InwardOffset(const Outline& ring, double distance) {
+    constexpr double Units = 1e4;  // Clipper works in integers: 0.1 micrometre steps
+    ClipperLib::Path path;
+    path.reserve(ring.size());
+    for (const auto& [x, z] : ring)
+        path.emplace_back(static_cast<ClipperLib::cInt>(std::llround(x * Units)),
+                          static_cast<ClipperLib::cInt>(std::llround(z * Units)));
+    if (!ClipperLib::Orientation(path)) ClipperLib::ReversePath(path);
+    ClipperLib::ClipperOffset offset;
+    offset.ArcTolerance = 0.002 * Units;
+    offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths pieces;
+    offset.Execute(pieces, -distance * Units);
+    const ClipperLib::Path* largest = nullptr;
+    double largestArea = 0;
+    for (const auto& piece : pieces) {
+        const double a = ClipperLib::Area(piece);
+        if (a > largestArea) {
+            largestArea = a;
+            largest = &piece;
+        }
+    }
+    if (!largest || largest->size() < 3) return {};
+    Outline poly;
+    poly.reserve(largest->size());
+    for (const auto& p : *largest) poly.emplace_back(static_cast<double>(p.X) / Units, static_cast<double>(p.Y) / Units);
+    OrientCounterClockwise(poly);
+    return NearestPoints(poly, ring);
+}
 
 }  // namespace
 
@@ -90,16 +250,20 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
 
     std::vector<Outline> outlines;
     outlines.reserve(layers.size());
-    double area = 0;
     for (const auto* layer : layers) {
         outlines.push_back(LayerResampling::ResampleLayer(*layer, static_cast<int>(P)));
-        const double s = LayerScale(*layer);
-        area += SignedArea2(outlines.back()) * s * s;
+        // Each layer runs from +x towards +z, whichever way it was drawn, and
+        // starts where it best meets the layer below, so the rings between
+        // two layers neither turn inside out nor twist through themselves.
+        OrientCounterClockwise(outlines.back());
+        if (outlines.size() > 1)
+            AlignStart(outlines[outlines.size() - 2], LayerScale(*layers[outlines.size() - 2]), outlines.back(),
+                       LayerScale(*layer));
     }
-    // The mesh below is wound for an outline running from +x towards +z on
-    // an upright body; a clockwise outline, a mirroring scale or an inverted
-    // height turns every triangle round so that it still faces out.
-    const bool flip = Sign(area) * Sign(sx) * Sign(sz) * Sign(H) < 0;
+    // The mesh below is wound for outlines running from +x towards +z on an
+    // upright body; a mirroring scale or an inverted height turns every
+    // triangle round so that it still faces out.
+    const bool flip = Sign(sx) * Sign(sz) * Sign(H) < 0;
 
     // Ring heights, scales and layer brackets.
     std::vector<double> ringY(static_cast<size_t>(T)), ringScale(static_cast<size_t>(T)), ringT(static_cast<size_t>(T));
@@ -171,58 +335,92 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
     }
     result.OuterVertexCount = static_cast<int>(outerCount);
 
-    // Inner wall: each ring shrunk towards its centre by the wall thickness;
-    // rings below the floor collapse to their centre.
+    // Rings as flat outlines (x, z), turned so that they run counter-clockwise
+    // also under a mirroring scale; Flat() maps a point back.
+    const bool mirrored = Sign(sx) * Sign(sz) < 0;
+    auto ringOutline = [&](const double* ring) {
+        Outline o(static_cast<size_t>(P));
+        for (int64_t p = 0; p < P; ++p)
+            o[static_cast<size_t>(p)] = {mirrored ? -ring[3 * p] : ring[3 * p], ring[3 * p + 2]};
+        return o;
+    };
+    auto unflat = [&](const std::pair<double, double>& q) { return mirrored ? -q.first : q.first; };
+
+    // Inner wall: each ring's outline moved inward by the wall thickness along
+    // its normals, so concave outlines keep their wall everywhere; rings below
+    // the floor have none.
     const double wall = Models::BuiltWallMm(model);
     const double floorY = ringY[0] + std::max(0.0, model.BottomThickness);
-    auto innerFactor = [&](int64_t r, int64_t p, double& dx, double& dz) {
-        const double* v = verts.data() + 3 * (r * P + p);
-        dx = v[0] - centreX[static_cast<size_t>(r)];
-        dz = v[2] - centreZ[static_cast<size_t>(r)];
-        const double d = std::sqrt(dx * dx + dz * dz);
-        if (ringY[static_cast<size_t>(r)] >= floorY && d > 0.001) return std::max(0.0, (d - wall) / d);
-        return 0.0;
-    };
+    const double topY = ringY[static_cast<size_t>(T - 1)];
+    std::vector<Outline> inner;  // rings r0 ... rc
     int64_t r0 = -1;
     if (closed) {
-        for (int64_t r = 0; r < T && r0 < 0; ++r) {
-            for (int64_t p = 0; p < P; ++p) {
-                double dx, dz;
-                const double f = innerFactor(r, p, dx, dz);
-                const double ix = dx * f, iz = dz * f;
-                if (ix * ix + iz * iz > 1e-6) {
-                    r0 = r;
-                    break;
-                }
+        for (int64_t r = 0; r < T; ++r) {
+            const size_t ri = static_cast<size_t>(r);
+            if (!(ringY[ri] >= floorY)) {
+                if (r0 >= 0) break;
+                continue;
             }
+            // A closed top keeps a lid of a wall's thickness above the cavity.
+            if (r0 >= 0 && !model.OpenTop && ringY[ri] > topY - wall) break;
+            const Outline ring = ringOutline(verts.data() + 3 * r * P);
+            Outline in = InwardOffset(ring, wall);
+            if (in.empty()) {
+                if (r0 < 0) continue;
+                break;  // too narrow for a cavity: it ends below
+            }
+            if (r0 < 0) r0 = r;
+            inner.push_back(std::move(in));
         }
     }
-    const bool topCap = !model.OpenTop && (!closed || r0 < 0);
+    // The cavity needs two rings; a closed top needs its lid ring above them.
+    if (inner.size() < 2) {
+        inner.clear();
+        r0 = -1;
+    }
+    const int64_t rc = r0 >= 0 ? r0 + static_cast<int64_t>(inner.size()) - 1 : -1;  // last inner ring
+    const bool rim = r0 >= 0 && model.OpenTop && rc == T - 1;
+    const bool topCap = !model.OpenTop || (r0 >= 0 && !rim);
     const int64_t M = r0 >= 0 ? T - r0 : 0;
-    const int64_t vertexCount = outerCount + 1 + (topCap ? 1 : 0) + (M > 0 ? M * P + 1 : 0);
+    const int64_t vertexCount = outerCount + 1 + (topCap && r0 < 0 ? 1 : 0) + (M > 0 ? M * P + 1 : 0);
     if (vertexCount > MaxMeshVertices) {
         result = MeshResult{};
         result.Refuse(ErrorKind::TooLarge, TooLargeText(vertexCount));
         return result;
     }
-    const int64_t triangleCount = (T - 1) * P * 2 + P + (topCap ? P : 0) + (M > 0 ? (M - 1) * P * 2 + P + 2 * P : 0);
 
     std::vector<uint32_t>& idx = result.Indices;
-    idx.resize(static_cast<size_t>(3 * triangleCount));
-    uint32_t* w = idx.data();
-    // Triangles are given in their outward order for an outline running from
-    // +x towards +z; `flip` reverses them all.
+    idx.reserve(static_cast<size_t>(3 * ((T - 1) * P * 2 + 2 * P + (M > 0 ? (M - 1) * P * 2 + 3 * P : P))));
+    // Triangles are given in their outward order for outlines running from +x
+    // towards +z; `flip` reverses them all.
     auto tri = [&](int64_t a, int64_t b, int64_t c) {
-        w[0] = static_cast<uint32_t>(a);
-        w[1] = static_cast<uint32_t>(flip ? c : b);
-        w[2] = static_cast<uint32_t>(flip ? b : c);
-        w += 3;
+        idx.push_back(static_cast<uint32_t>(a));
+        idx.push_back(static_cast<uint32_t>(flip ? c : b));
+        idx.push_back(static_cast<uint32_t>(flip ? b : c));
     };
     auto addVertex = [&](double x, double y, double z) {
         verts.push_back(x);
         verts.push_back(y);
         verts.push_back(z);
         return static_cast<int64_t>(verts.size() / 3 - 1);
+    };
+    // A flat cap over ring `first` (P vertices from there, outline `o`): the fan
+    // from `centre` (when there is one, >= 0) where it covers the outline once,
+    // else a triangulation of the outline itself. `up` faces it up (+y), else down.
+    auto cap = [&](int64_t first, const Outline& o, int64_t centre, double cx, double cz, bool up) {
+        const std::pair<double, double> c{mirrored ? -cx : cx, cz};
+        if (centre >= 0 && Triangulation::FanCovers(o, c)) {
+            for (int64_t p = 0; p < P; ++p) {
+                const int64_t q = (p + 1) % P;
+                if (up) tri(centre, first + q, first + p);
+                else tri(centre, first + p, first + q);
+            }
+            return;
+        }
+        for (const auto& t : Triangulation::Polygon(o)) {
+            if (up) tri(first + t[0], first + t[2], first + t[1]);
+            else tri(first + t[0], first + t[1], first + t[2]);
+        }
     };
 
     // Outer wall, closed round the outline.
@@ -236,48 +434,61 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
     }
     // Bottom cap, facing down.
     const int64_t cb = addVertex(centreX[0], ringY[0], centreZ[0]);
-    for (int64_t p = 0; p < P; ++p) tri(cb, p, (p + 1) % P);
+    cap(0, ringOutline(verts.data()), cb, centreX[0], centreZ[0], false);
 
     const int64_t top = (T - 1) * P;
     const size_t last = static_cast<size_t>(T - 1);
-    if (topCap) {
+    if (topCap && r0 < 0) {
         const int64_t ct = addVertex(centreX[last], ringY[last], centreZ[last]);
-        for (int64_t p = 0; p < P; ++p) tri(ct, top + (p + 1) % P, top + p);
+        cap(top, ringOutline(verts.data() + 3 * top), ct, centreX[last], centreZ[last], true);
     }
     if (M > 0) {
         const int64_t ib = outerCount + 1;
         for (int64_t r = r0; r < T; ++r) {
             const size_t ri = static_cast<size_t>(r);
-            const bool collapseTop = !model.OpenTop && r == T - 1;
-            for (int64_t p = 0; p < P; ++p) {
-                if (collapseTop) {
-                    addVertex(centreX[ri], ringY[ri], centreZ[ri]);
-                    continue;
-                }
-                double dx, dz;
-                const double f = innerFactor(r, p, dx, dz);
-                addVertex(centreX[ri] + dx * f, ringY[ri], centreZ[ri] + dz * f);
+            if (r > rc) {
+                // Above the cavity (inside a closed top): kept in place, unused.
+                for (int64_t p = 0; p < P; ++p) addVertex(centreX[ri], ringY[ri], centreZ[ri]);
+                continue;
             }
+            for (const auto& q : inner[static_cast<size_t>(r - r0)]) addVertex(unflat(q), ringY[ri], q.second);
         }
         // Inner wall, facing the cavity.
-        for (int64_t k = 0; k + 1 < M; ++k) {
+        for (int64_t k = 0; k < rc - r0; ++k) {
             for (int64_t p = 0; p < P; ++p) {
                 const int64_t q = (p + 1) % P;
                 const int64_t a = ib + k * P + p, b = ib + k * P + q, c = a + P, d = b + P;
-                tri(a, b, c);
-                tri(b, d, c);
+                // Points facing one corner of the offset share it: no triangle there.
+                if (!SamePosition(verts, a, b)) tri(a, b, c);
+                if (!SamePosition(verts, c, d)) tri(b, d, c);
             }
         }
         // Inside floor at the first inner ring, facing up.
         const size_t rf = static_cast<size_t>(r0);
         const int64_t cf = addVertex(centreX[rf], ringY[rf], centreZ[rf]);
-        for (int64_t p = 0; p < P; ++p) tri(cf, ib + (p + 1) % P, ib + p);
-        // Rim joining the outer and inner top rings (a flat lid when the top is closed).
-        const int64_t it = ib + (M - 1) * P;
-        for (int64_t p = 0; p < P; ++p) {
-            const int64_t q = (p + 1) % P;
-            tri(top + p, it + p, top + q);
-            tri(it + p, it + q, top + q);
+        cap(ib, inner.front(), cf, centreX[rf], centreZ[rf], true);
+        const int64_t it = ib + (rc - r0) * P;
+        if (rim) {
+            // Rim joining the outer and inner top rings: quads where they cover
+            // the ring once, else a triangulation of the ring between them.
+            const Outline outerTop = ringOutline(verts.data() + 3 * top);
+            if (Triangulation::StripCovers(outerTop, inner.back())) {
+                for (int64_t p = 0; p < P; ++p) {
+                    const int64_t q = (p + 1) % P;
+                    tri(top + p, it + p, top + q);
+                    tri(it + p, it + q, top + q);
+                }
+            } else {
+                for (const auto& t : Triangulation::Ring(outerTop, inner.back())) {
+                    auto at = [&](uint32_t k) { return k < P ? top + k : it + (k - P); };
+                    tri(at(t[0]), at(t[2]), at(t[1]));
+                }
+            }
+        } else {
+            // The cavity's ceiling under a closed top, facing down into it, and
+            // the top itself over the outer top ring.
+            cap(it, inner.back(), -1, 0, 0, false);
+            cap(top, ringOutline(verts.data() + 3 * top), -1, 0, 0, true);
         }
     }
     return result;

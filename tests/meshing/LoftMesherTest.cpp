@@ -119,12 +119,14 @@ TEST(LoftMesher, ClosedCylinderFixture) {
     EXPECT_EQ(mesh.Indices.size() / 3, 1152u);  // 512 outer, 64 bottom, 384 inner, 64 floor, 128 rim
     EXPECT_EQ(mesh.OuterVertexCount, 320);
     ExpectIndicesInRange(mesh);
-    // Ring 0 lies below the floor: the inner wall runs from y = 25 with radius 47.5.
+    // Ring 0 lies below the floor: the inner wall runs from y = 25, the outline
+    // moved 2.5 inward along its normals (a 64-gon of radius 47.5 and a little,
+    // resampled along its edges).
     for (int k = 0; k < 4; ++k) {
         for (int p = 0; p < 64; p += 7) {
             const V3 v = Vertex(mesh, static_cast<size_t>(321 + k * 64 + p));
             EXPECT_NEAR(v.Y, 25.0 * (k + 1), 1e-12);
-            EXPECT_NEAR(std::hypot(v.X, v.Z), 47.5, 1e-9);
+            EXPECT_NEAR(std::hypot(v.X, v.Z), 47.5, 0.01);
         }
     }
     const V3 floor = Vertex(mesh, 577);  // the inside floor lies at the first inner ring, not at 3
@@ -166,8 +168,9 @@ TEST(LoftMesher, ClosedCylinderVolumeIsTheClay) {
     const auto mesh = Loft::GenerateLoftedMesh(CylinderLoft(true, true), MeshQuality::Low);
     const Closure closure = CheckClosed(mesh);
     ASSERT_TRUE(closure.Watertight) << closure.Report;
-    const double clay = PolygonArea(64, 50) * 100 - PolygonArea(64, 47.5) * 75;
-    EXPECT_NEAR(closure.SignedVolume, clay, 1e-6 * clay);
+    // The cavity is the outline offset by the wall: its sides lie 2.5 inside the outer sides.
+    const double clay = PolygonArea(64, 50) * 100 - PolygonArea(64, 50 - 2.5 / std::cos(kPi / 64)) * 75;
+    EXPECT_NEAR(closure.SignedVolume, clay, 3e-4 * clay);
 }
 
 TEST(LoftMesher, TwistTurnsRingsInProportionToHeight) {
