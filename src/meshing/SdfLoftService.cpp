@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -596,18 +597,30 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
     // gathered in one pass, then sorted and packed in parallel; the buffers
     // are written whole, so none is cleared first.
     std::vector<uint32_t> start(n + 1, 0);
-    for (uint32_t v : indices) start[v + 1] += 2;
+    const size_t triangles = indices.size() / 3;
+    // Counted and gathered in parallel: the order within a list does not
+    // matter, the lists are sorted next.
+    ParallelForChunks(indices.size(), [&](size_t b, size_t e) {
+        for (size_t k = b; k < e; ++k) std::atomic_ref<uint32_t>(start[indices[k] + 1]).fetch_add(2, std::memory_order_relaxed);
+    }, 0, 65536);
     for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
     std::unique_ptr<uint32_t[]> fill(new uint32_t[n]);
     std::copy(start.begin(), start.end() - 1, fill.get());
     std::unique_ptr<uint32_t[]> all(new uint32_t[start[n]]);
     AdviseHugePages(all.get(), start[n] * sizeof(uint32_t));
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
-        all[fill[a]++] = b; all[fill[a]++] = c;
-        all[fill[b]++] = a; all[fill[b]++] = c;
-        all[fill[c]++] = a; all[fill[c]++] = b;
-    }
+    ParallelForChunks(triangles, [&](size_t b, size_t e) {
+        auto put = [&](uint32_t v, uint32_t x, uint32_t y) {
+            uint32_t at = std::atomic_ref<uint32_t>(fill[v]).fetch_add(2, std::memory_order_relaxed);
+            all[at] = x;
+            all[at + 1] = y;
+        };
+        for (size_t t = b; t < e; ++t) {
+            uint32_t a = indices[3 * t], bb = indices[3 * t + 1], c = indices[3 * t + 2];
+            put(a, bb, c);
+            put(bb, a, c);
+            put(c, a, bb);
+        }
+    }, 0, 65536);
     fill.reset();
     std::vector<uint32_t> first(n + 1, 0);
     ParallelForChunks(n, [&](size_t b, size_t e) {
