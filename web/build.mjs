@@ -20,3 +20,5 @@ await build({
   logLevel: 'warning',
 });
 for (const f of ['index.html', 'style.css', 'favicon.ico']) cpSync(join(here, 'src', f), join(dist, f));
+// The help chapters are page assets of their own.
+cpSync(join(here, 'src', 'help'), join(dist, 'help'), { recursive: true });

@@ -2,6 +2,7 @@
 // language entries and the help button until the menu bar has them, the help viewer).
 #include "app/Agreement.h"
 #include "app/LocalizationService.h"
+#include "app/help/HelpViewer.h"
 #include "main_window/HelpInfo.h"
 #include "main_window/MainIds.h"
 #include "main_window/MainLayout.h"
@@ -13,6 +14,12 @@ void MainLayout::BuildRenderTree(Platform::RenderTreeBuilder& b) { RenderFrame(b
 FrameHooks MainLayout::Hooks() {
     FrameHooks h;
     h.MenuBar = [this](Platform::RenderTreeBuilder& b) { RenderShellMenu(b); };
+    h.HelpViewer = [this](Platform::RenderTreeBuilder& b) {
+        b.AddComponent<HelpViewer>([this](HelpViewer& v) {
+            v.Visible = State.helpViewerVisible;
+            v.OnClosed = Platform::EventCallback<>(this, [this] { State.helpViewerVisible = false; });
+        });
+    };
     h.CloseAllMenus = [this] { CloseAllMenus(); };
     h.AcceptEula = [this]() -> Platform::Task<void> {
         AcceptEula();

@@ -1,7 +1,9 @@
 // Entry of the page bundle: the runtime's bootstrap, then the page's own scripts.
 import { registerAll, start } from './bootstrap.js';
 import { editorFunctions, installEditorKeys } from './page/editors.js';
+import { shellFunctions } from './page/shell.js';
 
 registerAll(editorFunctions);
+registerAll(shellFunctions);
 installEditorKeys();
 start();

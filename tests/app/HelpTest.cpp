@@ -1,0 +1,214 @@
+#include "app/LocalizationService.h"
+#include "app/help/DocumentationService.h"
+#include "app/help/HelpIds.h"
+#include "app/help/HelpViewer.h"
+#include "app/settings/Preferences.h"
+#include "support/TestRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+
+namespace Kelmora::Testing {
+namespace {
+
+using Components::HelpViewer;
+using Services::DocumentationService;
+namespace Ids = Components::HelpIds;
+
+// Owns the viewer as the main window does: always in the tree, Visible from a flag.
+struct HelpHost : Platform::Component {
+    bool visible = false;
+    bool withOwner = true;
+    int closes = 0;
+    HelpViewer* viewer = nullptr;
+    void BuildRenderTree(Platform::RenderTreeBuilder& b) override {
+        b.OpenElement("main");
+        b.AddComponent<HelpViewer>([this](HelpViewer& v) {
+            viewer = &v;
+            v.Visible = visible;
+            if (withOwner)
+                v.OnClosed = Platform::EventCallback<>(this, [this] {
+                    ++closes;
+                    visible = false;
+                });
+            else
+                v.OnClosed = {};
+        });
+        b.CloseElement();
+    }
+};
+
+class HelpTest : public ::testing::Test {
+protected:
+    TestRenderer ui;
+    HelpHost* host = nullptr;
+    HelpTest() {
+        ui.AddService(std::make_shared<DocumentationService>(ui.Bridge()));
+        ui.AddService(std::make_shared<Services::LocalizationService>(std::make_shared<Services::MemoryPreferences>(), "en"));
+        ui.Page().On("page.loadHelpChapter").Computes([](const Platform::Json& args) {
+            std::string path = args[0];
+            return Platform::Json("<h1>" + path + "</h1><a href=\"#\" data-help-chapter=\"printing\">Print</a>");
+        });
+        host = &ui.Render<HelpHost>();
+    }
+    void Open() {
+        ui.OnUi([&] {
+            host->visible = true;
+            host->StateHasChanged();
+        });
+        ui.Settle();
+    }
+    DocumentationService& Docs() { return ui.Services().Get<DocumentationService>(); }
+    std::string Selected() {
+        for (auto& e : ui.ById(Ids::ChapterList).ChildElements())
+            if (e.HasClass("help-chapter-selected")) return e.Id();
+        return "";
+    }
+};
+
+TEST(HelpChapters, ElevenChaptersWithTheirDocuments) {
+    const auto& chapters = DocumentationService::Chapters();
+    ASSERT_EQ(chapters.size(), 11u);
+    std::set<std::string> slugs;
+    const std::filesystem::path dir = std::filesystem::path(KELMORA_SOURCE_DIR) / "web" / "src" / "help";
+    for (const auto& c : chapters) {
+        EXPECT_TRUE(slugs.insert(c.Slug).second) << c.Slug;
+        EXPECT_FALSE(c.Title.empty());
+        std::ifstream in(dir / (c.Slug + ".html"));
+        ASSERT_TRUE(in) << c.Slug;
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_TRUE(HelpViewer::LooksSafe(text)) << c.Slug;
+        // Every link between chapters names a chapter that exists.
+        std::regex link("data-help-chapter=\"([^\"]+)\"");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it)
+            EXPECT_TRUE(DocumentationService::IsChapter((*it)[1].str())) << c.Slug << " links to " << (*it)[1];
+    }
+}
+
+TEST_F(HelpTest, UnknownSlugsAreRefusedAndChaptersAreCached) {
+    std::optional<std::string> html;
+    ui.OnUi([&] { ui.GetDispatcher().Launch([&]() -> Platform::Task<void> { html = co_await Docs().GetChapterHtmlAsync("Printing"); }); });
+    EXPECT_FALSE(html);
+    EXPECT_NE(Docs().LastError().find("Printing"), std::string::npos);
+    EXPECT_EQ(ui.Page().CallCount("page.loadHelpChapter"), 0u);
+    for (int i = 0; i < 2; ++i)
+        ui.OnUi([&] { ui.GetDispatcher().Launch([&]() -> Platform::Task<void> { html = co_await Docs().GetChapterHtmlAsync("printing"); }); });
+    ASSERT_TRUE(html);
+    EXPECT_EQ(ui.Page().CallCount("page.loadHelpChapter"), 1u);
+    EXPECT_EQ(ui.Page().LastCall("page.loadHelpChapter")->Args[0], "help/printing.html");
+    EXPECT_TRUE(Docs().LastError().empty());
+}
+
+TEST_F(HelpTest, EmptyDocumentsAndFailingCallsAreNotCached) {
+    ui.Page().On("page.loadHelpChapter").Returns("");
+    std::optional<std::string> html;
+    auto load = [&] {
+        ui.OnUi([&] { ui.GetDispatcher().Launch([&]() -> Platform::Task<void> { html = co_await Docs().GetChapterHtmlAsync("printing"); }); });
+    };
+    load();
+    EXPECT_FALSE(html);
+    EXPECT_NE(Docs().LastError().find("help/printing.html"), std::string::npos);
+    ui.Page().On("page.loadHelpChapter").Fails("network down", "TypeError");
+    load();
+    EXPECT_FALSE(html);
+    EXPECT_NE(Docs().LastError().find("network down"), std::string::npos);
+    ui.Page().On("page.loadHelpChapter").Returns("<p>ok</p>");
+    load();
+    EXPECT_TRUE(html);
+    EXPECT_FALSE(Docs().IsCached("getting-started"));
+}
+
+TEST_F(HelpTest, FirstOpeningLoadsTheFirstChapterAndHighlightsIt) {
+    ui.Page().On("page.loadHelpChapter").Holds();
+    EXPECT_FALSE(ui.FindById(Ids::Dialog));  // hidden: renders nothing
+    Open();
+    EXPECT_TRUE(ui.FindById(Ids::Loading));
+    ui.Page().Answer("page.loadHelpChapter", "<h1>Welcome</h1>");
+    ui.Settle();
+    EXPECT_EQ(ui.ById(Ids::Document).Text(), "Welcome");
+    EXPECT_EQ(Selected(), std::string(Ids::ChapterPrefix) + "getting-started");
+    // The page was given the viewer's reference for chapter links at the first render.
+    EXPECT_EQ(ui.Page().CallCount("page.attachHelpLinks"), 1u);
+}
+
+TEST_F(HelpTest, ClosingOnlyByBackdropOrButtonAndOnlyWithAnOwner) {
+    Open();
+    ui.ById(Ids::Dialog).Click();
+    ui.ById(Ids::Document).Click();
+    EXPECT_EQ(host->closes, 0);
+    ui.ById(Ids::Close).Click();
+    EXPECT_EQ(host->closes, 1);
+    EXPECT_FALSE(ui.FindById(Ids::Dialog));
+    Open();
+    ui.ById(Ids::Backdrop).Click();
+    EXPECT_EQ(host->closes, 2);
+    ui.OnUi([&] { host->withOwner = false; });
+    Open();
+    ui.ById(Ids::Close).Click();
+    ui.ById(Ids::Backdrop).Click();
+    EXPECT_EQ(host->closes, 2);
+    EXPECT_TRUE(ui.FindById(Ids::Dialog));
+}
+
+TEST_F(HelpTest, ReopeningShowsTheSameChapterWithoutALoad) {
+    Open();
+    ui.ById(std::string(Ids::ChapterPrefix) + "walls-and-base").Click();
+    const auto loads = ui.Page().CallCount("page.loadHelpChapter");
+    ui.ById(Ids::Close).Click();
+    Open();
+    EXPECT_EQ(Selected(), std::string(Ids::ChapterPrefix) + "walls-and-base");
+    EXPECT_EQ(ui.Page().CallCount("page.loadHelpChapter"), loads);
+    ui.ById(std::string(Ids::ChapterPrefix) + "getting-started").Click();  // cached
+    EXPECT_EQ(ui.Page().CallCount("page.loadHelpChapter"), loads);
+}
+
+TEST_F(HelpTest, AFailedLoadIsRetriedAtMostOncePerOpening) {
+    ui.Page().On("page.loadHelpChapter").Fails("offline");
+    Open();
+    for (int i = 0; i < 5; ++i) {
+        ui.OnUi([&] { host->StateHasChanged(); });  // the owner renders again
+        ui.Settle();
+    }
+    EXPECT_EQ(ui.Page().CallCount("page.loadHelpChapter"), 2u);
+    EXPECT_NE(ui.ById(Ids::LastError).Text().find("offline"), std::string::npos);
+    ui.ById(Ids::Close).Click();
+    Open();
+    EXPECT_EQ(ui.Page().CallCount("page.loadHelpChapter"), 4u);
+}
+
+TEST_F(HelpTest, ThePageFollowsLinksThroughTheReference) {
+    Open();
+    auto ref = ui.Page().LastCall("page.attachHelpLinks")->Args[0];
+    auto answer = ui.InvokeMethod(ref, "NavigateToChapter", Platform::Json::array({"printing"}));
+    ui.Settle();
+    EXPECT_TRUE(answer["ok"].get<bool>());
+    EXPECT_EQ(Selected(), std::string(Ids::ChapterPrefix) + "printing");
+    ui.InvokeMethod(ref, "NavigateToChapter", Platform::Json::array({"../../etc/passwd"}));
+    ui.Settle();
+    EXPECT_EQ(Selected(), "");  // no entry highlighted, the failure shown
+    EXPECT_TRUE(ui.FindById(Ids::LastError));
+}
+
+TEST_F(HelpTest, MarkupThatCouldRunScriptIsNotShown) {
+    for (const char* bad : {"<p>x</p><script>alert(1)</script>", "<img src=x onerror=\"alert(1)\">",
+                            "<a href=\"javascript:alert(1)\">x</a>", "<div\nonclick=go()>x</div>"})
+        EXPECT_FALSE(HelpViewer::LooksSafe(bad)) << bad;
+    EXPECT_TRUE(HelpViewer::LooksSafe("<p>Put it on the shelf; one more = two.</p>"));
+    ui.Page().On("page.loadHelpChapter").Returns("<p>x</p><script>alert(1)</script>");
+    Open();
+    EXPECT_FALSE(ui.FindById(Ids::Document));
+    EXPECT_TRUE(ui.FindById(Ids::Failure));
+}
+
+TEST_F(HelpTest, DisposalDetachesTheLinks) {
+    Open();
+    ui.OnUi([&] { ui.GetRenderer().DisposeRoot(); });
+    EXPECT_EQ(ui.Page().CallCount("page.detachHelpLinks"), 1u);
+}
+
+}  // namespace
+}  // namespace Kelmora::Testing
