@@ -2,6 +2,7 @@
 #include "main_window/MainLayout.h"
 
 #include "app/LocalizationService.h"
+#include "app/AppStartup.h"
 #include "app/StartupTrace.h"
 #include "app/settings/AppSettingsService.h"
 
@@ -22,7 +23,33 @@ Platform::Task<void> MainLayout::OnAfterRenderAsync(bool firstRender) {
     co_await ApplyUiTextScaleAsync();
 }
 
+PlatformChecks& MainLayout::Checks() {
+    if (!platformChecks_) {
+        // One answer per run: every main component of the process shares the first checks made.
+        static std::shared_ptr<PlatformChecks> shared;
+        if (auto injected = TryService<PlatformChecks>()) {
+            platformChecks_ = std::shared_ptr<PlatformChecks>(injected, [](PlatformChecks*) {});
+        } else {
+            if (!shared) {
+                const bool desktop = Host && Host->IsDesktopHost();
+                const bool known = Host && Host->Host;
+                shared = std::make_shared<PlatformChecks>([desktop, known] {
+                    if (!known) return Platform::DevicePlatform::Unknown;
+                    return desktop ? Platform::DevicePlatform::Gtk : Platform::DevicePlatform::Browser;
+                });
+            }
+            platformChecks_ = shared;
+        }
+    }
+    return *platformChecks_;
+}
+
 void MainLayout::Dispose() {
+    GetDispatcher().SetErrorHook(previousErrorHook_);
+    if (State.profileHandlesRef) {
+        State.profileHandlesRef->Release();
+        State.profileHandlesRef.reset();
+    }
     if (Loc && cultureSub_) Loc->CultureChanged.Disconnect(cultureSub_);
     if (AppSettings && settingsSub_) AppSettings->Changed.Disconnect(settingsSub_);
     cultureSub_ = settingsSub_ = 0;

@@ -8,6 +8,7 @@
 // resolves them once in OnInitialized and keeps them in the pointers below.
 #include "main_window/Frame.h"
 #include "main_window/MainState.h"
+#include "main_window/PlatformChecks.h"
 #include "main_window/dialogs/Dialogs.h"
 #include "platform/Ui.h"
 
@@ -51,6 +52,11 @@ public:
     std::filesystem::path AgreementPath;
     // The dialogs port (information, confirmations, prompts) over State.dialogs.
     Dialogs& DialogsPort() { return *dialogs_; }
+
+    // Mobile platform and native desktop window, each asked of the host once per run (tests
+    // register their own PlatformChecks service). Ask IsMobilePlatform first.
+    bool IsMobilePlatform() { return Checks().IsMobilePlatform(); }
+    bool IsDesktopPlatform() { return Checks().IsDesktopPlatform(); }
 
     // Languages.
     void SetLanguage(const std::string& code);
@@ -100,6 +106,9 @@ protected:
     void BuildRenderTree(Platform::RenderTreeBuilder& b) override;
 
 private:
+    PlatformChecks& Checks();
+    std::shared_ptr<PlatformChecks> platformChecks_;
+    Platform::ErrorHook previousErrorHook_;
     void ReportSettingsLoadIssue();
     // The hooks through which the frame draws the regions the shell provides.
     FrameHooks Hooks();

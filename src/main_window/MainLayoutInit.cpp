@@ -4,6 +4,7 @@
 #include "app/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "files/ModelLibrary.h"
+#include "main_window/ErrorStatus.h"
 #include "main_window/MainLayout.h"
 #include "meshing/ModelingService.h"
 #include "printing/PrinterConfigService.h"
@@ -22,6 +23,16 @@ void MainLayout::OnInitialized() {
     Host = TryService<HostAccess>();
     if (AgreementPath.empty()) AgreementPath = Services::Agreement::DefaultPath();
     dialogs_ = std::make_unique<Dialogs>(GetDispatcher(), State.dialogs, [this] { StateHasChanged(); }, [this] { CloseAllMenus(); });
+    // An error that escapes a handler or a started command is logged by the dispatcher and shown
+    // in the status text; the window keeps running.
+    // The hook that was there before (a test's recorder) still hears every error.
+    previousErrorHook_ = GetDispatcher().GetErrorHook();
+    GetDispatcher().SetErrorHook([this, alive = AliveToken(), previous = previousErrorHook_](const Platform::ErrorInfo& e) {
+        if (previous) previous(e);
+        if (alive.expired()) return;
+        ShowEscapedError(State, e);
+        StateHasChanged();
+    });
 }
 
 Platform::Task<void> MainLayout::OnInitializedAsync() {

@@ -34,6 +34,7 @@ FrameHooks MainLayout::Hooks() {
     h.Splash.Version = std::string(Services::Agreement::AppVersion);
     h.Splash.Tagline = T("app.tagline");
     h.DecimalSeparator = Loc->Culture().DecimalSeparator;
+    h.AboutBlock = AboutBlock();
     return h;
 }
 

@@ -157,6 +157,7 @@ public:
     bool RunUntil(const std::function<bool()>& pred, Milliseconds timeout = Milliseconds(5000));
 
     void SetErrorHook(ErrorHook hook) { errorHook_ = std::move(hook); }
+    const ErrorHook& GetErrorHook() const { return errorHook_; }
     // Logs the error and hands it to the hook.
     void ReportError(std::exception_ptr error, const char* where);
 

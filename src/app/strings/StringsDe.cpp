@@ -36,6 +36,12 @@ constexpr StringEntry Table[] = {
     {"help.loading", "Das Kapitel wird geladen…"},
     {"help.failed", "Dieses Kapitel ließ sich nicht laden."},
     {"help.failedDetail", "Grund: "},
+    {"help.quickStartTitle", "Schnellstart"},
+    {"help.quickStart", "1. Wählen Sie im Reiter Form eine Startform oder zeichnen Sie das Seitenprofil.\n2. Legen Sie Höhe, Durchmesser und Wandstärke fest.\n3. Geben Sie der Oberfläche in ihren Reitern eine Textur oder einen Effekt.\n4. Prüfen Sie den Entwurf im Reiter Analyse.\n5. Speichern Sie das Projekt, exportieren Sie STL oder OBJ oder erzeugen Sie G-Code für Ihren Drucker."},
+    {"help.shortcutsTitle", "Tastenkürzel"},
+    {"help.shortcuts", "Strg+Z  Rückgängig im offenen Editor\nStrg+Y oder Strg+Umschalt+Z  Wiederholen\nEingabe  Die offene Frage beantworten\nEsc  Die offene Frage abbrechen oder eine Liste schließen\nPfeiltasten  Einen Schieberegler bewegen oder durch eine Liste gehen\nMausrad auf einem Schieberegler  Einen Schritt auf oder ab"},
+    {"help.aboutTitle", "Über Kelmora"},
+    {"help.about", "Ein Entwurfswerkzeug für Keramikgefäße aus Ton-3D-Druckern: Rotations- und Loftformen, Texturen und Oberflächeneffekte, eine Töpferscheibe, Druckbarkeitsprüfung und G-Code."},
 };
 }  // namespace
 StringTable GermanStrings() { return Table; }

@@ -36,6 +36,12 @@ constexpr StringEntry Table[] = {
     {"help.loading", "Loading the chapter…"},
     {"help.failed", "This chapter could not be loaded."},
     {"help.failedDetail", "Reason: "},
+    {"help.quickStartTitle", "Quick start"},
+    {"help.quickStart", "1. Choose a starter shape or draw the side profile in the Shape tab.\n2. Set height, diameter and wall thickness.\n3. Give the surface a texture or an effect in their tabs.\n4. Check the design in the Analysis tab.\n5. Save the project, export STL or OBJ, or write G-code for your printer."},
+    {"help.shortcutsTitle", "Keyboard shortcuts"},
+    {"help.shortcuts", "Ctrl+Z  Undo in the open editor\nCtrl+Y or Ctrl+Shift+Z  Redo\nEnter  Answer the open question\nEscape  Cancel the open question or close a list\nArrow keys  Move a slider or step through a list\nMouse wheel on a slider  One step up or down"},
+    {"help.aboutTitle", "About Kelmora"},
+    {"help.about", "A design tool for ceramic vessels printed on clay-extruding 3D printers: revolution and loft shapes, textures and surface effects, a pottery wheel, printability checks and G-code."},
 };
 }  // namespace
 StringTable EnglishStrings() { return Table; }

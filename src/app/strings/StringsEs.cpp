@@ -36,6 +36,12 @@ constexpr StringEntry Table[] = {
     {"help.loading", "Cargando el capítulo…"},
     {"help.failed", "No se pudo cargar este capítulo."},
     {"help.failedDetail", "Motivo: "},
+    {"help.quickStartTitle", "Inicio rápido"},
+    {"help.quickStart", "1. Elija una forma inicial o dibuje el perfil lateral en la pestaña Forma.\n2. Ajuste la altura, el diámetro y el grosor de pared.\n3. Dé a la superficie una textura o un efecto en sus pestañas.\n4. Compruebe el diseño en la pestaña Análisis.\n5. Guarde el proyecto, exporte STL u OBJ o genere el G-code para su impresora."},
+    {"help.shortcutsTitle", "Atajos de teclado"},
+    {"help.shortcuts", "Ctrl+Z  Deshacer en el editor abierto\nCtrl+Y o Ctrl+Mayús+Z  Rehacer\nIntro  Responder a la pregunta abierta\nEsc  Cancelar la pregunta abierta o cerrar una lista\nFlechas  Mover un control deslizante o recorrer una lista\nRueda del ratón sobre un control  Un paso arriba o abajo"},
+    {"help.aboutTitle", "Acerca de Kelmora"},
+    {"help.about", "Una herramienta de diseño de vasijas de cerámica impresas con impresoras 3D de arcilla: formas de revolución y de recorrido, texturas y efectos de superficie, torno de alfarero, comprobaciones de imprimibilidad y G-code."},
 };
 }  // namespace
 StringTable SpanishStrings() { return Table; }

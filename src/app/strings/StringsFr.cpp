@@ -36,6 +36,12 @@ constexpr StringEntry Table[] = {
     {"help.loading", "Chargement du chapitre…"},
     {"help.failed", "Ce chapitre n'a pas pu être chargé."},
     {"help.failedDetail", "Raison : "},
+    {"help.quickStartTitle", "Prise en main"},
+    {"help.quickStart", "1. Choisissez une forme de départ ou dessinez le profil dans l'onglet Forme.\n2. Réglez la hauteur, le diamètre et l'épaisseur de paroi.\n3. Donnez à la surface une texture ou un effet dans leurs onglets.\n4. Vérifiez le modèle dans l'onglet Analyse.\n5. Enregistrez le projet, exportez en STL ou OBJ, ou générez le G-code de votre imprimante."},
+    {"help.shortcutsTitle", "Raccourcis clavier"},
+    {"help.shortcuts", "Ctrl+Z  Annuler dans l'éditeur ouvert\nCtrl+Y ou Ctrl+Maj+Z  Rétablir\nEntrée  Répondre à la question ouverte\nÉchap  Annuler la question ouverte ou fermer une liste\nFlèches  Déplacer un curseur ou parcourir une liste\nMolette sur un curseur  Un pas vers le haut ou le bas"},
+    {"help.aboutTitle", "À propos de Kelmora"},
+    {"help.about", "Un outil de conception de vases en céramique imprimés par des imprimantes 3D à argile : formes de révolution et lissées, textures et effets de surface, tour de potier, contrôles d'imprimabilité et G-code."},
 };
 }  // namespace
 StringTable FrenchStrings() { return Table; }

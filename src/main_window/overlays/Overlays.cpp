@@ -50,7 +50,9 @@ void RenderSplash(RenderTreeBuilder& b, const OverlayState& s, const SplashTexts
     b.AddAttribute("class", "splash-text");
     b.OpenElement("div");
     b.AddAttribute("class", "splash-version");
-    b.AddContent(texts.VersionLabel + " \xC2\xB7 " + texts.Version);
+    std::string label = texts.VersionLabel;
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    b.AddContent(label + " \xC2\xB7 " + texts.Version);
     b.CloseElement();
     b.OpenElement("div");
     b.AddAttribute("class", "splash-tagline");
