@@ -138,7 +138,7 @@ Task<void> CrossSectionEditor::StartDrag(int index, PointerEventArgs e) {
     std::uint64_t serial = ++dragSerial_;
     co_await canvas_.RefreshRect(Js());
     // Released (or handed another layer) while the rectangle was asked for: no capture.
-    if (serial != dragSerial_ || dragIndex_ < 0) co_return;
+    if (serial != dragSerial_ || endingSerial_ == serial || dragIndex_ < 0) co_return;
     co_await canvas_.Capture(Js(), e.PointerId);
 }
 

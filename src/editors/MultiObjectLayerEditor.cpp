@@ -146,10 +146,10 @@ Task<void> MultiObjectLayerEditor::BeginDrag(int index, DragKind kind, PointerEv
     dragOffsetX_ = dragOffsetZ_ = 0;
     grab();
     co_await canvas_.RefreshRect(Js());
-    if (serial != dragSerial_) co_return;  // released meanwhile
+    if (serial != dragSerial_ || endingSerial_ == serial) co_return;  // released meanwhile
     grab();
     co_await canvas_.Capture(Js(), e.PointerId);
-    if (serial != dragSerial_) co_return;
+    if (serial != dragSerial_ || endingSerial_ == serial) co_return;
     co_await canvas_.SetInteractionState(Js(), Ids::InteractionDrag);
 }
 

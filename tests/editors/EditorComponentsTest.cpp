@@ -208,6 +208,18 @@ TEST_F(CrossEditorTest, TheReleaseAndTheCaptureLossEndOneDrag) {
     EXPECT_NEAR(host->layer.Points[0].X, 0.5, 1e-9);
 }
 
+TEST_F(CrossEditorTest, AReleaseWhileTheDragStartsLeavesNoCapture) {
+    Pointer("cross-canvas", "pointerdown", 180, 180);
+    Pointer("cross-canvas", "pointerup", 180, 180);
+    rect.reset();
+    holdCalls = {"page.releasePointer"};
+    Pointer("cross-handle-0", "pointerdown", 180, 180);
+    Pointer("cross-canvas", "pointerup", 180, 180);
+    AnswerHeld();  // the bounds come back first, while the release is still under way
+    EXPECT_EQ(Count("page.capturePointer"), 0u);
+    EXPECT_EQ(host->changes, 2);
+}
+
 TEST_F(CrossEditorTest, GrowthBeyondTheSquareIsAskedOfTheParent) {
     host->layer.Points = {{1, 0}, {-1, 0}};
     ClickId("cross-grow");
