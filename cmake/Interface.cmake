@@ -51,6 +51,16 @@ else()
   message(STATUS "WebKitGTK not found: kelmora runs in browser mode only")
 endif()
 
+# The desktop window once under a virtual display (the other window tests use the browser mode).
+find_program(KELMORA_XVFB Xvfb)
+if(KELMORA_HAVE_WINDOW AND KELMORA_XVFB)
+  add_test(NAME WindowUnderXvfb.OpensLoadsThePageAndSavesItsGeometryOnClose
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/window/window_under_xvfb.sh $<TARGET_FILE:kelmora> ${CMAKE_SOURCE_DIR}/web/dist)
+  set_tests_properties(WindowUnderXvfb.OpensLoadsThePageAndSavesItsGeometryOnClose PROPERTIES TIMEOUT 120)
+elseif(KELMORA_HAVE_WINDOW)
+  message(STATUS "Xvfb not found: the window test is left out")
+endif()
+
 # The agreement text ships with the program; the build refuses to go on without it.
 set(KELMORA_RESOURCES ${CMAKE_SOURCE_DIR}/resources)
 if(NOT EXISTS ${KELMORA_RESOURCES}/Agreement.txt)
