@@ -55,10 +55,10 @@ std::string LibrarySettings::DefaultLibraryFolderPath() {
     std::filesystem::path base;
     if (FolderResult docs = UserFolders::DocumentsFolder()) {
         base = *docs;
+    } else if (FolderResult tmp = UserFolders::PrivateTempFolder()) {
+        base = *tmp;
     } else {
-        std::error_code ec;
-        base = std::filesystem::temp_directory_path(ec);
-        if (ec) base = "/tmp";
+        base = "/tmp";
     }
     return (base / std::string(UserFolders::ApplicationFolderName) / std::string(UserFolders::LibraryFolderName))
         .string();

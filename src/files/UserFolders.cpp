@@ -1,5 +1,9 @@
 #include "files/UserFolders.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -42,6 +46,20 @@ FolderResult UserFolders::Ensure(const std::filesystem::path& folder) {
         return Fail(ErrorKind::IoFailure, "Cannot create the folder '" + folder.string() + "': " + ec.message());
     if (!std::filesystem::is_directory(folder, ec))
         return Fail(ErrorKind::IoFailure, "Cannot create the folder '" + folder.string() + "': a file is in the way.");
+    return folder;
+}
+
+FolderResult UserFolders::PrivateTempFolder() {
+    std::error_code ec;
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    if (ec || tmp.empty()) tmp = "/tmp";
+    const uid_t uid = ::getuid();
+    std::filesystem::path folder = tmp / ("kelmora-" + std::to_string(uid));
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return Fail(ErrorKind::IoFailure, "Cannot create the folder '" + folder.string() + "'.");
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != uid || (st.st_mode & 0077) != 0)
+        return Fail(ErrorKind::IoFailure, "The folder '" + folder.string() + "' is not a private folder of this user.");
     return folder;
 }
 

@@ -32,6 +32,11 @@ struct UserFolders {
     // Creates the folder with its missing parents; an existing folder is left as
     // it is. Fails (IoFailure) with a clear text when something else is in the way.
     static FolderResult Ensure(const std::filesystem::path& folder);
+
+    // Where files go when the user's folders cannot be found: <tmp>/kelmora-<uid>, made with
+    // mode 0700 and refused (IoFailure) when it belongs to someone else or is open to others,
+    // since another user of the machine could have made it first.
+    static FolderResult PrivateTempFolder();
 };
 
 }  // namespace Kelmora::Services

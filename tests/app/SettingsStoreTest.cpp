@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 namespace Kelmora::Testing {
 namespace {
 
@@ -272,6 +274,29 @@ TEST_F(SettingsStoreTest, NewModelsTakeTheDefaults) {
     s->ApplyDefaultsToNewModel(&n);
     EXPECT_EQ(n.BuildPlate.WidthMm, 77);
     s->ApplyDefaultsToNewModel(nullptr);
+}
+
+}  // namespace
+}  // namespace Kelmora::Testing
+
+namespace Kelmora::Testing {
+namespace {
+
+TEST_F(SettingsStoreTest, WithoutUserFoldersFilesGoToAPrivateTemporaryFolder) {
+    const char* oldHome = std::getenv("HOME");
+    std::string savedHome = oldHome ? oldHome : "";
+    unsetenv("KELMORA_HOME");
+    unsetenv("HOME");
+    const std::string library = AppSettingsService::DefaultLibraryFolderPath();
+    const auto settingsPath = AppSettingsService::DefaultSettingsFilePath();
+    if (oldHome) setenv("HOME", savedHome.c_str(), 1);
+    setenv("KELMORA_HOME", home.c_str(), 1);
+    const std::string privateName = "kelmora-" + std::to_string(::getuid());
+    EXPECT_NE(library.find(privateName + "/Kelmora/Library"), std::string::npos) << library;
+    EXPECT_NE(settingsPath.string().find(privateName), std::string::npos) << settingsPath;
+    auto folder = std::filesystem::path(library).parent_path().parent_path();
+    auto perms = std::filesystem::status(folder).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
 }
 
 }  // namespace

@@ -229,3 +229,17 @@ TEST_F(ShellTest, LoadedDesignsSwitchOnWhatTheyUseAndSayWhatOnce) {
 
 }  // namespace
 }  // namespace Kelmora::Testing
+
+namespace Kelmora::Testing {
+namespace {
+
+TEST_F(ShellTest, AnUnreadableSettingsFileIsNamedInTheStatusAndLeftAsItIs) {
+    Write(SettingsFile(), "{\"DefaultHeightMm\": 150,");
+    auto& m = Start();
+    EXPECT_EQ(m.State.model.Height, 200);
+    EXPECT_NE(m.State.statusText.find("settings file could not be read"), std::string::npos) << m.State.statusText;
+    EXPECT_EQ(Read(SettingsFile()), "{\"DefaultHeightMm\": 150,");
+}
+
+}  // namespace
+}  // namespace Kelmora::Testing

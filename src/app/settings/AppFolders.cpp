@@ -2,9 +2,6 @@
 
 #include "files/UserFolders.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 #include <system_error>
 
@@ -43,18 +40,7 @@ std::optional<std::filesystem::path> ConfigFolder() {
     return App(*config);
 }
 
-std::optional<std::filesystem::path> PrivateTempFolder() {
-    std::error_code ec;
-    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
-    if (ec || tmp.empty()) tmp = "/tmp";
-    const uid_t uid = ::getuid();
-    std::filesystem::path folder = tmp / ("kelmora-" + std::to_string(uid));
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) return std::nullopt;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != uid || (st.st_mode & 0077) != 0) return std::nullopt;
-    return folder;
-}
+std::optional<std::filesystem::path> PrivateTempFolder() { return PathOf(UserFolders::PrivateTempFolder()); }
 
 std::optional<std::filesystem::path> OrPrivateTemp(std::optional<std::filesystem::path> folder) {
     if (folder) return folder;

@@ -14,8 +14,7 @@ std::optional<std::filesystem::path> DataFolder();
 std::optional<std::filesystem::path> DataBaseFolder();  // <data> itself (legacy settings file)
 std::optional<std::filesystem::path> ConfigFolder();
 
-// <tmp>/kelmora-<uid>, created with mode 0700 and refused when it belongs to someone else or is
-// open to others (another user could have made it first); none then.
+// UserFolders::PrivateTempFolder, or none.
 std::optional<std::filesystem::path> PrivateTempFolder();
 
 // folder, or the private temporary folder when folder is none.
