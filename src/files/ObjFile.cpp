@@ -149,7 +149,14 @@ struct ObjRun {
     uint64_t RecordsBefore = 0, StoredBefore = 0;
 };
 
-void ReadRun(std::string_view text, ObjRun& run) {
+// The first run (or the only one) has no vertices before it, so it resolves
+// its faces as it goes, like a line-by-line read; later runs keep the
+// references until the vertex counts before them are known.
+void ReadRun(std::string_view text, ObjRun& run, bool first) {
+    constexpr uint32_t LeftOut = std::numeric_limits<uint32_t>::max();
+    std::vector<uint32_t> storedOf;  // first run, once a vertex is left out
+    bool remapping = false;
+    std::vector<uint32_t> kept;
     size_t pos = run.Begin;
     while (pos < run.End) {
         size_t nl = text.find('\n', pos);
@@ -169,18 +176,40 @@ void ReadRun(std::string_view text, ObjRun& run) {
             });
             if (count < 3 || !ok) continue;
             const bool finite = std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
+            if (first) {
+                if (run.Finite.size() >= LeftOut) continue;  // cannot be numbered
+                if (!finite && !remapping) {
+                    remapping = true;
+                    storedOf.resize(run.Finite.size());
+                    for (size_t i = 0; i < storedOf.size(); ++i) storedOf[i] = static_cast<uint32_t>(i);
+                }
+                if (remapping) storedOf.push_back(finite ? static_cast<uint32_t>(run.Positions.size() / 3) : LeftOut);
+            }
             run.Finite.push_back(finite ? 1 : 0);
             if (finite) run.Positions.insert(run.Positions.end(), xyz, xyz + 3);
         } else if (line[0] == 'f') {
+            const auto v = static_cast<int64_t>(run.Finite.size());
+            kept.clear();
             ForEachToken(line.substr(1), [&](std::string_view tok) {
                 size_t slash = tok.find('/');
                 if (slash != std::string_view::npos) tok = tok.substr(0, slash);
                 int32_t r;
-                if (!tok.empty() && ParseLenientInt(tok, r)) run.Refs.push_back(r);
+                if (tok.empty() || !ParseLenientInt(tok, r)) return true;
+                if (!first) {
+                    run.Refs.push_back(r);
+                    return true;
+                }
+                int64_t ref = r < 0 ? v + r + 1 : r;
+                if (ref < 1 || ref > v) return true;
+                const uint32_t number = remapping ? storedOf[static_cast<size_t>(ref - 1)] : static_cast<uint32_t>(ref - 1);
+                if (number != LeftOut) kept.push_back(number);
                 return true;
             });
-            run.FaceEnds.push_back(static_cast<uint32_t>(run.Refs.size()));
-            run.FaceRecords.push_back(run.Finite.size());
+            if (!first) {
+                run.FaceEnds.push_back(static_cast<uint32_t>(run.Refs.size()));
+                run.FaceRecords.push_back(run.Finite.size());
+            }
+            for (size_t j = 1; j + 1 < kept.size(); ++j) run.Indices.insert(run.Indices.end(), {kept[0], kept[j], kept[j + 1]});
         }
     }
 }
@@ -194,7 +223,8 @@ MeshReadResult ObjFile::ParseObj(std::span<const uint8_t> data, size_t maxTriang
     // once every run's vertex count is known, then the runs are joined in
     // order: the same mesh a line-by-line read gives.
     constexpr size_t MinRunBytes = size_t{1} << 20;
-    const size_t runCount = std::clamp<size_t>(text.size() / MinRunBytes, 1, 4 * size_t{DefaultThreadCount()});
+    const unsigned threads = DefaultThreadCount();
+    const size_t runCount = threads == 1 ? 1 : std::clamp<size_t>(text.size() / MinRunBytes, 1, 4 * size_t{threads});
     std::vector<ObjRun> runs(runCount);
     size_t begin = 0;
     for (size_t k = 0; k < runCount; ++k) {
@@ -207,7 +237,7 @@ MeshReadResult ObjFile::ParseObj(std::span<const uint8_t> data, size_t maxTriang
         runs[k].End = end;
         begin = end;
     }
-    ParallelFor(runCount, [&](size_t k) { ReadRun(text, runs[k]); });
+    ParallelFor(runCount, [&](size_t k) { ReadRun(text, runs[k], k == 0); });
 
     // A vertex record's stored number counts the finite records before it;
     // records past the 32-bit numbers are not numbered and so not kept.
@@ -245,6 +275,10 @@ MeshReadResult ObjFile::ParseObj(std::span<const uint8_t> data, size_t maxTriang
     std::vector<size_t> triangles(runCount, 0);
     ParallelFor(runCount, [&](size_t k) {
         ObjRun& run = runs[k];
+        if (k == 0) {
+            triangles[0] = run.Indices.size() / 3;
+            return;
+        }
         std::vector<uint32_t> kept;
         size_t from = 0;
         for (size_t f = 0; f < run.FaceEnds.size(); ++f) {
