@@ -13,44 +13,30 @@ DropdownItems<SurfaceEffectType> EffectRows() {
                                          {"Hex again", SurfaceEffectType::HexLattice}});
 }
 
-struct DropdownTest : RuntimeFixture {
+struct DropdownTest : ::testing::Test {
+    std::unique_ptr<TestRenderer> ui = std::make_unique<TestRenderer>();
+
     template <class T>
     DropdownHost<T>* Start(T value, DropdownItems<T> items, bool disabled = false, bool bound = true) {
-        Connect();
-        DropdownHost<T>* h = nullptr;
-        OnUi([&] {
-            h = &renderer.SetRoot<DropdownHost<T>>([&](DropdownHost<T>& d) {
-                d.value = value;
-                d.items = items;
-                d.disabled = disabled;
-                d.bound = bound;
-            });
+        ui = std::make_unique<TestRenderer>();
+        return &ui->Render<DropdownHost<T>>([&](DropdownHost<T>& d) {
+            d.value = value;
+            d.items = items;
+            d.disabled = disabled;
+            d.bound = bound;
         });
-        ApplyRenders();
-        return h;
     }
-    std::string Html() { return renderer.ComposedHtml(); }
+    std::string Html() { return ui->Html(); }
     std::string Label() {
-        std::string html = Html();
-        auto at = html.find("class=\"dropdown-label\">");
-        if (at == std::string::npos) return "?";
-        at = html.find('>', at) + 1;
-        return html.substr(at, html.find('<', at) - at);
+        auto labels = ui->Root().All([](const Kelmora::Testing::HtmlNode& n) {
+            const std::string* c = n.Attribute("class");
+            return c && *c == "dropdown-label";
+        });
+        return labels.empty() ? "?" : labels[0].Text();
     }
-    void Down(const std::string& id) {
-        std::string h = HandlerById(Html(), id, "mousedown");
-        ASSERT_FALSE(h.empty()) << id;
-        Send({{"t", "ev"}, {"s", ++seq}, {"h", h}, {"n", "mousedown"}, {"a", Json::object()}});
-        ApplyRenders();
-    }
-    void Key(const std::string& id, const std::string& key) {
-        std::string h = HandlerById(Html(), id, "keydown");
-        ASSERT_FALSE(h.empty()) << id;
-        Send({{"t", "ev"}, {"s", ++seq}, {"h", h}, {"n", "keydown"}, {"a", {{"key", key}}}});
-        ApplyRenders();
-    }
-    bool Open() { return Html().find("id=\"dd-list\"") != std::string::npos; }
-    std::uint64_t seq = 0;
+    void Down(const std::string& id) { Find(*ui, id).Mouse("mousedown"); }
+    void Key(const std::string& id, const std::string& key) { Find(*ui, id).KeyDown(key); }
+    bool Open() { return ui->FindById("dd-list").has_value(); }
 };
 
 TEST_F(DropdownTest, TriggerLabelFollowsTheFirstSelectableMatchOrTheValuesOwnText) {
@@ -63,8 +49,6 @@ TEST_F(DropdownTest, TriggerLabelFollowsTheFirstSelectableMatchOrTheValuesOwnTex
                                LabelCase{static_cast<SurfaceEffectType>(77), "77"}}) {
         Start(c.value, EffectRows());
         EXPECT_EQ(Label(), c.label);
-        OnUi([&] { renderer.DisposeRoot(); });
-        page.Sent.clear();
     }
     Start(std::string("raw"), MakeItems<std::string>({{"A", "a"}}));
     EXPECT_EQ(Label(), "raw");
@@ -77,7 +61,7 @@ TEST_F(DropdownTest, AMissingItemListIsEmpty) {
     EXPECT_TRUE(Open());
     EXPECT_EQ(Html().find("dropdown-option"), std::string::npos);
     EXPECT_TRUE(h->picked.empty());
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(ui->Errors().empty());
 }
 
 TEST_F(DropdownTest, ChoosingClosesTheListAndReportsEvenTheCurrentValue) {
@@ -91,7 +75,11 @@ TEST_F(DropdownTest, ChoosingClosesTheListAndReportsEvenTheCurrentValue) {
     EXPECT_NE(html.find("aria-expanded=\"true\""), std::string::npos);
     // The heading is shown but not selectable or selected; both rows of the current value are selected.
     EXPECT_NE(html.find("class=\"dropdown-header\" role=\"presentation\">Tessellations<"), std::string::npos);
-    EXPECT_EQ(HandlerById(html, "dd-opt-2", "mousedown"), "");
+    EXPECT_FALSE(ui->FindByTestId("dd-opt-2"));  // the heading has no row id: it cannot be picked
+    EXPECT_FALSE(ui->Root().All([](const Kelmora::Testing::HtmlNode& n) {
+        const std::string* c = n.Attribute("class");
+        return c && *c == "dropdown-header" && n.HasAttribute("data-ke-mousedown");
+    }).size());
     EXPECT_NE(html.find("data-testid=\"dd-opt-3\" aria-selected=\"true\""), std::string::npos);
     EXPECT_NE(html.find("data-testid=\"dd-opt-4\" aria-selected=\"true\""), std::string::npos);
     EXPECT_NE(html.find("data-testid=\"dd-opt-0\" aria-selected=\"false\""), std::string::npos);
@@ -119,19 +107,17 @@ TEST_F(DropdownTest, DisabledHidesTheListAndIgnoresTheTrigger) {
     auto* h = Start(SurfaceEffectType::None, EffectRows());
     Down("dd");
     ASSERT_TRUE(Open());
-    OnUi([&] {
+    ui->OnUi([&] {
         h->disabled = true;
         h->StateHasChanged();
     });
-    ApplyRenders();
     EXPECT_FALSE(Open());
     EXPECT_NE(Html().find(" disabled"), std::string::npos);
     // Enabled again, the list that was left open shows again.
-    OnUi([&] {
+    ui->OnUi([&] {
         h->disabled = false;
         h->StateHasChanged();
     });
-    ApplyRenders();
     EXPECT_TRUE(Open());
 }
 

@@ -5,42 +5,27 @@
 namespace Kelmora::Components::Testing {
 namespace {
 
-struct StepperTest : RuntimeFixture {
+struct StepperTest : ::testing::Test {
+    std::unique_ptr<TestRenderer> ui = std::make_unique<TestRenderer>();
     StepperHost* host = nullptr;
 
     void Start(double value, double min, double max, double step, bool after = true) {
-        Connect();
-        OnUi([&] {
-            host = &renderer.SetRoot<StepperHost>([&](StepperHost& h) {
-                h.value = value;
-                h.min = min;
-                h.max = max;
-                h.step = step;
-                h.bindAfter = after;
-            });
+        ui = std::make_unique<TestRenderer>();
+        host = &ui->Render<StepperHost>([&](StepperHost& h) {
+            h.value = value;
+            h.min = min;
+            h.max = max;
+            h.step = step;
+            h.bindAfter = after;
         });
-        ApplyRenders();
     }
-    std::string Html() { return renderer.ComposedHtml(); }
-    void Press(const std::string& suffix) {
-        std::string h = HandlerById(Html(), "st" + suffix);
-        ASSERT_FALSE(h.empty()) << suffix;
-        Click(h, ++seq);
-        ApplyRenders();
+    std::string Html() { return ui->Html(); }
+    void Press(const std::string& suffix) { ui->ById("st" + suffix).Click(); }
+    void Input(const std::string& suffix, const std::string& event, const std::string& text) {
+        if (event == "input") ui->ById("st" + suffix).Input(text);
+        else ui->ById("st" + suffix).Change(text);
     }
-    void Input(const std::string& suffix, const std::string& event, const Json& text) {
-        std::string h = HandlerById(Html(), "st" + suffix, event);
-        ASSERT_FALSE(h.empty()) << suffix;
-        Change(h, text, ++seq, event);
-        ApplyRenders();
-    }
-    void Wheel(double dy) {
-        std::string h = HandlerById(Html(), "st-slider", "wheel");
-        ASSERT_FALSE(h.empty());
-        Send({{"t", "ev"}, {"s", ++seq}, {"h", h}, {"n", "wheel"}, {"a", {{"deltaY", dy}}}});
-        ApplyRenders();
-    }
-    std::uint64_t seq = 0;
+    void Wheel(double dy) { ui->ById("st-slider").Wheel(dy); }
 };
 
 struct Case {
@@ -90,9 +75,7 @@ TEST_F(StepperTest, ActionsGiveTheirValueAndRaiseBothCallbacksOrNone) {
         std::vector<std::string> want;
         if (c.raised) want = {"changed " + FormatNumber(host->value), "after"};
         EXPECT_EQ(host->log, want);
-        EXPECT_TRUE(errors.empty());
-        OnUi([&] { renderer.DisposeRoot(); });
-        page.Sent.clear();
+        EXPECT_TRUE(ui->Errors().empty());
     }
 }
 
@@ -133,8 +116,7 @@ TEST_F(StepperTest, MarkupCarriesLimitsStepTooltipsAndNoTitleWhenUnset) {
 }
 
 TEST_F(StepperTest, ASecondPressWhileTheParentIsBusyBuildsOnTheFirst) {
-    Connect();
-    CompletionSource<> gate(dispatcher);
+    CompletionSource<> gate(ui->GetDispatcher());
     struct SlowHost : Component {
         double value = 0;
         CompletionSource<>* gate = nullptr;
@@ -153,14 +135,11 @@ TEST_F(StepperTest, ASecondPressWhileTheParentIsBusyBuildsOnTheFirst) {
             });
         }
     };
-    SlowHost* h = nullptr;
-    OnUi([&] { h = &renderer.SetRoot<SlowHost>([&](SlowHost& s) { s.gate = &gate; }); });
-    ApplyRenders();
-    Click(HandlerById(renderer.ComposedHtml(), "st-inc"), 1);
-    ApplyRenders();
-    Click(HandlerById(renderer.ComposedHtml(), "st-inc"), 2);
+    SlowHost* h = &ui->Render<SlowHost>([&](SlowHost& s) { s.gate = &gate; });
+    ui->ById("st-inc").Click();
+    ui->ById("st-inc").Click();
     EXPECT_EQ(h->seen, (std::vector<double>{1, 2}));
-    OnUi([&] { gate.TrySetResult(); });
+    ui->OnUi([&] { gate.TrySetResult(); });
     EXPECT_EQ(h->value, 2);
 }
 

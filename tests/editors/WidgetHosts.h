@@ -3,6 +3,9 @@
 #include "editors/CustomDropdown.h"
 #include "editors/RangeStepper.h"
 #include "platform/Fixture.h"
+#include "support/TestRenderer.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -10,7 +13,8 @@
 namespace Kelmora::Components::Testing {
 
 using namespace Platform;
-using Platform::Testing::RuntimeFixture;
+using Kelmora::Testing::TestRenderer;
+using Platform::Testing::RuntimeFixture;  // the editor tests drive the page by hand
 
 struct StepperHost : Component {
     double value = 0, min = 0, max = 1, step = 0.01;
@@ -61,11 +65,10 @@ protected:
     }
 };
 
-// The handler of event on the element with this id (or data-testid).
-inline std::string HandlerById(const std::string& html, const std::string& id, const std::string& event = "click") {
-    std::string h = Platform::Testing::HandlerOf(html, "id=\"" + id + "\"", event);
-    if (h.empty()) h = Platform::Testing::HandlerOf(html, "data-testid=\"" + id + "\"", event);
-    return h;
+// The element with this id, or with this test id.
+inline Kelmora::Testing::Element Find(TestRenderer& ui, const std::string& id) {
+    if (auto e = ui.FindById(id)) return *e;
+    return ui.ByTestId(id);
 }
 
 }  // namespace Kelmora::Components::Testing

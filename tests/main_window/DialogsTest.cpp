@@ -1,6 +1,8 @@
 #include "main_window/dialogs/DialogIds.h"
 #include "main_window/dialogs/DialogViews.h"
-#include "platform/Fixture.h"
+#include "support/TestRenderer.h"
+
+#include <gtest/gtest.h>
 
 #include <variant>
 
@@ -8,8 +10,7 @@ namespace Kelmora::Components::Layout {
 namespace {
 
 using namespace Platform;
-using Platform::Testing::HandlerOf;
-using Platform::Testing::RuntimeFixture;
+using Kelmora::Testing::TestRenderer;
 namespace Ids = DialogIds;
 
 // Places the four dialogs the way the main window does and counts menu closings.
@@ -33,40 +34,34 @@ struct DialogHost : Component {
 
 using Answer = std::variant<std::monostate, bool, TriResult, std::optional<std::string>>;
 
-struct DialogsTest : RuntimeFixture {
-    DialogHost* host = nullptr;
-    std::uint64_t seq = 0;
+struct DialogsTest : ::testing::Test {
+    TestRenderer ui;
+    DialogHost* host = &ui.Render<DialogHost>();
 
-    DialogsTest() {
-        Connect();
-        OnUi([&] { host = &renderer.SetRoot<DialogHost>(); });
-        ApplyRenders();
-    }
-    std::string Html() { return renderer.ComposedHtml(); }
-    bool Shows(std::string_view id) { return Html().find("id=\"" + std::string(id) + "\"") != std::string::npos; }
+    std::string Html() { return ui.Html(); }
+    bool Shows(std::string_view id) { return ui.FindById(id).has_value(); }
+    const std::vector<ErrorInfo>& errors() { return ui.Errors(); }
 
     // Starts a command that asks and keeps its answer in out.
     void Ask(const std::string& kind, Answer& out, const std::string& tag = "") {
         Dialogs* d = host->dialogs.get();
-        OnUi([&, d, kind, tag] {
-            dispatcher.Launch([&, d, kind, tag]() -> Task<void> {
+        ui.OnUi([&, d, kind, tag] {
+            ui.GetDispatcher().Launch([&, d, kind, tag]() -> Task<void> {
                 if (kind == "confirm") out = co_await d->ConfirmAsync("Remove" + tag, "Really?", "Remove", "Cancel");
                 else if (kind == "tri") out = co_await d->ConfirmThreeAsync("Save" + tag, "Changes", "Save", "Discard", "Cancel");
                 else out = co_await d->PromptAsync("Name" + tag, "New name", "draft", "OK", "Cancel");
             });
         });
-        ApplyRenders();
     }
-    void Event(const std::string& marker, const std::string& event, const Json& args = Json::object()) {
-        std::string h = HandlerOf(Html(), marker, event);
-        ASSERT_FALSE(h.empty()) << marker << " " << event;
-        Send({{"t", "ev"}, {"s", ++seq}, {"h", h}, {"n", event}, {"a", args}});
-        ApplyRenders();
+    void ClickId(std::string_view id) { ui.ById(id).Click(); }
+    void Backdrop(std::string_view dialog) { ui.ByTestId(std::string(dialog) + "-backdrop").Click(); }
+    void KeyOn(std::optional<Kelmora::Testing::Element> el, const std::string& key, bool composing = false) {
+        ASSERT_TRUE(el.has_value());
+        el->Raise("keydown", {{"type", "keydown"}, {"key", key}, {"isComposing", composing}});
     }
-    void ClickId(std::string_view id) { Event("id=\"" + std::string(id) + "\"", "click"); }
-    void Backdrop(std::string_view dialog) { Event("data-testid=\"" + std::string(dialog) + "-backdrop\"", "click"); }
-    void Key(const std::string& marker, const std::string& key, bool composing = false) {
-        Event(marker, "keydown", {{"key", key}, {"isComposing", composing}});
+    void KeyPrompt(const std::string& key, bool composing = false) { KeyOn(ui.FindById(Ids::PromptInput), key, composing); }
+    void KeyFrame(std::string_view dialog, const std::string& key) {
+        KeyOn(ui.FindByTestId(std::string(dialog) + "-backdrop"), key);
     }
 };
 
@@ -106,23 +101,19 @@ TEST_F(DialogsTest, EachAnswerSourceGivesItsAnswerAndHidesTheDialog) {
         if (c.source.rfind("button:", 0) == 0) ClickId(c.source.substr(7));
         else if (c.source == "backdrop") Backdrop(dialog);
         else if (c.source == "close") ClickId(dialog + "-close");
-        else {
-            // Keys go to the prompt's field, and to the frame for the other dialogs.
-            std::string marker = c.kind == "prompt" ? "id=\"prompt-input\"" : "data-testid=\"" + dialog + "-backdrop\"";
-            Key(marker, c.source.substr(4));
-        }
+        else if (c.kind == "prompt") KeyPrompt(c.source.substr(4));  // keys go to the prompt's field
+        else KeyFrame(dialog, c.source.substr(4));                    // and to the frame elsewhere
         EXPECT_EQ(got, c.expected);
         EXPECT_FALSE(Shows(dialog));
     }
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(DialogsTest, InfoNoticeClosesMenusShowsPlainTextAndItsExtraBlockOnlyWhenAsked) {
     for (const char* source : {"info-ok", "close", "backdrop", "key"}) {
         SCOPED_TRACE(source);
         bool extra = std::string(source) == "info-ok";
-        OnUi([&] { host->dialogs->OpenInfoModal("About", "<script>x</script> & more", extra); });
-        ApplyRenders();
+        ui.OnUi([&] { host->dialogs->OpenInfoModal("About", "<script>x</script> & more", extra); });
         std::string html = Html();
         EXPECT_NE(html.find("&lt;script&gt;x&lt;/script&gt; &amp; more"), std::string::npos);
         EXPECT_EQ(html.find("<b>extra</b>") != std::string::npos, extra);
@@ -130,7 +121,7 @@ TEST_F(DialogsTest, InfoNoticeClosesMenusShowsPlainTextAndItsExtraBlockOnlyWhenA
         if (s == "info-ok") ClickId(Ids::InfoOk);
         else if (s == "close") ClickId("info-dialog-close");
         else if (s == "backdrop") Backdrop(Ids::Info);
-        else Key("data-testid=\"info-dialog-backdrop\"", "Escape");
+        else KeyFrame(Ids::Info, "Escape");
         EXPECT_FALSE(Shows(Ids::Info));
     }
     EXPECT_EQ(host->menuCloses, 4);
@@ -139,11 +130,8 @@ TEST_F(DialogsTest, InfoNoticeClosesMenusShowsPlainTextAndItsExtraBlockOnlyWhenA
 TEST_F(DialogsTest, ClicksInsideTheBoxStopThereAndAnswerNothing) {
     Answer got;
     Ask("confirm", got);
-    std::string html = Html();
-    auto box = html.find("id=\"confirm-dialog\"");
-    ASSERT_NE(box, std::string::npos);
-    auto start = html.rfind('<', box);
-    EXPECT_NE(html.substr(start, html.find('>', box) - start).find("data-ke-click-sp"), std::string::npos);
+    ui.ById(Ids::Confirm).Click();
+    ui.ById("confirm-dialog-title").Click();
     EXPECT_TRUE(std::holds_alternative<std::monostate>(got));
     EXPECT_TRUE(Shows(Ids::Confirm));
 }
@@ -154,17 +142,15 @@ TEST_F(DialogsTest, ANewerQuestionRefusesTheOlderWhichResumesWithTheNewOneShown)
         Answer first, second;
         bool newShownWhenFirstResumed = false;
         Dialogs* d = host->dialogs.get();
-        OnUi([&, d, kind] {
-            dispatcher.Launch([&, d, kind]() -> Task<void> {
+        ui.OnUi([&, d, kind] {
+            ui.GetDispatcher().Launch([&, d, kind]() -> Task<void> {
                 if (kind == "confirm") first = co_await d->ConfirmAsync("First", "m", "OK", "Cancel");
                 else if (kind == "tri") first = co_await d->ConfirmThreeAsync("First", "m", "A", "B", "Cancel");
                 else first = co_await d->PromptAsync("First", "m", "x", "OK", "Cancel");
-                // The page has been sent the second question before this command goes on.
-                for (auto& m : page.Sent)
-                    if (m["t"] == "render" && m.dump().find("Second") != std::string::npos) newShownWhenFirstResumed = true;
+                // The second question is on screen before this command goes on.
+                newShownWhenFirstResumed = ui.Html().find("Second") != std::string::npos;
             });
         });
-        ApplyRenders();
         Ask(kind, second, "Second");
         // (Ask titles the question "Remove/Save/Name" + tag; the tag makes it findable.)
         if (kind == "confirm") EXPECT_EQ(first, Answer(false));
@@ -183,7 +169,7 @@ TEST_F(DialogsTest, ResolvingNeverResumesTheAskerInline) {
     Answer got;
     Ask("confirm", got);
     bool inline_ = true;
-    OnUi([&] {
+    ui.OnUi([&] {
         host->dialogs->ResolveConfirm(true);
         inline_ = !std::holds_alternative<std::monostate>(got);
     });
@@ -192,14 +178,14 @@ TEST_F(DialogsTest, ResolvingNeverResumesTheAskerInline) {
 }
 
 TEST_F(DialogsTest, AnswerWithoutAQuestionOnlyHides) {
-    OnUi([&] {
+    ui.OnUi([&] {
         host->dialogs->ResolveConfirm(true);
         host->dialogs->ResolveTri(TriResult::FirstChoice);
         host->dialogs->ResolvePrompt("x");
     });
     EXPECT_FALSE(host->state.confirmVisible);
     EXPECT_FALSE(host->state.confirmPromise.has_value());
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(DialogsTest, PromptKeepsEveryKeystrokeAndTurnsBlankIntoNoAnswer) {
@@ -212,9 +198,9 @@ TEST_F(DialogsTest, PromptKeepsEveryKeystrokeAndTurnsBlankIntoNoAnswer) {
         SCOPED_TRACE("[" + t.text + "]");
         Answer got;
         Ask("prompt", got);
-        Event("id=\"prompt-input\"", "input", {{"type", "input"}, {"value", t.text}});
+        ui.ById(Ids::PromptInput).Input(t.text);
         EXPECT_EQ(host->state.promptValue, t.text);
-        Key("id=\"prompt-input\"", "Enter");
+        KeyPrompt("Enter");
         EXPECT_EQ(got, Answer(t.expected));
     }
 }
@@ -223,7 +209,7 @@ TEST_F(DialogsTest, PromptIgnoresOtherKeysLetterCaseAndComposition) {
     Answer got;
     Ask("prompt", got);
     for (auto [key, composing] : {std::pair{"a", false}, {"enter", false}, {"ESCAPE", false}, {"Enter", true}, {"Escape", true}})
-        Key("id=\"prompt-input\"", key, composing);
+        KeyPrompt(key, composing);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(got));
     EXPECT_TRUE(Shows(Ids::Prompt));
     // The field's keys stop at the field, so Escape is answered once, by the prompt.
@@ -233,7 +219,7 @@ TEST_F(DialogsTest, PromptIgnoresOtherKeysLetterCaseAndComposition) {
 
 TEST_F(DialogsTest, DialogsAreIndependentAndStackInOrder) {
     Answer got;
-    OnUi([&] { host->dialogs->OpenInfoModal("Notice", "text", false); });
+    ui.OnUi([&] { host->dialogs->OpenInfoModal("Notice", "text", false); });
     Ask("tri", got);
     std::string html = Html();
     EXPECT_LT(html.find("id=\"info-dialog\""), html.find("id=\"tri-dialog\""));
