@@ -2,14 +2,17 @@
 #include "main_window/overlays/Overlays.h"
 #include "main_window/status/StatusBar.h"
 #include "main_window/status/StatusIds.h"
-#include "platform/Fixture.h"
+#include "support/TestRenderer.h"
+
+#include <gtest/gtest.h>
 
 namespace Kelmora::Components::Layout {
 namespace {
 
+namespace Overlay = OverlayIds;
+
 using namespace Platform;
-using Platform::Testing::HandlerOf;
-using Platform::Testing::RuntimeFixture;
+using Kelmora::Testing::TestRenderer;
 
 struct OverlayHost : Component {
     OverlayState state;
@@ -46,29 +49,18 @@ struct OverlayHost : Component {
     }
 };
 
-struct OverlaysTest : RuntimeFixture {
-    OverlayHost* host = nullptr;
-    std::uint64_t seq = 0;
-    OverlaysTest() {
-        Connect();
-        OnUi([&] { host = &renderer.SetRoot<OverlayHost>(); });
-        ApplyRenders();
-    }
-    std::string Html() { return renderer.ComposedHtml(); }
+struct OverlaysTest : ::testing::Test {
+    TestRenderer ui;
+    OverlayHost* host = &ui.Render<OverlayHost>();
+    std::string Html() { return ui.Html(); }
     bool Has(const std::string& s) { return Html().find(s) != std::string::npos; }
     void Update(const std::function<void(OverlayHost&)>& f) {
-        OnUi([&] {
+        ui.OnUi([&] {
             f(*host);
             host->StateHasChanged();
         });
-        ApplyRenders();
     }
-    void Event(const std::string& marker, const std::string& event, const Json& args = Json::object()) {
-        std::string h = HandlerOf(Html(), marker, event);
-        ASSERT_FALSE(h.empty()) << marker;
-        Send({{"t", "ev"}, {"s", ++seq}, {"h", h}, {"n", event}, {"a", args}});
-        ApplyRenders();
-    }
+    void Tick(bool on) { ui.ById(Overlay::AgreementCheck).Raise("change", {{"type", "change"}, {"value", on ? Json(true) : Json()}}); }
 };
 
 TEST_F(OverlaysTest, StatusBarShowsTheDocumentAndOnlyANonEmptyStatus) {
@@ -111,19 +103,19 @@ TEST_F(OverlaysTest, AgreementAcceptsOnlyOnceTickedAndItsBackdropDoesNothing) {
         h.state.eulaText = "Terms <i>here</i>";
     });
     EXPECT_TRUE(Has("Terms &lt;i&gt;here&lt;/i&gt;"));
-    EXPECT_EQ(HandlerOf(Html(), "data-testid=\"agreement-backdrop\""), "");
+    EXPECT_FALSE(ui.ByTestId(Overlay::AgreementBackdrop).Handles("click"));
     EXPECT_TRUE(Has("id=\"agreement-accept\" disabled"));
-    Event("id=\"agreement-check\"", "change", {{"type", "change"}, {"value", true}});
+    Tick(true);
     EXPECT_TRUE(host->state.eulaAgreeChecked);
     EXPECT_FALSE(Has("id=\"agreement-accept\" disabled"));
-    Event("id=\"agreement-check\"", "change", {{"type", "change"}, {"value", nullptr}});
+    Tick(false);
     EXPECT_FALSE(host->state.eulaAgreeChecked);
     EXPECT_TRUE(Has("id=\"agreement-accept\" disabled"));
-    Event("id=\"agreement-decline\"", "click");
+    ui.ById(Overlay::AgreementDecline).Click();
     EXPECT_EQ(host->declined, 1);
     EXPECT_TRUE(Has("id=\"agreement-dialog\""));
-    Event("id=\"agreement-check\"", "change", {{"type", "change"}, {"value", true}});
-    Event("id=\"agreement-accept\"", "click");
+    Tick(true);
+    ui.ById(Overlay::AgreementAccept).Click();
     EXPECT_EQ(host->accepted, 1);
     EXPECT_FALSE(Has("id=\"agreement-dialog\""));
     // The agreement lies above the splash: it comes later in the tree.
@@ -133,20 +125,17 @@ TEST_F(OverlaysTest, AgreementAcceptsOnlyOnceTickedAndItsBackdropDoesNothing) {
 
 TEST_F(OverlaysTest, SplashFadesAfterFiveSecondsAndGoesSixHundredLater) {
     int renders = 0;
-    OnUi([&] {
-        dispatcher.Launch([&]() -> Task<void> {
-            co_await ScheduleSplashDismiss(dispatcher, host->state, [&] {
+    ui.OnUi([&] {
+        ui.GetDispatcher().Launch([&]() -> Task<void> {
+            co_await ScheduleSplashDismiss(ui.GetDispatcher(), host->state, [&] {
                 ++renders;
                 host->StateHasChanged();
             });
         });
     });
-    auto advance = [&](int ms) {
-        OnUi([&] { clock->Advance(Milliseconds(ms)); });
-        ApplyRenders();
-    };
+    auto advance = [&](int ms) { ui.Advance(Milliseconds(ms)); };
     EXPECT_TRUE(Has("class=\"splash\""));
-    EXPECT_EQ(HandlerOf(Html(), "id=\"splash\""), "");
+    EXPECT_FALSE(ui.ById(Overlay::Splash).Handles("click"));
     advance(4999);
     EXPECT_FALSE(Has("splash-fading"));
     advance(1);
@@ -163,21 +152,20 @@ TEST_F(OverlaysTest, SplashFadesAfterFiveSecondsAndGoesSixHundredLater) {
 
 TEST_F(OverlaysTest, SplashGoesEvenWhenItsFadeStepFails) {
     bool ended = false;
-    OnUi([&] {
-        dispatcher.Launch([&]() -> Task<void> {
-            co_await ScheduleSplashDismiss(dispatcher, host->state, [&] {
+    ui.OnUi([&] {
+        ui.GetDispatcher().Launch([&]() -> Task<void> {
+            co_await ScheduleSplashDismiss(ui.GetDispatcher(), host->state, [&] {
                 if (host->state.splashVisible) throw std::runtime_error("render refused");
                 host->StateHasChanged();
             });
             ended = true;
         });
     });
-    OnUi([&] { clock->Advance(Milliseconds(5000)); });
-    ApplyRenders();
+    ui.Advance(Milliseconds(5000));
     EXPECT_TRUE(ended);
     EXPECT_FALSE(host->state.splashVisible);
     EXPECT_FALSE(Has("id=\"splash\""));
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(ui.Errors().empty());
 }
 
 }  // namespace
