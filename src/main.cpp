@@ -53,16 +53,22 @@ int main(int argc, char** argv) {
     std::string assets = KELMORA_WEB_DIST;
     if (const char* env = std::getenv("KELMORA_WEB_DIST"); env && *env) assets = env;
 
-    auto prefs = std::make_shared<Services::FilePreferences>(Services::FilePreferences::DefaultPath());
-    // The window's toolkit starts on the main thread, before anything else runs.
-    std::unique_ptr<Host> host = CreateHost(browser, AppWindow::Options(prefs));
-
     Dispatcher dispatcher;
     Shell shell(dispatcher);
+    auto prefs = std::make_shared<Services::FilePreferences>(Services::FilePreferences::DefaultPath());
     AppStartupOptions options;
     options.Prefs = prefs;
-    options.Host = host.get();
     AppStartup::CreateApp(shell.Services(), dispatcher, options);
+
+    // The window's toolkit starts on the main thread, before any other thread runs.
+    std::unique_ptr<Host> host;
+    try {
+        host = CreateHost(browser, AppWindow::Options(prefs));
+    } catch (const std::exception& e) {
+        StartupTrace::Log("Window: could not be created", DescribeError(std::current_exception()).TypeName + ": " + e.what());
+        throw;
+    }
+    shell.Services().Get<HostAccess>().Host = host.get();
 
     PageServer server(dispatcher, shell.Hub(), {assets, static_cast<std::uint16_t>(port), {}, ScriptBridge::MaxMessageBytes});
     try {
