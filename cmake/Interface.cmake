@@ -31,6 +31,7 @@ kelmora_subsystem(main_window DEPS kelmora_core kelmora_platform kelmora_app kel
 include(cmake/TestSupport.cmake)
 include(cmake/WidgetHost.cmake)
 include(cmake/EditorHost.cmake)
+include(cmake/ViewerHost.cmake)
 
 # The window host: the browser host always, the GTK window where WebKitGTK is installed
 # (scripts/packages.extra installs it); without a display the program falls back to the browser.

@@ -45,15 +45,18 @@ Task<void> ViewCommands::CatchUp() {
     // Each resend is best effort: a failure leaves it for the next successful call.
     if (pageGrid_ != gridVisible_) {
         bool v = gridVisible_;
-        if (co_await Ignoring(viewer_.SetGrid(v))) pageGrid_ = v;
+        bool ok = co_await Ignoring(viewer_.SetGrid(v));
+        if (ok) pageGrid_ = v;
     }
     if (pageDisplayMode_ != displayMode_) {
         std::string m = displayMode_;
-        if (co_await Ignoring(viewer_.SetDisplayMode(m))) pageDisplayMode_ = m;
+        bool ok = co_await Ignoring(viewer_.SetDisplayMode(m));
+        if (ok) pageDisplayMode_ = m;
     }
     if (pageRotation_ != rotation_) {
         MeshRotation r = rotation_;
-        if (co_await Ignoring(viewer_.SetMeshRotation(ToRadians(r.X), ToRadians(r.Y), ToRadians(r.Z)))) pageRotation_ = r;
+        bool ok = co_await Ignoring(viewer_.SetMeshRotation(ToRadians(r.X), ToRadians(r.Y), ToRadians(r.Z)));
+        if (ok) pageRotation_ = r;
     }
 }
 

@@ -336,6 +336,6 @@ export function start() {
   for (const type of EVENTS) document.addEventListener(type, (e) => onDomEvent(type, e), { passive: false });
   window.addEventListener('error', (e) => send({ t: 'log', m: `page error: ${e.message}` }));
   window.addEventListener('beforeunload', () => { stopped = true; if (socket) socket.close(); });
-  window.kelmora = { register, registerAll, base64ToBytes, bytesToBase64, stats };
+  window.kelmora = { register, registerAll, base64ToBytes, bytesToBase64, stats, functions: () => [...registry.keys()] };
   connect();
 }

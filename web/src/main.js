@@ -1,9 +1,11 @@
 // Entry of the page bundle: the runtime's bootstrap, then the page's own scripts.
-import { registerAll, start } from './bootstrap.js';
+import { register, registerAll, start } from './bootstrap.js';
 import { editorFunctions, installEditorKeys } from './page/editors.js';
 import { shellFunctions } from './page/shell.js';
+import { registerViewer } from './viewer/index.js';
 
 registerAll(editorFunctions);
 registerAll(shellFunctions);
 installEditorKeys();
+registerViewer(register);
 start();

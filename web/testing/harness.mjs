@@ -37,6 +37,13 @@ export function editorHostBin() {
   return bin;
 }
 
+/** The viewer's host beside kelmora (or KELMORA_VIEWERHOST_BIN): the 3D viewer on its own, never shipped. */
+export function viewerHostBin() {
+  const bin = process.env.KELMORA_VIEWERHOST_BIN || join(dirname(kelmoraBin()), 'kelmora_viewerhost');
+  if (!existsSync(bin)) throw new Error(`kelmora_viewerhost is not built: ${bin} (set KELMORA_VIEWERHOST_BIN)`);
+  return bin;
+}
+
 function chromiumPath() {
   for (const name of ['chromium', 'chromium-browser']) {
     try {
@@ -65,6 +72,11 @@ export function startWidgetHost(extraEnv = {}) {
 /** Starts the shape editors' host, like startKelmora. */
 export function startEditorHost(extraEnv = {}) {
   return startServer(editorHostBin(), extraEnv);
+}
+
+/** Starts the viewer's host, like startKelmora. */
+export function startViewerHost(extraEnv = {}) {
+  return startServer(viewerHostBin(), extraEnv);
 }
 
 function startServer(bin, extraEnv) {

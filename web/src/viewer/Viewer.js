@@ -1,0 +1,209 @@
+// The 3D scene: renderer, camera with orbit, pan and zoom, the model mesh and its material, and
+// a render loop that draws only when something changed. Everything it shows comes from the calls.
+import * as THREE from 'three';
+import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
+import { CSS2DRenderer } from 'three/addons/renderers/CSS2DRenderer.js';
+
+const DEFAULT_SURFACE = 0xc9a27e;
+
+export class Viewer {
+  constructor(container) {
+    this.container = container;
+    this.renderer = new THREE.WebGLRenderer({ antialias: true, alpha: true });
+    this.renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
+    this.renderer.setClearColor(0x000000, 0);
+    this.renderer.shadowMap.enabled = true;
+    this.canvas = this.renderer.domElement;
+    this.canvas.classList.add('kel-viewer-canvas');
+    this.canvas.setAttribute('aria-label', 'The vessel in 3D: drag to turn, right-drag to pan, wheel to zoom');
+    this.canvas.tabIndex = 0;
+    container.appendChild(this.canvas);
+
+    this.labels = new CSS2DRenderer();
+    this.labels.domElement.classList.add('kel-viewer-labels');
+    container.appendChild(this.labels.domElement);
+
+    this.scene = new THREE.Scene();
+    this.camera = new THREE.PerspectiveCamera(47, 1, 0.1, 1000);
+    this.controls = new OrbitControls(this.camera, this.canvas);
+    this.controls.enableDamping = false;
+    this.controls.screenSpacePanning = true;
+    this.controls.addEventListener('change', () => this.requestRender());
+
+    // The model group carries the display rotation; the mesh sits in it.
+    this.modelGroup = new THREE.Group();
+    this.scene.add(this.modelGroup);
+    this.material = new THREE.MeshPhysicalMaterial({ color: DEFAULT_SURFACE, roughness: 0.64, metalness: 0.5, flatShading: true, side: THREE.DoubleSide });
+    this.geometry = new THREE.BufferGeometry();
+    this.mesh = new THREE.Mesh(this.geometry, this.material);
+    this.mesh.castShadow = true;
+    this.mesh.receiveShadow = true;
+    this.mesh.visible = false;
+    this.modelGroup.add(this.mesh);
+    this.heldIndex = null;
+    this.heldMaxIndex = -1;
+    this.bounds = new THREE.Box3(new THREE.Vector3(-75, 0, -75), new THREE.Vector3(75, 200, 75));
+
+    this.cameraNear = 0.1;
+    this.cameraFar = 1000;
+    this.displayMode = 'solid';
+    this.surfaceColor = DEFAULT_SURFACE;
+    this.frame = 0;
+    this.pending = false;
+    this.listeners = [];
+
+    this.resizeObserver = new ResizeObserver(() => this.resize());
+    this.resizeObserver.observe(container);
+    this.resize();
+    this.resetCamera();
+  }
+
+  /** Draws on the next animation frame (once, however often it is asked). */
+  requestRender() {
+    if (this.pending || this.disposed) return;
+    this.pending = true;
+    requestAnimationFrame(() => {
+      this.pending = false;
+      this.renderNow();
+    });
+  }
+
+  renderNow() {
+    if (this.disposed) return;
+    for (const fn of this.listeners) fn();
+    this.renderer.render(this.scene, this.camera);
+    this.labels.render(this.scene, this.camera);
+    this.frame++;
+  }
+
+  onBeforeRender(fn) { this.listeners.push(fn); }
+
+  resize() {
+    const w = Math.max(1, this.container.clientWidth);
+    const h = Math.max(1, this.container.clientHeight);
+    this.renderer.setSize(w, h, false);
+    this.canvas.style.width = '100%';
+    this.canvas.style.height = '100%';
+    this.labels.setSize(w, h);
+    this.camera.aspect = w / h;
+    this.camera.updateProjectionMatrix();
+    this.requestRender();
+  }
+
+  /** Replaces the model mesh; null indices keep the triangles held. */
+  setMesh(positions, indices, normals) {
+    if (positions.length % 3 !== 0) throw new Error('viewer.setMesh: positions are not whole x, y, z triples');
+    const vertexCount = positions.length / 3;
+    let index = this.heldIndex;
+    let max = this.heldMaxIndex;
+    if (indices) {
+      if (indices.length % 3 !== 0) throw new Error('viewer.setMesh: indices are not whole triangles');
+      index = new THREE.BufferAttribute(indices, 1);
+      max = -1;
+      for (let i = 0; i < indices.length; i++) if (indices[i] > max) max = indices[i];
+    } else if (!index) {
+      throw new Error('viewer.setMesh: no indices were sent and none are held');
+    }
+    if (max >= vertexCount) throw new Error(`viewer.setMesh: an index (${max}) names no vertex of the ${vertexCount} sent`);
+    if (normals && normals.length !== positions.length) throw new Error('viewer.setMesh: there must be one normal per vertex');
+    const geometry = new THREE.BufferGeometry();
+    geometry.setAttribute('position', new THREE.BufferAttribute(positions, 3));
+    geometry.setIndex(index);
+    if (normals) geometry.setAttribute('normal', new THREE.BufferAttribute(normals, 3));
+    else geometry.computeVertexNormals();
+    geometry.computeBoundingBox();
+    geometry.computeBoundingSphere();
+    const old = this.geometry;
+    this.geometry = geometry;
+    this.mesh.geometry = geometry;
+    old.dispose();
+    this.heldIndex = index;
+    this.heldMaxIndex = max;
+    this.mesh.visible = this.modelVisible !== false && vertexCount > 0;
+    if (vertexCount > 0) {
+      this.bounds.copy(geometry.boundingBox);
+      // The first mesh after set-up is framed by the start camera.
+      if (!this.framed) {
+        this.framed = true;
+        this.resetCamera();
+      }
+    }
+    this.requestRender();
+  }
+
+  setSurfaceColor(hex) {
+    this.surfaceColor = parseColor(hex, 'viewer.setSurfaceColor');
+    this.material.color.setHex(this.surfaceColor);
+    this.requestRender();
+  }
+
+  /** Solid, wireframe or see-through; the rendering payload's wireframe switch holds in the solid mode. */
+  setDisplayMode(mode) {
+    this.displayMode = mode;
+    this.applyDisplayMode();
+  }
+
+  applyDisplayMode() {
+    const m = this.material;
+    const mode = this.displayMode;
+    const payloadWireframe = !!(this.lighting && this.lighting.wireframe);
+    m.wireframe = mode === 'wireframe' || payloadWireframe;
+    // Wires of a fine mesh merge at a distance: drawn see-through, they still show the form.
+    m.transparent = mode !== 'solid';
+    m.opacity = mode === 'xray' ? 0.3 : mode === 'wireframe' ? 0.45 : 1;
+    m.depthWrite = mode === 'solid';
+    this.mesh.castShadow = mode === 'solid';
+    m.needsUpdate = true;
+    this.requestRender();
+  }
+
+  setModelVisible(visible) {
+    this.modelVisible = !!visible;
+    this.mesh.visible = this.modelVisible && this.geometry.attributes.position !== undefined;
+    this.requestRender();
+  }
+
+  /** Centre and size of what the camera frames: the model, or a default vessel's box before any mesh. */
+  frameSphere() {
+    const c = this.bounds.getCenter(new THREE.Vector3());
+    const r = Math.max(10, this.bounds.getSize(new THREE.Vector3()).length() / 2);
+    return { center: c, radius: r };
+  }
+
+  /** Looks at the model from direction dir (a vector from the target to the camera). */
+  lookFrom(dir, up = new THREE.Vector3(0, 1, 0)) {
+    const { center, radius } = this.frameSphere();
+    const fov = THREE.MathUtils.degToRad(this.camera.fov);
+    const dist = (radius / Math.sin(fov / 2)) * 1.05;
+    const d = dir.clone().normalize();
+    this.camera.up.copy(up);
+    this.camera.position.copy(center).addScaledVector(d, dist);
+    this.controls.target.copy(center);
+    this.camera.near = this.cameraNear;
+    this.camera.far = Math.max(this.cameraFar, dist + radius * 4);
+    this.camera.updateProjectionMatrix();
+    this.camera.lookAt(center);
+    this.controls.update();
+    this.requestRender();
+  }
+
+  resetCamera() {
+    this.lookFrom(new THREE.Vector3(1, 0.55, 1.6));
+  }
+
+  dispose() {
+    this.disposed = true;
+    this.resizeObserver.disconnect();
+    this.controls.dispose();
+    this.renderer.dispose();
+    this.canvas.remove();
+    this.labels.domElement.remove();
+  }
+}
+
+/** A "#rrggbb" text, or a number masked to 24 bits. */
+export function parseColor(value, what) {
+  if (typeof value === 'number' && Number.isFinite(value)) return value & 0xffffff;
+  if (typeof value === 'string' && /^#[0-9a-fA-F]{6}$/.test(value)) return parseInt(value.slice(1), 16);
+  throw new Error(`${what}: '${value}' is not a colour of the form #rrggbb`);
+}

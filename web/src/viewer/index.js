@@ -1,0 +1,141 @@
+// The viewer's page functions, registered under the names the program calls.
+import * as THREE from 'three';
+import { Viewer } from './Viewer.js';
+import { Lighting } from './rendering.js';
+import { Floor } from './floor.js';
+import { setView } from './views.js';
+import { Dimensions } from './dimensions.js';
+import { RingEditor } from './ringEditor.js';
+import { PathPreview } from './pathPreview.js';
+import { ReferenceMesh, LayerHighlight } from './reference.js';
+import { float32FromBase64, uint32FromBase64 } from './decode.js';
+import { DISPLAY_MODES, POTTERY_FUNCTIONS } from './names.js';
+
+let v = null;
+
+// Timings of the last mesh upload, read by the page benchmark.
+export const meshStats = { receivedAt: 0, decodedMs: 0, readyMs: 0, vertices: 0 };
+
+function viewer() {
+  if (!v) throw new Error('The 3D viewer is not set up (viewer.init was not called).');
+  return v;
+}
+
+function init(containerId) {
+  const el = typeof containerId === 'string' ? document.getElementById(containerId) : null;
+  if (!el) throw new Error(`viewer.init: there is no element '${containerId}' to draw into`);
+  if (v && v.container === el && el.contains(v.canvas)) return;
+  if (v) v.dispose();
+  v = new Viewer(el);
+  v.lighting = new Lighting(v);
+  v.floor = new Floor(v);
+  v.dimensions = new Dimensions(v);
+  v.ringEditor = new RingEditor(v);
+  v.path = new PathPreview(v);
+  v.reference = new ReferenceMesh(v);
+  v.layer = new LayerHighlight(v);
+  window.kelmoraViewer = v;
+  v.requestRender();
+}
+
+function setMesh(positionsB64, indicesB64, normalsB64) {
+  const t0 = performance.now();
+  const positions = float32FromBase64(positionsB64, 'viewer.setMesh positions');
+  const indices = indicesB64 == null ? null : uint32FromBase64(indicesB64, 'viewer.setMesh indices');
+  const normals = normalsB64 == null ? null : float32FromBase64(normalsB64, 'viewer.setMesh normals');
+  const t1 = performance.now();
+  const view = viewer();
+  view.setMesh(positions, indices, normals);
+  meshStats.receivedAt = (window.kelmora && window.kelmora.stats.lastReceived) || t0;
+  meshStats.decodedMs = t1 - meshStats.receivedAt;
+  meshStats.readyMs = performance.now() - meshStats.receivedAt;
+  meshStats.vertices = positions.length / 3;
+}
+
+function number(x, what) {
+  if (typeof x !== 'number' || !Number.isFinite(x)) throw new Error(`${what} must be a finite number`);
+  return x;
+}
+
+function thumbnail(size) {
+  const view = viewer();
+  const n = Number.isInteger(size) && size > 0 && size <= 2048 ? size : 256;
+  const r = view.renderer;
+  const oldSize = r.getSize(new THREE.Vector2());
+  const oldRatio = r.getPixelRatio();
+  const oldAspect = view.camera.aspect;
+  try {
+    r.setPixelRatio(1);
+    r.setSize(n, n, false);
+    view.camera.aspect = 1;
+    view.camera.updateProjectionMatrix();
+    r.render(view.scene, view.camera);
+    const out = document.createElement('canvas');
+    out.width = n;
+    out.height = n;
+    const ctx = out.getContext('2d');
+    view.lighting.paintBackground(ctx, n, n);
+    ctx.drawImage(r.domElement, 0, 0, n, n);
+    const url = out.toDataURL('image/png');
+    return url.slice(url.indexOf(',') + 1);
+  } finally {
+    r.setPixelRatio(oldRatio);
+    r.setSize(oldSize.x, oldSize.y, false);
+    view.camera.aspect = oldAspect;
+    view.camera.updateProjectionMatrix();
+    view.requestRender();
+  }
+}
+
+export const viewerFunctions = {
+  'viewer.init': init,
+  'viewer.setSurfaceColor': (hex) => viewer().setSurfaceColor(hex),
+  'viewer.setMesh': setMesh,
+  'viewer.setPotteryGeometry': (count, heightMm, radiusBaseMm, wallMm) => {
+    if (!Number.isInteger(count) || count < 0) throw new Error('viewer.setPotteryGeometry: the vertex count must be a whole number');
+    viewer().potteryGeometry = {
+      count, heightMm: number(heightMm, 'the height'), radiusBaseMm: number(radiusBaseMm, 'the radius base'), wallMm: number(wallMm, 'the wall thickness'),
+    };
+  },
+  'viewer.resetMeshRotation': () => { viewer().modelGroup.rotation.set(0, 0, 0); viewer().requestRender(); },
+  'viewer.setMeshRotation': (x, y, z) => {
+    viewer().modelGroup.rotation.set(number(x, 'X'), number(y, 'Y'), number(z, 'Z'));
+    viewer().requestRender();
+  },
+  'viewer.setModelVisible': (visible) => viewer().setModelVisible(visible),
+  'viewer.showPathPreview': (positions, colors, ideal, inPierce, droop, options) => viewer().path.show(positions, colors, ideal, inPierce, droop, options),
+  'viewer.clearPathPreview': () => viewer().path.clear(),
+  'viewer.applyRendering': (payload) => viewer().lighting.apply(payload),
+  'viewer.setView': (name) => { setView(viewer(), name); },
+  'viewer.setDisplayMode': (mode) => {
+    // An unknown mode is ignored: the program passes names through unchecked.
+    if (DISPLAY_MODES.includes(mode)) viewer().setDisplayMode(mode);
+  },
+  'viewer.setGrid': (visible) => viewer().floor.setGrid(visible),
+  'viewer.resetCamera': () => viewer().resetCamera(),
+  'viewer.notifyLayoutChanged': () => viewer().resize(),
+  'viewer.setDimensions': (payload) => viewer().dimensions.set(payload),
+  'viewer.setBuildPlate': (payload) => viewer().floor.setBuildPlate(payload),
+  'viewer.setRingEditorCallbacks': (ref) => viewer().ringEditor.setCallbacks(ref),
+  'viewer.showRingEditor': (payload) => viewer().ringEditor.show(payload),
+  'viewer.hideRingEditor': () => viewer().ringEditor.hide(),
+  'viewer.showLayerHighlight': (points) => viewer().layer.show(points),
+  'viewer.clearLayerHighlight': () => viewer().layer.clear(),
+  'viewer.captureThumbnail': thumbnail,
+  'viewer.setReferenceMesh': (positionsB64, indicesB64) => viewer().reference.set(
+    float32FromBase64(positionsB64, 'viewer.setReferenceMesh positions'), uint32FromBase64(indicesB64, 'viewer.setReferenceMesh indices')),
+  'viewer.clearReferenceMesh': () => viewer().reference.clear(),
+  'viewer.setReferenceVisible': (visible) => viewer().reference.setVisible(visible),
+  'viewer.setReferenceOpacity': (opacity) => viewer().reference.setOpacity(opacity),
+  'viewer.setReferenceTransform': (...values) => viewer().reference.setTransform(values),
+};
+
+for (const name of POTTERY_FUNCTIONS) {
+  viewerFunctions[name] = () => {
+    throw new Error(`${name} is not built yet: pottery mode is not available in this version.`);
+  };
+}
+
+export function registerViewer(register) {
+  for (const [name, fn] of Object.entries(viewerFunctions)) register(name, fn);
+}

@@ -1,0 +1,59 @@
+// Helpers for the viewer's browser tests and benchmark: a page on the viewer harness, its command
+// field, and pixels of what the page shows.
+import { startViewerHost, launchBrowser } from './harness.mjs';
+
+export async function startViewer() {
+  const app = await startViewerHost();
+  const browser = await launchBrowser();
+  return { app, browser };
+}
+
+/** Opens the harness page and waits for the first render sequence to finish. */
+export async function openViewer(app, browser, size = { width: 640, height: 480 }) {
+  const context = await browser.newContext({ viewport: size });
+  await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
+  const page = await context.newPage();
+  page.setDefaultTimeout(60000);
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(app.url);
+  await page.waitForFunction(() => /^ready/.test(document.querySelector('#viewer-out')?.textContent || ''));
+  await settle(page);
+  return { page, errors, close: () => context.close() };
+}
+
+/** Runs one harness command; resolves with its output text. */
+export async function command(page, text) {
+  const seq = await page.$eval('#viewer-out', (el) => Number(el.dataset.seq));
+  await page.fill('#viewer-cmd', text);
+  await page.$eval('#viewer-cmd', (el) => el.dispatchEvent(new Event('change', { bubbles: true })));
+  await page.waitForFunction((s) => Number(document.querySelector('#viewer-out').dataset.seq) > s, seq);
+  await settle(page);
+  return page.$eval('#viewer-out', (el) => el.textContent);
+}
+
+/** Waits until the viewer has drawn its pending frame. */
+export async function settle(page) {
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
+
+/** RGBA of the viewport as it appears on screen (canvas over its background), at fractions of its size. */
+export async function pixels(page, points) {
+  const shot = await page.locator('#kel-viewport').screenshot();
+  return page.evaluate(async ({ b64, points }) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.naturalWidth;
+    c.height = img.naturalHeight;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    return points.map(([fx, fy]) => Array.from(ctx.getImageData(Math.floor(fx * (c.width - 1)), Math.floor(fy * (c.height - 1)), 1, 1).data));
+  }, { b64: shot.toString('base64'), points });
+}
+
+/** A screenshot of the viewport as PNG bytes. */
+export function screenshot(page, path) {
+  return page.locator('#kel-viewport').screenshot(path ? { path } : {});
+}
