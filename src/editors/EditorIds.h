@@ -1,17 +1,19 @@
 #pragma once
 // Names the shape editors share with the page and the tests: page functions, id prefixes,
 // classes and test ids. The page's style sheet and scripts use the same texts.
+#include "viewer_bridge/PageFunctions.h"
+
 #include <string_view>
 
 namespace Kelmora::Components::EditorIds {
 
-// Page functions of the canvas bridge (web/src/page/editors.js registers them).
-inline constexpr std::string_view GetElementRect = "page.getElementRect";
-inline constexpr std::string_view CapturePointer = "page.capturePointer";
-inline constexpr std::string_view ReleasePointer = "page.releasePointer";
-inline constexpr std::string_view RegisterEditor = "page.registerEditor";
-inline constexpr std::string_view UnregisterEditor = "page.unregisterEditor";
-inline constexpr std::string_view SetInteractionState = "page.setInteractionState";
+// Page functions of the canvas bridge (web/src/page/editors.js registers them), from the one table.
+inline constexpr std::string_view GetElementRect = Services::PageFn::GetElementRect;
+inline constexpr std::string_view CapturePointer = Services::PageFn::CapturePointer;
+inline constexpr std::string_view ReleasePointer = Services::PageFn::ReleasePointer;
+inline constexpr std::string_view RegisterEditor = Services::PageFn::AttachUndoRedoKeys;
+inline constexpr std::string_view UnregisterEditor = Services::PageFn::DetachUndoRedoKeys;
+inline constexpr std::string_view SetInteractionState = Services::PageFn::SetDragState;
 
 // The two method names the page calls on a registered editor (undo keys).
 inline constexpr std::string_view UndoMethod = "Undo";

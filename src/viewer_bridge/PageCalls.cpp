@@ -36,27 +36,27 @@ void PageCalls::DetachHelpLinks() {
     }
 }
 
-Task<bool> PageCalls::AttachUndoRedoKeys(P::ObjectReferencePtr editor) {
-    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::AttachUndoRedoKeys, editor, UndoMethod, RedoMethod));
+Task<bool> PageCalls::AttachUndoRedoKeys(P::ObjectReferencePtr editor, std::string surfaceId) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::AttachUndoRedoKeys, editor, UndoMethod, RedoMethod, surfaceId));
 }
 
-void PageCalls::DetachUndoRedoKeys() {
+void PageCalls::DetachUndoRedoKeys(std::string surfaceId) {
     try {
-        js_.InvokeFireAndForget(PageFn::DetachUndoRedoKeys);
+        js_.InvokeFireAndForget(PageFn::DetachUndoRedoKeys, surfaceId);
     } catch (const std::exception&) {
     }
 }
 
-Task<std::optional<ElementRect>> PageCalls::GetElementRect(P::ElementReference element) {
+Task<std::optional<ElementRect>> PageCalls::GetElementRect(std::string element) {
     auto v = co_await IgnoringResult(js_.InvokeAsync<std::vector<double>>(PageFn::GetElementRect, element));
     if (!v || v->size() != 4 || !((*v)[2] > 0) || !((*v)[3] > 0)) co_return std::nullopt;
     co_return ElementRect{(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
 }
 
-Task<bool> PageCalls::CapturePointer(P::ElementReference element, int64_t pointerId) {
+Task<bool> PageCalls::CapturePointer(std::string element, int64_t pointerId) {
     co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::CapturePointer, element, pointerId));
 }
-Task<bool> PageCalls::ReleasePointer(P::ElementReference element, int64_t pointerId) {
+Task<bool> PageCalls::ReleasePointer(std::string element, int64_t pointerId) {
     co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::ReleasePointer, element, pointerId));
 }
 Task<bool> PageCalls::SetDragState(bool on) {

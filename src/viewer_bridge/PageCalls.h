@@ -27,8 +27,9 @@ public:
     // The texts the editors pass with their reference: the two methods the keys call.
     static constexpr std::string_view UndoMethod = "Undo";
     static constexpr std::string_view RedoMethod = "Redo";
-    static constexpr std::string_view DragOn = "on";
-    static constexpr std::string_view DragOff = "off";
+    // The page-wide interaction state during a drag or pottery mode, and otherwise.
+    static constexpr std::string_view DragOn = "drag";
+    static constexpr std::string_view DragOff = "idle";
 
     explicit PageCalls(Platform::ScriptBridge& js) : js_(js) {}
 
@@ -43,12 +44,13 @@ public:
     // Not awaited (disposal); a failure while issuing it is ignored.
     void DetachHelpLinks();
 
-    Task<bool> AttachUndoRedoKeys(Platform::ObjectReferencePtr editor);
-    void DetachUndoRedoKeys();
+    // The editor is known to the page by the id of its drawing surface.
+    Task<bool> AttachUndoRedoKeys(Platform::ObjectReferencePtr editor, std::string surfaceId);
+    void DetachUndoRedoKeys(std::string surfaceId);
     // None unless exactly four numbers come back with width and height above 0.
-    Task<std::optional<ElementRect>> GetElementRect(Platform::ElementReference element);
-    Task<bool> CapturePointer(Platform::ElementReference element, int64_t pointerId);
-    Task<bool> ReleasePointer(Platform::ElementReference element, int64_t pointerId);
+    Task<std::optional<ElementRect>> GetElementRect(std::string elementId);
+    Task<bool> CapturePointer(std::string elementId, int64_t pointerId);
+    Task<bool> ReleasePointer(std::string elementId, int64_t pointerId);
     Task<bool> SetDragState(bool on);
     Task<void> DrawHeightmap(Platform::ElementReference canvas, Platform::Bytes grey, int32_t size);
     Task<void> DrawWaveform(Platform::ElementReference canvas, std::vector<int8_t> samples);

@@ -59,12 +59,12 @@ inline constexpr std::string_view LoadHelpChapter = "page.loadHelpChapter";
 inline constexpr std::string_view AttachHelpLinks = "page.attachHelpLinks";
 inline constexpr std::string_view DetachHelpLinks = "page.detachHelpLinks";
 // Shape editors, texture previews and the graph editor.
-inline constexpr std::string_view AttachUndoRedoKeys = "page.attachUndoRedoKeys";
-inline constexpr std::string_view DetachUndoRedoKeys = "page.detachUndoRedoKeys";
+inline constexpr std::string_view AttachUndoRedoKeys = "page.registerEditor";
+inline constexpr std::string_view DetachUndoRedoKeys = "page.unregisterEditor";
 inline constexpr std::string_view GetElementRect = "page.getElementRect";
 inline constexpr std::string_view CapturePointer = "page.capturePointer";
 inline constexpr std::string_view ReleasePointer = "page.releasePointer";
-inline constexpr std::string_view SetDragState = "page.setDragState";
+inline constexpr std::string_view SetDragState = "page.setInteractionState";
 inline constexpr std::string_view DrawHeightmap = "page.drawHeightmap";
 inline constexpr std::string_view DrawWaveform = "page.drawWaveform";
 inline constexpr std::string_view StartSplitResize = "page.startSplitResize";

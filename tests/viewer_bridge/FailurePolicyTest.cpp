@@ -46,6 +46,7 @@ std::map<std::string_view, Row> Rows() {
     std::vector<double> pos = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     std::vector<uint32_t> idx = {0, 1, 2};
     Platform::ElementReference el{"e1"};
+    std::string surface = "profile-canvas";
     return {
         {Init, R([](auto& v, auto&) { return v.Init(); })},
         {SetSurfaceColor, R([](auto& v, auto&) { return v.SetSurfaceColor("#aabbcc"); })},
@@ -83,11 +84,11 @@ std::map<std::string_view, Row> Rows() {
         {LoadHelpChapter, R([](auto&, auto& p) { return p.LoadHelpChapter("help/intro.html"); })},
         {AttachHelpLinks, R([](auto&, auto& p) { return p.AttachHelpLinks(nullptr, "NavigateToChapter"); })},
         {DetachHelpLinks, R([](auto&, auto& p) { p.DetachHelpLinks(); })},
-        {AttachUndoRedoKeys, R([](auto&, auto& p) { return p.AttachUndoRedoKeys(nullptr); })},
-        {DetachUndoRedoKeys, R([](auto&, auto& p) { p.DetachUndoRedoKeys(); })},
-        {GetElementRect, R([el](auto&, auto& p) { return p.GetElementRect(el); })},
-        {CapturePointer, R([el](auto&, auto& p) { return p.CapturePointer(el, 1); })},
-        {ReleasePointer, R([el](auto&, auto& p) { return p.ReleasePointer(el, 1); })},
+        {AttachUndoRedoKeys, R([](auto&, auto& p) { return p.AttachUndoRedoKeys(nullptr, "profile-canvas"); })},
+        {DetachUndoRedoKeys, R([](auto&, auto& p) { p.DetachUndoRedoKeys("profile-canvas"); })},
+        {GetElementRect, R([surface](auto&, auto& p) { return p.GetElementRect(surface); })},
+        {CapturePointer, R([surface](auto&, auto& p) { return p.CapturePointer(surface, 1); })},
+        {ReleasePointer, R([surface](auto&, auto& p) { return p.ReleasePointer(surface, 1); })},
         {SetDragState, R([](auto&, auto& p) { return p.SetDragState(true); })},
         {DrawHeightmap, R([el](auto&, auto& p) { return p.DrawHeightmap(el, Platform::Bytes(4), 2); })},
         {DrawWaveform, R([el](auto&, auto& p) { return p.DrawWaveform(el, std::vector<int8_t>(120)); })},
@@ -171,7 +172,7 @@ TEST_F(FailurePolicyTest, TypedResultsAreCheckedBeforeUse) {
     page.Answer(std::string(PageFn::Confirm), "yes");
     EXPECT_FALSE(Run(pageCalls.Confirm("go?"))) << "an answer that is not a boolean counts as no";
 
-    Platform::ElementReference el{"e"};
+    std::string el = "profile-canvas";
     std::pair<Json, bool> rects[] = {{Json::array({1, 2, 30, 40}), true}, {Json::array({1, 2, 30}), false},
                                      {Json::array({1, 2, 0, 40}), false}, {Json::array({1, 2, 30, -1}), false},
                                      {Json("x"), false}};

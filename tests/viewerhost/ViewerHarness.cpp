@@ -78,7 +78,7 @@ Task<void> ViewerHarness::OnAfterRenderAsync(bool firstRender) {
 Task<std::string> ViewerHarness::SendMesh(Models::MeshQuality quality) {
     auto t0 = std::chrono::steady_clock::now();
     MeshResult mesh = parts_->modeling.GenerateRevolutionMeshWithOuter(model_, quality, false);
-    if (!mesh.Ok()) co_return "mesh error: " + mesh.Error;
+    if (!mesh.Ok()) co_return "mesh error: " + mesh.Failure.Message;
     std::vector<double> normals = ComputeAnalyticalNormals(model_, quality, static_cast<int>(mesh.VertexCount()), mesh.OuterVertexCount);
     auto t1 = std::chrono::steady_clock::now();
     bool ok = co_await parts_->viewer.SetMesh(mesh.Vertices, mesh.Indices, normals);
