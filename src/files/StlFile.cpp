@@ -247,7 +247,10 @@ Status StlFile::WriteStlBinary(const std::vector<double>& positions, const std::
                         nz /= len;
                     }
                     uint8_t* r = piece.data() + 50 * (t - first);
-                    const float record[12] = {nx, ny, nz, v0x, v0y, v0z, v1x, v1y, v1z, v2x, v2y, v2z};
+                    // -0 is written as 0: readers that match corners by their bytes
+                    // would otherwise split the points on the axis in two.
+                    const float record[12] = {nx,         ny,         nz,         v0x + 0.0f, v0y + 0.0f, v0z + 0.0f,
+                                              v1x + 0.0f, v1y + 0.0f, v1z + 0.0f, v2x + 0.0f, v2y + 0.0f, v2z + 0.0f};
                     for (int k = 0; k < 12; ++k) WriteF32(r + 4 * k, record[k]);
                     r[48] = 0;  // attribute word
                     r[49] = 0;

@@ -153,8 +153,9 @@ TEST(StlWrite, SingleTriangleWorkedExample) {
     EXPECT_EQ(F32At(b, 84), 0.0f);
     EXPECT_EQ(F32At(b, 88), -1.0f);
     EXPECT_EQ(F32At(b, 92), 0.0f);
-    // Turned vertices (0,-0,0), (1,-0,0), (0,-0,1): the middle one is a negative zero.
-    const float expected[9] = {0, -0.0f, 0, 1, -0.0f, 0, 0, -0.0f, 1};
+    // Turned vertices (0,-0,0), (1,-0,0), (0,-0,1), the negative zero written as 0:
+    // readers that match corners by their bytes would split points on the axis.
+    const float expected[9] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (int i = 0; i < 9; ++i) {
         float f = F32At(b, 96 + 4 * i);
         EXPECT_EQ(f, expected[i]) << i;
