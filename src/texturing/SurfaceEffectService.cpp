@@ -213,6 +213,9 @@ void SurfaceEffectService::ApplyLowPoly(std::vector<double>& vertices, EffectPas
     double segs = static_cast<double>(std::max(s.FacetSegmentsAround, 3));
     double rings = static_cast<double>(std::max(s.FacetRingsTall, 2));
     double flat = Clamp(s.FacetFlatness, 0.0, 1.0);
+    // Like the grooves, the dimples never carve deeper than the wall allows:
+    // 6 % of a wide radius would cut through the inner wall.
+    const double maxIn = Models::MaxInwardCarveMm(model);
 
     ForEachVertex(vertices, pass, count / 3, [&](double* p) {
         double r = std::sqrt(p[0] * p[0] + p[2] * p[2]);
@@ -223,7 +226,7 @@ void SurfaceEffectService::ApplyLowPoly(std::vector<double>& vertices, EffectPas
         double kv = RoundHalfEven(v * rings);
         double e = std::fabs(a - ka / segs * TwoPi) * segs / Pi + std::fabs(v - kv / rings) * rings;
         e = std::min(e, 1.0);
-        MoveToRadius(p, a, r + (r * (1.0 - 0.06 * flat) - r) * (1.0 - e) * flat);
+        MoveToRadius(p, a, r - std::min(r * 0.06 * flat * (1.0 - e) * flat, maxIn));
     });
 }
 

@@ -204,6 +204,7 @@ TEST_F(EffectApply, DiagonalStripsRiseThirtyMillimetresPerTurn) {
 }
 
 TEST_F(EffectApply, LowPolyRadiusFactor) {
+    model.ClosedSolid = false;  // an open shell: no wall to keep
     struct Case { double flat, angle, v, factor; };
     const Case cases[] = {
         {1.0, 0.0, 0.0, 0.94},                 // a facet corner: 6 % × flatness²
@@ -226,6 +227,10 @@ TEST_F(EffectApply, LowPolyRadiusFactor) {
     s.FacetRingsTall = -4;
     std::vector<double> v = {50 * std::cos(TwoPi / 3), 100, 50 * std::sin(TwoPi / 3)};
     EXPECT_NEAR(RadiusAt(service.Apply(v, &s, model, 1), 0), 47.0, 1e-12);
+    // A closed solid keeps its wall: the 3 mm dimple stops at 0.8 of the 2.5 mm wall.
+    model.ClosedSolid = true;
+    model.WallThickness = 2.5;
+    EXPECT_NEAR(RadiusAt(service.Apply(v, &s, model, 1), 0), 48.0, 1e-12);
 }
 
 TEST_F(EffectApply, ReliefDepthFollowsTheCellInterior) {
