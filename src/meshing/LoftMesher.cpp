@@ -176,8 +176,8 @@ Outline NearestPoints(const Outline& poly, const Outline& outline) {
 }
 
 // The outline moved inward by `distance` along its normals (Clipper, round
-// joins), one point for each of its points (see NearestPoints). The largest
-// piece when the offset splits; empty when nothing is left.
+// joins), one point for each of its points (see NearestPoints). Empty when
+// nothing is left or the offset splits into pieces.
 Outline InwardOffset(const Outline& ring, double distance) {
     constexpr double Units = 1e4;  // Clipper works in integers: 0.1 micrometre steps
     ClipperLib::Path path;
@@ -191,6 +191,9 @@ Outline InwardOffset(const Outline& ring, double distance) {
     offset.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::Paths pieces;
     offset.Execute(pieces, -distance * Units);
+    // A ring that splits into pieces (petals narrower than two walls) has no one
+    // cavity that the rings around it could join.
+    if (pieces.size() != 1) return {};
     const ClipperLib::Path* largest = nullptr;
     double largestArea = 0;
     for (const auto& piece : pieces) {
