@@ -86,6 +86,11 @@ void RevolutionOpenings::MarkQuads(const Models::CeramicModel& model, Revolution
     if (!model.ClosedSolid || j0 < 0 || S <= 0 || N < 2) return;
     const auto& P = layout.Profile;
     const double H = layout.Height, R = layout.Radius;
+    // Rows whose inner wall has closed on the axis (a lid, a pointed top) have no
+    // wall to open: the side walls there would have nothing to join.
+    int last = N - 2;
+    while (last >= j0 && !(layout.InnerProfile[last].Radius > 0 && layout.InnerProfile[last + 1].Radius > 0)) --last;
+    const int openRows = last;
 
     std::vector<PunchShape> shapes = BuildPunchShapes(model);
     if (!shapes.empty()) {
@@ -94,7 +99,7 @@ void RevolutionOpenings::MarkQuads(const Models::CeramicModel& model, Revolution
         const PunchField& field = *punch_;
         ForEachColumn(S, [&](int r) {
             const double tc = TwoPi * (r + 0.5) / S;
-            for (int j = j0; j <= N - 2; ++j) {
+            for (int j = j0; j <= openRows; ++j) {
                 const double yc = (P[j].Y + P[j + 1].Y) / 2.0 * H;
                 const double rc = (P[j].X + P[j + 1].X) / 2.0 * R;
                 if (field.Inside(tc, yc, rc)) layout.Mask.Set(r, j);
@@ -113,7 +118,7 @@ void RevolutionOpenings::MarkQuads(const Models::CeramicModel& model, Revolution
         // once per grid vertex (rows that some quad outside the kept-free bands uses),
         // and the centre is evaluated only for quads none of whose corners does.
         std::vector<uint8_t> quadOpen(static_cast<size_t>(N - 1), 0);
-        for (int j = j0; j <= N - 2; ++j)
+        for (int j = j0; j <= openRows; ++j)
             quadOpen[j] = !SurfaceEffectService::IsInUnhollowAreaPublic((P[j].Y + P[j + 1].Y) / 2.0, effect);
         const size_t rows = static_cast<size_t>(N);
         std::vector<uint8_t> cornerAbove(static_cast<size_t>(S + 1) * rows, 0);
@@ -128,7 +133,7 @@ void RevolutionOpenings::MarkQuads(const Models::CeramicModel& model, Revolution
             const double tc = TwoPi * (r + 0.5) / S;
             const uint8_t* left = &cornerAbove[static_cast<size_t>(r) * rows];
             const uint8_t* right = left + rows;
-            for (int j = j0; j <= N - 2; ++j) {
+            for (int j = j0; j <= openRows; ++j) {
                 if (!quadOpen[j] || layout.Mask.Get(r, j)) continue;  // kept free, or already punched
                 const double vc = (P[j].Y + P[j + 1].Y) / 2.0;
                 if (left[j] || right[j] || left[j + 1] || right[j + 1] || field.EvalT(tc, vc) > threshold)
