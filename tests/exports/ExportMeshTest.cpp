@@ -1,0 +1,384 @@
+// Every exported mesh must be printable: a table of designs (profile and
+// cross-section templates, open and closed tops, each quality, textures, a graph
+// preset, every surface effect, punched openings, cut-through, marks, the
+// distance-field loft and combinations) is built the way the export builds it,
+// written as STL and OBJ, read back and checked.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MeshAudit.h"
+#include "files/ObjFile.h"
+#include "files/StlFile.h"
+#include "meshing/ModelingService.h"
+#include "meshing/SdfLoftService.h"
+#include "model/CrossSectionTemplates.h"
+#include "model/ProfileTemplates.h"
+#include "texturing/SurfaceEffectService.h"
+#include "texturing/TextureService.h"
+
+namespace Kelmora::Testing {
+namespace {
+
+using namespace Models;
+using namespace Services;
+
+// The export's mesh build: body, texture height map (1024 x 1024) and its
+// displacement, surface effect, pottery marks.
+MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q) {
+    ModelingService meshing;
+    MeshResult mesh;
+    bool distanceField = false;
+    const bool isLoft = model.Mode == ModelingMode::Loft && model.DrawnLayers.size() >= 2;
+    bool primitives = false;
+    for (const auto& l : model.DrawnLayers) primitives = primitives || !l.Primitives.empty();
+    if (isLoft && model.LoftingMode == LoftingMode::Primitives && primitives) {
+        mesh = SdfLoftService().Generate(model, q, 0);
+        distanceField = mesh.Ok() && mesh.Indices.size() >= 12;
+        if (distanceField) mesh.OuterVertexCount = static_cast<int>(mesh.VertexCount());
+    }
+    if (!distanceField) {
+        mesh = isLoft ? meshing.GenerateLoftedMesh(model, q, false)
+                      : meshing.GenerateRevolutionMeshWithOuter(model, q, false);
+    }
+    if (!distanceField && model.Texture && TextureService::IsActive(*model.Texture)) {
+        TextureService textures;
+        const auto map = textures.GenerateHeightmap(*model.Texture, model, 1024, 1024);
+        mesh.Vertices = textures.ApplyTextureFromHeightmap(
+            std::move(mesh.Vertices), map, 1024, 1024, model.Texture->TextureAmplitude, mesh.OuterVertexCount,
+            &*model.Texture, model.Height * model.ScaleY * model.ScaleUniform, model.WallThickness,
+            model.ClosedSolid);
+    }
+    if (!distanceField && model.SurfaceEffect && model.SurfaceEffect->Type != SurfaceEffectType::None)
+        mesh.Vertices = SurfaceEffectService().Apply(std::move(mesh.Vertices), model.SurfaceEffect, model,
+                                                     mesh.OuterVertexCount);
+    if (!model.PotteryMarks.empty())
+        mesh.Vertices = meshing.ApplyPotteryVertexMarks(std::move(mesh.Vertices), model, mesh.OuterVertexCount);
+    return mesh;
+}
+
+// ---- designs ----------------------------------------------------------------------------
+
+CeramicModel Revolution(const std::vector<ProfilePoint>& profile, bool openTop) {
+    CeramicModel m;
+    m.Height = 200;
+    m.Diameter = 150;
+    m.RevolutionProfile = profile;
+    m.OpenTop = openTop;
+    return m;
+}
+
+std::vector<ProfilePoint> TemplateProfile(const std::string& name, int parameter = -1) {
+    for (const auto& t : ProfileTemplates::All())
+        if (t.Name == name) return t.Build(parameter >= 0 ? parameter : t.DefaultValue);
+    ADD_FAILURE() << "no profile template " << name;
+    return {};
+}
+
+std::vector<DrawnPoint> SectionPoints(const std::string& name) {
+    for (const auto& t : CrossSectionTemplates::All())
+        if (t.Name == name) return t.Build(t.DefaultValue);
+    ADD_FAILURE() << "no cross-section template " << name;
+    return {};
+}
+
+DrawnCrossSection Layer(std::vector<DrawnPoint> points, double height, double scale, bool reverse, int turnStart) {
+    DrawnCrossSection l;
+    l.HeightRatio = height;
+    l.Mode = DrawMode::Free;
+    l.Style = DrawShapeStyle::Polygon;
+    if (reverse) std::reverse(points.begin(), points.end());
+    if (!points.empty()) std::rotate(points.begin(), points.begin() + (turnStart % points.size()), points.end());
+    l.Points = std::move(points);
+    l.Scale = scale;
+    return l;
+}
+
+// Three layers of one outline: drawn counter-clockwise, then clockwise from
+// another start, then smaller again counter-clockwise from a third start.
+CeramicModel Loft(const std::string& section, const std::string& upper, bool openTop) {
+    CeramicModel m;
+    m.Mode = ModelingMode::Loft;
+    m.Height = 160;
+    m.Diameter = 120;
+    m.OpenTop = openTop;
+    auto a = SectionPoints(section), b = SectionPoints(upper.empty() ? section : upper);
+    m.DrawnLayers = {Layer(a, 0, 1, false, 0), Layer(b, 0.5, 1.1, true, b.size() / 3),
+                     Layer(a, 1, 0.85, false, a.size() / 2)};
+    return m;
+}
+
+TextureSettings Texture1D(Texture1DType type) {
+    TextureSettings t;
+    t.Dimension = TextureDimension::OneDimensional;
+    t.Type1D = type;
+    t.TextureAmplitude = 2.5;
+    return t;
+}
+
+TextureSettings Texture2D(Texture2DType type) {
+    TextureSettings t;
+    t.Dimension = TextureDimension::TwoDimensional;
+    t.Type2D = type;
+    t.TextureAmplitude = 2.0;
+    return t;
+}
+
+SurfaceEffectSettings Effect(SurfaceEffectType type, bool cut = false) {
+    SurfaceEffectSettings e;
+    e.Type = type;
+    e.CutThrough = cut;
+    e.CutAmount = 0.5;
+    e.Density = 120;
+    e.Width = 4;
+    if (type == SurfaceEffectType::Truchet && cut) e.TruchetCut = TruchetCutShape::Tube;
+    return e;
+}
+
+PotteryMark Mark(PotteryMarkType type, double theta, double height, PunchPattern punch = PunchPattern::Circle) {
+    PotteryMark k;
+    k.Type = type;
+    k.Theta = theta;
+    k.HeightRatio = height;
+    k.Radius = 6;
+    k.Depth = 1.5;
+    k.Punch = punch;
+    return k;
+}
+
+void AddMarks(CeramicModel& m) {
+    m.PotteryMarks = {Mark(PotteryMarkType::Pressed, 0.3, 0.4), Mark(PotteryMarkType::Raised, 2.0, 0.55),
+                      Mark(PotteryMarkType::Pressed, -2.5, 0.7)};
+}
+
+void AddPunches(CeramicModel& m) {
+    m.PotteryMarks = {Mark(PotteryMarkType::Punched, 0.5, 0.35), Mark(PotteryMarkType::Punched, 2.2, 0.5, PunchPattern::Square),
+                      Mark(PotteryMarkType::Punched, -1.8, 0.6, PunchPattern::Triangle),
+                      Mark(PotteryMarkType::Punched, -0.4, 0.75, PunchPattern::Diamond)};
+}
+
+CeramicModel DistanceFieldLoft() {
+    CeramicModel m;
+    m.Mode = ModelingMode::Loft;
+    m.LoftingMode = LoftingMode::Primitives;
+    m.Height = 120;
+    m.Diameter = 100;
+    auto layer = [](double h, double w, double d) {
+        DrawnCrossSection l;
+        l.HeightRatio = h;
+        LoftPrimitive p;
+        p.Width = w;
+        p.Height = d;
+        LoftPrimitive q = p;
+        q.Shape = LoftPrimitiveShape::Rectangle;
+        q.CenterX = 0.25;
+        q.Width = w / 2;
+        q.Height = d / 2;
+        l.Primitives = {p, q};
+        return l;
+    };
+    m.DrawnLayers = {layer(0, 0.8, 0.6), layer(0.5, 0.6, 0.8), layer(1, 0.9, 0.7)};
+    return m;
+}
+
+// ---- the table --------------------------------------------------------------------------
+
+// What a row must pass: everything, everything but crossings (the distance-field
+// loft's smoothed surface), or, for openings through the wall, a closed,
+// outward body in one piece (see the closing note of the openings below).
+enum class Checks { All, NoCrossings, Openings };
+
+struct Design {
+    std::string Name;
+    std::function<CeramicModel()> Make;
+    int Quality;
+    Checks Level = Checks::All;
+    friend void PrintTo(const Design& d, std::ostream* os) { *os << d.Name; }
+};
+
+std::string Slug(std::string s) {
+    for (char& c : s)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return s;
+}
+
+std::vector<Design> Designs() {
+    std::vector<Design> d;
+    auto add = [&](std::string name, std::function<CeramicModel()> make, std::initializer_list<int> qualities,
+                   Checks level = Checks::All) {
+        for (int q : qualities) d.push_back({Slug(name) + "_q" + std::to_string(q), make, q, level});
+    };
+    for (const auto& t : ProfileTemplates::All()) {
+        const std::string name = t.Name;
+        add("Profile_" + name + "_open", [name] { return Revolution(TemplateProfile(name), true); }, {0, 1, 2});
+        add("Profile_" + name + "_lid", [name] { return Revolution(TemplateProfile(name), false); }, {0, 1, 2});
+    }
+    add("Profile_Polygon5_open", [] { return Revolution(TemplateProfile("Polygon", 5), true); }, {0, 1});
+    add("Profile_Stepped8_open", [] { return Revolution(TemplateProfile("Stepped", 8), true); }, {0, 1});
+    add("Profile_Vase_open", [] { return Revolution(TemplateProfile("Vase"), true); }, {3});
+    add("Profile_OnionDome_lid", [] { return Revolution(TemplateProfile("Onion Dome"), false); }, {3});
+    add("Profile_Polygon3_lid", [] { return Revolution(TemplateProfile("Polygon", 3), false); }, {4});
+
+    for (const auto& t : CrossSectionTemplates::All()) {
+        const std::string name = t.Name;
+        add("Loft_" + name + "_open", [name] { return Loft(name, "", true); }, {0, 1, 2});
+        add("Loft_" + name + "_lid", [name] { return Loft(name, "", false); }, {0, 1});
+    }
+    add("Loft_CircleStar_open", [] { return Loft("Circle", "Star", true); }, {0, 1, 2, 3});
+    add("Loft_SquareCircle_lid", [] { return Loft("Square", "Circle", false); }, {0, 1, 2, 4});
+
+    auto vase = [] { return Revolution(TemplateProfile("Vase"), true); };
+    for (auto type : {Texture1DType::FineSine, Texture1DType::Helix, Texture1DType::Cable, Texture1DType::TSP,
+                      Texture1DType::Knurl, Texture1DType::Square})
+        add("Texture1D_" + std::to_string(static_cast<int>(type)), [=] {
+            auto m = vase();
+            m.Texture = Texture1D(type);
+            return m;
+        }, {0, 1});
+    for (auto type : {Texture2DType::Diamond, Texture2DType::Hexagons, static_cast<Texture2DType>(10),
+                      static_cast<Texture2DType>(20)})
+        add("Texture2D_" + std::to_string(static_cast<int>(type)), [=] {
+            auto m = vase();
+            m.Texture = Texture2D(type);
+            return m;
+        }, {0, 1});
+    add("GraphPreset_TwistedSpike", [=] {
+        auto m = vase();
+        m.Texture = Texture2D(Texture2DType::TwistedSpike);
+        return m;
+    }, {0, 1, 2});
+    for (int type = 1; type <= 12; ++type)
+        add("Effect_" + std::to_string(type), [=] {
+            auto m = vase();
+            m.SurfaceEffect = Effect(static_cast<SurfaceEffectType>(type));
+            return m;
+        }, {0, 1});
+    for (auto type : {SurfaceEffectType::Voronoi, SurfaceEffectType::HexLattice, SurfaceEffectType::DiagonalLattice})
+        add("CutThrough_" + std::to_string(static_cast<int>(type)), [=] {
+            auto m = Revolution(TemplateProfile("Tumbler"), true);
+            m.SurfaceEffect = Effect(type, true);
+            return m;
+        }, {1, 2}, Checks::Openings);
+    add("Punched", [=] {
+        auto m = vase();
+        AddPunches(m);
+        return m;
+    }, {0, 1, 2}, Checks::Openings);
+    add("Marks", [=] {
+        auto m = vase();
+        AddMarks(m);
+        return m;
+    }, {0, 1, 2});
+    add("DistanceFieldLoft", DistanceFieldLoft, {0, 1}, Checks::NoCrossings);
+    // Together the texture, the effect and the marks carve no deeper than the wall.
+    add("Combo_TextureEffectMarks", [=] {
+        auto m = vase();
+        m.WallThickness = 4;
+        m.Texture = Texture1D(Texture1DType::Helix);
+        m.Texture->TextureAmplitude = 1;
+        m.SurfaceEffect = Effect(SurfaceEffectType::Voronoi);
+        m.SurfaceEffect->Depth = 1;
+        AddMarks(m);
+        for (auto& k : m.PotteryMarks) k.Depth = 1;
+        return m;
+    }, {0, 1, 2});
+    add("Combo_CutThroughTexturePunched", [=] {
+        auto m = Revolution(TemplateProfile("Cylinder"), false);
+        m.Texture = Texture2D(Texture2DType::Diamond);
+        m.SurfaceEffect = Effect(SurfaceEffectType::HexLattice, true);
+        AddPunches(m);
+        return m;
+    }, {1}, Checks::Openings);
+    add("Combo_LoftTextureEffect", [] {
+        auto m = Loft("Flower", "", true);
+        m.WallThickness = 4;
+        m.Texture = Texture1D(Texture1DType::FineSine);
+        m.Texture->TextureAmplitude = 1;
+        m.SurfaceEffect = Effect(SurfaceEffectType::Strip);
+        m.SurfaceEffect->StripDepth = 1;
+        AddMarks(m);
+        for (auto& k : m.PotteryMarks) k.Depth = 1;
+        return m;
+    }, {0, 1});
+    add("Combo_LidTextureEffect", [] {
+        auto m = Revolution(TemplateProfile("Egg"), false);
+        m.Texture = Texture2D(Texture2DType::Hexagons);
+        m.SurfaceEffect = Effect(SurfaceEffectType::LowPoly);
+        return m;
+    }, {0, 1});
+    return d;
+}
+
+class Export : public ::testing::TestWithParam<Design> {};
+
+TEST_P(Export, StlAndObjArePrintable) {
+    const Design& design = GetParam();
+    const MeshResult mesh = BuildExportMesh(design.Make(), static_cast<MeshQuality>(design.Quality));
+    ASSERT_TRUE(mesh.Ok()) << mesh.Message();
+    ASSERT_GT(mesh.TriangleCount(), 0u);
+    const bool crossings = design.Quality <= 2 && design.Level == Checks::All;
+    auto ok = [&](const AuditReport& r, bool withCrossings) {
+        if (design.Level != Checks::Openings) return r.Ok(withCrossings);
+        return r.Triangles > 0 && r.NonFinite == 0 && r.BoundaryEdges == 0 && r.Misoriented == 0 && r.Volume > 0 &&
+               r.Shells == 1;
+    };
+
+    // STL: unshared float triangles, welded by position.
+    BytesResult stl = StlFile::BuildStlBinary(mesh.Vertices, mesh.Indices, design.Name);
+    ASSERT_TRUE(stl.Ok()) << stl.Message();
+    MeshReadResult stlBack = StlFile::ParseBinaryStl(*stl);
+    ASSERT_TRUE(stlBack.Ok()) << stlBack.Message();
+    AuditReport s = AuditMesh(stlBack->Positions, stlBack->Indices, false, true);
+    EXPECT_TRUE(ok(s, false)) << "STL " << s.Describe();
+
+    // OBJ: read by vertex number as written, then crossings on its exact positions.
+    TextResult obj = ObjFile::BuildObjAscii(mesh.Vertices, mesh.Indices, design.Name);
+    ASSERT_TRUE(obj.Ok()) << obj.Message();
+    MeshReadResult objBack =
+        ObjFile::ParseObj(std::span(reinterpret_cast<const uint8_t*>(obj->data()), obj->size()));
+    ASSERT_TRUE(objBack.Ok()) << objBack.Message();
+    AuditReport o = AuditMesh(objBack->Positions, objBack->Indices, crossings, false);
+    EXPECT_TRUE(ok(o, crossings)) << "OBJ " << o.Describe();
+
+    // A few go through admesh, an independent reader, when it is installed.
+    static const bool admesh = std::system("command -v admesh > /dev/null 2>&1") == 0;
+    const bool sample = design.Name.find("Vase_open_q1") != std::string::npos ||
+                        design.Name.find("Loft_Crescent_open_q1") != std::string::npos ||
+                        design.Name.find("Combo_TextureEffectMarks_q1") != std::string::npos ||
+                        design.Name.find("Profile_Stepped_lid_q1") != std::string::npos;
+    if (admesh && sample) {
+        const auto dir = std::filesystem::temp_directory_path() / ("kelmora-export-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        const auto file = dir / (design.Name + ".stl");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(stl->data()),
+                                                    static_cast<std::streamsize>(stl->size()));
+        const auto log = dir / (design.Name + ".txt");
+        ASSERT_EQ(std::system(("admesh '" + file.string() + "' > '" + log.string() + "' 2>&1").c_str()), 0);
+        std::ifstream in(log);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto count = [&](const std::string& label) {
+            const size_t at = text.find(label);
+            if (at == std::string::npos) return -1L;
+            return std::strtol(text.c_str() + text.find(':', at) + 1, nullptr, 10);
+        };
+        EXPECT_EQ(count("Edges fixed"), 0) << text;
+        EXPECT_EQ(count("Facets removed"), 0) << text;
+        EXPECT_EQ(count("Facets added"), 0) << text;
+        EXPECT_EQ(count("Backwards edges"), 0) << text;
+        EXPECT_EQ(count("Degenerate facets"), 0) << text;
+        // A closed top seals the cavity: its inside is a second part.
+        EXPECT_EQ(count("Number of parts"), design.Name.find("_lid") != std::string::npos ? 2 : 1) << text;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Export, ::testing::ValuesIn(Designs()),
+                         [](const ::testing::TestParamInfo<Design>& info) { return info.param.Name; });
+
+}  // namespace
+}  // namespace Kelmora::Testing
