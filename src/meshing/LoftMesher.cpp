@@ -12,6 +12,7 @@
 #include "meshing/LayerResampling.h"
 #include "meshing/OutlineTriangulation.h"
 #include "model/Numeric.h"
+#include "model/Parallel.h"
 #include "model/SeededRandom.h"
 #include "model/WallRules.h"
 
@@ -107,12 +108,37 @@ Outline NearestPoints(const Outline& poly, const Outline& outline) {
         return out;
     }
     // Arc-length position of the nearest point, unwrapped so that neighbours
-    // differ by less than half the length.
+    // differ by less than half the length. The edges sit in a grid of buckets,
+    // searched ring by ring outward until no nearer edge can remain.
+    double minX = poly[0].first, maxX = minX, minZ = poly[0].second, maxZ = minZ;
+    for (const auto& q : poly) {
+        minX = std::min(minX, q.first), maxX = std::max(maxX, q.first);
+        minZ = std::min(minZ, q.second), maxZ = std::max(maxZ, q.second);
+    }
+    const int cells = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(n))));
+    const double cw = std::max({(maxX - minX) / cells, (maxZ - minZ) / cells, 1e-9});
+    auto cellOf = [&](double v, double lo) {
+        return std::clamp(static_cast<int>(std::floor((v - lo) / cw)), 0, cells - 1);
+    };
+    std::vector<std::vector<uint32_t>> bucket(static_cast<size_t>(cells) * cells);
+    for (size_t e = 0; e < n; ++e) {
+        const auto& a = poly[e];
+        const auto& b = poly[(e + 1) % n];
+        const int x0 = cellOf(std::min(a.first, b.first), minX), x1 = cellOf(std::max(a.first, b.first), minX);
+        const int z0 = cellOf(std::min(a.second, b.second), minZ), z1 = cellOf(std::max(a.second, b.second), minZ);
+        for (int x = x0; x <= x1; ++x)
+            for (int z = z0; z <= z1; ++z) bucket[static_cast<size_t>(x) * cells + z].push_back(static_cast<uint32_t>(e));
+    }
+    std::vector<uint32_t> seen(n, 0);
+    uint32_t stamp = 0;
     std::vector<double> u(m);
     for (size_t k = 0; k < m; ++k) {
         const auto& q = outline[k];
         double bestD = std::numeric_limits<double>::infinity(), bestT = 0;
-        for (size_t e = 0; e < n; ++e) {
+        ++stamp;
+        auto tryEdge = [&](size_t e) {
+            if (seen[e] == stamp) return;
+            seen[e] = stamp;
             const auto& a = poly[e];
             const auto& b = poly[(e + 1) % n];
             const double ex = b.first - a.first, ez = b.second - a.second;
@@ -121,10 +147,29 @@ Outline NearestPoints(const Outline& poly, const Outline& outline) {
             f = std::clamp(f, 0.0, 1.0);
             const double dx = a.first + ex * f - q.first, dz = a.second + ez * f - q.second;
             const double d = dx * dx + dz * dz;
-            if (d < bestD) {
+            if (d < bestD || (d == bestD && start[e] + f * (start[e + 1] - start[e]) < bestT)) {
                 bestD = d;
                 bestT = start[e] + f * (start[e + 1] - start[e]);
             }
+        };
+        const int cx = cellOf(q.first, minX), cz = cellOf(q.second, minZ);
+        // Distance from q to the outside of the searched square of half-width ring cells.
+        const double qx = q.first - minX, qz = q.second - minZ;
+        for (int ring = 0; ring < cells; ++ring) {
+            for (int x = cx - ring; x <= cx + ring; ++x)
+                for (int z = cz - ring; z <= cz + ring; ++z) {
+                    if (x < 0 || z < 0 || x >= cells || z >= cells) continue;
+                    if (std::max(std::abs(x - cx), std::abs(z - cz)) != ring) continue;
+                    for (uint32_t e : bucket[static_cast<size_t>(x) * cells + z]) tryEdge(e);
+                }
+            // Every edge nearer than `reach` lies within the squares searched so
+            // far; a side with no cells left beyond it bounds nothing.
+            constexpr double Far = std::numeric_limits<double>::infinity();
+            const double reach = std::min({cx - ring > 0 ? qx - (cx - ring) * cw : Far,
+                                           cx + ring + 1 < cells ? (cx + ring + 1) * cw - qx : Far,
+                                           cz - ring > 0 ? qz - (cz - ring) * cw : Far,
+                                           cz + ring + 1 < cells ? (cz + ring + 1) * cw - qz : Far});
+            if (bestD < Far && (reach == Far || (reach > 0 && bestD <= reach * reach))) break;
         }
         u[k] = bestT;
         if (k > 0) {
@@ -358,6 +403,12 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
     std::vector<Outline> inner;  // rings r0 ... rc
     int64_t r0 = -1;
     if (closed) {
+        // The offsets of the rings at or above the floor are independent: made in parallel.
+        std::vector<Outline> offsets(static_cast<size_t>(T));
+        ParallelFor(static_cast<size_t>(T), [&](size_t ri) {
+            if (!(ringY[ri] >= floorY)) return;
+            offsets[ri] = InwardOffset(ringOutline(verts.data() + 3 * static_cast<int64_t>(ri) * P), wall);
+        });
         for (int64_t r = 0; r < T; ++r) {
             const size_t ri = static_cast<size_t>(r);
             if (!(ringY[ri] >= floorY)) {
@@ -366,8 +417,7 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
             }
             // A closed top keeps a lid of a wall's thickness above the cavity.
             if (r0 >= 0 && !model.OpenTop && ringY[ri] > topY - wall) break;
-            const Outline ring = ringOutline(verts.data() + 3 * r * P);
-            Outline in = InwardOffset(ring, wall);
+            Outline in = std::move(offsets[ri]);
             if (in.empty()) {
                 if (r0 < 0) continue;
                 break;  // too narrow for a cavity: it ends below
