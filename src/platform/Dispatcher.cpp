@@ -58,6 +58,9 @@ Dispatcher::~Dispatcher() {
         pool = std::move(pool_);
     }
     if (pool) pool->join();
+    // A manual clock may outlive us (its owner shares it): its delays must go while the
+    // io_context they belong to is still here.
+    if (manual_) manual_->waiters_.clear();
 }
 
 asio::thread_pool& Dispatcher::Workers() {
