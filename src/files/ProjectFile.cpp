@@ -1,6 +1,7 @@
 #include "files/ProjectFile.h"
 
 #include "model/Base64.h"
+#include "model/JsonString.h"
 
 #include "files/FileNames.h"
 #include "files/JsonListCaps.h"
@@ -267,31 +268,9 @@ private:
     }
 
     void String(std::string_view s) {
-        static constexpr char hex[] = "0123456789abcdef";
-        out += '"';
-        // Invalid UTF-8 would make the file unreadable: replace it first.
-        std::string clean = DecodeUtf8Lossy({reinterpret_cast<const uint8_t*>(s.data()), s.size()});
-        for (char ch : clean) {
-            auto c = static_cast<unsigned char>(ch);
-            switch (c) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\n': out += "\\n"; break;
-                case '\r': out += "\\r"; break;
-                case '\t': out += "\\t"; break;
-                case '\b': out += "\\b"; break;
-                case '\f': out += "\\f"; break;
-                default:
-                    if (c < 0x20) {
-                        out += "\\u00";
-                        out += hex[c >> 4];
-                        out += hex[c & 15];
-                    } else {
-                        out += ch;
-                    }
-            }
-        }
-        out += '"';
+        // Invalid UTF-8 is replaced by the project's decoding rule first (one mark per
+        // broken sequence), so the shared writer only escapes.
+        AppendJsonString(out, DecodeUtf8Lossy({reinterpret_cast<const uint8_t*>(s.data()), s.size()}));
     }
 };
 

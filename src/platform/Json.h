@@ -3,6 +3,7 @@
 // their declared member order, byte arrays become Base64), results are read from nlohmann::json
 // (records matched by member name ignoring case, missing members keep their defaults).
 #include "model/Base64.h"
+#include "model/JsonString.h"
 #include "platform/Errors.h"
 
 #include <nlohmann/json.hpp>
@@ -27,7 +28,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 
 // Appends text as a JSON string; invalid UTF-8 becomes U+FFFD.
-void AppendJsonString(std::string& out, std::string_view text);
+using Kelmora::AppendJsonString;
 // Shortest text that reads back as the same double; non-finite values become null.
 void AppendJsonNumber(std::string& out, double v);
 
