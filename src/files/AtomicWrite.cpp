@@ -71,7 +71,8 @@ Status WriteFileAtomicStreamed(const std::filesystem::path& path,
     };
 
     int writeError = 0;
-    Status produced = produce([&](std::span<const uint8_t> data) -> Status {
+    Status produced;
+    auto sink = [&](std::span<const uint8_t> data) -> Status {
         const uint8_t* p = data.data();
         size_t left = data.size();
         while (left > 0) {
@@ -85,7 +86,15 @@ Status WriteFileAtomicStreamed(const std::filesystem::path& path,
             left -= static_cast<size_t>(n);
         }
         return {};
-    });
+    };
+    // A producer that throws (out of memory) leaves no temporary file behind.
+    try {
+        produced = produce(sink);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
     if (writeError != 0) return fail("Cannot write", writeError);
     if (!produced) {
         ::close(fd);
