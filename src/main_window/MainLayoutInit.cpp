@@ -72,6 +72,8 @@ void MainLayout::ReportSettingsLoadIssue() {
     using K = Services::SettingsLoadIssue::Kind;
     if (issue.What == K::Unreadable) State.statusText = Loc->Format("status.settingsUnreadable", {issue.Detail});
     else if (issue.What == K::OddValues) State.statusText = Loc->Format("status.settingsOddValues", {issue.Detail});
+    else if (auto folder = AppSettings->RejectedStoredLibraryFolder())
+        State.statusText = Loc->Format("status.libraryFolderRejected", {*folder});
 }
 
 }  // namespace Kelmora::Components::Layout

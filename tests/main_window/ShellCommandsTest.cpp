@@ -243,3 +243,16 @@ TEST_F(ShellTest, AnUnreadableSettingsFileIsNamedInTheStatusAndLeftAsItIs) {
 
 }  // namespace
 }  // namespace Kelmora::Testing
+
+namespace Kelmora::Testing {
+namespace {
+
+TEST_F(ShellTest, AStoredLibraryFolderThatCannotServeIsNamedAndTheDefaultIsUsed) {
+    Write(SettingsFile(), "{\"LibraryFolderPath\": \"clay/pots\"}");
+    auto& m = Start();
+    EXPECT_NE(m.State.statusText.find("\"clay/pots\""), std::string::npos) << m.State.statusText;
+    EXPECT_EQ(Settings().LibraryFolderPath(), Services::AppSettingsService::DefaultLibraryFolderPath());
+}
+
+}  // namespace
+}  // namespace Kelmora::Testing

@@ -252,6 +252,12 @@ void AppSettingsService::SetLibraryFolderPath(std::string_view value) {
 }
 std::string AppSettingsService::LibraryFolderProblem() const { return libraryProblem_; }
 
+std::optional<std::string> AppSettingsService::RejectedStoredLibraryFolder() const {
+    std::string stored(TrimWhite(GetString(K::LibraryFolderPath, "")));
+    if (stored.empty() || LibraryFolderPath() == stored) return std::nullopt;
+    return stored;
+}
+
 // ---- switches and sets
 
 bool AppSettingsService::ExperimentalPotteryWheel() const { return GetBool(K::ExperimentalPotteryWheel, false); }

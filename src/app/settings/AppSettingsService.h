@@ -106,6 +106,8 @@ public:
     // existing folder, and LibraryFolderProblem() then holds that text (empty after a good one).
     void SetLibraryFolderPath(std::string_view value) override;
     std::string LibraryFolderProblem() const;
+    // The stored library folder when it cannot serve (not absolute, not a folder); none otherwise.
+    std::optional<std::string> RejectedStoredLibraryFolder() const;
 
     bool ExperimentalPotteryWheel() const;
     void SetExperimentalPotteryWheel(bool v);
