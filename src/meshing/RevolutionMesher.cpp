@@ -344,6 +344,7 @@ void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQualit
 
     int64_t vertexCount64 = outerCount64;
     if (closed) vertexCount64 = SaturatingAdd(vertexCount64, segments64 + 2);  // bottom disk
+    if (closed && !hasInner) vertexCount64 = SaturatingAdd(vertexCount64, 1);  // top fan centre
     if (hasInner) vertexCount64 = SaturatingAdd(vertexCount64, SaturatingMul(rings64, samples64 - j0));
     if (hasFloor) vertexCount64 = SaturatingAdd(vertexCount64, segments64 + 2);
     if (!WithinMeshBudget(vertexCount64)) return Refuse(result, vertexCount64);
@@ -387,6 +388,7 @@ void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQualit
     const int64_t quads = segments64 * (samples64 - 1);
     int64_t indexCount64 = 6 * quads;
     if (closed) indexCount64 += 3 * segments64;  // bottom disk
+    if (closed && !hasInner) indexCount64 += 3 * segments64;  // top fan
     if (hasInner) {
         indexCount64 += 6 * segments64 * (samples64 - 1 - j0) + 6 * segments64;  // inner wall, top rim
         indexCount64 += static_cast<int64_t>(openings.SideWallIndexCount(layout));
@@ -404,6 +406,14 @@ void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQualit
         const uint32_t wallStride = static_cast<uint32_t>(layout.OuterStride);
         if (!hasInner) {
             AddBottomDisk(vertices, indices, S, layout.Profile[0], R, sx, sz, layout.Trig, wallBottom, wallStride);
+            // Too short or too thin for a cavity: a solid body, closed at the top
+            // by a fan on the wall's top ring (facing up) unless the wall ends on the axis.
+            if (layout.Profile[N - 1].X != 0) {
+                const uint32_t c = static_cast<uint32_t>(vertices.size() / 3);
+                PushVertex(vertices, 0, layout.Profile[N - 1].Y * H, 0);
+                for (int k = 0; k < S; ++k)
+                    PushTriangle(indices, c, OuterIdx(k + 1, N - 1, layout), OuterIdx(k, N - 1, layout));
+            }
         } else {
             layout.InnerBase = static_cast<int>(vertices.size() / 3);
             layout.InnerStride = N - j0;

@@ -321,7 +321,7 @@ TEST_P(Export, StlAndObjArePrintable) {
     const MeshResult mesh = BuildExportMesh(design.Make(), static_cast<MeshQuality>(design.Quality));
     ASSERT_TRUE(mesh.Ok()) << mesh.Message();
     ASSERT_GT(mesh.TriangleCount(), 0u);
-    const bool crossings = design.Quality <= 2 && design.Level == Checks::All;
+    const bool crossings = design.Quality <= 2 && (design.Level == Checks::All || std::getenv("KELMORA_AUDIT_ALL"));
     auto ok = [&](const AuditReport& r, bool withCrossings) {
         if (design.Level != Checks::Openings) return r.Ok(withCrossings);
         return r.Triangles > 0 && r.NonFinite == 0 && r.BoundaryEdges == 0 && r.Misoriented == 0 && r.Volume > 0 &&

@@ -184,15 +184,14 @@ TEST(RevolutionMesh, WallAndBottomLimits) {
     EXPECT_EQ(flat.TriangleCount(), 3968u + 3968u + 64u + 128u);
     EXPECT_EQ(Vertex(flat, 2080)[1], 0);
 
-    // Bottom above the body: outer wall and disk only, open at the top.
+    // Bottom above the body: no cavity, so a solid body: outer wall, disk, and a
+    // fan over the top ring (one more vertex, its centre) so it is not left open.
     model = CylinderModel();
     model.BottomThickness = 150;
     MeshResult solid = GenerateRevolutionMeshInternal(model, Quality(0), false);
-    EXPECT_EQ(solid.VertexCount(), 2080u + 66u);
-    EXPECT_EQ(solid.TriangleCount(), 3968u + 64u);
-    auto edges = Testing::CheckEdges(Testing::WeldByPosition(solid.Vertices, solid.Indices));
-    EXPECT_EQ(edges.BoundaryEdges, 64u);
-    EXPECT_EQ(edges.NonManifoldEdges + edges.MisorientedEdges, 0u);
+    EXPECT_EQ(solid.VertexCount(), 2080u + 66u + 1u);
+    EXPECT_EQ(solid.TriangleCount(), 3968u + 64u + 64u);
+    ExpectClosedAndOutward(solid);
 }
 
 TEST(RevolutionMesh, ClosedTopMakesALid) {
