@@ -101,13 +101,11 @@ Task<void> CrossSectionEditor::NotifyChanged() {
 void CrossSectionEditor::ZoomBy(double factor) {
     if (!std::isfinite(factor) || !(factor > 0)) return;
     zoom_ = std::clamp(zoom_ * factor, View::MinZoom, View::MaxZoom);
-    canvas_.Rect().Invalidate();
     StateHasChanged();
 }
 
 void CrossSectionEditor::ResetZoom() {
     zoom_ = 1;
-    canvas_.Rect().Invalidate();
     StateHasChanged();
 }
 
@@ -174,7 +172,6 @@ Task<void> CrossSectionEditor::OnCanvasUp(PointerEventArgs e) {
     if (serial == dragSerial_) {
         dragIndex_ = -1;
         ++dragSerial_;
-        canvas_.Rect().Invalidate();
     }
     if (dragging) co_await NotifyChanged();
 }
@@ -242,6 +239,8 @@ Task<void> CrossSectionEditor::OnAfterRenderAsync(bool firstRender) {
         selfReference_ = Js().CreateReference(*this, {Method(std::string(Ids::UndoMethod), &CrossSectionEditor::Undo),
                                                        Method(std::string(Ids::RedoMethod), &CrossSectionEditor::Redo)});
     co_await canvas_.Register(Js(), selfReference_);
+    // Measured now, so that the first moves of the first drag map through the real size.
+    co_await canvas_.RefreshRect(Js());
 }
 
 void CrossSectionEditor::Dispose() {

@@ -17,7 +17,9 @@ inline constexpr double EditorViewSize = 360.0;
 // The canvas number format: invariant, a dot as separator, at most three decimals, no exponent.
 std::string CanvasNumber(double v);
 
-// The canvas element's bounds on the page, as the page last reported them.
+// The canvas element's bounds on the page, as the page last reported them. Kept between drags: the
+// last known bounds map the moves that arrive while a drag start asks for fresh ones far better than
+// the event offsets, which are relative to whatever element the pointer is over.
 struct CanvasRect {
     double Left = 0, Top = 0, Width = 0, Height = 0;
     bool Valid = false;
@@ -25,7 +27,6 @@ struct CanvasRect {
     // Takes an answer of the page when it is exactly four finite numbers with a positive width
     // and height (of a sane size); anything else leaves the rectangle as it was.
     bool Accept(const std::vector<double>& answer);
-    void Invalidate() { Valid = false; }
 };
 
 // A pointer event in view units of a view box from (origin, origin) of the given size: through the

@@ -153,6 +153,11 @@ Task<void> MultiObjectLayerEditor::BeginDrag(int index, DragKind kind, PointerEv
     co_await canvas_.SetInteractionState(Js(), Ids::InteractionDrag);
 }
 
+Task<void> MultiObjectLayerEditor::OnAfterRenderAsync(bool firstRender) {
+    // Measured now, so that the first moves of the first drag map through the real size.
+    if (firstRender) co_await canvas_.RefreshRect(Js());
+}
+
 Task<void> MultiObjectLayerEditor::StartMoveDrag(int index, PointerEventArgs e) {
     return BeginDrag(index, DragKind::Move, std::move(e));
 }
@@ -191,7 +196,6 @@ Task<void> MultiObjectLayerEditor::OnCanvasUp(PointerEventArgs e) {
         dragLayer_ = nullptr;
         ++dragSerial_;
     }
-    canvas_.Rect().Invalidate();
     if (!dragging) co_return;
     co_await canvas_.SetInteractionState(Js(), Ids::InteractionIdle);
     if (OnChanged.HasDelegate()) co_await OnChanged.InvokeAsync();

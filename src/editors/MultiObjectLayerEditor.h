@@ -56,6 +56,7 @@ public:
 protected:
     void OnParametersSet() override;
     void BuildRenderTree(Platform::RenderTreeBuilder& b) override;
+    Platform::Task<void> OnAfterRenderAsync(bool firstRender) override;
 
 private:
     std::vector<Models::LoftPrimitive>& Primitives() { return layer_->Primitives; }

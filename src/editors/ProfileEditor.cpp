@@ -105,11 +105,9 @@ Task<void> ProfileEditor::OnCanvasUp(PointerEventArgs e) {
     if (dragIndex_ >= 0 || dragStarting_) {
         EndDragState();
         co_await canvas_.Release(Js(), e.PointerId);
-        canvas_.Rect().Invalidate();
         co_await NotifyChanged();
         co_return;
     }
-    canvas_.Rect().Invalidate();
 }
 
 Task<void> ProfileEditor::OnCanvasDown(PointerEventArgs e) {
@@ -196,6 +194,8 @@ Task<void> ProfileEditor::OnAfterRenderAsync(bool firstRender) {
         selfReference_ = Js().CreateReference(*this, {Method(std::string(Ids::UndoMethod), &ProfileEditor::Undo),
                                                        Method(std::string(Ids::RedoMethod), &ProfileEditor::Redo)});
     co_await canvas_.Register(Js(), selfReference_);
+    // Measured now, so that the first moves of the first drag map through the real size.
+    co_await canvas_.RefreshRect(Js());
 }
 
 void ProfileEditor::Dispose() {

@@ -63,9 +63,9 @@ TEST(EditorCanvas, OnlyAUsableRectangleReplacesTheCachedOne) {
         EXPECT_EQ(r.Left, 1);
         EXPECT_EQ(r.Height, 4);
     }
-    r.Invalidate();
-    EXPECT_FALSE(r.Accept({5, 6, 0, 8}));
-    EXPECT_FALSE(r.Valid);  // a refused answer does not make it valid either
+    CanvasRect none;
+    EXPECT_FALSE(none.Accept({5, 6, 0, 8}));
+    EXPECT_FALSE(none.Valid);  // a refused answer does not make it valid either
 }
 
 TEST(EditorCanvas, NumbersUseADotInEveryLanguage) {

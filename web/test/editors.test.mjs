@@ -54,6 +54,19 @@ async function waitCount(page, editor, value) {
 }
 const drawnCount = (l) => (l.split('|')[0].match(/ -?[0-9.]+,-?[0-9.]+/g) || []).length;
 
+// The element's box once the layout has settled (two reads a frame apart agree): a box read while
+// the page is still laying out gives drags in the wrong units.
+async function settledBox(page, selector) {
+  let last = await page.locator(selector).boundingBox();
+  for (let i = 0; i < 50; i++) {
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const box = await page.locator(selector).boundingBox();
+    if (box && last && box.x === last.x && box.y === last.y && box.width === last.width && box.height === last.height) return box;
+    last = box;
+  }
+  return last;
+}
+
 async function centre(page, selector) {
   const box = await page.locator(selector).boundingBox();
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
@@ -102,7 +115,7 @@ test('dragging a profile point changes the profile, and the undo keys take it ba
 test('a press on the cross-section canvas draws a point in each symmetry mode', async () => {
   const { page, close } = await openPage();
   try {
-    const canvas = await page.locator('[data-testid=cross-canvas]').boundingBox();
+    const canvas = await settledBox(page, '[data-testid=cross-canvas]');
     const expected = { 0: 2, 1: 4, 2: 4, 3: 1 };  // outline points per drawn point
     const at = { 0: [0.5, 0.5], 1: [0.3, 0.7], 2: [0.6, 0.2], 3: [-0.4, -0.3] };
     let drawn = drawnCount(await line(page, 'layer1:'));
@@ -134,7 +147,7 @@ test('a press on the cross-section canvas draws a point in each symmetry mode', 
 test('a primitive moves by its body and resizes by a corner', async () => {
   const { page, close } = await openPage();
   try {
-    const canvas = await page.locator('[data-testid=primitive-canvas]').boundingBox();
+    const canvas = await settledBox(page, '[data-testid=primitive-canvas]');
     const unit = canvas.width / 2;  // pixels per layer unit
     const before = (await counts(page)).primitive;
     await drag(page, '[data-testid=primitive-item-0]', unit * 0.4, -unit * 0.2);
