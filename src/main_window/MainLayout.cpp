@@ -15,12 +15,7 @@ std::string MainLayout::T(std::string_view key) const {
 Platform::Task<void> MainLayout::OnAfterRenderAsync(bool firstRender) {
     if (!firstRender) co_return;
     StartupTrace::Log("Main window: first render shown");
-    co_await LoadAndCheckEula();
-    // The splash goes by itself; nothing waits for it.
-    InvokeAsync([this]() -> Platform::Task<void> {
-        co_await ScheduleSplashDismiss(GetDispatcher(), State.overlays, [this] { StateHasChanged(); });
-    });
-    co_await ApplyUiTextScaleAsync();
+    co_await RunFirstRenderSequence();
 }
 
 PlatformChecks& MainLayout::Checks() {
@@ -45,6 +40,7 @@ PlatformChecks& MainLayout::Checks() {
 }
 
 void MainLayout::Dispose() {
+    CloseDocument();
     GetDispatcher().SetErrorHook(previousErrorHook_);
     if (State.profileHandlesRef) {
         State.profileHandlesRef->Release();

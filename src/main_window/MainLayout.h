@@ -2,7 +2,8 @@
 // The main component: the only child of the root. It owns the window's state (MainState) and
 // holds the commands; its regions are child components that read State and raise commands.
 //
-// Files: MainLayout.cpp (lifecycle, first render, events), MainLayoutInit.cpp (initialisation),
+// Files: MainLayout.cpp (lifecycle, events), MainLayoutDocument.cpp (document, viewer and first
+// render), MainLayoutInit.cpp (initialisation),
 // MainLayoutRender.cpp (the render tree and its hooks), MainLayoutSettings.cpp,
 // MainLayoutAgreement.cpp. Services come from the provider that AppStartup fills; MainLayout
 // resolves them once in OnInitialized and keeps them in the pointers below.
@@ -28,6 +29,13 @@ class ModelingService;
 class TextureService;
 class PrinterConfigService;
 class LibraryService;
+class ViewerCalls;
+class PageCalls;
+class RenderingCommands;
+class DimensionOverlay;
+class GravityView;
+class Document;
+class RefreshSchedule;
 }  // namespace Kelmora::Services
 
 namespace Kelmora::Components::Layout {
@@ -37,6 +45,8 @@ inline constexpr std::string_view StartupModelName = "First vessel";
 
 class MainLayout : public Platform::Component {
 public:
+    MainLayout();
+    ~MainLayout() override;
     MainState State;
 
     // Services (set in OnInitialized; never null afterwards).
@@ -57,6 +67,16 @@ public:
     // register their own PlatformChecks service). Ask IsMobilePlatform first.
     bool IsMobilePlatform() { return Checks().IsMobilePlatform(); }
     bool IsDesktopPlatform() { return Checks().IsDesktopPlatform(); }
+    // The document (current design, dirty state, mesh refresh), its debounced and throttled
+    // refresh forms, and the viewer and page calls with the viewport's own state
+    // (MainLayoutDocument.cpp). Set in OnInitialized.
+    Services::Document& Doc() { return *document_; }
+    Services::RefreshSchedule& Schedule() { return *schedule_; }
+    Services::ViewerCalls& Viewer() { return *viewer_; }
+    Services::PageCalls& Page() { return *page_; }
+    Services::RenderingCommands& Rendering() { return *rendering_; }
+    Services::DimensionOverlay& Dimensions() { return *dimensions_; }
+    Services::GravityView& Gravity() { return *gravity_; }
 
     // Languages.
     void SetLanguage(const std::string& code);
@@ -106,6 +126,17 @@ protected:
     void BuildRenderTree(Platform::RenderTreeBuilder& b) override;
 
 private:
+    void SetUpDocument();
+    void CloseDocument();
+    Platform::Task<void> RunFirstRenderSequence();
+    std::unique_ptr<Services::ViewerCalls> viewer_;
+    std::unique_ptr<Services::PageCalls> page_;
+    std::unique_ptr<Services::RenderingCommands> rendering_;
+    std::unique_ptr<Services::DimensionOverlay> dimensions_;
+    std::unique_ptr<Services::GravityView> gravity_;
+    std::unique_ptr<Services::Document> document_;
+    std::unique_ptr<Services::RefreshSchedule> schedule_;
+
     PlatformChecks& Checks();
     std::shared_ptr<PlatformChecks> platformChecks_;
     Platform::ErrorHook previousErrorHook_;

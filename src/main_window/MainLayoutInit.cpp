@@ -33,6 +33,7 @@ void MainLayout::OnInitialized() {
         ShowEscapedError(State, e);
         StateHasChanged();
     });
+    SetUpDocument();
 }
 
 Platform::Task<void> MainLayout::OnInitializedAsync() {

@@ -51,9 +51,7 @@ struct MainState {
     std::string surfaceColorHex = StateKeys::SurfaceColor;
     std::string displayMode = StateKeys::DisplayModes[0];
     std::string dimensionUnit = StateKeys::MetricUnit;
-    bool isDirty = false;
-    bool dirtyTrackingOn = false;
-    bool lastSyncedDirty = false;
+    bool isDirty = false;  // kept by the document (workflow/Document.h), read by the status bar
     std::optional<Services::LibraryEntry> activeLibraryEntry;
     std::optional<std::string> lastSavedStem;
     std::string statusText;
@@ -64,18 +62,10 @@ struct MainState {
     std::vector<Models::PrinterConfig> printerPresets;
     std::vector<Services::LibraryEntry> libraryEntries;
 
-    // Last mesh and refresh bookkeeping.
-    std::vector<double> lastMeshPositions;
-    std::vector<uint32_t> lastMeshIndices;
-    int lastSentIndexCount = -1;  // none sent yet
-    std::optional<std::vector<uint8_t>> heightmapCache;
-    std::optional<std::string> heightmapKey;
-    bool refreshInProgress = false, refreshPending = false, draftQuality = false, profileDragActive = false,
-         throttledRefreshSkipped = false;
-    TimePoint refreshStartedAt = TimePoint::min(), lastThrottledRefreshAt = TimePoint::min(),
-              lastDragEndAt = TimePoint::min();
-    std::optional<Platform::CancellationSource> debounceDraftCts, debounceFullCts;
-    bool sdfLoftAvailable = false;
+    // The refresh bookkeeping (single flight, last mesh, height-map cache, debounce and throttle
+    // times) lives in the document and its schedule (workflow/Document.h, RefreshSchedule.h).
+    bool profileDragActive = false;
+    TimePoint lastDragEndAt = TimePoint::min();
     int meshRotationX = 0, meshRotationY = 0, meshRotationZ = 0;  // degrees
     bool meshRotationResetPending = false;
     Platform::ObjectReferencePtr profileHandlesRef;

@@ -14,7 +14,6 @@ TEST(MainStateTest, ANewWindowShowsTheSplashAndGridWithNothingOpenOrPending) {
     EXPECT_EQ(s.activeSidePanelTab, StateKeys::FirstSideTab);
     EXPECT_EQ(s.selectedLayerIndex, -1);
     EXPECT_EQ(s.exportQuality, Models::MeshQuality::High);
-    EXPECT_EQ(s.lastSentIndexCount, -1);
     EXPECT_FALSE(s.dialogs.confirmPromise || s.dialogs.triPromise || s.dialogs.promptPromise);
     EXPECT_FALSE(s.dialogs.confirmVisible || s.dialogs.triVisible || s.dialogs.promptVisible || s.dialogs.infoVisible);
     EXPECT_FALSE(s.fileMenuOpen || s.editMenuOpen || s.viewMenuOpen || s.toolsMenuOpen || s.helpMenuOpen || s.viewPickerOpen);

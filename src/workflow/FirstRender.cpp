@@ -1,0 +1,80 @@
+#include "workflow/FirstRender.h"
+
+#include <exception>
+#include <utility>
+
+namespace Kelmora::Services {
+
+Task<Status> StatusOf(Task<void> step) {
+    std::string message;
+    try {
+        co_await std::move(step);
+        co_return Status();
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    co_return Fail(ErrorKind::IoFailure, std::move(message));
+}
+
+namespace {
+
+Task<Status> Run(const std::function<Task<Status>()>& step) {
+    if (!step) co_return Status();
+    std::string message;
+    try {
+        co_return co_await step();
+    } catch (const std::exception& e) {
+        message = e.what();
+    }
+    co_return Fail(ErrorKind::IoFailure, std::move(message));
+}
+
+}  // namespace
+
+Task<void> RunFirstRender(Platform::Dispatcher& dispatcher, FirstRenderSteps steps, std::weak_ptr<void> alive) {
+    auto report = [&](std::string_view step, const Status& st) {
+        if (st || !steps.Report) return;
+        std::string text(FirstRenderTexts::StepFailedPrefix);
+        text += step;
+        text += FirstRenderTexts::StepFailedMiddle;
+        text += st.Message();
+        steps.Report(std::move(text));
+    };
+    report("agreement", co_await Run(steps.CheckAgreement));
+    if (alive.expired()) co_return;
+    if (steps.StartSplash) steps.StartSplash();
+    report("viewer", co_await Run(steps.InitViewer));
+    if (alive.expired()) co_return;
+    co_await Run(steps.SendSurfaceColor);
+    if (alive.expired()) co_return;
+    report("first mesh", co_await Run(steps.FirstRefresh));
+    if (alive.expired()) co_return;
+    report("rendering settings", co_await Run(steps.ApplyRendering));
+    if (alive.expired()) co_return;
+    report("text scale", co_await Run(steps.ApplyTextScale));
+    if (alive.expired()) co_return;
+    report("build plate", co_await Run(steps.PushBuildPlate));
+    if (alive.expired()) co_return;
+    if (steps.StartDirtyTracking) steps.StartDirtyTracking();
+    if (!steps.SelfTest) co_return;
+    // The test runs beside everything else; its answer comes back through the dispatcher.
+    std::function<bool()> test = [selfTest = steps.SelfTest] {
+        try {
+            return selfTest();
+        } catch (...) {
+            return false;
+        }
+    };
+    dispatcher.Launch([&dispatcher, test = std::move(test), done = steps.SelfTestDone, alive]() -> Task<void> {
+        bool passed = false;
+        try {
+            passed = co_await dispatcher.RunWorker(test);
+        } catch (...) {
+            passed = false;
+        }
+        if (alive.expired() || !done) co_return;
+        done(passed);
+    });
+}
+
+}  // namespace Kelmora::Services
