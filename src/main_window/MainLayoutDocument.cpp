@@ -3,6 +3,8 @@
 // the first render.
 #include "main_window/MainLayout.h"
 
+#include "app/StartupTrace.h"
+#include "main_window/FrameIds.h"
 #include "main_window/overlays/Overlays.h"
 #include "meshing/ModelingService.h"
 #include "meshing/SdfLoftService.h"
@@ -74,7 +76,7 @@ Platform::Task<void> MainLayout::RunFirstRenderSequence() {
         });
     };
     steps.InitViewer = [this]() -> Platform::Task<Status> {
-        if (co_await viewer_->Init()) co_return Status();
+        if (co_await viewer_->Init(std::string(FrameIds::Viewport))) co_return Status();
         co_return Fail(ErrorKind::IoFailure, "the viewer did not start");
     };
     steps.SendSurfaceColor = [this]() -> Platform::Task<Status> {
@@ -99,6 +101,7 @@ Platform::Task<void> MainLayout::RunFirstRenderSequence() {
         document_->SetSdfLoftAvailable(passed);
         StateHasChanged();
     };
+    steps.Log = [](const std::string& message) { StartupTrace::Log("Main window", message); };
     steps.Report = [this](std::string message) {
         State.statusText = std::move(message);
         StateHasChanged();

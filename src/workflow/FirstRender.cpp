@@ -32,12 +32,18 @@ Task<Status> Run(const std::function<Task<Status>()>& step) {
 }  // namespace
 
 Task<void> RunFirstRender(Platform::Dispatcher& dispatcher, FirstRenderSteps steps, std::weak_ptr<void> alive) {
+    // The first failure goes to the status text (later ones mostly follow from it); each one
+    // goes to the log.
+    bool reported = false;
     auto report = [&](std::string_view step, const Status& st) {
-        if (st || !steps.Report) return;
+        if (st) return;
         std::string text(FirstRenderTexts::StepFailedPrefix);
         text += step;
         text += FirstRenderTexts::StepFailedMiddle;
         text += st.Message();
+        if (steps.Log) steps.Log(text);
+        if (reported || !steps.Report) return;
+        reported = true;
         steps.Report(std::move(text));
     };
     report("agreement", co_await Run(steps.CheckAgreement));

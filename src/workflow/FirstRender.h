@@ -3,8 +3,8 @@
 // surface colour, first mesh, rendering settings, text scale and build plate; then dirty tracking
 // goes on and the distance-field loft's self-test starts on a worker.
 //
-// A failing step is reported (Report gets a status text) and the sequence goes on with the next
-// one: the viewer may still be usable, and the design's changes must still be tracked. A failing
+// A failing step is reported (Report gets a status text for the first, Log every one) and the
+// sequence goes on with the next one: the viewer may still be usable, and the design's changes must still be tracked. A failing
 // surface colour is not reported. Every member may be left empty.
 #include "model/Result.h"
 #include "platform/Dispatcher.h"
@@ -37,7 +37,8 @@ struct FirstRenderSteps {
     std::function<bool()> SelfTest;
     // Back on the dispatcher with the test's result (only while `alive` holds).
     std::function<void(bool passed)> SelfTestDone;
-    std::function<void(std::string message)> Report;
+    std::function<void(std::string message)> Report;  // the first failing step
+    std::function<void(const std::string& message)> Log;  // every failing step
 };
 
 // alive expires when the window goes away; the self-test's result is dropped then.
