@@ -4,6 +4,7 @@
 
 namespace Kelmora::Components::Layout::Ids {
 inline constexpr std::string_view HelpButton = "help-open";
+inline constexpr std::string_view SettingsButton = "settings-open";
 inline constexpr std::string_view LanguageMenu = "language-menu";
 inline constexpr std::string_view LanguageEntryPrefix = "language-";  // + the language code
 }  // namespace Kelmora::Components::Layout::Ids

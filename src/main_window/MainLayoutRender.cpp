@@ -6,6 +6,7 @@
 #include "main_window/HelpInfo.h"
 #include "main_window/MainIds.h"
 #include "main_window/MainLayout.h"
+#include "main_window/settings/SettingsDialog.h"
 
 namespace Kelmora::Components::Layout {
 
@@ -20,6 +21,7 @@ FrameHooks MainLayout::Hooks() {
             v.OnClosed = Platform::EventCallback<>(this, [this] { State.helpViewerVisible = false; });
         });
     };
+    h.Settings = [this](Platform::RenderTreeBuilder& b) { RenderSettingsDialog(b, *this, Rendering()); };
     h.CloseAllMenus = [this] { CloseAllMenus(); };
     h.AcceptEula = [this]() -> Platform::Task<void> {
         AcceptEula();
@@ -73,6 +75,14 @@ void MainLayout::RenderShellMenu(Platform::RenderTreeBuilder& b) {
         State.helpViewerVisible = true;
     });
     b.AddContent(T("help.title"));
+    b.CloseElement();
+    // Until the Edit menu has its Settings entry.
+    b.OpenElement("button");
+    b.AddAttribute("type", "button");
+    b.AddAttribute("id", Ids::SettingsButton);
+    b.AddAttribute("class", "menu-item");
+    b.OnClick([this] { return HelpSettings(); });
+    b.AddContent(T("settings.title"));
     b.CloseElement();
 }
 

@@ -200,10 +200,12 @@ std::string RenderingSettings::ToJson() const {
     return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-RenderingSettings RenderingSettings::FromJson(std::string_view text) {
-    if (text.size() > MaxJsonBytes || !WithinDepth(text)) return RenderingSettings();
+Result<RenderingSettings> RenderingSettings::TryFromJson(std::string_view text) {
+    if (text.size() > MaxJsonBytes) return Fail(ErrorKind::TooLarge, "the text is too long for rendering settings");
+    if (!WithinDepth(text)) return Fail(ErrorKind::InvalidData, "the text is nested too deeply");
     Json o = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/false);
-    if (o.is_discarded() || !o.is_object()) return RenderingSettings();  // also the literal null
+    if (o.is_discarded()) return Fail(ErrorKind::InvalidData, "the text is not valid JSON");
+    if (!o.is_object()) return Fail(ErrorKind::InvalidData, "the text is not a JSON object");  // also the literal null
     try {
         RenderingSettings s;
         Read(o, "ToneMapping", s.ToneMapping);
@@ -245,9 +247,17 @@ RenderingSettings RenderingSettings::FromJson(std::string_view text) {
         Read(o, "ShadowType", s.ShadowType);
         Read(o, "ShadowMapSize", s.ShadowMapSize);
         return s;
+    } catch (const ReadError& e) {
+        return Fail(ErrorKind::InvalidData, std::string("\"") + e.what() + "\" has a value of the wrong kind");
     } catch (const std::exception&) {
-        return RenderingSettings();
+        return Fail(ErrorKind::InvalidData, "the text could not be read");
     }
+}
+
+RenderingSettings RenderingSettings::FromJson(std::string_view text) {
+    Result<RenderingSettings> r = TryFromJson(text);
+    if (!r) return RenderingSettings();
+    return std::move(*r);
 }
 
 LightPayload RenderingSettings::LightToObj(const LightSettings& l) {

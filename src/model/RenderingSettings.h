@@ -4,6 +4,8 @@
 //
 // The texts are values the viewer script understands; the value lists below are
 // every value it accepts for each choice.
+#include "model/Result.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -147,6 +149,8 @@ struct RenderingSettings {
     // the literal null, empty) gives the defaults. A light given as an object starts
     // from a new LightSettings; a light given as null takes that light's defaults.
     static RenderingSettings FromJson(std::string_view json);
+    // The same reading, but text that cannot be read is an error naming what is wrong.
+    static Result<RenderingSettings> TryFromJson(std::string_view json);
 
     RenderingPayload ToJsPayload() const;
     static LightPayload LightToObj(const LightSettings& light);

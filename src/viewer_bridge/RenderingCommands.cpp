@@ -3,6 +3,8 @@
 #include "viewer_bridge/Colors.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace Kelmora::Services {
 
@@ -10,7 +12,40 @@ namespace {
 bool IsBlank(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; });
 }
+template <size_t N>
+bool OneOf(const std::string& value, const std::array<std::string_view, N>& choices) {
+    return std::find(choices.begin(), choices.end(), value) != choices.end();
+}
 } // namespace
+
+Result<Models::RenderingSettings> ReadPastedRendering(std::string_view json) {
+    Result<Models::RenderingSettings> r = Models::RenderingSettings::TryFromJson(json);
+    if (!r) return r;
+    const Models::RenderingSettings& s = *r;
+    namespace V = Models::RenderingValues;
+    const std::pair<const char*, bool> choices[] = {
+        {"ToneMapping", OneOf(s.ToneMapping, V::ToneMappings)},
+        {"OutputColorSpace", OneOf(s.OutputColorSpace, V::OutputColorSpaces)},
+        {"BackgroundMode", OneOf(s.BackgroundMode, V::BackgroundModes)},
+        {"MaterialSide", OneOf(s.MaterialSide, V::MaterialSides)},
+        {"ShadowType", OneOf(s.ShadowType, V::ShadowTypes)},
+    };
+    for (const auto& [name, ok] : choices)
+        if (!ok) return Fail(ErrorKind::InvalidData, std::string("\"") + name + "\" is not one of the offered choices");
+    const std::pair<const char*, const std::string*> colors[] = {
+        {"BackgroundColor", &s.BackgroundColor}, {"EnvSkyColor", &s.EnvSkyColor},
+        {"EnvMidColor", &s.EnvMidColor},         {"EnvHorizonColor", &s.EnvHorizonColor},
+        {"EnvGroundColor", &s.EnvGroundColor},   {"EmissiveColor", &s.EmissiveColor},
+        {"SheenColor", &s.SheenColor},           {"HemiSkyColor", &s.HemiSkyColor},
+        {"HemiGroundColor", &s.HemiGroundColor}, {"AmbientColor", &s.AmbientColor},
+        {"Key.Color", &s.Key.Color},             {"Side.Color", &s.Side.Color},
+        {"Fill.Color", &s.Fill.Color},           {"Rim.Color", &s.Rim.Color},
+        {"Bounce.Color", &s.Bounce.Color},
+    };
+    for (const auto& [name, value] : colors)
+        if (!IsHexColor(*value)) return Fail(ErrorKind::InvalidData, std::string("\"") + name + "\" is not a colour like #a1b2c3");
+    return r;
+}
 
 Task<void> RenderingCommands::ApplyRenderingSettings() {
     Models::RenderingPayload payload = settings_.ToJsPayload();
@@ -34,7 +69,13 @@ Task<void> RenderingCommands::ApplyPastedRenderingJson() {
         status_ = std::string(RenderingMessages::NothingToPaste);
         co_return;
     }
-    settings_ = Models::RenderingSettings::FromJson(jsonText_);
+    // Only settings the viewer can draw replace the current ones; anything else keeps them.
+    Result<Models::RenderingSettings> pasted = ReadPastedRendering(jsonText_);
+    if (!pasted) {
+        status_ = std::string(RenderingMessages::PasteRefused) + pasted.Message();
+        co_return;
+    }
+    settings_ = std::move(*pasted);
     status_ = std::string(RenderingMessages::Pasted);
     co_await ApplyRenderingSettings();
 }

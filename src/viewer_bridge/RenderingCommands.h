@@ -21,9 +21,14 @@ inline constexpr std::string_view ApplyFailedPrefix = "Could not apply the rende
 inline constexpr std::string_view Copied = "Rendering settings copied to the clipboard.";
 inline constexpr std::string_view CopyFailed = "Could not copy to the clipboard; the JSON is in the text box below.";
 inline constexpr std::string_view NothingToPaste = "Paste rendering settings JSON into the text box first.";
+inline constexpr std::string_view PasteRefused = "The pasted text was not applied; the settings are unchanged: ";
 inline constexpr std::string_view Pasted = "Rendering settings applied from the text box.";
 inline constexpr std::string_view DefaultsRestored = "Rendering settings reset to the defaults.";
 } // namespace RenderingMessages
+
+// Pasted rendering settings JSON, read strictly: text that cannot be read, a choice the viewer does
+// not offer or a colour that is not "#rrggbb" is an error naming the value.
+Result<Models::RenderingSettings> ReadPastedRendering(std::string_view json);
 
 class RenderingCommands {
 public:

@@ -32,18 +32,63 @@ TEST_F(RenderingTest, PasteOfNothingSendsNothing) {
 
 TEST_F(RenderingTest, PasteReplacesAllSettingsFromTheText) {
     rendering.Settings().Roughness = 0.1;
-    rendering.JsonText() = "not json at all";
-    Run(rendering.ApplyPastedRenderingJson());
-    EXPECT_EQ(rendering.Status(), RenderingMessages::Pasted);
-    EXPECT_EQ(SentPayload(), DefaultPayload());
-
-    rendering.Settings().Roughness = 0.1;
     rendering.JsonText() = R"({"Metalness": 0.25})";
     Run(rendering.ApplyPastedRenderingJson());
+    EXPECT_EQ(rendering.Status(), RenderingMessages::Pasted);
     Json expected = DefaultPayload();
     expected["metalness"] = 0.25;
     EXPECT_EQ(SentPayload(), expected) << "one property set, the others at their defaults, not their previous values";
     EXPECT_EQ(rendering.JsonText(), R"({"Metalness": 0.25})") << "the text box keeps the pasted text";
+
+    // What was copied comes back as it was.
+    Models::RenderingSettings before = rendering.Settings();
+    before.Rim.Intensity = 3.5;
+    before.ToneMapping = "Reinhard";
+    rendering.Settings() = before;
+    rendering.JsonText() = before.ToJson();
+    Run(rendering.ApplyPastedRenderingJson());
+    EXPECT_EQ(rendering.Settings(), before);
+}
+
+// Text that is not rendering settings the viewer can draw keeps the current settings, sends
+// nothing and says what is wrong.
+TEST_F(RenderingTest, PasteOfBadOrHostileTextKeepsTheCurrentSettings) {
+    struct Case {
+        const char* Text;
+        const char* Names;  // part of the message
+    };
+    const Case cases[] = {
+        {"not json at all", "not valid JSON"},
+        {"[1, 2]", "not a JSON object"},
+        {"null", "not a JSON object"},
+        {R"({"Roughness": "high"})", "\"Roughness\""},
+        {R"({"Key": {"Intensity": true}})", "\"Intensity\""},
+        {R"({"Key": 5})", "\"Key\""},
+        {R"({"ShadowMapSize": 99999999999})", "\"ShadowMapSize\""},
+        {R"({"ToneMapping": "<b>Fancy</b>"})", "\"ToneMapping\""},
+        {R"({"BackgroundColor": "red"})", "\"BackgroundColor\""},
+        {R"({"AmbientColor": "#12345"})", "\"AmbientColor\""},
+        {R"({"Rim": {"Color": "#fff\" onload=\"x"}})", "\"Rim.Color\""},
+        {R"x({"Bounce": {"Color": "url(javascript:alert(1))"}})x", "\"Bounce.Color\""},
+    };
+    rendering.Settings().Roughness = 0.1;
+    const Models::RenderingSettings current = rendering.Settings();
+    for (const Case& c : cases) {
+        rendering.JsonText() = c.Text;
+        Run(rendering.ApplyPastedRenderingJson());
+        EXPECT_EQ(rendering.Settings(), current) << c.Text;
+        EXPECT_EQ(rendering.Status().rfind(RenderingMessages::PasteRefused, 0), 0u) << c.Text;
+        EXPECT_NE(rendering.Status().find(c.Names), std::string::npos) << c.Text << " -> " << rendering.Status();
+        EXPECT_EQ(rendering.JsonText(), c.Text) << "the text stays in the box to be mended";
+    }
+    EXPECT_TRUE(page.Calls.empty());
+
+    // A light's name is free text: it is taken as it stands (the dialog writes it as text).
+    rendering.JsonText() = R"({"Key": {"Name": "<img src=x onerror=alert(1)>", "Color": "#A0b1C2"}})";
+    Run(rendering.ApplyPastedRenderingJson());
+    EXPECT_EQ(rendering.Status(), RenderingMessages::Pasted);
+    EXPECT_EQ(rendering.Settings().Key.Name, "<img src=x onerror=alert(1)>");
+    EXPECT_EQ(SentPayload()["lights"][0]["color"], "#A0b1C2");
 }
 
 TEST_F(RenderingTest, CopyFailureOffersTheJsonInTheTextBox) {

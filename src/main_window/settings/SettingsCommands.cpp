@@ -1,0 +1,79 @@
+#include "main_window/settings/SettingsCommands.h"
+
+#include "app/settings/AppSettingsService.h"
+#include "main_window/MainLayout.h"
+#include "model/BuildPlate.h"
+#include "viewer_bridge/Payloads.h"
+#include "viewer_bridge/ViewerCalls.h"
+#include "workflow/Document.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace Kelmora::Components::Layout::SettingsCommands {
+
+namespace {
+std::string Trimmed(std::string_view s) {
+    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return std::string(s);
+}
+
+bool IsUsableFolder(const std::string& text) {
+    std::filesystem::path p(text);
+    std::error_code ec;
+    return p.is_absolute() && std::filesystem::is_directory(p, ec);
+}
+
+Platform::Task<void> Store(MainLayout& m, const std::string& folder) {
+    m.AppSettings->SetLibraryFolderPath(folder);
+    if (!m.AppSettings->LibraryFolderProblem().empty()) {
+        // The store found it unusable after all and fell back to the default folder.
+        m.State.statusText = m.T("settings.libraryFolderRefused") + folder;
+        m.State.settingsMessage = m.State.statusText;
+        m.State.settingsMessageIsError = true;
+    } else {
+        m.State.settingsMessage.reset();
+    }
+    co_await m.ReloadLibraryAsync();
+    if (m.State.settingsMessageIsError && m.State.settingsMessage) co_return;
+    m.State.statusText = m.T("settings.libraryFolderSet") + m.AppSettings->LibraryFolderPath();
+}
+}  // namespace
+
+Platform::Task<void> OnLibraryFolderChanged(MainLayout& m, std::optional<std::string> path) {
+    const std::string text = Trimmed(path.value_or(std::string()));
+    if (!text.empty() && !IsUsableFolder(text)) {
+        m.State.statusText = m.T("settings.libraryFolderRefused") + text;
+        m.State.settingsMessage = m.State.statusText;
+        m.State.settingsMessageIsError = true;
+        co_return;
+    }
+    m.State.settingsMessageIsError = false;
+    co_await Store(m, text);
+}
+
+Platform::Task<void> ResetLibraryFolderToDefault(MainLayout& m) {
+    m.State.settingsMessageIsError = false;
+    co_await Store(m, std::string());
+}
+
+Platform::Task<void> OnDefaultPrinterChanged(MainLayout& m, std::optional<std::string> key) {
+    if (!key || key->empty()) co_return;
+    m.AppSettings->SetDefaultPrinterPreset(*key);
+    const Models::BuildPlatePreset* preset = Models::BuildPlatePresets::Find(*key);
+    if (!preset) co_return;
+    Models::BuildPlatePresets::ApplyTo(m.State.model.BuildPlate, *preset);
+    co_await m.Viewer().SetBuildPlate(Services::MakeBuildPlatePayload(m.State.model.BuildPlate));
+    Status refreshed = co_await m.Doc().RefreshMesh();
+    (void)refreshed;  // the document reports a failed refresh in the status text itself
+}
+
+void OnExportQualityChanged(MainLayout& m, Models::MeshQuality quality) {
+    m.AppSettings->SetDefaultExportQuality(quality);
+    m.State.exportQuality = quality;
+}
+
+}  // namespace Kelmora::Components::Layout::SettingsCommands

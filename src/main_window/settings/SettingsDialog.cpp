@@ -1,0 +1,400 @@
+// The settings dialog's frame, general tab and experimental tab. Every control writes through a
+// setter of the settings store, which persists at once and raises Changed; the main component
+// re-renders on Changed, so each control shows the stored (clamped) value.
+#include "main_window/settings/SettingsDialog.h"
+
+#include "app/settings/AppSettingsService.h"
+#include "editors/CustomDropdown.h"
+#include "main_window/DropdownTables.h"
+#include "main_window/MainLayout.h"
+#include "main_window/settings/SettingsCommands.h"
+#include "main_window/settings/SettingsIds.h"
+#include "model/NumberFormat.h"
+
+#include <functional>
+
+namespace Kelmora::Components::Layout {
+
+namespace Ids = SettingsIds;
+using Platform::ChangeEventArgs;
+using Platform::RenderTreeBuilder;
+
+namespace {
+
+bool IsTrue(const ChangeEventArgs& e) {
+    const bool* v = e.Bool();
+    return v && *v;
+}
+
+template <class F>
+void Section(RenderTreeBuilder& b, std::string_view heading, F body) {
+    b.Element("section", [&] {
+        b.AddAttribute("class", "settings-section");
+        b.Element("h3", [&] {
+            b.AddAttribute("class", "settings-heading");
+            b.AddContent(heading);
+        });
+        b.Element("div", [&] {
+            b.AddAttribute("class", "settings-body");
+            body();
+        });
+    });
+}
+
+void Paragraph(RenderTreeBuilder& b, std::string_view text, std::string_view cls = "settings-hint") {
+    b.Element("p", [&] {
+        b.AddAttribute("class", cls);
+        b.AddContent(text);
+    });
+}
+
+template <class F>
+void Row(RenderTreeBuilder& b, std::string_view forId, std::string_view label, F control) {
+    b.Element("div", [&] {
+        b.AddAttribute("class", "settings-row");
+        b.Element("label", [&] {
+            b.AddAttribute("class", "settings-label");
+            if (!forId.empty()) b.AddAttribute("for", forId);
+            b.AddContent(label);
+        });
+        control();
+    });
+}
+
+// A number field whose text is parsed with the invariant culture; text that does not parse hands
+// the current value to the setter again (which stores it and clamps whatever is entered).
+void NumberField(RenderTreeBuilder& b, std::string_view id, const std::string& shown, std::string_view min,
+                 std::string_view step, std::function<double()> get, std::function<void(double)> set) {
+    b.OpenElement("input");
+    b.AddAttribute("type", "number");
+    b.AddAttribute("id", id);
+    b.AddAttribute("class", "settings-number");
+    b.AddAttribute("min", min);
+    b.AddAttribute("step", step);
+    b.AddAttribute("value", shown);
+    b.OnChange([get, set](const ChangeEventArgs& e) { set(MainLayout::ParseDouble(e, get())); });
+    b.CloseElement();
+}
+
+void CheckRow(RenderTreeBuilder& b, std::string_view id, std::string_view label, bool on,
+              std::function<void(const ChangeEventArgs&)> changed) {
+    b.Element("div", [&] {
+        b.AddAttribute("class", "settings-check-row");
+        b.OpenElement("input");
+        b.AddAttribute("type", "checkbox");
+        b.AddAttribute("id", id);
+        b.AddAttribute("checked", on);
+        b.OnChange(std::move(changed));
+        b.CloseElement();
+        b.Element("label", [&] {
+            b.AddAttribute("for", id);
+            b.AddContent(label);
+        });
+    });
+}
+
+void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
+    MainLayout* pm = &m;
+    Services::AppSettingsService* s = m.AppSettings;
+    const auto& tables = DropdownTables::Get();
+
+    Section(b, m.T("settings.textSizeHeading"), [&] {
+        Paragraph(b, m.T("settings.textSizeHint"));
+        Row(b, Ids::TextScaleSlider, m.T("settings.textSizeLabel"), [&] {
+            b.Element("span", [&] {
+                b.AddAttribute("id", Ids::TextScaleValue);
+                b.AddAttribute("class", "settings-value");
+                b.AddContent(FormatFixed(s->UiTextScale() * 100, 0, 0) + " %");
+            });
+            b.OpenElement("input");
+            b.AddAttribute("type", "range");
+            b.AddAttribute("id", Ids::TextScaleSlider);
+            b.AddAttribute("min", "0.85");
+            b.AddAttribute("max", "1.5");
+            b.AddAttribute("step", "0.05");
+            b.AddAttribute("value", FormatFixed(s->UiTextScale(), 0, 2));
+            b.OnChange([pm](const ChangeEventArgs& e) { return pm->OnUiTextScaleChanged(e); });
+            b.CloseElement();
+        });
+        b.Element("div", [&] {
+            b.AddAttribute("class", "settings-button-group");
+            for (double preset : {1.0, 1.15, 1.3, 1.5}) {
+                const std::string percent = FormatFixed(preset * 100, 0, 0);
+                b.OpenElement("button");
+                b.AddAttribute("type", "button");
+                b.AddAttribute("class", "plain-button");
+                b.AddAttribute("id", std::string(Ids::TextScalePresetPrefix) + percent);
+                b.OnClick([pm, preset] { return pm->SetUiTextScalePreset(preset); });
+                b.AddContent(percent + " %");
+                b.CloseElement();
+            }
+        });
+    });
+
+    Section(b, m.T("settings.defaultsHeading"), [&] {
+        Paragraph(b, m.T("settings.defaultsHint"));
+        const std::string mm = " (mm)";
+        b.Element("div", [&] {
+            b.AddAttribute("class", "settings-group");
+            Row(b, Ids::Height, m.T("settings.height") + mm, [&] {
+                NumberField(b, Ids::Height, FormatFixed(s->DefaultHeightMm(), 0, 1), "10", "1",
+                            [s] { return s->DefaultHeightMm(); }, [s](double v) { s->SetDefaultHeightMm(v); });
+            });
+            Row(b, Ids::Diameter, m.T("settings.diameter") + mm, [&] {
+                NumberField(b, Ids::Diameter, FormatFixed(s->DefaultDiameterMm(), 0, 1), "10", "1",
+                            [s] { return s->DefaultDiameterMm(); }, [s](double v) { s->SetDefaultDiameterMm(v); });
+            });
+        });
+        b.Element("div", [&] {
+            b.AddAttribute("class", "settings-group");
+            Row(b, Ids::Wall, m.T("settings.wall") + mm, [&] {
+                NumberField(b, Ids::Wall, FormatFixed(s->DefaultWallThicknessMm(), 0, 2), "0.5", "0.1",
+                            [s] { return s->DefaultWallThicknessMm(); },
+                            [s](double v) { s->SetDefaultWallThicknessMm(v); });
+            });
+            Row(b, Ids::Bottom, m.T("settings.bottom") + mm, [&] {
+                NumberField(b, Ids::Bottom, FormatFixed(s->DefaultBottomThicknessMm(), 0, 2), "0", "0.1",
+                            [s] { return s->DefaultBottomThicknessMm(); },
+                            [s](double v) { s->SetDefaultBottomThicknessMm(v); });
+            });
+        });
+        CheckRow(b, Ids::ClosedSolid, m.T("settings.closedSolid"), s->DefaultClosedSolid(),
+                 [s](const ChangeEventArgs& e) { s->SetDefaultClosedSolid(IsTrue(e)); });
+        CheckRow(b, Ids::OpenTop, m.T("settings.openTop"), s->DefaultOpenTop(),
+                 [s](const ChangeEventArgs& e) { s->SetDefaultOpenTop(IsTrue(e)); });
+    });
+
+    Section(b, m.T("settings.libraryHeading"), [&] {
+        Paragraph(b, m.T("settings.libraryHint"));
+        Row(b, Ids::LibraryFolder, m.T("settings.libraryFolder"), [&] {
+            b.OpenElement("input");
+            b.AddAttribute("type", "text");
+            b.AddAttribute("id", Ids::LibraryFolder);
+            b.AddAttribute("class", "settings-text");
+            b.AddAttribute("spellcheck", "false");
+            b.AddAttribute("value", s->LibraryFolderPath());
+            b.OnChange([pm](const ChangeEventArgs& e) {
+                std::optional<std::string> text;
+                if (const std::string* t = e.Text()) text = *t;
+                return SettingsCommands::OnLibraryFolderChanged(*pm, std::move(text));
+            });
+            b.CloseElement();
+        });
+        b.Element("div", [&] {
+            b.AddAttribute("class", "settings-button-group");
+            // The folder picker comes with the file commands; until then the path is typed.
+            b.OpenElement("button");
+            b.AddAttribute("type", "button");
+            b.AddAttribute("id", Ids::LibraryBrowse);
+            b.AddAttribute("class", "secondary-button");
+            b.AddAttribute("disabled", true);
+            b.AddAttribute("title", m.T("settings.browseLater"));
+            b.AddContent(m.T("settings.browse"));
+            b.CloseElement();
+            b.OpenElement("button");
+            b.AddAttribute("type", "button");
+            b.AddAttribute("id", Ids::LibraryReset);
+            b.AddAttribute("class", "secondary-button");
+            b.AddAttribute("title", m.T("settings.resetFolder"));
+            b.AddAttribute("aria-label", m.T("settings.resetFolder"));
+            b.OnClick([pm] { return SettingsCommands::ResetLibraryFolderToDefault(*pm); });
+            b.AddContent("\xE2\x86\xBA");  // ↺
+            b.CloseElement();
+        });
+    });
+
+    Section(b, m.T("settings.qualityHeading"), [&] {
+        b.Element("div", [&] {
+            b.AddAttribute("class", "settings-group");
+            Row(b, "", m.T("settings.defaultMeshQuality"), [&] {
+                b.AddComponent<CustomDropdown<Models::MeshQuality>>([&](CustomDropdown<Models::MeshQuality>& d) {
+                    d.Id = std::string(Ids::MeshQuality);
+                    d.Value = s->DefaultMeshQuality();
+                    d.Items = tables.MeshQualityItems;
+                    d.AriaLabel = m.T("settings.defaultMeshQuality");
+                    d.ValueChanged = Platform::EventCallback<Models::MeshQuality>(
+                        pm, [s](Models::MeshQuality q) { s->SetDefaultMeshQuality(q); });
+                });
+            });
+            Row(b, "", m.T("settings.exportQuality"), [&] {
+                b.AddComponent<CustomDropdown<Models::MeshQuality>>([&](CustomDropdown<Models::MeshQuality>& d) {
+                    d.Id = std::string(Ids::ExportQuality);
+                    d.Value = s->DefaultExportQuality();
+                    d.Items = tables.MeshQualityItems;
+                    d.AriaLabel = m.T("settings.exportQuality");
+                    d.ValueChanged = Platform::EventCallback<Models::MeshQuality>(
+                        pm, [pm](Models::MeshQuality q) { SettingsCommands::OnExportQualityChanged(*pm, q); });
+                });
+            });
+        });
+    });
+
+    Section(b, m.T("settings.printerHeading"), [&] {
+        Row(b, "", m.T("settings.printer"), [&] {
+            b.AddComponent<CustomDropdown<std::string>>([&](CustomDropdown<std::string>& d) {
+                d.Id = std::string(Ids::Printer);
+                d.Value = s->DefaultPrinterPreset();
+                d.Items = tables.DefaultPrinterItems;
+                d.AriaLabel = m.T("settings.printer");
+                d.ValueChanged = Platform::EventCallback<std::string>(pm, [pm](std::string key) {
+                    return SettingsCommands::OnDefaultPrinterChanged(*pm, std::move(key));
+                });
+            });
+        });
+        Paragraph(b, m.T("settings.printerHint"));
+    });
+
+    Section(b, m.T("settings.colorHeading"), [&] {
+        b.Element("div", [&] {
+            b.AddAttribute("class", "settings-row");
+            b.OpenElement("input");
+            b.AddAttribute("type", "color");
+            b.AddAttribute("id", Ids::SurfaceColor);
+            b.AddAttribute("aria-label", m.T("settings.colorHeading"));
+            b.AddAttribute("value", s->DefaultSurfaceColorHex());
+            b.OnChange([s](const ChangeEventArgs& e) {
+                const std::string* t = e.Text();
+                s->SetDefaultSurfaceColorHex(t ? *t : s->DefaultSurfaceColorHex());
+            });
+            b.CloseElement();
+            b.Element("span", [&] {
+                b.AddAttribute("id", Ids::SurfaceColorText);
+                b.AddAttribute("class", "settings-value");
+                b.AddContent(s->DefaultSurfaceColorHex());
+            });
+        });
+        Paragraph(b, m.T("settings.colorHint"));
+    });
+
+    Section(b, m.T("settings.fileHeading"), [&] {
+        Paragraph(b, m.T("settings.fileHint"));
+        b.Element("div", [&] {
+            b.AddAttribute("id", Ids::FilePath);
+            b.AddAttribute("class", "settings-path");
+            b.AddContent(s->GetSettingsFilePathDisplay());
+        });
+    });
+}
+
+void RenderExperimentalTab(RenderTreeBuilder& b, MainLayout& m) {
+    MainLayout* pm = &m;
+    Services::AppSettingsService* s = m.AppSettings;
+    Section(b, m.T("settings.experimentalHeading"), [&] {
+        b.Element("div", [&] {
+            b.AddAttribute("class", "settings-warning");
+            b.AddAttribute("role", "note");
+            b.AddContent("\xE2\x9A\xA0 " + m.T("settings.experimentalWarning"));  // ⚠
+        });
+        struct Switch {
+            std::string_view Id;
+            std::string Name, Hint;
+            bool On;
+            std::function<void(const ChangeEventArgs&)> Changed;
+        };
+        const Switch switches[] = {
+            {Ids::ExpPottery, m.T("settings.expPottery"), m.T("settings.expPotteryHint"), s->ExperimentalPotteryWheel(),
+             [pm](const ChangeEventArgs& e) { pm->OnExperimentalPotteryChanged(e); }},
+            {Ids::ExpPrinterSim, m.T("settings.expPrinterSim"), m.T("settings.expPrinterSimHint"),
+             s->ExperimentalPrinterSimulation(), [pm](const ChangeEventArgs& e) { pm->OnExperimentalPrinterSimChanged(e); }},
+            {Ids::ExpMultiLoft, m.T("settings.expMultiLoft"), m.T("settings.expMultiLoftHint"),
+             s->ExperimentalMultiObjectLoft(), [pm](const ChangeEventArgs& e) { pm->OnExperimentalMultiLoftChanged(e); }},
+            {Ids::ExpForeignImport, "Foreign project import",
+             "Opens projects saved by another design program. Only some of their settings carry over.",
+             s->ExperimentalVantrelImport(), [pm](const ChangeEventArgs& e) { pm->OnExperimentalVantrelImportChanged(e); }},
+        };
+        for (const Switch& sw : switches) {
+            CheckRow(b, sw.Id, sw.Name, sw.On, sw.Changed);
+            Paragraph(b, sw.Hint);
+        }
+    });
+}
+
+}  // namespace
+
+void RenderSettingsDialog(RenderTreeBuilder& b, MainLayout& m, Services::RenderingCommands& rendering) {
+    MainLayout* pm = &m;
+    const std::string& tab = m.State.settingsSection;
+    b.OpenElement("div");
+    b.AddAttribute("id", Ids::Panel);
+    b.AddAttribute("class", "settings-panel");
+    b.AddAttribute("role", "dialog");
+    b.AddAttribute("aria-labelledby", Ids::Title);
+    b.OnClick([pm] { pm->CloseAllMenus(); });
+
+    b.Element("div", [&] {
+        b.AddAttribute("class", "settings-header");
+        b.Element("span", [&] {
+            b.AddAttribute("id", Ids::Title);
+            b.AddAttribute("class", "settings-title");
+            b.AddContent("\xE2\x9A\x99 " + m.T("settings.title"));  // ⚙
+        });
+        b.OpenElement("button");
+        b.AddAttribute("type", "button");
+        b.AddAttribute("id", Ids::Close);
+        b.AddAttribute("class", "icon-button");
+        b.AddAttribute("title", m.T("settings.close"));
+        b.AddAttribute("aria-label", m.T("settings.close"));
+        b.OnClick([pm] { return pm->CloseSettingsModal(); });
+        b.AddContent("\xC3\x97");  // ×
+        b.CloseElement();
+    });
+
+    b.Element("div", [&] {
+        b.AddAttribute("class", "tab-bar");
+        b.AddAttribute("role", "tablist");
+        const std::pair<std::string_view, const char*> tabs[] = {{Ids::TabGeneral, "settings.tabGeneral"},
+                                                                 {Ids::TabRendering, "settings.tabRendering"},
+                                                                 {Ids::TabExperimental, "settings.tabExperimental"}};
+        for (const auto& [key, title] : tabs) {
+            const bool active = tab == key;
+            b.OpenElement("button");
+            b.AddAttribute("type", "button");
+            b.AddAttribute("role", "tab");
+            b.AddAttribute("id", std::string(Ids::TabPrefix) + std::string(key));
+            b.AddAttribute("class", active ? "tab active" : "tab");
+            b.AddAttribute("aria-selected", active ? "true" : "false");
+            b.OnClick([pm, k = std::string(key)] { pm->State.settingsSection = k; });
+            b.AddContent(m.T(title));
+            b.CloseElement();
+        }
+    });
+
+    b.Element("div", [&] {
+        b.AddAttribute("id", Ids::Content);
+        b.AddAttribute("class", "settings-content");
+        if (tab == Ids::TabGeneral) RenderGeneralTab(b, m);
+        else if (tab == Ids::TabRendering) RenderRenderingTab(b, m, rendering, m.T("settings.renderingIntro"));
+        else if (tab == Ids::TabExperimental) RenderExperimentalTab(b, m);
+    });
+
+    b.Element("div", [&] {
+        b.AddAttribute("class", "settings-footer");
+        if (m.State.settingsMessage && !m.State.settingsMessage->empty()) {
+            b.Element("span", [&] {
+                b.AddAttribute("id", Ids::Message);
+                b.AddAttribute("class", m.State.settingsMessageIsError ? "settings-status settings-status-error"
+                                                                       : "settings-status settings-status-ok");
+                b.AddAttribute("role", "status");
+                b.AddContent(*m.State.settingsMessage);
+            });
+        }
+        b.OpenElement("button");
+        b.AddAttribute("type", "button");
+        b.AddAttribute("id", Ids::SaveToFile);
+        b.AddAttribute("class", "plain-button");
+        b.AddAttribute("title", m.T("settings.saveToFileTooltip"));
+        b.OnClick([pm] { pm->SaveSettingsToFile(); });
+        b.AddContent("\xF0\x9F\x92\xBE " + m.T("settings.saveToFile"));  // 💾
+        b.CloseElement();
+        b.OpenElement("button");
+        b.AddAttribute("type", "button");
+        b.AddAttribute("id", Ids::CloseFooter);
+        b.AddAttribute("class", "primary-button");
+        b.OnClick([pm] { return pm->CloseSettingsModal(); });
+        b.AddContent(m.T("settings.close"));
+        b.CloseElement();
+    });
+    b.CloseElement();
+}
+
+}  // namespace Kelmora::Components::Layout
