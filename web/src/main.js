@@ -1,11 +1,13 @@
 // Entry of the page bundle: the runtime's bootstrap, then the page's own scripts.
 import { register, registerAll, start } from './bootstrap.js';
+import { clipboardFunctions } from './page/clipboard.js';
 import { editorFunctions, installEditorKeys } from './page/editors.js';
 import { shellFunctions } from './page/shell.js';
 import { registerViewer } from './viewer/index.js';
 
 registerAll(editorFunctions);
 registerAll(shellFunctions);
+registerAll(clipboardFunctions);
 installEditorKeys();
 registerViewer(register);
 start();
