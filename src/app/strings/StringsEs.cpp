@@ -35,7 +35,7 @@ constexpr StringEntry Table[] = {
     {"settings.tabRendering", "Representación"},
     {"settings.tabExperimental", "Experimental"},
     {"settings.textSizeHeading", "Tamaño del texto"},
-    {"settings.textSizeHint", "Agranda o reduce todos los textos de la ventana."},
+    {"settings.textSizeHint", "Agranda o reduce cada texto de la ventana."},
     {"settings.textSizeLabel", "Tamaño del texto"},
     {"settings.defaultsHeading", "Valores para modelos nuevos"},
     {"settings.defaultsHint", "Un diseño nuevo empieza con estas medidas y paredes."},
