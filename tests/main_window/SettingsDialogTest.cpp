@@ -308,6 +308,23 @@ TEST_F(SettingsDialogTest, RenderingJsonCopyResetAndPaste) {
     EXPECT_NE(ui->Html().find("&lt;img src=x onerror=alert(1)&gt; light"), std::string::npos);
 }
 
+// A language with a decimal comma changes no number of the rendering tab: a dot both ways.
+TEST_F(SettingsDialogTest, RenderingNumbersStayInvariantInACommaLanguage) {
+    auto& m = Open();
+    ui->OnUi([&] { m.SetLanguage("de"); });
+    ui->Settle();
+    Tab(SIds::TabRendering);
+    EXPECT_EQ(ui->ById(Id("roughness")).Attribute("value"), "0.64");
+    EXPECT_EQ(ui->ById(Id("camera-near")).Attribute("value"), "0.1");
+    ui->ById(Id("camera-far")).Change("2500.5");
+    ui->Settle();
+    EXPECT_EQ(m.Rendering().Settings().CameraFar, 2500.5);
+    ui->ById(Id("camera-far")).Change("12,5");
+    ui->Settle();
+    EXPECT_EQ(m.Rendering().Settings().CameraFar, 2500.5);
+    EXPECT_EQ(ui->ById(Id("camera-far")).Attribute("value"), "2500.5");
+}
+
 TEST_F(SettingsDialogTest, TextsFollowTheLanguage) {
     Open();
     ui->OnUi([&] { main->SetLanguage("de"); });
