@@ -261,6 +261,7 @@ Task<Status> Document::RunOnce(uint64_t id, bool draft, std::shared_ptr<bool> al
     mesh->Normals = std::move(outcome.Normals);
     mesh->Outer = ws->Mesh.OuterVertexCount;
     lastMesh_ = mesh;
+    lastQuality_ = choice.Quality;
     workspace_ = std::move(ws);
 
     const bool uploaded = co_await viewer_.SetMesh(mesh->Vertices, mesh->Indices, mesh->Normals);

@@ -116,6 +116,8 @@ public:
     int LastOuterVertexCount() const { return lastOuterVertexCount_; }
     int64_t HeightmapBuilds() const { return heightmapBuilds_; }
     int64_t RunsStarted() const { return runsStarted_; }
+    // The quality of the last mesh built (and whether it was a draft).
+    Models::MeshQuality LastBuildQuality() const { return lastQuality_; }
     double ResolvedCellsAround() const { return Services::ResolvedCellsAround(Model()); }
     double ResolvedCellsTall() const { return Services::ResolvedCellsTall(Model()); }
 
@@ -169,6 +171,7 @@ private:
     std::unique_ptr<MeshWorkspace> workspace_;
     std::shared_ptr<BuiltMesh> lastMesh_;
     int lastOuterVertexCount_ = 0;
+    Models::MeshQuality lastQuality_ = Models::MeshQuality::Medium;
     int64_t heightmapBuilds_ = 0;
     bool sdfLoftAvailable_ = false;
     bool takeoverWarned_ = false;  // the next run keeps the stuck-run warning
