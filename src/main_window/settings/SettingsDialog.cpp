@@ -384,7 +384,7 @@ void RenderSettingsDialog(RenderTreeBuilder& b, MainLayout& m, Services::Renderi
         b.AddAttribute("class", "plain-button");
         b.AddAttribute("title", m.T("settings.saveToFileTooltip"));
         b.OnClick([pm] { pm->SaveSettingsToFile(); });
-        b.AddContent("\xF0\x9F\x92\xBE " + m.T("settings.saveToFile"));  // 💾
+        b.AddContent(m.T("settings.saveToFile"));
         b.CloseElement();
         b.OpenElement("button");
         b.AddAttribute("type", "button");
