@@ -12,9 +12,6 @@
 
 namespace Kelmora::Services {
 
-// The built-in surface colour of the vessel (also the settings store's default).
-inline constexpr std::string_view DefaultSurfaceColorHex = "#c9a27e";
-
 // Messages of the rendering section.
 namespace RenderingMessages {
 inline constexpr std::string_view ApplyFailedPrefix = "Could not apply the rendering settings: ";
@@ -32,7 +29,9 @@ Result<Models::RenderingSettings> ReadPastedRendering(std::string_view json);
 
 class RenderingCommands {
 public:
-    RenderingCommands(ViewerCalls& viewer, PageCalls& page) : viewer_(viewer), page_(page) {}
+    // The surface colour starts as the settings' default surface colour.
+    RenderingCommands(ViewerCalls& viewer, PageCalls& page, std::string surfaceColor)
+        : viewer_(viewer), page_(page), surfaceColor_(std::move(surfaceColor)) {}
 
     Models::RenderingSettings& Settings() { return settings_; }
     const Models::RenderingSettings& Settings() const { return settings_; }
@@ -59,7 +58,7 @@ private:
     Models::RenderingSettings settings_;
     std::string jsonText_;
     std::string status_;
-    std::string surfaceColor_ = std::string(DefaultSurfaceColorHex);
+    std::string surfaceColor_;
 };
 
 } // namespace Kelmora::Services

@@ -33,7 +33,7 @@ struct Uint32Base64 {
 class ViewerCalls {
 public:
     // The element the viewer draws into (the viewport container of the main window).
-    static constexpr std::string_view ViewportElementId = "kel-viewport";
+    static constexpr std::string_view ViewportElementId = "viewport";
     // Edge of the library thumbnail in pixels.
     static constexpr int32_t ThumbnailSize = 256;
 

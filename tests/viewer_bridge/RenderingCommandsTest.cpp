@@ -11,7 +11,7 @@ namespace {
 struct RenderingTest : PageFixture {
     ViewerCalls viewer{bridge};
     PageCalls pageCalls{bridge};
-    RenderingCommands rendering{viewer, pageCalls};
+    RenderingCommands rendering{viewer, pageCalls, "#c8a27a"};
 
     Json SentPayload() {
         for (auto it = page.Calls.rbegin(); it != page.Calls.rend(); ++it)
@@ -116,7 +116,7 @@ TEST_F(RenderingTest, ResetSendsDefaultsAndApplyFailureIsReportedWithItsText) {
 TEST_F(RenderingTest, SurfaceColourIsOnlyStoredAndSentAsRrggbb) {
     EXPECT_FALSE(rendering.SetSurfaceColor("red"));
     EXPECT_FALSE(rendering.SetSurfaceColor("#fff"));
-    EXPECT_EQ(rendering.SurfaceColor(), DefaultSurfaceColorHex);
+    EXPECT_EQ(rendering.SurfaceColor(), "#c8a27a");
     EXPECT_TRUE(rendering.SetSurfaceColor("#A0b1C2"));
     Run(rendering.OnSurfaceColorChanged());
     ASSERT_EQ(page.Calls.size(), 1u);

@@ -1,5 +1,6 @@
 #include "viewerhost/ViewerHarness.h"
 
+#include "app/settings/AppSettingsService.h"
 #include "meshing/MeshNormals.h"
 #include "printing/PathSimulationService.h"
 #include "texturing/SurfaceEffectService.h"
@@ -14,7 +15,7 @@ namespace Kelmora::Services {
 using Platform::Task;
 
 struct ViewerHarness::Parts {
-    explicit Parts(Platform::ScriptBridge& js) : viewer(js), page(js), view(viewer), dims(viewer), rendering(viewer, page), gravity(viewer) {}
+    explicit Parts(Platform::ScriptBridge& js) : viewer(js), page(js), view(viewer), dims(viewer), rendering(viewer, page, std::string(AppSettingsService::DefaultSurfaceColor)), gravity(viewer) {}
     ViewerCalls viewer;
     PageCalls page;
     ViewCommands view;

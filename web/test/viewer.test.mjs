@@ -69,7 +69,7 @@ test('every view and display mode changes the picture, and the camera reset goes
 test('orbit, pan and zoom with the mouse', async () => {
   const { page } = session;
   await command(page, 'camera');
-  const box = await page.locator('#kel-viewport canvas').boundingBox();
+  const box = await page.locator('#viewport canvas').boundingBox();
   const cx = box.x + box.width / 2;
   const cy = box.y + box.height / 2;
   let before = await screenshot(page);

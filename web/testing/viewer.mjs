@@ -39,7 +39,7 @@ export async function settle(page) {
 
 /** RGBA of the viewport as it appears on screen (canvas over its background), at fractions of its size. */
 export async function pixels(page, points) {
-  const shot = await page.locator('#kel-viewport').screenshot();
+  const shot = await page.locator('#viewport').screenshot();
   return page.evaluate(async ({ b64, points }) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
@@ -55,5 +55,5 @@ export async function pixels(page, points) {
 
 /** A screenshot of the viewport as PNG bytes. */
 export function screenshot(page, path) {
-  return page.locator('#kel-viewport').screenshot(path ? { path } : {});
+  return page.locator('#viewport').screenshot(path ? { path } : {});
 }

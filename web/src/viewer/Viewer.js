@@ -9,6 +9,7 @@ const DEFAULT_SURFACE = 0xc9a27e;
 export class Viewer {
   constructor(container) {
     this.container = container;
+    container.classList.add('kel-viewer');
     this.renderer = new THREE.WebGLRenderer({ antialias: true, alpha: true });
     this.renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
     this.renderer.setClearColor(0x000000, 0);
