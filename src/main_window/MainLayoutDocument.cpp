@@ -27,7 +27,7 @@ MainLayout::~MainLayout() = default;
 void MainLayout::SetUpDocument() {
     viewer_ = std::make_unique<Services::ViewerCalls>(Js());
     page_ = std::make_unique<Services::PageCalls>(Js());
-    rendering_ = std::make_unique<Services::RenderingCommands>(*viewer_, *page_);
+    rendering_ = std::make_unique<Services::RenderingCommands>(*viewer_, *page_, State.surfaceColorHex);
     dimensions_ = std::make_unique<Services::DimensionOverlay>(*viewer_);
     gravity_ = std::make_unique<Services::GravityView>(*viewer_);
 
