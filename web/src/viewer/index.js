@@ -35,6 +35,7 @@ function init(containerId) {
   v.reference = new ReferenceMesh(v);
   v.layer = new LayerHighlight(v);
   window.kelmoraViewer = v;
+  window.kelmoraMeshStats = meshStats;
   v.requestRender();
 }
 

@@ -1,0 +1,55 @@
+// Mesh upload benchmark, run by hand: `taskset -c 2 node bench/viewer_bench.mjs` (one core for the
+// program, chromium and the page). For the quality-2 and quality-4 default vessel it reports, from the
+// arrival of the viewer.setMesh message in the page: the message parsed and the buffers decoded, the
+// geometry ready, and the buffers on the GPU (a WebGL upload of the same arrays, finished); then the
+// first frame drawn with the new mesh (SwiftShader's software rasteriser, so slow here).
+import { startViewer, openViewer, command } from '../testing/viewer.mjs';
+
+const runs = Number(process.env.RUNS || 5);
+const { app, browser } = await startViewer();
+try {
+  const { page, close } = await openViewer(app, browser, { width: 800, height: 600 });
+  for (const quality of [2, 4]) {
+    const rows = [];
+    for (let i = 0; i < runs; i++) {
+      // A different mesh first, so that every upload sends its indices.
+      await command(page, quality === 2 ? 'mesh 1' : 'mesh 2');
+      const out = await command(page, `mesh ${quality}`);
+      const r = await page.evaluate(() => {
+        const v = window.kelmoraViewer;
+        const gl = v.renderer.getContext();
+        const s = window.kelmoraMeshStats;
+        const g = v.geometry;
+        const t0 = performance.now();
+        const buffers = [g.attributes.position.array, g.attributes.normal.array, g.index.array].map((a) => {
+          const b = gl.createBuffer();
+          const target = a instanceof Uint32Array ? gl.ELEMENT_ARRAY_BUFFER : gl.ARRAY_BUFFER;
+          gl.bindBuffer(target, b);
+          gl.bufferData(target, a, gl.STATIC_DRAW);
+          return b;
+        });
+        gl.finish();
+        const upload = performance.now() - t0;
+        for (const b of buffers) gl.deleteBuffer(b);
+        const f0 = performance.now();
+        v.renderNow();
+        gl.finish();
+        return { decoded: s.decodedMs, ready: s.readyMs, upload, frame: performance.now() - f0, vertices: s.vertices };
+      });
+      rows.push({ ...r, out });
+    }
+    const min = (k) => Math.min(...rows.map((r) => r[k]));
+    const med = (k) => rows.map((r) => r[k]).sort((a, b) => a - b)[Math.floor(rows.length / 2)];
+    const f = (k) => `${min(k).toFixed(1)} / ${med(k).toFixed(1)} ms`;
+    console.log(`quality ${quality}: ${rows[0].vertices} vertices (${rows[0].out})`);
+    console.log(`  parsed + decoded (min / median): ${f('decoded')}`);
+    console.log(`  geometry ready:                  ${f('ready')}`);
+    console.log(`  GPU upload of the arrays:        ${f('upload')}`);
+    console.log(`  ready + upload:                  ${(min('ready') + min('upload')).toFixed(1)} ms (best)`);
+    console.log(`  first frame (software WebGL):    ${f('frame')}`);
+  }
+  await close();
+} finally {
+  await browser.close();
+  await app.stop();
+}
