@@ -44,7 +44,8 @@ if(PkgConfig_FOUND)
   pkg_check_modules(KELMORA_WEBKIT QUIET IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
 endif()
 if(KELMORA_WEBKIT_FOUND)
-  target_sources(kelmora_host PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/host/gtk/GtkHost.cpp)
+  target_sources(kelmora_host PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/host/gtk/GtkHost.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/host/gtk/GtkFileDialog.cpp)
   target_link_libraries(kelmora_host PRIVATE PkgConfig::KELMORA_WEBKIT)
   target_compile_definitions(kelmora_host PRIVATE KELMORA_HAVE_WINDOW=1)
   set(KELMORA_HAVE_WINDOW ON)
@@ -58,6 +59,13 @@ if(KELMORA_HAVE_WINDOW AND KELMORA_XVFB)
   add_test(NAME WindowUnderXvfb.OpensLoadsThePageAndSavesItsGeometryOnClose
     COMMAND ${CMAKE_SOURCE_DIR}/tests/window/window_under_xvfb.sh $<TARGET_FILE:kelmora> ${CMAKE_SOURCE_DIR}/web/dist)
   set_tests_properties(WindowUnderXvfb.OpensLoadsThePageAndSavesItsGeometryOnClose PROPERTIES TIMEOUT 120)
+  add_executable(test_file_dialog ${CMAKE_SOURCE_DIR}/tests/window/FileDialogUnderXvfb.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/host/gtk/GtkFileDialog.cpp)
+  target_include_directories(test_file_dialog PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(test_file_dialog PRIVATE PkgConfig::KELMORA_WEBKIT)
+  add_test(NAME WindowUnderXvfb.NativeSaveDialogOpensAndIsCancelled
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/window/file_dialog_under_xvfb.sh $<TARGET_FILE:test_file_dialog>)
+  set_tests_properties(WindowUnderXvfb.NativeSaveDialogOpensAndIsCancelled PROPERTIES TIMEOUT 90)
 elseif(KELMORA_HAVE_WINDOW)
   message(STATUS "Xvfb not found: the window test is left out")
 endif()

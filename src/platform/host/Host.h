@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Kelmora::Platform {
 
@@ -33,6 +34,24 @@ struct WindowOptions {
     std::function<void(std::string_view step)> Trace;
 };
 
+// A native open or save dialog. The dialog only chooses a path: the program writes or reads the
+// file itself afterwards (a save dialog never leaves an empty file behind).
+struct FileDialogRequest {
+    bool Save = true;
+    std::string Title;
+    std::string SuggestedName;  // save dialogs
+    std::string StartFolder;    // empty: the dialog's own choice
+    std::string FilterName;
+    std::vector<std::string> Extensions;  // with their full stop; empty: every file
+};
+
+struct FileDialogResult {
+    enum class Outcome { Chosen, Cancelled, Unavailable };
+    Outcome Kind = Outcome::Unavailable;
+    std::string Path;   // Chosen
+    std::string Error;  // Unavailable: why
+};
+
 class Host {
 public:
     virtual ~Host() = default;
@@ -47,6 +66,12 @@ public:
     virtual void Quit() = 0;
     // The window's current geometry; none in the browser.
     virtual std::optional<WindowGeometry> Geometry() const { return std::nullopt; }
+    // Shows a native file dialog over the window; done runs once, on any thread. A host without
+    // native dialogs (the browser) answers Unavailable at once.
+    virtual void ShowFileDialog(FileDialogRequest request, std::function<void(FileDialogResult)> done) {
+        (void)request;
+        done(FileDialogResult{FileDialogResult::Outcome::Unavailable, {}, "no native dialogs here"});
+    }
 };
 
 // The desktop window when it is built and a display is there, the browser host otherwise

@@ -1,4 +1,5 @@
 #include "platform/host/gtk/GtkHost.h"
+#include "platform/host/gtk/GtkFileDialog.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -130,6 +131,31 @@ void GtkHost::Quit() { g_idle_add(CloseWindow, impl_.get()); }
 std::optional<WindowGeometry> GtkHost::Geometry() const {
     std::lock_guard lock(impl_->Mutex);
     return impl_->Last;
+}
+
+namespace {
+struct DialogCall {
+    GtkHost::Impl* Impl;
+    FileDialogRequest Request;
+    std::function<void(FileDialogResult)> Done;
+};
+gboolean ShowDialogOnGtk(gpointer data) {
+    std::unique_ptr<DialogCall> call(static_cast<DialogCall*>(data));
+    if (!call->Impl->Window || !call->Impl->Running) {
+        call->Done(FileDialogResult{FileDialogResult::Outcome::Unavailable, {}, "the window is closed"});
+        return G_SOURCE_REMOVE;
+    }
+    ShowGtkFileDialog(GTK_WINDOW(call->Impl->Window), call->Request, std::move(call->Done));
+    return G_SOURCE_REMOVE;
+}
+}  // namespace
+
+void GtkHost::ShowFileDialog(FileDialogRequest request, std::function<void(FileDialogResult)> done) {
+    if (!impl_->Running) {
+        done(FileDialogResult{FileDialogResult::Outcome::Unavailable, {}, "the window is not running"});
+        return;
+    }
+    g_idle_add(ShowDialogOnGtk, new DialogCall{impl_.get(), std::move(request), std::move(done)});
 }
 
 }  // namespace Kelmora::Platform

@@ -18,6 +18,8 @@ public:
     int Run(const std::string& address, Dispatcher& dispatcher, std::function<void()> stopRuntime) override;
     void Quit() override;
     std::optional<WindowGeometry> Geometry() const override;
+    // Shown on the GTK thread; done runs there (or at once when the window is gone).
+    void ShowFileDialog(FileDialogRequest request, std::function<void(FileDialogResult)> done) override;
 
     struct Impl;
 
