@@ -40,6 +40,8 @@ class RefreshSchedule;
 
 namespace Kelmora::Components::Layout {
 
+class FileCommands;
+
 // The name of the design the program starts with.
 inline constexpr std::string_view StartupModelName = "First vessel";
 
@@ -77,6 +79,10 @@ public:
     Services::RenderingCommands& Rendering() { return *rendering_; }
     Services::DimensionOverlay& Dimensions() { return *dimensions_; }
     Services::GravityView& Gravity() { return *gravity_; }
+
+    // Save, open, export, reference mesh, import, model library, profile from an image
+    // (main_window/files/FileCommands.h).
+    FileCommands& Files();
 
     // Languages.
     void SetLanguage(const std::string& code);
@@ -136,6 +142,7 @@ private:
     std::unique_ptr<Services::GravityView> gravity_;
     std::unique_ptr<Services::Document> document_;
     std::unique_ptr<Services::RefreshSchedule> schedule_;
+    std::shared_ptr<FileCommands> files_;
 
     PlatformChecks& Checks();
     std::shared_ptr<PlatformChecks> platformChecks_;

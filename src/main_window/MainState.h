@@ -140,6 +140,17 @@ struct MainState {
     double templateOpacity = 0.35;
     double templateScale = 1.0;
     std::string templateName;
+    int32_t templateTriangleCount = 0;
+    double templateMinX = 0, templateMinY = 0, templateMinZ = 0;
+    double templateMaxX = 0, templateMaxY = 0, templateMaxZ = 0;
+    double templateOffsetX = 0, templateOffsetY = 0, templateOffsetZ = 0;
+    double templateRotationX = 0, templateRotationY = 0, templateRotationZ = 0;  // degrees
+
+    // Profile traced from an image (the image is shown only; it is never part of the design).
+    std::optional<std::string> imageDataUrl;
+    int imageContourPointCount = 0;
+    std::optional<std::string> imageStatus;
+    bool imageStatusIsError = false;
 };
 
 }  // namespace Kelmora::Components::Layout

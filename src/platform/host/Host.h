@@ -38,6 +38,7 @@ struct WindowOptions {
 // file itself afterwards (a save dialog never leaves an empty file behind).
 struct FileDialogRequest {
     bool Save = true;
+    bool Folder = false;  // choose a folder (open dialogs)
     std::string Title;
     std::string SuggestedName;  // save dialogs
     std::string StartFolder;    // empty: the dialog's own choice

@@ -37,7 +37,9 @@ void OnResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
 void ShowGtkFileDialog(GtkWindow* parent, const FileDialogRequest& request, std::function<void(FileDialogResult)> done) {
     const char* title = request.Title.empty() ? FileDialogFallbackTitle : request.Title.c_str();
     GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-        title, parent, request.Save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+        title, parent, request.Save     ? GTK_FILE_CHOOSER_ACTION_SAVE
+        : request.Folder ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                         : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     if (request.Save) {

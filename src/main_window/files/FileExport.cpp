@@ -1,0 +1,155 @@
+// The STL, OBJ and G-code exports. The mesh is built from a copy of the design on a worker, so
+// edits meanwhile cannot reach it; one export runs at a time and the busy overlay shows it.
+#include "app/AppStartup.h"
+#include "app/settings/AppSettingsService.h"
+#include "files/AtomicWrite.h"
+#include "files/ObjFile.h"
+#include "files/ProjectFile.h"
+#include "files/StlFile.h"
+#include "main_window/MainLayout.h"
+#include "main_window/files/FileCommands.h"
+#include "model/Base64.h"
+#include "printing/GCodeService.h"
+#include "workflow/Document.h"
+#include "workflow/ExportMesh.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace Kelmora::Components::Layout {
+
+using Platform::FileDialogResult;
+using Platform::Task;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Count(size_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// Clears the busy overlay and the running flag however the export ends.
+struct ExportGuard {
+    MainLayout& M;
+    bool& Running;
+    ~ExportGuard() {
+        Running = false;
+        M.State.overlays.exportBusy = false;
+        M.StateHasChanged();
+    }
+};
+
+}  // namespace
+
+Task<void> FileCommands::ExportStl() { co_await ExportMesh(true); }
+Task<void> FileCommands::ExportObj() { co_await ExportMesh(false); }
+
+Task<void> FileCommands::ExportMesh(bool stl) {
+    m_.CloseAllMenus();
+    if (exportRunning_) {
+        SetStatus(T("files.exportAlreadyRunning"));
+        co_return;
+    }
+    exportRunning_ = true;
+    ExportGuard guard{m_, exportRunning_};
+    const FileType type = stl ? FileTypes::Stl : FileTypes::Obj;
+    const std::string stem = Services::DefaultProjectStem(m_.State.lastSavedStem, m_.State.model);
+    const std::string fileName = stem + std::string(type.Extension);
+
+    std::optional<std::string> path;
+    if (m_.IsDesktopPlatform()) {
+        FileDialogResult r = co_await PickSavePathDesktop(fileName, type);
+        if (r.Kind == FileDialogResult::Outcome::Cancelled) {
+            SetStatus(T("files.saveCancelled"));
+            co_return;
+        }
+        if (r.Kind == FileDialogResult::Outcome::Chosen) path = r.Path;
+    }
+
+    const Models::MeshQuality q = m_.State.exportQuality;
+    const std::string qualityName = Services::AppSettingsService::QualityName(q);
+    m_.State.overlays.exportBusy = true;
+    m_.State.overlays.exportOverlayTitle = T(stl ? "files.exportingStl" : "files.exportingObj");
+    m_.State.overlays.exportOverlayDetail = T("files.exportBuilding");
+    m_.State.statusText = F("files.exportBuildingStatus", qualityName);
+    m_.StateHasChanged();
+    co_await Platform::Dispatcher::YieldOnce();
+
+    Services::ExportMeshOptions options{m_.Doc().SdfLoftAvailable()};
+    std::function<Services::MeshResult()> build = [model = m_.State.model, q, options] { return Services::BuildExportMesh(model, q, options); };
+    Services::MeshResult mesh = co_await m_.GetDispatcher().RunWorker(std::move(build));
+    if (!mesh.Ok() && mesh.Vertices.empty()) {
+        SetStatus(T("files.exportFailed") + mesh.Failure.Message);
+        co_return;
+    }
+    if (mesh.Vertices.empty() || mesh.Indices.empty()) {
+        SetStatus(T("files.exportEmpty"));
+        co_return;
+    }
+    const std::string triangles = Count(mesh.Indices.size() / 3);
+    m_.State.overlays.exportOverlayDetail = F("files.exportTriangles", triangles);
+    m_.StateHasChanged();
+    co_await Platform::Dispatcher::YieldOnce();
+
+    if (path) {
+        // Streamed into a temporary file beside the target, renamed over it when whole.
+        std::function<Kelmora::Status()> write = [mesh = std::move(mesh), p = *path, stem, stl]() -> Kelmora::Status {
+            return Services::WriteFileAtomicStreamed(fs::path(p), [&](const Services::ByteSink& sink) -> Kelmora::Status {
+                return stl ? Services::StlFile::WriteStlBinary(mesh.Vertices, mesh.Indices, stem, sink)
+                           : Services::ObjFile::WriteObjAscii(mesh.Vertices, mesh.Indices, stem, sink);
+            });
+        };
+        Kelmora::Status written = co_await m_.GetDispatcher().RunWorker(std::move(write));
+        if (!written) {
+            SetStatus(T("files.exportFailed") + written.Message());
+            co_return;
+        }
+        m_.State.lastSavedStem = Services::ProjectFile::StemOf(fs::path(*path).filename().string());
+        SetStatus(F("files.exported", *path, triangles, qualityName));
+        co_return;
+    }
+
+    std::function<Result<std::string>()> encode = [mesh = std::move(mesh), stem, stl]() -> Result<std::string> {
+        if (stl) {
+            auto bytes = Services::StlFile::BuildStlBinary(mesh.Vertices, mesh.Indices, stem);
+            if (!bytes) return bytes.TakeError();
+            return EncodeBase64(*bytes);
+        }
+        auto text = Services::ObjFile::BuildObjAscii(mesh.Vertices, mesh.Indices, stem);
+        if (!text) return text.TakeError();
+        return std::move(*text);
+    };
+    Result<std::string> content = co_await m_.GetDispatcher().RunWorker(std::move(encode));
+    if (!content) {
+        SetStatus(T("files.exportFailed") + content.Message());
+        co_return;
+    }
+    // The overlay goes before any picker opens.
+    m_.State.overlays.exportBusy = false;
+    m_.StateHasChanged();
+    const bool saved = co_await SavePickerOrDownload(fileName, std::move(*content), stl, type);
+    if (saved) SetStatus(m_.State.statusText + F("files.exportedSuffix", triangles, qualityName));
+}
+
+Task<void> FileCommands::ExportGCode() {
+    m_.CloseAllMenus();
+    auto* gcode = m_.TryService<Services::GCodeService>();
+    if (!gcode) {
+        SetStatus(T("files.exportFailed"));
+        co_return;
+    }
+    auto text = gcode->GenerateGCode(m_.State.model, m_.State.printerConfig);
+    if (!text) {
+        SetStatus(T("files.exportFailed") + text.Message());
+        co_return;
+    }
+    const std::string stem = Services::DefaultProjectStem(m_.State.lastSavedStem, m_.State.model);
+    co_await SavePickerOrDownload(stem + std::string(FileTypes::GCode.Extension), std::move(*text), false, FileTypes::GCode);
+}
+
+}  // namespace Kelmora::Components::Layout

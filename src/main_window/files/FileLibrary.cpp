@@ -1,0 +1,388 @@
+// The model library commands, the foreign project import and the profile traced from an image.
+#include "app/AppStartup.h"
+#include "app/settings/AppSettingsService.h"
+#include "files/AtomicWrite.h"
+#include "files/ForeignImport.h"
+#include "files/ModelLibrary.h"
+#include "files/ProjectFile.h"
+#include "main_window/MainLayout.h"
+#include "main_window/files/FileCommands.h"
+#include "meshing/ModelingService.h"
+#include "model/Base64.h"
+#include "viewer_bridge/PageCalls.h"
+#include "viewer_bridge/ViewerCalls.h"
+#include "workflow/Document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+namespace Kelmora::Components::Layout {
+
+using Platform::FileDialogResult;
+using Platform::Task;
+namespace fs = std::filesystem;
+
+namespace {
+std::string Trim(std::string_view s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(b, e - b + 1));
+}
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+}  // namespace
+
+// ---- model library ----------------------------------------------------------------------------
+
+bool FileCommands::LibraryEntryExists(std::string_view name) const {
+    if (Trim(name).empty()) return false;
+    return std::any_of(m_.State.libraryEntries.begin(), m_.State.libraryEntries.end(),
+                       [&](const Services::LibraryEntry& e) { return EqualNoCase(e.Name, name); });
+}
+
+std::string FileCommands::SuggestUniqueLibraryName(std::string_view baseName) const {
+    std::string b = Trim(baseName);
+    if (b.empty()) b = std::string(Models::DefaultModelName);
+    if (!LibraryEntryExists(b)) return b;
+    for (int n = 2; n <= 999; ++n) {
+        std::string candidate = b + " (" + std::to_string(n) + ")";
+        if (!LibraryEntryExists(candidate)) return candidate;
+    }
+    return b + " (copy)";
+}
+
+Task<void> FileCommands::SaveToLibrary() {
+    if (!m_.Library) co_return;
+    auto& s = m_.State;
+    std::string name = s.model.Name;
+    bool replace = false;
+    auto askName = [&](std::string title, std::string message) -> Task<std::optional<std::string>> {
+        auto typed = co_await m_.DialogsPort().PromptAsync(std::move(title), std::move(message), SuggestUniqueLibraryName(s.model.Name),
+                                                           T("files.ok"), T("files.cancel"));
+        if (!typed || Trim(*typed).empty()) co_return std::nullopt;
+        co_return *typed;
+    };
+    if (s.activeLibraryEntry) {
+        const std::string entryName = s.activeLibraryEntry->Name;
+        auto answer = co_await m_.DialogsPort().ConfirmThreeAsync(T("files.libFromLibraryTitle"), F("files.libFromLibraryMessage", entryName),
+                                                                  T("files.libOverwrite"), T("files.libNewName"), T("files.cancel"));
+        if (answer == Services::TriResult::Cancel) co_return;
+        if (answer == Services::TriResult::FirstChoice) {
+            name = entryName;
+            replace = true;
+        } else {
+            auto typed = co_await askName(T("files.libNewNameTitle"), T("files.libNewNameMessage"));
+            if (!typed) co_return;
+            name = *typed;
+        }
+    } else if (LibraryEntryExists(s.model.Name)) {
+        auto answer = co_await m_.DialogsPort().ConfirmThreeAsync(T("files.libExistsTitle"), F("files.libExistsMessage", s.model.Name),
+                                                                  T("files.libOverwrite"), T("files.libOtherName"), T("files.cancel"));
+        if (answer == Services::TriResult::Cancel) co_return;
+        if (answer == Services::TriResult::FirstChoice) {
+            replace = true;
+        } else {
+            auto typed = co_await askName(T("files.libOtherNameTitle"), T("files.libOtherNameMessage"));
+            if (!typed) co_return;
+            name = *typed;
+        }
+    }
+    if (!Trim(name).empty()) s.model.Name = name;
+
+    std::optional<Platform::Bytes> image = co_await m_.Viewer().CaptureThumbnail(Services::ViewerCalls::ThumbnailSize);
+    if (image && image->size() > Services::LibraryService::MaxThumbnailBytes) image.reset();
+    const uint64_t mark = m_.Doc().EditMark();
+    const Services::LibraryService* lib = m_.Library;
+    auto save = [&](bool replaceExisting) -> Task<Services::LibrarySaveResult> {
+        std::function<Services::LibrarySaveResult()> run = [lib, model = s.model, image, replaceExisting]() mutable {
+            std::optional<std::span<const uint8_t>> bytes;
+            if (image) bytes = std::span<const uint8_t>(*image);
+            return lib->SaveAsync(model, bytes, replaceExisting);
+        };
+        co_return co_await m_.GetDispatcher().RunWorker(std::move(run));
+    };
+    Services::LibrarySaveResult entry = co_await save(replace);
+    if (!entry && entry.Is(ErrorKind::AlreadyExists)) {
+        // A typed name (or a listing that is behind) meets a file of the library: ask before replacing it.
+        const bool overwrite = co_await m_.DialogsPort().ConfirmAsync(T("files.libExistsTitle"), F("files.libExistsMessage", entry.Message()),
+                                                                      T("files.libOverwrite"), T("files.cancel"));
+        if (!overwrite) co_return;
+        entry = co_await save(true);
+    }
+    if (!entry) {
+        SetStatus(F("files.libSaveFailed", lib->FolderPath().string()) + " " + entry.Message());
+        co_return;
+    }
+    s.activeLibraryEntry = *entry;
+    m_.Doc().ClearDirtySince(mark);
+    co_await m_.ReloadLibraryAsync();
+    SetStatus(F("files.libSaved", entry->Name));
+}
+
+Task<void> FileCommands::LoadFromLibrary(Services::LibraryEntry entry) {
+    if (!m_.Library) co_return;
+    if (m_.Doc().IsDirty()) {
+        const bool goOn = co_await ConfirmReplaceDirtyDesign();
+        if (!goOn) co_return;
+    } else {
+        const bool yes = co_await m_.DialogsPort().ConfirmAsync(T("files.libLoadTitle"), F("files.libLoadMessage", entry.Name),
+                                                                T("files.libLoad"), T("files.cancel"));
+        if (!yes) co_return;
+    }
+    const Services::LibraryService* lib = m_.Library;
+    std::function<Services::LibraryLoadResult()> run = [lib, entry] { return lib->LoadAsync(entry); };
+    Services::LibraryLoadResult loaded = co_await m_.GetDispatcher().RunWorker(std::move(run));
+    if (!loaded) {
+        SetStatus(F("files.libLoadFailed", entry.Name));
+        co_return;
+    }
+    Models::CeramicModel design = std::move(loaded->Model);
+    if (!design.Texture) design.Texture.emplace();
+    if (design.RevolutionProfile.size() < 2 && m_.Modeling) design.RevolutionProfile = m_.Modeling->CreateDefaultRevolutionProfile();
+    m_.State.model = std::move(design);
+    m_.State.selectedLayerIndex = -1;
+    auto enabled = m_.AutoEnableExperimentalsForLoadedModel(m_.State.model);
+    m_.State.activeLibraryEntry = entry;
+    m_.State.lastSavedStem.reset();
+    co_await m_.Doc().ShowReplacedDesign();
+    SetStatus(F("files.libLoaded", entry.Name));
+    m_.NotifyAutoEnabledExperimentals(enabled, entry.Name);
+}
+
+Task<void> FileCommands::RemoveFromLibrary(Services::LibraryEntry entry) {
+    if (!m_.Library) co_return;
+    const bool yes = co_await m_.DialogsPort().ConfirmAsync(T("files.libRemoveTitle"), F("files.libRemoveMessage", entry.Name),
+                                                            T("files.libRemove"), T("files.cancel"));
+    if (!yes) co_return;
+    const Services::LibraryService* lib = m_.Library;
+    // The store deletes only this entry's own project and thumbnail inside the library folder.
+    std::function<bool()> run = [lib, entry] { return lib->DeleteAsync(entry); };
+    const bool deleted = co_await m_.GetDispatcher().RunWorker(std::move(run));
+    if (m_.State.activeLibraryEntry && EqualNoCase(m_.State.activeLibraryEntry->ProjectPath, entry.ProjectPath))
+        m_.State.activeLibraryEntry.reset();
+    co_await m_.ReloadLibraryAsync();
+    SetStatus(F(deleted ? "files.libRemoved" : "files.libRemoveFailed", entry.Name));
+}
+
+Task<void> FileCommands::OnLibraryFolderChanged(std::string value) {
+    if (!m_.AppSettings) co_return;
+    std::string v = Trim(value);
+    if (v.empty()) v = Services::LibrarySettings::DefaultLibraryFolderPath();
+    m_.AppSettings->SetLibraryFolderPath(v);
+    co_await m_.ReloadLibraryAsync();
+    SetStatus(T("files.libFolderSet") + m_.AppSettings->LibraryFolderPath());
+}
+
+Task<void> FileCommands::ResetLibraryFolderToDefault() {
+    if (!m_.AppSettings) co_return;
+    m_.AppSettings->SetLibraryFolderPath(Services::LibrarySettings::DefaultLibraryFolderPath());
+    co_await m_.ReloadLibraryAsync();
+    SetStatus(T("files.libFolderReset") + m_.AppSettings->LibraryFolderPath());
+}
+
+Task<void> FileCommands::BrowseLibraryFolder() {
+    if (!m_.AppSettings) co_return;
+    Platform::FileDialogRequest r;
+    r.Save = false;
+    r.Folder = true;
+    r.Title = T("files.libFolderDialogTitle");
+    r.StartFolder = m_.AppSettings->LibraryFolderPath();
+    FileDialogResult picked;
+    try {
+        picked = co_await Dialogs().Show(std::move(r));
+    } catch (const std::exception& e) {
+        SetStatus(T("files.libBrowseFailed") + e.what());
+        co_return;
+    }
+    if (picked.Kind == FileDialogResult::Outcome::Unavailable && !m_.IsDesktopPlatform()) {
+        SetStatus(T("files.libBrowseUnavailable"));
+        co_return;
+    }
+    if (picked.Kind != FileDialogResult::Outcome::Chosen || picked.Path.empty()) co_return;
+    m_.AppSettings->SetLibraryFolderPath(picked.Path);
+    co_await m_.ReloadLibraryAsync();
+    SetStatus(T("files.libFolderSet") + picked.Path);
+}
+
+// ---- foreign import ---------------------------------------------------------------------------
+
+bool FileCommands::ApplyVantrelText(const std::string& fileName, const std::string& json) {
+    auto outcome = Services::VantrelImportService::Import(json, fileName);
+    if (!outcome) {
+        if (Services::VantrelImportService::FailureOf(outcome) == Services::VantrelImportFailure::InvalidData)
+            SetStatus(outcome.Message());
+        else
+            SetStatus(T("files.importFailed") + outcome.Message());
+        return false;
+    }
+    std::vector<std::string> warnings = outcome->Warnings;
+    std::vector<Models::ProfilePoint> defaults;
+    if (m_.Modeling) defaults = m_.Modeling->CreateDefaultRevolutionProfile();
+    m_.State.model = Services::VantrelImportService::AdoptDesign(std::move(*outcome), m_.State.model, defaults);
+    m_.State.activeLibraryEntry.reset();
+    m_.State.selectedLayerIndex = -1;
+    m_.State.lastSavedStem = Services::ProjectFile::StemOf(fileName);
+    SetStatus(Services::VantrelImportService::ImportedStatus(fileName, warnings));
+    return true;
+}
+
+Task<void> FileCommands::ImportVantrelProject() {
+    m_.CloseAllMenus();
+    const bool goOn = co_await ConfirmReplaceDirtyDesign();
+    if (!goOn) co_return;
+    std::optional<std::pair<std::string, std::string>> picked;  // name, text
+    if (m_.IsDesktopPlatform()) {
+        FileDialogResult r = co_await PickOpenPathDesktop(
+            ForeignExtensions(), T("files.foreignLabel"));
+        if (r.Kind == FileDialogResult::Outcome::Cancelled) {
+            SetStatus(T("files.noFileChosen"));
+            co_return;
+        }
+        if (r.Kind == FileDialogResult::Outcome::Chosen) {
+            std::function<Result<std::string>()> read = [path = r.Path] {
+                return Services::ReadFileBounded(fs::path(path), Services::VantrelImportService::MaxFileBytes);
+            };
+            Result<std::string> bytes = co_await m_.GetDispatcher().RunWorker(std::move(read));
+            const std::string name = fs::path(r.Path).filename().string();
+            if (!bytes) {
+                SetStatus(F("files.importDecodeFailed", name, bytes.Message()));
+                co_return;
+            }
+            picked.emplace(name, Services::DecodeUtf8Lossy(std::span<const uint8_t>(
+                                     reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())));
+        }
+    }
+    if (!picked) {
+        auto reply = co_await m_.Page().PickTextFile(T("files.foreignLabel"), std::string(FileTypes::Project.MimeType),
+                                                     ForeignExtensions());
+        if (!reply) {
+            SetStatus(T("files.pickerFailed") + reply.Message());
+            co_return;
+        }
+        if (reply->ApiUnavailable) {
+            SetStatus(T("files.pickerUnavailable"));
+            co_return;
+        }
+        if (reply->Cancelled) {
+            SetStatus(T("files.noFileChosen"));
+            co_return;
+        }
+        if (!reply->Ok || reply->Content.empty()) {
+            SetStatus(reply->Reason.empty() ? T("files.couldNotRead") : reply->Reason);
+            co_return;
+        }
+        picked.emplace(reply->Name.empty() ? std::string("design.vantrel") : reply->Name, std::move(reply->Content));
+    }
+    if (ApplyVantrelText(picked->first, picked->second)) {
+        // Imported designs start unsaved.
+        co_await m_.Doc().RefreshMesh();
+        m_.Doc().MarkDirty();
+    }
+}
+
+// ---- profile from an image --------------------------------------------------------------------
+
+Task<void> FileCommands::OpenIntelligentImagePicker() {
+    auto& s = m_.State;
+    s.imageStatusIsError = false;
+    s.imageStatus = std::string();
+    const bool goOn = co_await ConfirmReplaceDirtyDesign();
+    if (!goOn) co_return;
+    auto fail = [&](std::string text) {
+        s.imageStatusIsError = true;
+        s.imageStatus = std::move(text);
+        m_.StateHasChanged();
+    };
+    auto reply = co_await m_.Page().PickImageAsDataUrl(".png,.jpg,.jpeg,.webp,image/png,image/jpeg,image/webp", int64_t(MaxImageBytes));
+    if (!reply) {
+        fail(T("files.imagePickFailed") + reply.Message());
+        co_return;
+    }
+    if (reply->Cancelled) co_return;
+    if (!reply->Ok || reply->DataUrl.empty()) {
+        fail(reply->Reason.empty() ? T("files.couldNotRead") : reply->Reason);
+        co_return;
+    }
+    const std::string name = reply->Name.empty() ? std::string("image.png") : reply->Name;
+    if (!MimeFromImageExt(LowerExtension(name))) {
+        fail(T("files.imageUnsupported"));
+        co_return;
+    }
+    // The page's data URL is rebuilt from its decoded bytes, with the type of the extension.
+    auto rebuilt = RebuildImageDataUrl(reply->DataUrl, name);
+    if (!rebuilt) {
+        fail(rebuilt.Is(ErrorKind::TooLarge) ? F("files.imageTooLarge", name) : T("files.imageFailed") + rebuilt.Message());
+        co_return;
+    }
+    co_await ProcessIntelligentImageDataUrl(std::move(*rebuilt), name);
+}
+
+Task<void> FileCommands::ProcessIntelligentImageDataUrl(std::string dataUrl, std::string name) {
+    auto& s = m_.State;
+    auto fail = [&](std::string text) {
+        s.imageStatusIsError = true;
+        s.imageStatus = std::move(text);
+        m_.StateHasChanged();
+    };
+    auto contour = co_await m_.Page().ExtractContour(dataUrl, 32);
+    if (!contour) {
+        fail(T("files.imageFailed") + contour.Message());
+        co_return;
+    }
+    if (!contour->ok || contour->points.size() < 3) {
+        fail(contour->reason.empty() ? T("files.imageNoContour") : contour->reason);
+        co_return;
+    }
+    // The page's answer is bounded here: a sane aspect and at most MaxContourPoints points.
+    const double aspect = contour->aspect;
+    if (!std::isfinite(aspect) || aspect < MinContourAspect || aspect > MaxContourAspect || contour->points.size() > MaxContourPoints) {
+        fail(T("files.imageNoContour"));
+        co_return;
+    }
+    std::vector<Models::ProfilePoint> profile;
+    profile.reserve(contour->points.size());
+    for (const auto& p : contour->points) {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            fail(T("files.imageNoContour"));
+            co_return;
+        }
+        Models::ProfilePoint point;
+        point.X = std::clamp(p.x, 0.0, 1.0);
+        point.Y = std::clamp(p.y, 0.0, 1.0);
+        point.Interpolation = static_cast<Models::PointInterpolation>(0);
+        profile.push_back(point);
+    }
+    imageUndo_ = ImageUndo{s.model.RevolutionProfile, s.model.Diameter};
+    s.model.RevolutionProfile.clear();
+    for (auto& p : profile) s.model.RevolutionProfile.push_back(p);
+    s.model.Diameter = std::min(std::max(10.0, s.model.Height * aspect), MaxModelDiameter);
+    s.imageDataUrl = std::move(dataUrl);
+    s.imageAspect = aspect;
+    s.imageContourPointCount = int(profile.size());
+    s.imageStatus = F("files.imageApplied", name, std::to_string(profile.size()));
+    s.imageStatusIsError = false;
+    m_.StateHasChanged();
+    Kelmora::Status refreshed = co_await m_.Doc().RefreshMesh();
+    if (!refreshed) fail(T("files.imageFailed") + refreshed.Message());
+}
+
+Task<bool> FileCommands::UndoImageProfile() {
+    if (!imageUndo_) co_return false;
+    auto undo = std::move(*imageUndo_);
+    imageUndo_.reset();
+    m_.State.model.RevolutionProfile.clear();
+    for (auto& p : undo.Profile) m_.State.model.RevolutionProfile.push_back(p);
+    m_.State.model.Diameter = undo.Diameter;
+    m_.State.imageStatus = T("files.imageUndone");
+    m_.State.imageStatusIsError = false;
+    co_await m_.Doc().RefreshMesh();
+    co_return true;
+}
+
+}  // namespace Kelmora::Components::Layout

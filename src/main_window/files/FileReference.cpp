@@ -1,0 +1,183 @@
+// The reference mesh: an STL or OBJ file shown see-through beside the design, never part of it.
+#include "files/FileService.h"
+#include "main_window/MainLayout.h"
+#include "main_window/files/FileCommands.h"
+#include "model/Base64.h"
+#include "viewer_bridge/PageCalls.h"
+#include "viewer_bridge/ViewerCalls.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Kelmora::Components::Layout {
+
+using Platform::Task;
+
+namespace {
+bool EndsWithNoCase(std::string_view s, std::string_view tail) {
+    if (s.size() < tail.size()) return false;
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - tail.size() + i])) != std::tolower(static_cast<unsigned char>(tail[i])))
+            return false;
+    return true;
+}
+}  // namespace
+
+Task<void> FileCommands::PickMeshFile() {
+    m_.CloseAllMenus();
+    auto reply = co_await m_.Page().PickFileAsBase64(".stl,.obj,model/stl,model/obj", int64_t(MaxReferenceMeshBytes));
+    if (!reply) {
+        SetStatus(T("files.meshPickFailed") + reply.Message());
+        co_return;
+    }
+    if (reply->Cancelled) co_return;
+    if (!reply->Ok || reply->ContentB64.empty()) {
+        SetStatus(reply->Reason.empty() ? T("files.couldNotRead") : reply->Reason);
+        co_return;
+    }
+    co_await ProcessPickedMesh(reply->Name.empty() ? std::string("mesh.stl") : reply->Name, std::move(reply->ContentB64), reply->Size);
+}
+
+Task<void> FileCommands::ProcessPickedMesh(std::string name, std::string contentBase64, int64_t size) {
+    auto& s = m_.State;
+    if (name.find_first_not_of(" \t\r\n") == std::string::npos) {
+        SetStatus(T("files.meshNoName"));
+        co_return;
+    }
+    const bool stl = EndsWithNoCase(name, FileTypes::Stl.Extension);
+    if (!stl && !EndsWithNoCase(name, FileTypes::Obj.Extension)) {
+        SetStatus(F("files.meshOnlyStlObj", name));
+        co_return;
+    }
+    auto tooLarge = [&](uint64_t bytes) { return F("files.meshTooLarge", name, std::to_string(bytes / 1048576), "80"); };
+    if (size > int64_t(MaxReferenceMeshBytes)) {
+        SetStatus(tooLarge(uint64_t(size)));
+        co_return;
+    }
+    // The page's size is only its report: the decoded bytes are what counts.
+    if (contentBase64.size() / 4 * 3 > MaxReferenceMeshBytes + 3) {
+        SetStatus(tooLarge(contentBase64.size() / 4 * 3));
+        co_return;
+    }
+    SetStatus(F("files.meshLoading", name));
+    co_await Platform::Dispatcher::YieldOnce();
+    auto bytes = DecodeBase64(contentBase64);
+    contentBase64.clear();
+    if (!bytes) {
+        SetStatus(F("files.meshDamaged", name));
+        co_return;
+    }
+    if (bytes->size() > MaxReferenceMeshBytes) {
+        SetStatus(tooLarge(bytes->size()));
+        co_return;
+    }
+    if (stl && bytes->size() < 84) {
+        SetStatus(F("files.meshTooShort", name, std::to_string(bytes->size())));
+        co_return;
+    }
+    auto mesh = stl ? Services::FileService::ParseStl(*bytes, size_t(MaxReferenceTriangles))
+                    : Services::FileService::ParseObj(*bytes, size_t(MaxReferenceTriangles));
+    bytes.reset();
+    if (!mesh) {
+        if (mesh.Is(ErrorKind::TooLarge)) {
+            SetStatus(F("files.meshTooManyTriangles", std::to_string(MaxReferenceTriangles)));
+            co_return;
+        }
+        SetStatus(F("files.meshUnreadable", name, stl ? "STL" : "OBJ", mesh.Message()));
+        co_return;
+    }
+    if (mesh->Positions.empty() || mesh->Indices.empty()) {
+        SetStatus(F("files.meshNoTriangles", name));
+        co_return;
+    }
+    const int64_t triangles = int64_t(mesh->Indices.size() / 3);
+    if (triangles > MaxReferenceTriangles) {
+        SetStatus(F("files.meshTooManyTriangles", std::to_string(MaxReferenceTriangles)));
+        co_return;
+    }
+    double lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = std::numeric_limits<double>::max();
+        hi[a] = -std::numeric_limits<double>::max();
+    }
+    for (size_t i = 0; i + 2 < mesh->Positions.size(); i += 3)
+        for (int a = 0; a < 3; ++a) {
+            const double v = mesh->Positions[i + a];
+            if (!std::isfinite(v)) continue;
+            if (v < lo[a]) lo[a] = v;
+            if (v > hi[a]) hi[a] = v;
+        }
+    // A box without finite corners cannot be placed, centred or snapped.
+    for (int a = 0; a < 3; ++a)
+        if (!(lo[a] <= hi[a]) || !std::isfinite(lo[a]) || !std::isfinite(hi[a])) {
+            SetStatus(F("files.meshNoTriangles", name));
+            co_return;
+        }
+    Kelmora::Status shown = co_await m_.Viewer().SetReferenceMesh(mesh->Positions, mesh->Indices);
+    if (!shown) {
+        SetStatus(T("files.meshShowFailed") + shown.Message());
+        co_return;
+    }
+    s.templateMinX = lo[0], s.templateMinY = lo[1], s.templateMinZ = lo[2];
+    s.templateMaxX = hi[0], s.templateMaxY = hi[1], s.templateMaxZ = hi[2];
+    s.templateLoaded = true;
+    s.templateName = name;
+    s.templateTriangleCount = int32_t(triangles);
+    ResetTemplateTransform();
+    co_await PushTemplateState();
+    SetStatus(F("files.meshLoaded", name, std::to_string(triangles)));
+}
+
+void FileCommands::ResetTemplateTransform() {
+    auto& s = m_.State;
+    s.templateOffsetX = s.templateOffsetY = s.templateOffsetZ = 0;
+    s.templateRotationX = s.templateRotationY = s.templateRotationZ = 0;
+    s.templateScale = 1;
+}
+
+Task<void> FileCommands::PushTemplateState() {
+    auto& s = m_.State;
+    const bool visible = co_await m_.Viewer().SetReferenceVisible(s.templateLoaded && s.templateVisible);
+    if (!visible) co_return;
+    const bool opacity = co_await m_.Viewer().SetReferenceOpacity(s.templateOpacity);
+    if (!opacity) co_return;
+    co_await m_.Viewer().SetReferenceTransform(s.templateOffsetX, s.templateOffsetY, s.templateOffsetZ, s.templateRotationX,
+                                               s.templateRotationY, s.templateRotationZ, s.templateScale);
+    m_.StateHasChanged();
+}
+
+Task<void> FileCommands::ToggleTemplateVisible() {
+    m_.State.templateVisible = !m_.State.templateVisible;
+    co_await PushTemplateState();
+}
+
+Task<void> FileCommands::TemplateCenter() {
+    auto& s = m_.State;
+    if (!s.templateLoaded) co_return;
+    s.templateOffsetX = -(s.templateMinX + s.templateMaxX) / 2;
+    s.templateOffsetZ = -(s.templateMinZ + s.templateMaxZ) / 2;
+    co_await PushTemplateState();
+}
+
+Task<void> FileCommands::TemplateSnapToFloor() {
+    auto& s = m_.State;
+    if (!s.templateLoaded) co_return;
+    s.templateOffsetY = -s.templateMinY * s.templateScale;
+    co_await PushTemplateState();
+}
+
+Task<void> FileCommands::ResetTemplateTransformAndPush() {
+    ResetTemplateTransform();
+    co_await PushTemplateState();
+}
+
+Task<void> FileCommands::ClearTemplate() {
+    auto& s = m_.State;
+    s.templateLoaded = false;
+    s.templateName.clear();
+    s.templateTriangleCount = 0;
+    co_await m_.Viewer().ClearReferenceMesh();
+    SetStatus(T("files.meshRemoved"));
+}
+
+}  // namespace Kelmora::Components::Layout

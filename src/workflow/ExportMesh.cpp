@@ -1,0 +1,46 @@
+#include "workflow/ExportMesh.h"
+
+#include "meshing/ModelingService.h"
+#include "meshing/SdfLoftService.h"
+#include "texturing/SurfaceEffectService.h"
+#include "texturing/TextureService.h"
+
+namespace Kelmora::Services {
+
+using namespace Models;
+
+MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshOptions options) {
+    ModelingService meshing;
+    MeshResult mesh;
+    bool distanceField = false;
+    const bool isLoft = model.Mode == ModelingMode::Loft && model.DrawnLayers.size() >= 2;
+    bool primitives = false;
+    for (const auto& l : model.DrawnLayers) primitives = primitives || !l.Primitives.empty();
+    if (isLoft && options.SdfLoftAvailable && model.LoftingMode == LoftingMode::Primitives && primitives) {
+        try {
+            mesh = SdfLoftService().Generate(model, q, 0);
+            distanceField = mesh.Ok() && mesh.Indices.size() >= 12;
+        } catch (...) {
+            distanceField = false;  // the outline loft below
+        }
+        if (distanceField) mesh.OuterVertexCount = static_cast<int>(mesh.VertexCount());
+    }
+    if (!distanceField) {
+        mesh = isLoft ? meshing.GenerateLoftedMesh(model, q, false) : meshing.GenerateRevolutionMeshWithOuter(model, q, false);
+    }
+    if (!distanceField && model.Texture && TextureService::IsActive(*model.Texture)) {
+        TextureService textures;
+        const auto map = textures.GenerateHeightmap(*model.Texture, model, 1024, 1024);
+        mesh.Vertices = textures.ApplyTextureFromHeightmap(std::move(mesh.Vertices), map, 1024, 1024,
+                                                           model.Texture->TextureAmplitude, mesh.OuterVertexCount,
+                                                           &*model.Texture, model.Height * model.ScaleY * model.ScaleUniform,
+                                                           model.WallThickness, model.ClosedSolid);
+    }
+    if (!distanceField && model.SurfaceEffect && model.SurfaceEffect->Type != SurfaceEffectType::None)
+        mesh.Vertices = SurfaceEffectService().Apply(std::move(mesh.Vertices), model.SurfaceEffect, model, mesh.OuterVertexCount);
+    if (!model.PotteryMarks.empty())
+        mesh.Vertices = meshing.ApplyPotteryVertexMarks(std::move(mesh.Vertices), model, mesh.OuterVertexCount);
+    return mesh;
+}
+
+}  // namespace Kelmora::Services
