@@ -1,5 +1,7 @@
 // The main window's render tree: the frame, with the regions that the shell draws itself (the
 // language entries and the help button until the menu bar has them, the help viewer).
+#include "main_window/files/FileMenuEntries.h"
+#include "main_window/reference/ReferencePanel.h"
 #include "app/Agreement.h"
 #include "app/LocalizationService.h"
 #include "app/help/HelpViewer.h"
@@ -14,7 +16,11 @@ void MainLayout::BuildRenderTree(Platform::RenderTreeBuilder& b) { RenderFrame(b
 
 FrameHooks MainLayout::Hooks() {
     FrameHooks h;
-    h.MenuBar = [this](Platform::RenderTreeBuilder& b) { RenderShellMenu(b); };
+    h.MenuBar = [this](Platform::RenderTreeBuilder& b) {
+        RenderShellMenu(b);
+        RenderFileEntries(b, *this);
+    };
+    h.ReferencePanel = [this](Platform::RenderTreeBuilder& b) { RenderReferencePanel(b, *this); };
     h.HelpViewer = [this](Platform::RenderTreeBuilder& b) {
         b.AddComponent<HelpViewer>([this](HelpViewer& v) {
             v.Visible = State.helpViewerVisible;

@@ -2,11 +2,13 @@
 import { register, registerAll, start } from './bootstrap.js';
 import { clipboardFunctions } from './page/clipboard.js';
 import { editorFunctions, installEditorKeys } from './page/editors.js';
+import { fileFunctions } from './page/files.js';
 import { shellFunctions } from './page/shell.js';
 import { registerViewer } from './viewer/index.js';
 
 registerAll(editorFunctions);
 registerAll(shellFunctions);
+registerAll(fileFunctions);
 registerAll(clipboardFunctions);
 installEditorKeys();
 registerViewer(register);

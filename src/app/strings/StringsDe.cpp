@@ -182,6 +182,16 @@ constexpr StringEntry Table[] = {
     {"files.refFloor", "Auf den Boden"},
     {"files.refReset", "Zurücksetzen"},
     {"files.refRemove", "Entfernen"},
+    {"files.menuOpen", "Öffnen…"},
+    {"files.menuSave", "Speichern"},
+    {"files.menuSaveAs", "Speichern unter…"},
+    {"files.menuExportStl", "STL exportieren"},
+    {"files.menuExportObj", "OBJ exportieren"},
+    {"files.menuExportGCode", "G-Code exportieren"},
+    {"files.menuReference", "Referenznetz…"},
+    {"files.menuForeign", "Vantrel-Projekt importieren…"},
+    {"files.menuImageProfile", "Profil aus einem Bild…"},
+    {"files.menuLibrarySave", "In der Bibliothek speichern"},
 };
 }  // namespace
 StringTable GermanStrings() { return Table; }

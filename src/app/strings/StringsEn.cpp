@@ -182,6 +182,16 @@ constexpr StringEntry Table[] = {
     {"files.refFloor", "Onto the floor"},
     {"files.refReset", "Reset"},
     {"files.refRemove", "Remove"},
+    {"files.menuOpen", "Open…"},
+    {"files.menuSave", "Save"},
+    {"files.menuSaveAs", "Save as…"},
+    {"files.menuExportStl", "Export STL"},
+    {"files.menuExportObj", "Export OBJ"},
+    {"files.menuExportGCode", "Export G-code"},
+    {"files.menuReference", "Reference mesh…"},
+    {"files.menuForeign", "Import Vantrel project…"},
+    {"files.menuImageProfile", "Profile from an image…"},
+    {"files.menuLibrarySave", "Save to the library"},
 };
 }  // namespace
 StringTable EnglishStrings() { return Table; }

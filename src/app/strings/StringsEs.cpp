@@ -182,6 +182,16 @@ constexpr StringEntry Table[] = {
     {"files.refFloor", "Al suelo"},
     {"files.refReset", "Restablecer"},
     {"files.refRemove", "Quitar"},
+    {"files.menuOpen", "Abrir…"},
+    {"files.menuSave", "Guardar"},
+    {"files.menuSaveAs", "Guardar como…"},
+    {"files.menuExportStl", "Exportar STL"},
+    {"files.menuExportObj", "Exportar OBJ"},
+    {"files.menuExportGCode", "Exportar G-code"},
+    {"files.menuReference", "Malla de referencia…"},
+    {"files.menuForeign", "Importar proyecto Vantrel…"},
+    {"files.menuImageProfile", "Perfil desde una imagen…"},
+    {"files.menuLibrarySave", "Guardar en la biblioteca"},
 };
 }  // namespace
 StringTable SpanishStrings() { return Table; }

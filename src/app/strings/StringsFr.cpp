@@ -182,6 +182,16 @@ constexpr StringEntry Table[] = {
     {"files.refFloor", "Poser au sol"},
     {"files.refReset", "Réinitialiser"},
     {"files.refRemove", "Retirer"},
+    {"files.menuOpen", "Ouvrir…"},
+    {"files.menuSave", "Enregistrer"},
+    {"files.menuSaveAs", "Enregistrer sous…"},
+    {"files.menuExportStl", "Exporter en STL"},
+    {"files.menuExportObj", "Exporter en OBJ"},
+    {"files.menuExportGCode", "Exporter le G-code"},
+    {"files.menuReference", "Maillage de référence…"},
+    {"files.menuForeign", "Importer un projet Vantrel…"},
+    {"files.menuImageProfile", "Profil depuis une image…"},
+    {"files.menuLibrarySave", "Enregistrer dans la bibliothèque"},
 };
 }  // namespace
 StringTable FrenchStrings() { return Table; }

@@ -292,7 +292,11 @@ ProjectExtensions(), std::string(FileTypes::Project.Description));
         SetStatus(T("files.tooLarge"));
         co_return;
     }
-    co_await LoadProjectFromText(std::move(reply->Content), reply->Name.empty() ? std::string("project.kel") : reply->Name);
+    // Locals first: GCC 12 mishandles a conditional among a co_await's arguments.
+    std::string name = reply->Name;
+    if (name.empty()) name = "project.kel";
+    std::string content = std::move(reply->Content);
+    co_await LoadProjectFromText(std::move(content), std::move(name));
 }
 
 namespace {

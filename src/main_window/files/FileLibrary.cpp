@@ -277,7 +277,9 @@ Task<void> FileCommands::ImportVantrelProject() {
             SetStatus(reply->Reason.empty() ? T("files.couldNotRead") : reply->Reason);
             co_return;
         }
-        picked.emplace(reply->Name.empty() ? std::string("design.vantrel") : reply->Name, std::move(reply->Content));
+        std::string name = reply->Name;
+        if (name.empty()) name = "design.vantrel";
+        picked.emplace(std::move(name), std::move(reply->Content));
     }
     if (ApplyVantrelText(picked->first, picked->second)) {
         // Imported designs start unsaved.

@@ -35,7 +35,11 @@ Task<void> FileCommands::PickMeshFile() {
         SetStatus(reply->Reason.empty() ? T("files.couldNotRead") : reply->Reason);
         co_return;
     }
-    co_await ProcessPickedMesh(reply->Name.empty() ? std::string("mesh.stl") : reply->Name, std::move(reply->ContentB64), reply->Size);
+    std::string name = reply->Name;
+    if (name.empty()) name = "mesh.stl";
+    std::string content = std::move(reply->ContentB64);
+    const int64_t size = reply->Size;
+    co_await ProcessPickedMesh(std::move(name), std::move(content), size);
 }
 
 Task<void> FileCommands::ProcessPickedMesh(std::string name, std::string contentBase64, int64_t size) {

@@ -1,0 +1,116 @@
+#include "main_window/reference/ReferencePanel.h"
+
+#include "app/LocalizationService.h"
+#include "editors/RangeStepper.h"
+#include "main_window/MainLayout.h"
+#include "main_window/files/FileCommands.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace Kelmora::Components::Layout {
+
+namespace {
+
+std::string Fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+void Button(Platform::RenderTreeBuilder& b, const char* id, const std::string& text, const std::string& title,
+            std::function<Platform::Task<void>()> run) {
+    b.OpenElement("button");
+    b.AddAttribute("type", "button");
+    b.AddAttribute("id", id);
+    b.AddAttribute("class", "ref-button");
+    b.AddAttribute("title", title);
+    b.OnClick([run = std::move(run)]() -> Platform::Task<void> { co_await run(); });
+    b.AddContent(text);
+    b.CloseElement();
+}
+
+void Stepper(Platform::RenderTreeBuilder& b, MainLayout& m, std::string id, const std::string& label, double& field,
+             double min, double max, double step, const std::string& readout) {
+    b.OpenElement("div");
+    b.AddAttribute("class", "ref-row");
+    b.Element("span", [&] {
+        b.AddAttribute("class", "ref-label");
+        b.AddContent(label);
+    });
+    double* target = &field;
+    b.AddComponent<RangeStepper>([&, target, id](RangeStepper& s) {
+        s.Id = id;
+        s.Value = *target;
+        s.Min = min;
+        s.Max = max;
+        s.Step = step;
+        s.Title = label;
+        s.ValueChanged = Platform::EventCallback<double>(&m, [target](double v) { *target = v; });
+        s.OnAfterChange = Platform::EventCallback<>(&m, [&m]() -> Platform::Task<void> { co_await m.Files().PushTemplateState(); });
+    });
+    b.Element("span", [&] {
+        b.AddAttribute("class", "ref-readout");
+        b.AddContent(readout);
+    });
+    b.CloseElement();
+}
+
+}  // namespace
+
+void RenderReferencePanel(Platform::RenderTreeBuilder& b, MainLayout& m) {
+    auto& s = m.State;
+    if (!s.templateLoaded) return;
+    b.OpenElement("section");
+    b.AddAttribute("class", "reference-panel-body");
+    b.AddAttribute("aria-label", m.T("files.refTitle"));
+    b.OpenElement("header");
+    b.AddAttribute("class", "ref-header");
+    b.Element("strong", [&] { b.AddContent(m.T("files.refTitle")); });
+    b.Element("span", [&] {
+        b.AddAttribute("id", ReferenceIds::Name);
+        b.AddAttribute("class", "ref-name");
+        b.AddAttribute("title", s.templateName);
+        b.AddContent(s.templateName);
+    });
+    Button(b, ReferenceIds::Toggle, s.templateVisible ? "✓" : "○", m.T(s.templateVisible ? "files.refHide" : "files.refShow"),
+           [&m]() { return m.Files().ToggleTemplateVisible(); });
+    Button(b, ReferenceIds::Remove, "×", m.T("files.refRemove"), [&m]() { return m.Files().ClearTemplate(); });
+    b.CloseElement();
+    b.Element("div", [&] {
+        b.AddAttribute("id", ReferenceIds::Triangles);
+        b.AddAttribute("class", "ref-info");
+        b.AddContent(m.Loc ? m.Loc->Format("files.refTriangles", {std::to_string(s.templateTriangleCount)})
+                           : std::to_string(s.templateTriangleCount));
+    });
+    Stepper(b, m, ReferenceIds::Opacity, m.T("files.refOpacity"), s.templateOpacity, 0.05, 1, 0.05,
+            std::to_string(int(std::floor(s.templateOpacity * 100 + 1e-9))) + "%");
+    b.Element("div", [&] {
+        b.AddAttribute("class", "ref-caption");
+        b.AddContent(m.T("files.refOffset"));
+    });
+    const char* axes[] = {"x", "y", "z"};
+    double* offsets[] = {&s.templateOffsetX, &s.templateOffsetY, &s.templateOffsetZ};
+    double* rotations[] = {&s.templateRotationX, &s.templateRotationY, &s.templateRotationZ};
+    for (int a = 0; a < 3; ++a)
+        Stepper(b, m, std::string(ReferenceIds::OffsetPrefix) + axes[a], std::string(1, char('X' + a)), *offsets[a], -200, 200, 0.5,
+                Fixed(*offsets[a], 1));
+    b.Element("div", [&] {
+        b.AddAttribute("class", "ref-caption");
+        b.AddContent(m.T("files.refRotation"));
+    });
+    for (int a = 0; a < 3; ++a)
+        Stepper(b, m, std::string(ReferenceIds::RotationPrefix) + axes[a], std::string(1, char('X' + a)), *rotations[a], -180, 180, 1,
+                Fixed(*rotations[a], 0) + "°");
+    Stepper(b, m, ReferenceIds::Scale, m.T("files.refScale"), s.templateScale, 0.1, 5, 0.05, Fixed(s.templateScale, 2) + "×");
+    b.OpenElement("div");
+    b.AddAttribute("class", "ref-actions");
+    Button(b, ReferenceIds::Center, m.T("files.refCenter"), m.T("files.refCenter"), [&m]() { return m.Files().TemplateCenter(); });
+    Button(b, ReferenceIds::Floor, m.T("files.refFloor"), m.T("files.refFloor"), [&m]() { return m.Files().TemplateSnapToFloor(); });
+    Button(b, ReferenceIds::Reset, m.T("files.refReset"), m.T("files.refReset"),
+           [&m]() { return m.Files().ResetTemplateTransformAndPush(); });
+    b.CloseElement();
+    b.CloseElement();
+}
+
+}  // namespace Kelmora::Components::Layout

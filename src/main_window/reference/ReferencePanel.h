@@ -1,0 +1,26 @@
+#pragma once
+// The reference-mesh panel in the viewport area: name and triangle count, visibility, removal,
+// opacity, offset, rotation and scale, centring, floor and reset. Drawn only while a mesh is loaded.
+#include "platform/RenderTreeBuilder.h"
+
+namespace Kelmora::Components::Layout {
+
+class MainLayout;
+
+namespace ReferenceIds {
+inline constexpr const char* Name = "ref-name";
+inline constexpr const char* Triangles = "ref-triangles";
+inline constexpr const char* Toggle = "ref-toggle";
+inline constexpr const char* Remove = "ref-remove";
+inline constexpr const char* Opacity = "ref-opacity";
+inline constexpr const char* Scale = "ref-scale";
+inline constexpr const char* OffsetPrefix = "ref-offset-";      // x, y, z
+inline constexpr const char* RotationPrefix = "ref-rotation-";  // x, y, z
+inline constexpr const char* Center = "ref-center";
+inline constexpr const char* Floor = "ref-floor";
+inline constexpr const char* Reset = "ref-reset";
+}  // namespace ReferenceIds
+
+void RenderReferencePanel(Platform::RenderTreeBuilder& b, MainLayout& main);
+
+}  // namespace Kelmora::Components::Layout

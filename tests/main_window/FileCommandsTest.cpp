@@ -1,0 +1,480 @@
+// The file commands on the headless renderer, in the desktop window (a fake native dialog) and in
+// the browser (the fake page's pickers, save picker and downloads).
+#include "files/FileService.h"
+#include "files/ProjectFile.h"
+#include "files/StlFile.h"
+#include "main_window/PlatformChecks.h"
+#include "main_window/dialogs/DialogIds.h"
+#include "main_window/files/FileCommands.h"
+#include "main_window/reference/ReferencePanel.h"
+#include "main_window/ShellFixture.h"
+#include "model/Base64.h"
+#include "workflow/Document.h"
+
+#include <deque>
+
+namespace Kelmora::Testing {
+namespace {
+
+using Components::Layout::FileCommands;
+using Components::Layout::MainLayout;
+using Components::Layout::NativeDialogs;
+using Components::Layout::PlatformChecks;
+using Platform::FileDialogRequest;
+using Platform::FileDialogResult;
+using Outcome = FileDialogResult::Outcome;
+namespace DialogIds = Components::Layout::DialogIds;
+namespace fs = std::filesystem;
+
+// Answers native dialogs from a queue and records what was asked.
+struct FakeDialogs final : NativeDialogs {
+    std::deque<FileDialogResult> Answers;
+    std::vector<FileDialogRequest> Asked;
+    Platform::Task<FileDialogResult> Show(FileDialogRequest r) override {
+        Asked.push_back(r);
+        if (Answers.empty()) co_return FileDialogResult{Outcome::Cancelled, {}, {}};
+        auto a = Answers.front();
+        Answers.pop_front();
+        co_return a;
+    }
+};
+
+class FileCommandsTest : public ShellTest {
+protected:
+    std::shared_ptr<FakeDialogs> dialogs = std::make_shared<FakeDialogs>();
+    fs::path out;
+
+    MainLayout& StartAs(bool desktop) {
+        Register();
+        ui->Services().Add(std::make_shared<PlatformChecks>([desktop] {
+            return desktop ? Platform::DevicePlatform::Gtk : Platform::DevicePlatform::Browser;
+        }));
+        ui->Services().Add<NativeDialogs>(dialogs);
+        auto& m = Start();
+        m.AcceptEula();
+        out = home / "out";
+        fs::create_directories(out);
+        return m;
+    }
+    FileCommands& Files() { return main->Files(); }
+    void Choose(const fs::path& p) { dialogs->Answers.push_back({Outcome::Chosen, p.string(), {}}); }
+    void Cancel() { dialogs->Answers.push_back({Outcome::Cancelled, {}, {}}); }
+    // Runs a command to its end.
+    void Run(Platform::Task<void> t) {
+        bool done = false;
+        ui->GetDispatcher().Launch([&done, t = std::move(t)]() mutable -> Platform::Task<void> {
+            co_await std::move(t);
+            done = true;
+        });
+        ASSERT_TRUE(ui->SettleUntil([&] { return done; }, std::chrono::milliseconds(20000))) << main->State.statusText;
+    }
+    // Starts a command that stops at a dialog.
+    bool* Begin(Platform::Task<void> t) {
+        auto done = std::make_shared<bool>(false);
+        held_.push_back(done);
+        ui->GetDispatcher().Launch([done, t = std::move(t)]() mutable -> Platform::Task<void> {
+            co_await std::move(t);
+            *done = true;
+        });
+        ui->Settle();
+        return done.get();
+    }
+    void Dirty() {
+        main->Doc().StartDirtyTracking();
+        main->Doc().MarkDirty();
+        ASSERT_TRUE(main->Doc().IsDirty());
+    }
+    std::vector<std::shared_ptr<bool>> held_;
+};
+
+// ---- saving -----------------------------------------------------------------------------------
+
+TEST_F(FileCommandsTest, DesktopSaveAsWritesTheChosenFileAndTakesItsStem) {
+    auto& m = StartAs(true);
+    m.State.model.Name = "Vase";
+    Dirty();
+    Choose(out / "Tall jug.kel");
+    Run(Files().SaveProjectAs());
+    ASSERT_EQ(dialogs->Asked.size(), 1u);
+    EXPECT_TRUE(dialogs->Asked[0].Save);
+    EXPECT_EQ(dialogs->Asked[0].SuggestedName, "Vase.kel");
+    const std::string text = Read(out / "Tall jug.kel");
+    auto parsed = Services::ProjectFile::Parse(text);
+    ASSERT_TRUE(parsed) << parsed.Message();
+    EXPECT_EQ(m.State.model.Name, "Tall jug");
+    EXPECT_EQ(m.State.lastSavedStem, "Tall jug");
+    EXPECT_FALSE(m.Doc().IsDirty());
+    EXPECT_NE(m.State.statusText.find((out / "Tall jug.kel").string()), std::string::npos) << m.State.statusText;
+    // Nothing but the file itself is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileCommandsTest, DesktopSaveCancelledOrFailedLeavesTheOldFileAndTheDirtyFlag) {
+    auto& m = StartAs(true);
+    const fs::path target = out / "Keep.kel";
+    Write(target, "old content");
+    Dirty();
+    Cancel();
+    Run(Files().SaveProject());
+    EXPECT_EQ(m.State.statusText, "Save cancelled.");
+    EXPECT_TRUE(m.Doc().IsDirty());
+    // A folder that does not exist: the write fails, the old file elsewhere is untouched.
+    Choose(out / "missing" / "Keep.kel");
+    Run(Files().SaveProject());
+    EXPECT_NE(m.State.statusText.find("Could not save"), std::string::npos) << m.State.statusText;
+    EXPECT_TRUE(m.Doc().IsDirty());
+    EXPECT_EQ(Read(target), "old content");
+    EXPECT_FALSE(fs::exists(out / "missing"));
+}
+
+TEST_F(FileCommandsTest, BrowserSaveUsesThePickerAndFallsBackToADownload) {
+    auto& m = StartAs(false);
+    m.State.model.Name = "Bowl";
+    Dirty();
+    ui->Page().On("page.saveFileAs").Returns("Picked bowl.kel");
+    Run(Files().SaveProject());
+    auto* call = ui->Page().LastCall("page.saveFileAs");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->Args[0], "Bowl.kel");
+    EXPECT_EQ(call->Args[2], false);
+    EXPECT_EQ(m.State.lastSavedStem, "Picked bowl");
+    EXPECT_EQ(m.State.model.Name, "Picked bowl");
+    EXPECT_FALSE(m.Doc().IsDirty());
+
+    // Cancelled: nothing adopted.
+    Dirty();
+    ui->Page().On("page.saveFileAs").Returns("");
+    Run(Files().SaveProject());
+    EXPECT_EQ(m.State.statusText, "Save cancelled.");
+    EXPECT_TRUE(m.Doc().IsDirty());
+
+    // No save picker: a download, which says so and leaves the design unsaved.
+    ui->Page().On("page.saveFileAs").Fails("this browser has no save picker", "Error");
+    ui->Page().On("page.downloadText").Returns(nullptr);
+    Run(Files().SaveProject());
+    ASSERT_TRUE(ui->Page().LastCall("page.downloadText"));
+    EXPECT_EQ(ui->Page().LastCall("page.downloadText")->Args[0], "Picked bowl.kel");
+    EXPECT_NE(m.State.statusText.find("downloaded"), std::string::npos) << m.State.statusText;
+    EXPECT_TRUE(m.Doc().IsDirty());
+    EXPECT_EQ(m.State.lastSavedStem, "Picked bowl");
+
+    ui->Page().On("page.downloadText").Fails("blocked", "Error");
+    Run(Files().SaveProject());
+    EXPECT_NE(m.State.statusText.find("download failed"), std::string::npos) << m.State.statusText;
+}
+
+TEST_F(FileCommandsTest, DesktopWithoutANativeDialogUsesThePageWay) {
+    auto& m = StartAs(true);
+    dialogs->Answers.push_back({Outcome::Unavailable, {}, "no window"});
+    ui->Page().On("page.saveFileAs").Returns("Vessel.kel");
+    Run(Files().SaveProject());
+    EXPECT_EQ(ui->Page().CallCount("page.saveFileAs"), 1u);
+    EXPECT_EQ(m.State.lastSavedStem, "Vessel");
+}
+
+TEST_F(FileCommandsTest, InitialSaveDirectoryByExtension) {
+    StartAs(true);
+    Services::FileService files;
+    struct Case {
+        const char* name;
+        Services::FolderResult folder;
+    } cases[] = {{"a.kel", files.GetProjectDirectory()}, {"a.KEL", files.GetProjectDirectory()},
+                 {"a.json", files.GetProjectDirectory()}, {"a.stl", files.GetExportDirectory()},
+                 {"a.gcode", files.GetExportDirectory()}, {"a.png", files.GetUserDirectory()},
+                 {"noextension", files.GetUserDirectory()}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.folder);
+        EXPECT_EQ(Components::Layout::InitialSaveDirectory(c.name), c.folder->string()) << c.name;
+    }
+}
+
+// ---- opening ----------------------------------------------------------------------------------
+
+TEST_F(FileCommandsTest, DesktopOpenReadsTheChosenFileAndAsksFirstWhenDirty) {
+    auto& m = StartAs(true);
+    Services::ProjectFile::WriteOutcome text = [] {
+        Models::CeramicModel saved;
+        saved.Name = "From disk";
+        saved.Height = 123;
+        return Services::ProjectFile::Serialize(saved);
+    }();
+    ASSERT_TRUE(text);
+    Write(out / "From disk.kel", *text);
+
+    Dirty();
+    Choose(out / "From disk.kel");
+    bool* done = Begin(Files().OpenProject());
+    // Save / Discard / Cancel: Cancel keeps everything.
+    ASSERT_TRUE(ui->SettleUntil([&] { return ui->FindById(std::string(DialogIds::TriCancel)).has_value(); }));
+    ui->ById(std::string(DialogIds::TriCancel)).Click();
+    ASSERT_TRUE(ui->SettleUntil([&] { return *done; }));
+    EXPECT_TRUE(dialogs->Asked.empty());
+    EXPECT_NE(m.State.model.Name, "From disk");
+
+    done = Begin(Files().OpenProject());
+    ASSERT_TRUE(ui->SettleUntil([&] { return ui->FindById(std::string(DialogIds::TriSecond)).has_value(); }));
+    ui->ById(std::string(DialogIds::TriSecond)).Click();  // discard
+    ASSERT_TRUE(ui->SettleUntil([&] { return *done; }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(m.State.model.Name, "From disk");
+    EXPECT_EQ(m.State.model.Height, 123);
+    EXPECT_EQ(m.State.lastSavedStem, "From disk");
+    EXPECT_FALSE(m.Doc().IsDirty());
+}
+
+TEST_F(FileCommandsTest, BrowserOpenFromThePagePickerAndItsRefusals) {
+    auto& m = StartAs(false);
+    const std::string before = m.State.model.Name;
+    struct Case {
+        Platform::Json reply;
+        std::string status;
+    } cases[] = {
+        {{{"ok", false}, {"cancelled", true}}, "No file chosen."},
+        {{{"ok", false}, {"reason", "Too big."}}, "Too big."},
+        {{{"ok", true}, {"content", ""}}, "The file could not be read."},
+        {{{"ok", true}, {"name", "x.kel"}, {"content", "{ not json"}}, ""},
+    };
+    for (const auto& c : cases) {
+        ui->Page().On("page.pickTextFile").Returns(c.reply);
+        Run(Files().OpenProject());
+        if (!c.status.empty()) EXPECT_EQ(m.State.statusText, c.status);
+        EXPECT_EQ(m.State.model.Name, before);
+    }
+    Models::CeramicModel saved;
+    saved.Name = "Picked";
+    ui->Page().On("page.pickTextFile").Returns({{"ok", true}, {"name", "Picked.kel"}, {"content", *Services::ProjectFile::Serialize(saved)}});
+    Run(Files().OpenProject());
+    EXPECT_EQ(m.State.model.Name, "Picked");
+    EXPECT_EQ(m.State.lastSavedStem, "Picked");
+}
+
+// ---- export -----------------------------------------------------------------------------------
+
+TEST_F(FileCommandsTest, DesktopStlExportWritesTheMeshNamedAfterTheStem) {
+    auto& m = StartAs(true);
+    m.State.model.Name = "Cup";
+    m.State.exportQuality = Models::MeshQuality::Low;
+    Choose(out / "Other name.stl");
+    Run(Files().ExportStl());
+    const std::string bytes = Read(out / "Other name.stl");
+    ASSERT_GT(bytes.size(), 84u) << m.State.statusText;
+    auto mesh = Services::StlFile::ParseStl(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(mesh);
+    EXPECT_GT(mesh->Indices.size(), 0u);
+    EXPECT_NE(bytes.substr(0, 80).find("Cup"), std::string::npos);
+    EXPECT_EQ(m.State.lastSavedStem, "Other name");
+    EXPECT_FALSE(m.State.overlays.exportBusy);
+    EXPECT_NE(m.State.statusText.find("triangles"), std::string::npos) << m.State.statusText;
+}
+
+TEST_F(FileCommandsTest, ExportCancelFailureAndASecondExportWhileOneRuns) {
+    auto& m = StartAs(true);
+    m.State.exportQuality = Models::MeshQuality::Low;
+    Cancel();
+    Run(Files().ExportObj());
+    EXPECT_EQ(m.State.statusText, "Save cancelled.");
+    // A target whose folder is missing: the export fails, nothing is left.
+    Choose(out / "gone" / "x.obj");
+    Run(Files().ExportObj());
+    EXPECT_NE(m.State.statusText.find("export failed"), std::string::npos) << m.State.statusText;
+    EXPECT_FALSE(m.State.overlays.exportBusy);
+    EXPECT_FALSE(fs::exists(out / "gone"));
+
+    // The first export waits at its dialog: a second one is refused.
+    struct Held final : NativeDialogs {
+        Platform::CompletionSource<FileDialogResult>* Pending = nullptr;
+        Platform::Task<FileDialogResult> Show(FileDialogRequest) override { co_return co_await Pending->Wait(); }
+    };
+    auto held = std::make_shared<Held>();
+    Platform::CompletionSource<FileDialogResult> gate(ui->GetDispatcher());
+    held->Pending = &gate;
+    ui->Services().Add<NativeDialogs>(held);
+    bool* first = Begin(Files().ExportObj());
+    EXPECT_TRUE(Files().ExportRunning());
+    Run(Files().ExportStl());
+    EXPECT_EQ(m.State.statusText, "An export is already running; wait until it has finished.");
+    gate.TrySetResult(FileDialogResult{Outcome::Chosen, (out / "first.obj").string(), {}});
+    ASSERT_TRUE(ui->SettleUntil([&] { return *first; }, std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(fs::exists(out / "first.obj"));
+    EXPECT_FALSE(Files().ExportRunning());
+}
+
+TEST_F(FileCommandsTest, BrowserStlExportHandsBase64ToThePickerAndBytesToTheDownload) {
+    auto& m = StartAs(false);
+    m.State.exportQuality = Models::MeshQuality::Low;
+    ui->Page().On("page.saveFileAs").Returns("Vessel.stl");
+    Run(Files().ExportStl());
+    auto* call = ui->Page().LastCall("page.saveFileAs");
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->Args[2], true);
+    auto bytes = DecodeBase64(call->Args[1].get<std::string>());
+    ASSERT_TRUE(bytes);
+    EXPECT_TRUE(Services::StlFile::ParseStl(*bytes));
+    EXPECT_NE(m.State.statusText.find("triangles"), std::string::npos) << m.State.statusText;
+
+    ui->Page().On("page.saveFileAs").Fails("no picker", "Error");
+    ui->Page().On("page.downloadBytes").Returns(nullptr);
+    Run(Files().ExportStl());
+    EXPECT_EQ(ui->Page().CallCount("page.downloadBytes"), 1u);
+    EXPECT_NE(m.State.statusText.find("downloaded"), std::string::npos) << m.State.statusText;
+}
+
+TEST_F(FileCommandsTest, GCodeExportOnBothPlatforms) {
+    auto& m = StartAs(true);
+    Choose(out / "print.gcode");
+    Run(Files().ExportGCode());
+    EXPECT_NE(Read(out / "print.gcode").find("G1"), std::string::npos) << m.State.statusText;
+    EXPECT_EQ(m.State.lastSavedStem, "print");
+}
+
+// ---- reference mesh -----------------------------------------------------------------------------
+
+std::string TetraStl() {
+    std::vector<double> p = {0, 0, 0, 10, 0, 0, 0, 10, 0, 0, 0, 10};
+    std::vector<uint32_t> i = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+    return EncodeBase64(*Services::StlFile::BuildStlBinary(p, i, "t"));
+}
+
+TEST_F(FileCommandsTest, ReferenceMeshChecksAndLoads) {
+    auto& m = StartAs(false);
+    struct Case {
+        std::string name, content;
+        int64_t size;
+        std::string statusPart;
+    } refused[] = {
+        {"  ", TetraStl(), 10, "No file was given"},
+        {"model.ply", TetraStl(), 10, "only STL and OBJ"},
+        {"big.stl", TetraStl(), 83886081, "80 MiB"},
+        {"short.stl", EncodeBase64(std::vector<uint8_t>(60, 'a')), 60, "too few"},
+        {"damaged.stl", "@@@@", 4, "damaged"},
+        {"flat.obj", EncodeBase64(std::vector<uint8_t>{'v', ' ', '1', ' ', '2', ' ', '3', '\n'}), 8, "no usable triangles"},
+    };
+    for (const auto& c : refused) {
+        Run(Files().ProcessPickedMesh(c.name, c.content, c.size));
+        EXPECT_NE(m.State.statusText.find(c.statusPart), std::string::npos) << c.name << ": " << m.State.statusText;
+        EXPECT_FALSE(m.State.templateLoaded) << c.name;
+    }
+    m.State.templateOpacity = 0.6;
+    m.State.templateVisible = false;
+    m.State.templateOffsetX = 5;
+    Run(Files().ProcessPickedMesh("MODEL.STL", TetraStl(), 284));
+    EXPECT_TRUE(m.State.templateLoaded) << m.State.statusText;
+    EXPECT_EQ(m.State.templateTriangleCount, 4);
+    EXPECT_EQ(m.State.templateOffsetX, 0);
+    EXPECT_EQ(ui->Page().LastCall("viewer.setReferenceVisible")->Args[0], false);
+    EXPECT_EQ(ui->Page().LastCall("viewer.setReferenceOpacity")->Args[0], 0.6);
+    EXPECT_EQ(ui->ById(Components::Layout::ReferenceIds::Name).Text(), "MODEL.STL");
+
+    // Centre and floor (the writer turned the axes, so the box is read back from the state).
+    m.State.templateScale = 2;
+    Run(Files().TemplateCenter());
+    EXPECT_EQ(m.State.templateOffsetX, -(m.State.templateMinX + m.State.templateMaxX) / 2);
+    EXPECT_EQ(m.State.templateOffsetZ, -(m.State.templateMinZ + m.State.templateMaxZ) / 2);
+    Run(Files().TemplateSnapToFloor());
+    EXPECT_EQ(m.State.templateOffsetY, -m.State.templateMinY * 2);
+    Run(Files().ClearTemplate());
+    EXPECT_FALSE(m.State.templateLoaded);
+    EXPECT_EQ(m.State.templateScale, 2);  // the transform is kept
+    ui->Page().ClearCalls();
+    Run(Files().TemplateCenter());
+    EXPECT_EQ(ui->Page().CallCount("viewer.setReferenceTransform"), 0u);
+}
+
+// ---- library ----------------------------------------------------------------------------------
+
+TEST_F(FileCommandsTest, LibrarySaveWithANameCollisionAsksAndOverwritesOrRenames) {
+    auto& m = StartAs(false);
+    m.State.model.Name = "Jar";
+    Run(Files().SaveToLibrary());
+    ASSERT_TRUE(m.State.activeLibraryEntry) << m.State.statusText;
+    ASSERT_EQ(m.State.libraryEntries.size(), 1u);
+    EXPECT_TRUE(Files().LibraryEntryExists("JAR"));
+    EXPECT_EQ(Files().SuggestUniqueLibraryName("Jar"), "Jar (2)");
+
+    // Not from the library any more, same name: the name-exists question; another name.
+    m.State.activeLibraryEntry.reset();
+    bool* done = Begin(Files().SaveToLibrary());
+    ASSERT_TRUE(ui->SettleUntil([&] { return ui->FindById(std::string(DialogIds::TriSecond)).has_value(); }));
+    ui->ById(std::string(DialogIds::TriSecond)).Click();
+    ASSERT_TRUE(ui->SettleUntil([&] { return ui->FindById(std::string(DialogIds::PromptOk)).has_value(); }));
+    ui->ById(std::string(DialogIds::PromptOk)).Click();  // the proposed "Jar (2)"
+    ASSERT_TRUE(ui->SettleUntil([&] { return *done; }, std::chrono::milliseconds(20000)));
+    EXPECT_EQ(m.State.model.Name, "Jar (2)");
+    EXPECT_EQ(m.State.libraryEntries.size(), 2u);
+
+    // Removing asks first; cancel keeps the entry.
+    auto entry = m.State.libraryEntries.front();
+    done = Begin(Files().RemoveFromLibrary(entry));
+    ASSERT_TRUE(ui->SettleUntil([&] { return ui->FindById(std::string(DialogIds::ConfirmCancel)).has_value(); }));
+    ui->ById(std::string(DialogIds::ConfirmCancel)).Click();
+    ASSERT_TRUE(ui->SettleUntil([&] { return *done; }));
+    EXPECT_EQ(m.State.libraryEntries.size(), 2u);
+    done = Begin(Files().RemoveFromLibrary(entry));
+    ASSERT_TRUE(ui->SettleUntil([&] { return ui->FindById(std::string(DialogIds::ConfirmOk)).has_value(); }));
+    ui->ById(std::string(DialogIds::ConfirmOk)).Click();
+    ASSERT_TRUE(ui->SettleUntil([&] { return *done; }));
+    EXPECT_EQ(m.State.libraryEntries.size(), 1u);
+}
+
+// ---- foreign import ---------------------------------------------------------------------------
+
+TEST_F(FileCommandsTest, ForeignImportKeepsPrintSettingsReportsWarningsAndRefusesArrays) {
+    auto& m = StartAs(false);
+    m.State.model.PrintSimulation.LayerHeight = 2.5;
+    const double sim = 2.5;
+    EXPECT_FALSE(Files().ApplyVantrelText("list.vantrel", "[1, 2]"));
+    EXPECT_NE(m.State.model.Name, "list");
+    EXPECT_TRUE(Files().ApplyVantrelText("Old pot.vantrel", "{}"));
+    EXPECT_EQ(m.State.lastSavedStem, "Old pot");
+    EXPECT_EQ(m.State.model.PrintSimulation.LayerHeight, sim);
+    EXPECT_GE(m.State.model.RevolutionProfile.size(), 2u);
+    EXPECT_TRUE(m.State.model.Texture.has_value());
+    EXPECT_NE(m.State.statusText.find("Old pot.vantrel"), std::string::npos) << m.State.statusText;
+}
+
+// ---- profile from an image -----------------------------------------------------------------------
+
+TEST_F(FileCommandsTest, ImageProfileClampsBoundsAndUndoes) {
+    auto& m = StartAs(false);
+    m.State.model.Height = 120;
+    const auto before = m.State.model.RevolutionProfile.size();
+    const double diameter = m.State.model.Diameter;
+    ui->Page().On("page.extractContour").Returns({{"ok", true}, {"aspect", 0.05},
+        {"points", {{{"x", 1.2}, {"y", -0.1}}, {{"x", 0.5}, {"y", 0.5}}, {{"x", 0.4}, {"y", 1}}}}});
+    Run(Files().ProcessIntelligentImageDataUrl("data:image/png;base64,AAAA", "pot.png"));
+    ASSERT_EQ(m.State.model.RevolutionProfile.size(), 3u) << m.State.imageStatus.value_or("");
+    EXPECT_EQ(m.State.model.RevolutionProfile[0].X, 1);
+    EXPECT_EQ(m.State.model.RevolutionProfile[0].Y, 0);
+    EXPECT_EQ(m.State.model.Diameter, 10);
+    EXPECT_FALSE(m.State.imageStatusIsError);
+    Run([&]() -> Platform::Task<void> { co_await Files().UndoImageProfile(); }());
+    EXPECT_EQ(m.State.model.RevolutionProfile.size(), before);
+    EXPECT_EQ(m.State.model.Diameter, diameter);
+
+    // Two points, or too many, or an absurd aspect: refused, the model stays.
+    ui->Page().On("page.extractContour").Returns({{"ok", true}, {"aspect", 1}, {"points", {{{"x", 1}, {"y", 0}}, {{"x", 1}, {"y", 1}}}}, {"reason", "Too few."}});
+    Run(Files().ProcessIntelligentImageDataUrl("data:image/png;base64,AAAA", "pot.png"));
+    EXPECT_TRUE(m.State.imageStatusIsError);
+    EXPECT_EQ(m.State.imageStatus, "Too few.");
+    Platform::Json many = Platform::Json::array();
+    for (int i = 0; i < 600; ++i) many.push_back({{"x", 0.5}, {"y", i / 600.0}});
+    ui->Page().On("page.extractContour").Returns({{"ok", true}, {"aspect", 1}, {"points", many}});
+    Run(Files().ProcessIntelligentImageDataUrl("data:image/png;base64,AAAA", "pot.png"));
+    EXPECT_TRUE(m.State.imageStatusIsError);
+    EXPECT_EQ(m.State.model.RevolutionProfile.size(), before);
+}
+
+TEST(ImageDataUrl, IsRebuiltFromTheDecodedBytesWithTheTypeOfTheExtension) {
+    using Components::Layout::RebuildImageDataUrl;
+    const std::string png = EncodeBase64(std::vector<uint8_t>{1, 2, 3});
+    auto r = RebuildImageDataUrl("data:text/html;base64," + png, "a.PNG");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, "data:image/png;base64," + png);
+    EXPECT_FALSE(RebuildImageDataUrl("data:image/png;base64,@@", "a.png"));
+    EXPECT_FALSE(RebuildImageDataUrl("data:image/png," + png, "a.png"));
+    EXPECT_FALSE(RebuildImageDataUrl("data:image/png;base64," + png, "a.gif"));
+    EXPECT_TRUE(RebuildImageDataUrl("data:image/png;base64," + EncodeBase64(std::vector<uint8_t>(8, 0)), "a.png", 8));
+    EXPECT_TRUE(RebuildImageDataUrl("data:image/png;base64," + EncodeBase64(std::vector<uint8_t>(9, 0)), "a.png", 8).Is(ErrorKind::TooLarge));
+}
+
+}  // namespace
+}  // namespace Kelmora::Testing
