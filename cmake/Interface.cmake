@@ -93,3 +93,11 @@ function(kelmora_link_platform_bench)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kelmora_link_platform_bench)
+
+# The refresh benchmark builds meshes as the viewport does and encodes them as the bridge does.
+function(kelmora_link_workflow_bench)
+  if(TARGET bench_workflow_refresh_bench)
+    target_link_libraries(bench_workflow_refresh_bench PRIVATE kelmora_workflow)
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kelmora_link_workflow_bench)
