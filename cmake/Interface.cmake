@@ -32,6 +32,7 @@ include(cmake/TestSupport.cmake)
 include(cmake/WidgetHost.cmake)
 include(cmake/EditorHost.cmake)
 include(cmake/ViewerHost.cmake)
+include(cmake/RefreshHost.cmake)
 
 # The window host: the browser host always, the GTK window where WebKitGTK is installed
 # (scripts/packages.extra installs it); without a display the program falls back to the browser.

@@ -44,6 +44,13 @@ export function viewerHostBin() {
   return bin;
 }
 
+/** The refresh host beside kelmora (or KELMORA_REFRESHHOST_BIN): a viewport and a height field refreshed through the document, never shipped. */
+export function refreshHostBin() {
+  const bin = process.env.KELMORA_REFRESHHOST_BIN || join(dirname(kelmoraBin()), 'kelmora_refreshhost');
+  if (!existsSync(bin)) throw new Error(`kelmora_refreshhost is not built: ${bin} (set KELMORA_REFRESHHOST_BIN)`);
+  return bin;
+}
+
 function chromiumPath() {
   for (const name of ['chromium', 'chromium-browser']) {
     try {
@@ -77,6 +84,11 @@ export function startEditorHost(extraEnv = {}) {
 /** Starts the viewer's host, like startKelmora. */
 export function startViewerHost(extraEnv = {}) {
   return startServer(viewerHostBin(), extraEnv);
+}
+
+/** Starts the refresh host, like startKelmora. */
+export function startRefreshHost(extraEnv = {}) {
+  return startServer(refreshHostBin(), extraEnv);
 }
 
 function startServer(bin, extraEnv) {
