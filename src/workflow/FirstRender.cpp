@@ -49,6 +49,9 @@ Task<void> RunFirstRender(Platform::Dispatcher& dispatcher, FirstRenderSteps ste
     report("agreement", co_await Run(steps.CheckAgreement));
     if (alive.expired()) co_return;
     if (steps.StartSplash) steps.StartSplash();
+    // The render that shows the agreement goes to the page before the viewer's set-up, which
+    // keeps the page busy for a while.
+    co_await Platform::Dispatcher::YieldOnce();
     report("viewer", co_await Run(steps.InitViewer));
     if (alive.expired()) co_return;
     co_await Run(steps.SendSurfaceColor);
