@@ -59,6 +59,9 @@ Task<bool> ViewerCalls::SetMesh(std::span<const double> positions, std::span<con
                                 std::span<const double> normals) {
     auto count = static_cast<int64_t>(indices.size());
     bool sendIndices = count != heldIndexCount_;
+    // Base64 of 4-byte values: 16 characters per 3 values, plus the message around them.
+    uint64_t values = uint64_t(positions.size()) + normals.size() + (sendIndices ? indices.size() : 0);
+    if (values / 3 * 16 + 1024 > maxMessageBytes_) co_return false;
     // Until the page confirms, what it holds is unknown.
     heldIndexCount_ = -1;
     bool ok = co_await Ignoring(SendMesh(positions, indices, normals, sendIndices));

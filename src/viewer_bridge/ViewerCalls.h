@@ -37,7 +37,9 @@ public:
     // Edge of the library thumbnail in pixels.
     static constexpr int32_t ThumbnailSize = 256;
 
-    explicit ViewerCalls(Platform::ScriptBridge& js) : js_(js) {}
+    // A mesh whose call message would be larger than maxMessageBytes is not sent (the page keeps its mesh).
+    explicit ViewerCalls(Platform::ScriptBridge& js, std::size_t maxMessageBytes = Platform::ScriptBridge::MaxMessageBytes)
+        : js_(js), maxMessageBytes_(maxMessageBytes) {}
 
     // Scene and camera.
     Task<bool> Init(std::string viewportElementId = std::string(ViewportElementId));
@@ -45,6 +47,7 @@ public:
     Task<bool> SetSurfaceColor(std::string hex);
     // Sends null indices when the page already holds as many indices (what it holds, not what was
     // last sent: a failed upload makes the next one send its indices again). Empty normals send null.
+    // False without a call when the message would be over the size limit.
     Task<bool> SetMesh(std::span<const double> positions, std::span<const uint32_t> indices,
                        std::span<const double> normals);
     // Index count of the mesh the page holds; -1 when unknown or none.
@@ -105,6 +108,7 @@ private:
                         std::span<const double> normals, bool sendIndices);
 
     Platform::ScriptBridge& js_;
+    std::size_t maxMessageBytes_;
     int64_t heldIndexCount_ = -1;
 };
 

@@ -224,6 +224,17 @@ TEST_F(MeshUploadTest, AFailedUploadMakesTheNextOneSendItsIndices) {
     EXPECT_TRUE(page.Calls.back().Args[1].is_string());
 }
 
+TEST_F(MeshUploadTest, AMeshOverTheMessageLimitIsNotSentAndThePageKeepsItsMesh) {
+    ViewerCalls small(bridge, 1200);
+    EXPECT_TRUE(Run(small.SetMesh(pos, idx, nrm)));
+    std::vector<double> big(3 * 100, 1.0);
+    std::vector<uint32_t> bigIdx(3 * 50, 0);
+    page.Calls.clear();
+    EXPECT_FALSE(Run(small.SetMesh(big, bigIdx, big)));
+    EXPECT_TRUE(page.Calls.empty());
+    EXPECT_EQ(small.HeldIndexCount(), 6) << "the page still holds the mesh before";
+}
+
 TEST_F(MeshUploadTest, LargeBuffersEncodeAcrossChunks) {
     std::vector<double> big(3 * 5000);
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = double(i) * 0.5;
