@@ -15,6 +15,10 @@ try {
       // A different mesh first, so that every upload sends its indices.
       await command(page, quality === 2 ? 'mesh 1' : 'mesh 2');
       const out = await command(page, `mesh ${quality}`);
+      if (/^mesh failed/.test(out)) {
+        console.log(`quality ${quality}: not sent (${out}): the Base64 message would be over the bridge's limit`);
+        break;
+      }
       const r = await page.evaluate(() => {
         const v = window.kelmoraViewer;
         const gl = v.renderer.getContext();
@@ -38,6 +42,7 @@ try {
       });
       rows.push({ ...r, out });
     }
+    if (!rows.length) continue;
     const min = (k) => Math.min(...rows.map((r) => r[k]));
     const med = (k) => rows.map((r) => r[k]).sort((a, b) => a - b)[Math.floor(rows.length / 2)];
     const f = (k) => `${min(k).toFixed(1)} / ${med(k).toFixed(1)} ms`;
