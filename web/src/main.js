@@ -3,6 +3,7 @@ import { register, registerAll, start } from './bootstrap.js';
 import { clipboardFunctions } from './page/clipboard.js';
 import { editorFunctions, installEditorKeys } from './page/editors.js';
 import { fileFunctions } from './page/files.js';
+import { previewFunctions } from './page/previews.js';
 import { shellFunctions } from './page/shell.js';
 import { registerViewer } from './viewer/index.js';
 
@@ -10,6 +11,7 @@ registerAll(editorFunctions);
 registerAll(shellFunctions);
 registerAll(fileFunctions);
 registerAll(clipboardFunctions);
+registerAll(previewFunctions);
 installEditorKeys();
 registerViewer(register);
 start();

@@ -1,0 +1,74 @@
+#pragma once
+// The texture tab's commands: dimension switch, type choice with the type's defaults, restoring
+// them, and the extra bands. They edit the current design's texture record and ask the window
+// for a refresh through the three links below; they compute no geometry.
+//
+// Bands are found by their run-time id (TextureBand::Id) at the time of the event, so a stale
+// event after a removal never lands on the band that moved into the old place.
+#include "model/CeramicModel.h"
+#include "model/Result.h"
+#include "platform/Dispatcher.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+namespace Kelmora::Services {
+
+// The two values of the texture tab's dimension drop-down.
+inline constexpr std::string_view TextureChoice1D = "1d";
+inline constexpr std::string_view TextureChoice2D = "2d";
+
+// How a command asks for a mesh refresh: awaited, started without waiting, or debounced.
+struct RefreshLinks {
+    std::function<Platform::Task<Status>()> Refresh;
+    std::function<void()> Start;
+    std::function<void()> Debounced;
+};
+
+// The default sets of the texture types; one table holds which type uses which set.
+enum class DefaultSet1D { None, Set1, Set2 };
+enum class DefaultSet2D { None, Set1, Set2, Set3, Set4, Set5, Set6, Set7, Set8, Set9, Set10, Set11, Set12, Set13, Set14 };
+DefaultSet1D DefaultSetFor(Models::Texture1DType type);
+DefaultSet2D DefaultSetFor(Models::Texture2DType type);
+void ApplyDefaultSet(Models::TextureSettings& t, DefaultSet1D set);
+void ApplyDefaultSet(Models::TextureSettings& t, DefaultSet2D set);
+
+// A band text: invariant and finite ("0,5" and "1e999" are refused), clamped to 0..1.
+std::optional<double> ParseBandValue(std::string_view text);
+
+// Gives every band of the list without an id (a band read from a file) one; returns the band
+// at index i's id. Ids are unique for the run.
+uint32_t EnsureBandId(Models::TextureBand& band);
+
+class TextureCommands {
+public:
+    TextureCommands(Models::CeramicModel& model, RefreshLinks links) : model_(&model), links_(std::move(links)) {}
+
+    // The record, created with its defaults when the design has none.
+    Models::TextureSettings& EnsureTexture();
+
+    void OnTextureDimensionChanged(std::string_view choice);
+    Platform::Task<Status> Set1DTexture(Models::Texture1DType type);
+    Platform::Task<Status> Set2DTexture(Models::Texture2DType type);
+    Platform::Task<Status> RestoreDefault1D();
+    Platform::Task<Status> RestoreDefault2D();
+    void ApplyTextureDefaults(Models::Texture1DType type);
+    void ApplyTextureDefaults(Models::Texture2DType type);
+
+    // The band's id when added, or 0 when the design has no texture record.
+    uint32_t AddExtraBand();
+    bool RemoveBand(uint32_t bandId);
+    bool SetBand(uint32_t bandId, bool isStart, std::string_view text);
+    // The band with that id, or null.
+    Models::TextureBand* FindBand(uint32_t bandId);
+
+private:
+    Models::CeramicModel* model_;
+    RefreshLinks links_;
+    void Start() { if (links_.Start) links_.Start(); }
+    Platform::Task<Status> Refresh();
+};
+
+}  // namespace Kelmora::Services
