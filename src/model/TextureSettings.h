@@ -18,9 +18,6 @@ struct TextureBand {
     bool FadeStart = false;
     bool FadeEnd = false;
     double FadeMm = 0;
-    // Given by the texture panel for the run so that its handlers find the band after the list
-    // changed; never written to a file (0: none yet).
-    uint32_t Id = 0;
 };
 
 // A grey-scale mask, row 0 at the top of the vessel, Width bytes per row.

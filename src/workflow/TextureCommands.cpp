@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <utility>
 
 namespace Kelmora::Services {
@@ -52,8 +51,6 @@ constexpr std::array<SetRow<Texture2DType, DefaultSet2D>, 16> Sets2D{{
     {Texture2DType::WaveFlutes, DefaultSet2D::Set8},
     {Texture2DType::UserGraph, DefaultSet2D::Set14},
 }};
-
-std::atomic<uint32_t> nextBandId{1};
 
 }  // namespace
 
@@ -147,11 +144,6 @@ std::optional<double> ParseBandValue(std::string_view text) {
     return std::clamp(v, 0.0, 1.0);
 }
 
-uint32_t EnsureBandId(Models::TextureBand& band) {
-    if (band.Id == 0) band.Id = nextBandId.fetch_add(1, std::memory_order_relaxed);
-    return band.Id;
-}
-
 TextureSettings& TextureCommands::EnsureTexture() {
     if (!model_->Texture) model_->Texture.emplace();
     return *model_->Texture;
@@ -222,28 +214,54 @@ void TextureCommands::ApplyTextureDefaults(Texture2DType type) {
     if (model_->Texture) ApplyDefaultSet(*model_->Texture, DefaultSetFor(type));
 }
 
+void TextureCommands::SyncBandIds() {
+    const auto* list = model_->Texture ? &model_->Texture->ExtraBands : nullptr;
+    if (list && list == idsFor_ && idsModel_ == model_->Id && bandIds_.size() == list->size()) return;
+    bandIds_.clear();
+    idsFor_ = list;
+    idsModel_ = model_->Id;
+    if (list)
+        for (size_t i = 0; i < list->size(); ++i) bandIds_.push_back(nextBandId_++);
+}
+
+uint32_t TextureCommands::BandId(size_t index) {
+    SyncBandIds();
+    return index < bandIds_.size() ? bandIds_[index] : 0;
+}
+
+std::optional<size_t> TextureCommands::IndexOf(uint32_t bandId) {
+    SyncBandIds();
+    if (bandId == 0) return std::nullopt;
+    const auto it = std::find(bandIds_.begin(), bandIds_.end(), bandId);
+    if (it == bandIds_.end()) return std::nullopt;
+    return static_cast<size_t>(it - bandIds_.begin());
+}
+
 uint32_t TextureCommands::AddExtraBand() {
     if (!model_->Texture) return 0;
+    SyncBandIds();
     Models::TextureBand band;
     band.Start = 0.2;
     band.End = 0.4;
-    const uint32_t id = EnsureBandId(band);
     model_->Texture->ExtraBands.push_back(band);
+    const uint32_t id = nextBandId_++;
+    bandIds_.push_back(id);
+    idsFor_ = &model_->Texture->ExtraBands;
     Start();
     return id;
 }
 
 Models::TextureBand* TextureCommands::FindBand(uint32_t bandId) {
-    if (!model_->Texture || bandId == 0) return nullptr;
-    for (auto& b : model_->Texture->ExtraBands)
-        if (b.Id == bandId) return &b;
-    return nullptr;
+    const auto i = IndexOf(bandId);
+    return i ? &model_->Texture->ExtraBands[*i] : nullptr;
 }
 
 bool TextureCommands::RemoveBand(uint32_t bandId) {
-    if (!FindBand(bandId)) return false;
+    const auto i = IndexOf(bandId);
+    if (!i) return false;
     auto& bands = model_->Texture->ExtraBands;
-    bands.erase(std::find_if(bands.begin(), bands.end(), [&](const auto& b) { return b.Id == bandId; }));
+    bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(*i));
+    bandIds_.erase(bandIds_.begin() + static_cast<std::ptrdiff_t>(*i));
     Start();
     return true;
 }

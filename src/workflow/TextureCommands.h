@@ -3,8 +3,10 @@
 // them, and the extra bands. They edit the current design's texture record and ask the window
 // for a refresh through the three links below; they compute no geometry.
 //
-// Bands are found by their run-time id (TextureBand::Id) at the time of the event, so a stale
-// event after a removal never lands on the band that moved into the old place.
+// Bands are found by a run-time id at the time of the event, so a stale event after a removal
+// never lands on the band that moved into the old place. The ids live here, beside the list:
+// they are no part of the design and never reach a file. A list that changed without these
+// commands (another design, a restore) gets fresh ids, and events for the old ones find nothing.
 #include "model/CeramicModel.h"
 #include "model/Result.h"
 #include "platform/Dispatcher.h"
@@ -12,7 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace Kelmora::Services {
 
@@ -38,10 +42,6 @@ void ApplyDefaultSet(Models::TextureSettings& t, DefaultSet2D set);
 // A band text: invariant and finite ("0,5" and "1e999" are refused), clamped to 0..1.
 std::optional<double> ParseBandValue(std::string_view text);
 
-// Gives every band of the list without an id (a band read from a file) one; returns the band
-// at index i's id. Ids are unique for the run.
-uint32_t EnsureBandId(Models::TextureBand& band);
-
 class TextureCommands {
 public:
     TextureCommands(Models::CeramicModel& model, RefreshLinks links) : model_(&model), links_(std::move(links)) {}
@@ -63,10 +63,19 @@ public:
     bool SetBand(uint32_t bandId, bool isStart, std::string_view text);
     // The band with that id, or null.
     Models::TextureBand* FindBand(uint32_t bandId);
+    // The id of the band at index i of the current list (0 when there is none).
+    uint32_t BandId(size_t index);
 
 private:
     Models::CeramicModel* model_;
     RefreshLinks links_;
+    // Ids of the bands in list order, valid for the list they were made for.
+    std::vector<uint32_t> bandIds_;
+    const void* idsFor_ = nullptr;
+    std::string idsModel_;
+    uint32_t nextBandId_ = 1;
+    void SyncBandIds();
+    std::optional<size_t> IndexOf(uint32_t bandId);
     void Start() { if (links_.Start) links_.Start(); }
     Platform::Task<Status> Refresh();
 };

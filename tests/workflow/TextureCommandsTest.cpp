@@ -164,12 +164,20 @@ TEST_F(TextureCommandsTest, BandCommandsNeedARecordAndFindBandsById) {
     EXPECT_EQ(T().ExtraBands[0].End, 0.7);
     EXPECT_EQ(started, 4);
 
-    // A band read from a file gets its id when first asked.
+    EXPECT_EQ(texture.BandId(0), b);
+    EXPECT_EQ(texture.BandId(1), 0u);
+
+    // Another design's list gets fresh ids: an event for a band of the old one finds nothing.
+    model.Id = "another design";
+    model.Texture.emplace();
     T().ExtraBands.push_back({});
-    const uint32_t c = EnsureBandId(T().ExtraBands[1]);
+    EXPECT_FALSE(texture.SetBand(b, true, "0.5"));
+    const uint32_t c = texture.BandId(0);
     EXPECT_NE(c, 0u);
-    EXPECT_EQ(EnsureBandId(T().ExtraBands[1]), c);
+    EXPECT_NE(c, b);
+    EXPECT_EQ(texture.BandId(0), c);
     EXPECT_TRUE(texture.SetBand(c, true, "0.5"));
+    EXPECT_EQ(T().ExtraBands[0].Start, 0.5);
 }
 
 TEST_F(TextureCommandsTest, BandTextsAreStrictInvariantNumbersClampedToTheHeight) {
