@@ -1,6 +1,8 @@
 // The main component's lifecycle: first render, disposal, and the service-event re-renders.
 #include "main_window/MainLayout.h"
 
+#include "main_window/pottery/PotteryMode.h"
+
 #include "app/LocalizationService.h"
 #include "app/AppStartup.h"
 #include "app/StartupTrace.h"
@@ -40,6 +42,7 @@ PlatformChecks& MainLayout::Checks() {
 }
 
 void MainLayout::Dispose() {
+    if (pottery_) pottery_->Dispose();
     CloseDocument();
     GetDispatcher().SetErrorHook(previousErrorHook_);
     if (State.profileHandlesRef) {
@@ -73,10 +76,6 @@ void MainLayout::OpenInfoModal(std::string title, std::string body, bool flag) {
     dialogs_->OpenInfoModal(std::move(title), std::move(body), flag);
 }
 
-Platform::Task<void> MainLayout::TogglePotteryMode() {
-    if (!State.potteryModeOn && State.model.Mode != Models::ModelingMode::Revolution) co_return;
-    State.potteryModeOn = !State.potteryModeOn;
-    StateHasChanged();
-}
+Platform::Task<void> MainLayout::TogglePotteryMode() { co_await pottery_->TogglePotteryMode(); }
 
 }  // namespace Kelmora::Components::Layout

@@ -41,6 +41,7 @@ class RefreshSchedule;
 namespace Kelmora::Components::Layout {
 
 class FileCommands;
+class PotteryMode;
 
 // The name of the design the program starts with.
 inline constexpr std::string_view StartupModelName = "First vessel";
@@ -95,8 +96,9 @@ public:
     void CloseAllMenus();
     void OpenInfoModal(std::string title, std::string body, bool flag);
 
-    // Pottery mode: entered only for a revolution design.
+    // Pottery mode: entered only for a revolution design (main_window/pottery/PotteryMode).
     Platform::Task<void> TogglePotteryMode();
+    PotteryMode& Pottery() { return *pottery_; }
 
     // Settings dialog, text scale and experimental switches.
     Platform::Task<void> HelpSettings();
@@ -143,6 +145,7 @@ private:
     std::unique_ptr<Services::Document> document_;
     std::unique_ptr<Services::RefreshSchedule> schedule_;
     std::shared_ptr<FileCommands> files_;
+    std::unique_ptr<PotteryMode> pottery_;
 
     PlatformChecks& Checks();
     std::shared_ptr<PlatformChecks> platformChecks_;

@@ -9,6 +9,7 @@
 #include "main_window/MainIds.h"
 #include "main_window/MainLayout.h"
 #include "main_window/settings/SettingsDialog.h"
+#include "main_window/pottery/PotteryPanel.h"
 
 namespace Kelmora::Components::Layout {
 
@@ -21,6 +22,7 @@ FrameHooks MainLayout::Hooks() {
         RenderFileEntries(b, *this);
     };
     h.ReferencePanel = [this](Platform::RenderTreeBuilder& b) { RenderReferencePanel(b, *this); };
+    h.PotteryPanel = [this](Platform::RenderTreeBuilder& b) { RenderPotteryPanel(b, *this); };
     h.HelpViewer = [this](Platform::RenderTreeBuilder& b) {
         b.AddComponent<HelpViewer>([this](HelpViewer& v) {
             v.Visible = State.helpViewerVisible;

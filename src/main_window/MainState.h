@@ -16,6 +16,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/ScriptBridge.h"
 #include "pottery/PotteryTool.h"
+#include "pottery/StampPatterns.h"
 
 #include <chrono>
 #include <cmath>
@@ -123,6 +124,10 @@ struct MainState {
     Models::PotteryToolShape toolShape = static_cast<Models::PotteryToolShape>(8);
     Models::BladeOrientation bladeOrientation = Models::BladeOrientation::Normal;
     double patternSpacing = 1.0;
+    Models::PunchPattern punchPattern = Models::PunchPattern::Circle;
+    StampPattern stampPattern = StampPattern::Circle;
+    RollerPattern rollerPattern = RollerPattern::Dot;
+    double cutRotationDeg = 0;
     double lastHitTheta = std::numeric_limits<double>::quiet_NaN(), lastHitHr = std::numeric_limits<double>::quiet_NaN();
     std::string potteryPerformanceLevel = TableKeys::PerformanceBalanced;
     std::string scaleHoldTarget;

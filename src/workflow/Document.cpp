@@ -1,6 +1,7 @@
 #include "workflow/Document.h"
 
 #include "meshing/ModelingService.h"
+#include "meshing/PotteryMarks.h"
 #include "viewer_bridge/Measures.h"
 #include "viewer_bridge/PageCalls.h"
 #include "viewer_bridge/ViewerCalls.h"
@@ -100,8 +101,16 @@ void Document::SyncDirtyToPage() {
 Task<Status> Document::ShowReplacedDesign() {
     auto alive = alive_;
     const uint64_t mark = edits_ + 1;  // the refresh below counts as one edit
+    // A design with more marks than pottery mode keeps loses its oldest ones, and says so.
+    auto& marks = Model().PotteryMarks;
+    const size_t loaded = marks.size();
+    if (loaded > PotteryMarks::MaxMarks) marks.erase(marks.begin(), marks.end() - PotteryMarks::MaxMarks);
     Status st = co_await RefreshMesh();
-    if (*alive) ClearDirtySince(mark);
+    if (!*alive) co_return st;
+    ClearDirtySince(mark);
+    if (st && loaded > PotteryMarks::MaxMarks && fields_.StatusText)
+        *fields_.StatusText = "The design had " + std::to_string(loaded) + " pottery marks; the newest " +
+                              std::to_string(PotteryMarks::MaxMarks) + " were kept.";
     co_return st;
 }
 

@@ -122,14 +122,31 @@ TEST_F(ShellTest, SettingsDialogLeavesAndReentersPotteryAndRestoresTheEditors) {
     EXPECT_FALSE(m.State.profileDockOpen);
     EXPECT_FALSE(m.State.graphEditorOpen);
     EXPECT_FALSE(m.State.settingsMessage);
-    EXPECT_EQ(ui->Page().CallCount("viewer.notifyLayoutChanged"), 1u);
+    // Leaving pottery mode tells the viewer too.
+    const auto afterOpen = ui->Page().CallCount("viewer.notifyLayoutChanged");
+    EXPECT_GE(afterOpen, 1u);
     ui->OnUi([&] { GetDispatcherSpawn(m.CloseSettingsModal()); });
     ui->Settle();
     EXPECT_FALSE(m.State.settingsOpen);
     EXPECT_TRUE(m.State.potteryModeOn);
+    // Pottery mode, entered again, closes the other two side popouts once more.
+    EXPECT_FALSE(m.State.profileDockOpen);
+    EXPECT_FALSE(m.State.graphEditorOpen);
+    EXPECT_GT(ui->Page().CallCount("viewer.notifyLayoutChanged"), afterOpen);
+    // Without pottery mode the editors come back.
+    ui->OnUi([&] { GetDispatcherSpawn(m.TogglePotteryMode()); });
+    ui->Settle();
+    ui->OnUi([&] {
+        m.State.profileDockOpen = true;
+        m.State.graphEditorOpen = true;
+    });
+    ui->OnUi([&] { GetDispatcherSpawn(m.HelpSettings()); });
+    ui->Settle();
+    ui->OnUi([&] { GetDispatcherSpawn(m.CloseSettingsModal()); });
+    ui->Settle();
+    EXPECT_FALSE(m.State.potteryModeOn);
     EXPECT_TRUE(m.State.profileDockOpen);
     EXPECT_TRUE(m.State.graphEditorOpen);
-    EXPECT_EQ(ui->Page().CallCount("viewer.notifyLayoutChanged"), 2u);
     // Pottery switched on by other means meanwhile: closing does not toggle it again.
     ui->OnUi([&] { GetDispatcherSpawn(m.HelpSettings()); });
     ui->Settle();

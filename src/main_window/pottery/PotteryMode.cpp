@@ -1,0 +1,458 @@
+#include "main_window/pottery/PotteryMode.h"
+
+#include "main_window/MainLayout.h"
+#include "model/Enums.h"
+#include "viewer_bridge/Measures.h"
+#include "viewer_bridge/PageCalls.h"
+#include "viewer_bridge/ViewerCalls.h"
+#include "workflow/Document.h"
+#include "workflow/RefreshSchedule.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace Kelmora::Components::Layout {
+
+namespace {
+
+using Models::EnumName;
+
+// Invariant-culture number with an optional thousands separator; nullopt when it does not parse.
+std::optional<double> ParseNumber(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    std::string t;
+    for (char c : *text)
+        if (c != ',') t += c;
+    return MainLayout::ParseInvariant(t);
+}
+
+std::string Num(double v) {
+    std::ostringstream o;
+    o.imbue(std::locale::classic());
+    o.precision(4);
+    o << v;
+    return o.str();
+}
+
+// The mark kind text the preview carries.
+std::string KindText(PotteryTool tool) {
+    switch (tool) {
+    case PotteryTool::Punch: return PotteryToolLabel(PotteryTool::Punch);
+    case PotteryTool::Raise: return PotteryToolLabel(PotteryTool::Raise);
+    case PotteryTool::Press:
+    case PotteryTool::Stamp:
+    case PotteryTool::Roller: return PotteryToolLabel(PotteryTool::Press);
+    default: return "Profile";
+    }
+}
+
+bool HasTextureOrEffect(const Models::CeramicModel& m) {
+    bool texture = m.Texture && (m.Texture->Type1D != Models::Texture1DType::None || m.Texture->Type2D != Models::Texture2DType::None);
+    bool effect = m.SurfaceEffect && m.SurfaceEffect->Type != Models::SurfaceEffectType::None;
+    return texture || effect;
+}
+
+}  // namespace
+
+PotteryMode::PotteryMode(MainLayout& main) : main_(main) {}
+PotteryMode::~PotteryMode() { Dispose(); }
+
+void PotteryMode::Dispose() {
+    if (callbackRef_) callbackRef_->Release();
+    callbackRef_.reset();
+}
+
+Pottery::ToolSettings PotteryMode::Settings() const {
+    const auto& s = main_.State;
+    Pottery::ToolSettings t;
+    t.Tool = s.potteryTool;
+    t.ToolRadiusMm = s.toolRadiusMm;
+    t.Strength = s.toolStrength;
+    t.MarkRadiusMm = s.markRadiusMm;
+    t.Falloff = s.markFalloff;
+    t.Size = s.toolSizeMm;
+    t.Influence = s.toolInfluence;
+    t.Shape = s.toolShape;
+    t.Orientation = s.bladeOrientation;
+    t.Punch = s.punchPattern;
+    t.Stamp = s.stampPattern;
+    t.Roller = s.rollerPattern;
+    t.RotationDeg = s.cutRotationDeg;
+    return t;
+}
+
+double PotteryMode::MaxModelHeight() const { return std::max(main_.State.model.BuildPlate.HeightMm, 20.0); }
+double PotteryMode::MaxModelDiameter() const {
+    const auto& p = main_.State.model.BuildPlate;
+    double d = p.Shape == Models::BuildPlateShape::Round ? p.DiameterMm : std::min(p.WidthMm, p.DepthMm);
+    return std::max(d, 20.0);
+}
+
+// ---- mode ----------------------------------------------------------------------------------
+
+Platform::Task<void> PotteryMode::TogglePotteryMode() {
+    auto& s = main_.State;
+    auto& viewer = main_.Viewer();
+    if (!s.potteryModeOn && s.model.Mode != Models::ModelingMode::Revolution) {
+        s.statusText = "Pottery mode needs a revolution model.";
+        co_return;
+    }
+    s.potteryModeOn = !s.potteryModeOn;
+    if (s.potteryModeOn) {
+        s.profileDockOpen = false;
+        if (s.graphEditorOpen) s.graphEditorOpen = false;
+        co_await viewer.NotifyLayoutChanged();
+        entryProfile_ = Pottery::CopyProfile(s.model.RevolutionProfile);
+        if (!callbackRef_) {
+            callbackRef_ = main_.Js().CreateReference(
+                *this, {Platform::Method(PotteryMethods::SurfaceHit, &PotteryMode::OnPotterySurfaceHit),
+                        Platform::Method(PotteryMethods::SprayStart, &PotteryMode::OnPotterySprayStart),
+                        Platform::Method(PotteryMethods::SprayEnd, &PotteryMode::OnPotterySprayEnd),
+                        Platform::Method(PotteryMethods::HoldStart, &PotteryMode::OnPotteryScaleHoldStart),
+                        Platform::Method(PotteryMethods::HoldTick, &PotteryMode::OnPotteryScaleHoldTick),
+                        Platform::Method(PotteryMethods::HoldEnd, &PotteryMode::OnPotteryScaleHoldEnd)});
+        }
+        if (!(s.wheelSpeed > 0)) s.wheelSpeed = 0.6;
+        s.wheelRunning = false;
+        co_await main_.Doc().RefreshMesh();
+        // One group: a failing call skips the rest.
+        bool ok = co_await viewer.AttachPotteryInput(callbackRef_, PotteryEntryText);
+        if (ok) ok = co_await viewer.SetSurfaceToolActive(false);
+        if (ok) ok = co_await viewer.SetWheelSpeed(s.wheelRunning ? s.wheelSpeed : 0.0);
+        if (ok) {
+            co_await PushPotteryAutoSpaceToJs();
+            ok = co_await viewer.SetPotteryTool(EnumName(s.toolShape));
+        }
+        if (ok) ok = co_await viewer.SetPotteryPerformance(s.potteryPerformanceLevel);
+        if (ok) ok = co_await main_.Page().SetDragState(true);
+        int vertices = main_.Doc().LastOuterVertexCount();
+        if (ok && vertices > 0) {
+            co_await viewer.SetPotteryGeometry(vertices, Pottery::HeightMmForUi(s.model),
+                                               Services::EffectiveRadiusBaseMm(s.model), s.model.WallThickness);
+        }
+        co_await RefreshToolPreview();
+        s.statusText = "Pottery mode: drag on the vessel to shape it.";
+    } else {
+        bool ok = co_await viewer.SetWheelSpeed(0);
+        if (ok) ok = co_await viewer.SetSurfaceToolActive(false);
+        if (ok) ok = co_await viewer.LeavePottery1();
+        if (ok) ok = co_await viewer.SetPotteryTool("");
+        if (ok) ok = co_await main_.Page().SetDragState(false);
+        if (ok) ok = co_await viewer.LeavePottery2();
+        if (ok) co_await viewer.LeavePottery3();
+        s.potteryPanelExpanded = false;
+        s.wheelRunning = false;
+        s.statusText.clear();
+        if (HasTextureOrEffect(s.model)) co_await main_.Doc().RefreshMesh();
+    }
+    co_await viewer.NotifyLayoutChanged();
+}
+
+Platform::Task<void> PotteryMode::TogglePotteryExpanded() {
+    main_.State.potteryPanelExpanded = !main_.State.potteryPanelExpanded;
+    co_await main_.Viewer().NotifyLayoutChanged();
+}
+
+// ---- wheel and settings --------------------------------------------------------------------
+
+bool PotteryMode::IsWheelStopped() const { return Pottery::IsWheelStopped(main_.State.wheelRunning, main_.State.wheelSpeed); }
+
+Platform::Task<void> PotteryMode::ToggleWheelRunning() {
+    auto& s = main_.State;
+    auto& viewer = main_.Viewer();
+    s.wheelRunning = !s.wheelRunning;
+    if (s.wheelRunning) {
+        if (!(s.wheelSpeed > 0.001)) s.wheelSpeed = 0.6;
+        if (s.potteryTool == PotteryTool::Punch || s.potteryTool == PotteryTool::Stamp) SetPotteryTool(PotteryTool::Press);
+        bool ok = co_await viewer.SetSurfaceToolActive(false);
+        if (ok) ok = co_await viewer.SetWheelSpeed(s.wheelSpeed);
+        if (ok) ok = co_await viewer.SetPotteryTool(EnumName(s.toolShape));
+        if (ok) s.statusText = "The wheel turns at " + Num(s.wheelSpeed) + " (drag to shape).";
+    } else {
+        if (s.potteryTool == PotteryTool::Roller) SetPotteryTool(PotteryTool::Press);
+        bool surface = Pottery::IsSurfaceTool(s.potteryTool);
+        bool ok = co_await viewer.SetWheelSpeed(0);
+        if (ok) ok = co_await viewer.SetSurfaceToolActive(!surface);
+        if (ok) s.statusText = surface ? "Wheel stopped: press, punch, raise or stamp marks." : "Wheel stopped: the profile tools still shape the wall.";
+    }
+    main_.StateHasChanged();
+}
+
+Platform::Task<void> PotteryMode::OnPotterySpeedChanged(std::optional<std::string> text) {
+    auto v = ParseNumber(text);
+    if (!v) co_return;
+    auto& s = main_.State;
+    s.wheelSpeed = std::clamp(*v, 0.0, 3.0);
+    if (!IsWheelStopped() && (s.potteryTool == PotteryTool::Punch || s.potteryTool == PotteryTool::Stamp))
+        SetPotteryTool(PotteryTool::Press);
+    if (IsWheelStopped() && s.potteryTool == PotteryTool::Roller) SetPotteryTool(PotteryTool::Press);
+    co_await main_.Viewer().SetWheelSpeed(s.wheelSpeed);
+}
+
+void PotteryMode::SetPotteryTool(PotteryTool tool) {
+    auto& s = main_.State;
+    bool kindChanged = s.potteryModeOn && Pottery::IsSurfaceTool(s.potteryTool) != Pottery::IsSurfaceTool(tool);
+    s.potteryTool = tool;
+    main_.GetDispatcher().Spawn(RefreshToolPreview());
+    main_.StateHasChanged();
+    if (kindChanged) main_.GetDispatcher().Spawn(KindChangedFollowUp());
+}
+
+Platform::Task<void> PotteryMode::KindChangedFollowUp() {
+    co_await Platform::Dispatcher::YieldOnce();
+    auto& s = main_.State;
+    if (!s.wheelRunning) co_await main_.Viewer().SetSurfaceToolActive(!Pottery::IsSurfaceTool(s.potteryTool));
+    co_await main_.Doc().RefreshMesh();
+}
+
+void PotteryMode::OnPotteryRadiusChanged(std::optional<std::string> text) {
+    if (auto v = ParseNumber(text)) main_.State.toolRadiusMm = std::clamp(*v, 0.5, 80.0);
+}
+void PotteryMode::OnPotteryStrengthChanged(std::optional<std::string> text) {
+    if (auto v = ParseNumber(text)) main_.State.toolStrength = std::clamp(*v, 0.1, 30.0);
+}
+void PotteryMode::OnPotteryMarkRadiusChanged(std::optional<std::string> text) {
+    if (auto v = ParseNumber(text)) main_.State.markRadiusMm = std::clamp(*v, 1.0, 100.0);
+}
+void PotteryMode::OnPotteryFalloffChanged(std::optional<std::string> text) {
+    if (auto v = ParseNumber(text)) main_.State.markFalloff = std::clamp(*v, 0.0, 1.0);
+}
+void PotteryMode::OnPotteryInfluenceChanged(std::optional<std::string> text) {
+    if (auto v = ParseNumber(text)) main_.State.toolInfluence = std::clamp(*v, 0.1, 3.0);
+}
+void PotteryMode::OnPotterySizeChanged(std::optional<std::string> text) {
+    auto v = ParseNumber(text);
+    if (!v) return;
+    auto& s = main_.State;
+    s.toolSizeMm = std::clamp(*v, 1.0, 40.0);
+    s.toolRadiusMm = s.markRadiusMm = s.toolSizeMm;
+    main_.GetDispatcher().Spawn(RefreshToolPreview());
+    main_.GetDispatcher().Spawn(PushPotteryAutoSpaceToJs());
+}
+void PotteryMode::OnPotteryPatternSpacingChanged(std::optional<std::string> text) {
+    auto v = ParseNumber(text);
+    if (!v) return;
+    main_.State.patternSpacing = std::clamp(*v, 0.3, 3.0);
+    main_.GetDispatcher().Spawn(PatternSpacingFollowUp());
+}
+Platform::Task<void> PotteryMode::PatternSpacingFollowUp() {
+    co_await main_.Viewer().SetPatternSpacing(main_.State.patternSpacing);
+    co_await PushPotteryAutoSpaceToJs();
+}
+void PotteryMode::OnPotteryCutRotationChanged(std::optional<std::string> text) {
+    auto v = ParseNumber(text);
+    if (!v) return;
+    auto& s = main_.State;
+    s.cutRotationDeg = Pottery::NormalizeRotationDeg(*v);
+    main_.GetDispatcher().Spawn(RefreshToolPreview());
+    int shape = static_cast<int>(s.toolShape);
+    bool oriented = shape == 6 || shape == 10 ||
+                    (s.potteryTool == PotteryTool::Punch && s.punchPattern == Models::PunchPattern::Circle);
+    s.statusText = oriented ? "Marks turn by " + Num(s.cutRotationDeg) +
+                                  " degrees: blades, loops and round punches follow the angle around their centre, so a "
+                                  "row of marks can lean along the wall."
+                            : "Rotation: " + Num(s.cutRotationDeg) + " deg";
+}
+void PotteryMode::OnPotteryRollerAutoSpaceChanged(bool value) {
+    main_.State.rollerAutoSpace = value;
+    main_.GetDispatcher().Spawn(AutoSpaceFollowUp());
+}
+Platform::Task<void> PotteryMode::AutoSpaceFollowUp() { co_await PushPotteryAutoSpaceToJs(); }
+
+Platform::Task<void> PotteryMode::OnPotteryPerformanceLevelChanged(std::optional<std::string> value) {
+    std::string level = value.value_or(PerformanceLevels[1]);
+    if (std::find(std::begin(PerformanceLevels), std::end(PerformanceLevels), level) == std::end(PerformanceLevels))
+        level = PerformanceLevels[1];
+    main_.State.potteryPerformanceLevel = level;
+    co_await PushPotteryPerformanceLevel();
+}
+
+Platform::Task<void> PotteryMode::PushPotteryPerformanceLevel() {
+    co_await main_.Viewer().SetPotteryPerformance(main_.State.potteryPerformanceLevel);
+}
+
+// ---- preview -------------------------------------------------------------------------------
+
+Platform::Task<void> PotteryMode::RefreshToolPreview() {
+    const auto& s = main_.State;
+    if (!s.potteryModeOn) co_return;
+    auto settings = Settings();
+    co_await main_.Viewer().ShowToolPreview(EnumName(Pottery::MarkShapeFor(settings)), s.toolSizeMm, s.markFalloff,
+                                            KindText(s.potteryTool), EnumName(s.bladeOrientation),
+                                            EnumName(s.punchPattern), s.cutRotationDeg);
+}
+
+Platform::Task<void> PotteryMode::PushPotteryAutoSpaceToJs() {
+    const auto& s = main_.State;
+    co_await main_.Viewer().SetPatternAutoSpace(s.rollerAutoSpace, Pottery::AutoSpacingMm(s.markRadiusMm), 1.2);
+}
+
+Platform::Task<void> PotteryMode::SetPotteryToolShape(Models::PotteryToolShape shape) {
+    main_.State.toolShape = shape;
+    co_await main_.Viewer().SetPotteryTool(EnumName(shape));
+    co_await RefreshToolPreview();
+}
+Platform::Task<void> PotteryMode::SetPotteryStampPattern(StampPattern pattern) {
+    main_.State.stampPattern = pattern;
+    co_await RefreshToolPreview();
+}
+Platform::Task<void> PotteryMode::SetPotteryRollerPattern(RollerPattern pattern) {
+    main_.State.rollerPattern = pattern;
+    co_await RefreshToolPreview();
+}
+Platform::Task<void> PotteryMode::SetPotteryBladeOrientation(Models::BladeOrientation orientation) {
+    main_.State.bladeOrientation = orientation;
+    co_await RefreshToolPreview();
+}
+Platform::Task<void> PotteryMode::SetPotteryPunchPattern(Models::PunchPattern pattern) {
+    main_.State.punchPattern = pattern;
+    co_await RefreshToolPreview();
+}
+
+// ---- hits and strokes ----------------------------------------------------------------------
+
+void PotteryMode::OnPotterySprayStart() {
+    strokeUndoPushed_ = false;
+    stroke_.Forget();
+}
+
+Platform::Task<void> PotteryMode::OnPotterySurfaceHit(double heightRatio, double theta, bool boost, bool deepTrim) {
+    auto& s = main_.State;
+    if (!s.potteryModeOn) {
+        s.statusText = "Pottery hit ignored: pottery mode is off.";
+        co_return;
+    }
+    if (s.model.Mode != Models::ModelingMode::Revolution || s.model.RevolutionProfile.size() < 2) {
+        s.statusText = "Pottery hit ignored: the wheel works only on a revolution profile.";
+        co_return;
+    }
+    if (!std::isfinite(heightRatio) || !std::isfinite(theta)) co_return;  // nothing sound to apply
+    if (!strokeUndoPushed_) {
+        strokeUndoPushed_ = true;
+        history_.Push(s.model);
+        main_.StateHasChanged();
+    }
+    double hr = std::clamp(heightRatio, 0.0, 1.0);
+    if (Pottery::IsSurfaceTool(s.potteryTool)) {
+        co_await SurfaceHit(hr, theta, boost);
+        co_return;
+    }
+    double gain = s.toolStrength * (boost ? 2.0 : 1.0) * s.toolInfluence;
+    double step = gain / std::max(0.001, Services::EffectiveRadiusBaseMm(s.model));
+    double band = Pottery::PushBand(s.toolRadiusMm, Pottery::HeightMmForUi(s.model));
+    Pottery::PushProfile(s.model.RevolutionProfile, s.potteryTool, hr, step, band, deepTrim);
+    profileChanged_ = true;
+    co_await main_.Schedule().RefreshMeshThrottledWheel();
+}
+
+Platform::Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost) {
+    auto& s = main_.State;
+    auto& viewer = main_.Viewer();
+    const PotteryTool tool = s.potteryTool;
+    std::vector<double> batch;
+    if (tool != PotteryTool::Punch) batch.reserve(8 * Pottery::BatchStride);
+    auto hit = Pottery::ApplySurfaceHit(s.model, Settings(), stroke_, hr, theta, boost, batch);
+    if (tool != PotteryTool::Punch) {
+        auto reply = co_await viewer.EvaluatePotteryPoints(std::move(batch));
+        std::string text = reply ? *reply : "mark batch failed: " + reply.Message();
+        if (tool == PotteryTool::Stamp) {
+            co_await viewer.ClearPotteryOverlay();
+            s.statusText = "Stamp " + StampPatternName(s.stampPattern) + ", radius " + Num(s.markRadiusMm) + " mm, depth " +
+                           Num(hit.Depth) + " mm: " + text;
+        } else if (tool == PotteryTool::Roller) {
+            s.statusText = "Roller " + RollerPatternName(s.rollerPattern) + ", radius " + Num(s.markRadiusMm) + " mm: " + text;
+        } else if (text.rfind("mark", 0) == 0) {
+            s.statusText = "Viewer: " + text;
+        }
+        co_return;
+    }
+    co_await viewer.ClearPotteryOverlay();
+    co_await viewer.SetPotteryBusy(true);
+    co_await main_.GetDispatcher().Delay(std::chrono::milliseconds(16));
+    main_.Schedule().ClearSkipped();
+    if (!s.model.ClosedSolid) {
+        s.statusText = "Punched: the opening shows once the wall is a closed solid.";
+    } else {
+        std::size_t holes = std::count_if(s.model.PotteryMarks.begin(), s.model.PotteryMarks.end(), [](const auto& m) {
+            return m.Type == Models::PotteryMarkType::Punched && m.Radius > 0;
+        });
+        s.statusText = "Punched " + EnumName(s.punchPattern) + " at angle " + Num(theta) + ", height " + Num(hr) +
+                       ", size " + Num(s.toolSizeMm) + ", rotation " + Num(s.cutRotationDeg) + "; " +
+                       std::to_string(holes) + " holes in all.";
+    }
+    auto done = co_await main_.Doc().RefreshMesh();
+    if (!done) ReportRefreshFailure(done, "Punch rebuild failed: ");
+    co_await viewer.SetPotteryBusy(false);
+}
+
+Platform::Task<void> PotteryMode::OnPotterySprayEnd() {
+    bool changed = profileChanged_;
+    profileChanged_ = false;
+    co_await main_.Schedule().CatchUpSkipped(changed);
+}
+
+// ---- press and hold ------------------------------------------------------------------------
+
+void PotteryMode::OnPotteryScaleHoldStart(std::string direction) {
+    if (!main_.State.potteryModeOn) return;
+    hold_.Start(direction);
+}
+
+Platform::Task<void> PotteryMode::OnPotteryScaleHoldTick() {
+    auto& s = main_.State;
+    if (!s.potteryModeOn) co_return;
+    if (!hold_.Tick(s.model, history_, MaxModelHeight(), MaxModelDiameter())) co_return;
+    if (hold_.Direction == Pottery::HoldHeight)
+        s.statusText = "Height " + Num(s.model.Height) + " mm (limit " + Num(MaxModelHeight()) + " mm)";
+    else
+        s.statusText = "Diameter " + Num(s.model.Diameter) + " mm (limit " + Num(MaxModelDiameter()) + " mm)";
+    co_await main_.Schedule().RefreshMeshThrottled();
+}
+
+Platform::Task<void> PotteryMode::OnPotteryScaleHoldEnd() {
+    auto& s = main_.State;
+    if (!s.potteryModeOn) co_return;
+    bool changed = hold_.UndoPushed;
+    hold_.End();
+    if (changed) {
+        s.statusText = "Vessel now " + Num(s.model.Height) + " mm high, " + Num(s.model.Diameter) + " mm across.";
+        co_await main_.Doc().RefreshMesh();
+    }
+}
+
+// ---- undo and clear ------------------------------------------------------------------------
+
+void PotteryMode::ReportRefreshFailure(const Kelmora::Status& st, const char* lead) {
+    main_.State.statusText = std::string(lead) + std::string(Kelmora::ErrorKindName(st.Kind())) + ": " + st.Message();
+    std::fprintf(stderr, "%s%s\n", lead, st.Message().c_str());
+}
+
+Platform::Task<void> PotteryMode::UndoLastMark() {
+    if (history_.Empty()) co_return;
+    co_await main_.Viewer().ClearPotteryOverlay();
+    // The restore wins over whatever refresh is running or queued.
+    strokeUndoPushed_ = false;
+    stroke_.Forget();
+    main_.Schedule().ClearSkipped();
+    main_.Doc().ForceNextRun();
+    history_.Undo(main_.State.model);
+    auto done = co_await main_.Doc().RefreshMesh();
+    if (!done) ReportRefreshFailure(done, "Pottery undo failed: ");
+}
+
+Platform::Task<void> PotteryMode::ClearAllMarks() {
+    auto& model = main_.State.model;
+    if (model.PotteryMarks.empty() && history_.Empty()) co_return;
+    co_await main_.Viewer().ClearPotteryOverlay();
+    strokeUndoPushed_ = false;
+    stroke_.Forget();
+    main_.Schedule().ClearSkipped();
+    main_.Doc().ForceNextRun();
+    if (!Pottery::ClearMarks(model, history_, entryProfile_)) co_return;
+    auto done = co_await main_.Doc().RefreshMesh();
+    if (!done) ReportRefreshFailure(done, "Clearing the pottery marks failed: ");
+}
+
+}  // namespace Kelmora::Components::Layout

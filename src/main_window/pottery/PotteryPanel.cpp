@@ -1,0 +1,335 @@
+#include "main_window/pottery/PotteryPanel.h"
+
+#include "app/settings/AppSettingsService.h"
+#include "editors/CustomDropdown.h"
+#include "main_window/DropdownTables.h"
+#include "main_window/MainLayout.h"
+#include "main_window/pottery/PotteryMode.h"
+#include "model/Enums.h"
+#include "workflow/RefreshSchedule.h"
+
+#include <cstdio>
+#include <string>
+
+namespace Kelmora::Components::Layout {
+
+namespace {
+
+namespace Id = PotteryPanelIds;
+using Platform::RenderTreeBuilder;
+using Platform::Task;
+
+std::string Fmt(const char* pattern, double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, pattern, v);
+    return buf;
+}
+// A: plain values and millimetres; B: degrees; C: multipliers and snapping.
+std::string FormatA(double v) { return Fmt("%.1f", v); }
+std::string FormatB(double v) { return Fmt("%.0f", v); }
+std::string FormatC(double v) { return Fmt("%.2f", v); }
+
+// Profile tools show their member name.
+std::string ToolName(PotteryTool tool) {
+    static const char* const names[] = {"Push", "Pull", "Flare", "Pinch", "Trim", "Smooth"};
+    int v = static_cast<int>(tool);
+    return v >= 0 && v <= 5 ? names[v] : PotteryToolLabel(tool);
+}
+
+std::optional<std::string> TextOf(const Platform::ChangeEventArgs& e) {
+    if (const auto* t = e.Text()) return *t;
+    return std::nullopt;
+}
+
+// A grid button with an icon and a label, marked active when chosen.
+template <class F>
+void ChoiceButton(RenderTreeBuilder& b, const std::string& id, bool active, const std::string& hint,
+                  const std::string& icon, const std::string& label, F onClick) {
+    b.OpenElement("button");
+    b.AddAttribute("type", "button");
+    b.AddAttribute("id", id);
+    b.AddAttribute("class", active ? "pottery-btn active" : "pottery-btn");
+    if (!hint.empty()) b.AddAttribute("title", hint);
+    b.AddAttribute("aria-pressed", active ? "true" : "false");
+    b.OnClick(std::move(onClick));
+    b.Element("span", [&] {
+        b.AddAttribute("class", "pottery-icon");
+        b.AddAttribute("aria-hidden", "true");
+        b.AddContent(icon);
+    });
+    b.Element("span", [&] {
+        b.AddAttribute("class", "pottery-label");
+        b.AddContent(label);
+    });
+    b.CloseElement();
+}
+
+void Caption(RenderTreeBuilder& b, const std::string& text) {
+    b.Element("div", [&] {
+        b.AddAttribute("class", "pottery-caption");
+        b.AddContent(text);
+    });
+}
+
+template <class F>
+void Slider(RenderTreeBuilder& b, const char* field, const std::string& label, const std::string& hint, const char* min,
+            const char* max, const char* step, double value, const std::string& readOut, F onInput) {
+    b.Element("label", [&] {
+        b.AddAttribute("class", "pottery-row");
+        if (!hint.empty()) b.AddAttribute("title", hint);
+        b.Element("span", [&] { b.AddContent(label); });
+        b.OpenElement("input");
+        b.AddAttribute("type", "range");
+        b.AddAttribute("id", std::string(Id::SliderPrefix) + field);
+        b.AddAttribute("min", min);
+        b.AddAttribute("max", max);
+        b.AddAttribute("step", step);
+        b.AddAttribute("value", FormatC(value));
+        b.OnInput(std::move(onInput));
+        b.CloseElement();
+        b.Element("span", [&] {
+            b.AddAttribute("class", "pottery-value");
+            b.AddContent(readOut);
+        });
+    });
+}
+
+}  // namespace
+
+void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
+    auto& s = m.State;
+    if (!s.potteryModeOn) return;
+    PotteryMode& p = m.Pottery();
+    auto T = [&m](std::string_view key) { return m.T(key); };
+    const bool stopped = p.IsWheelStopped();
+    const bool surface = Pottery::IsSurfaceTool(s.potteryTool);
+
+    b.OpenElement("div");
+    b.AddAttribute("class", s.potteryPanelExpanded ? "pottery-panel pottery-panel-expanded" : "pottery-panel");
+    b.AddAttribute("role", "group");
+    b.AddAttribute("aria-label", T("pottery.title"));
+
+    // Header.
+    b.Element("div", [&] {
+        b.AddAttribute("class", "pottery-header");
+        b.Element("span", [&] {
+            b.AddAttribute("class", "pottery-title");
+            b.AddContent(T("pottery.title"));
+        });
+        b.OpenElement("button");
+        b.AddAttribute("type", "button");
+        b.AddAttribute("id", Id::Wheel);
+        b.AddAttribute("class", s.wheelRunning ? "pottery-btn" : "pottery-btn active");
+        b.AddAttribute("style", "min-width:6em");
+        b.AddAttribute("title", T(s.wheelRunning ? "pottery.wheelStopHint" : "pottery.wheelStartHint"));
+        b.OnClick([&p]() -> Task<void> { co_await p.ToggleWheelRunning(); });
+        b.AddContent(T(s.wheelRunning ? "pottery.wheelStop" : "pottery.wheelStart"));
+        b.CloseElement();
+        b.OpenElement("button");
+        b.AddAttribute("type", "button");
+        b.AddAttribute("id", Id::Expand);
+        b.AddAttribute("class", "pottery-btn");
+        b.AddAttribute("title", T(s.potteryPanelExpanded ? "pottery.collapseHint" : "pottery.expandHint"));
+        b.OnClick([&p]() -> Task<void> { co_await p.TogglePotteryExpanded(); });
+        b.AddContent(T(s.potteryPanelExpanded ? "pottery.collapse" : "pottery.expand"));
+        b.CloseElement();
+        b.OpenElement("button");
+        b.AddAttribute("type", "button");
+        b.AddAttribute("id", Id::Close);
+        b.AddAttribute("class", "pottery-btn pottery-close");
+        b.AddAttribute("title", T("pottery.close"));
+        b.AddAttribute("aria-label", T("pottery.close"));
+        b.OnClick([&m]() -> Task<void> { co_await m.TogglePotteryMode(); });
+        b.AddContent("×");
+        b.CloseElement();
+    });
+
+    // Tools.
+    Caption(b, T("pottery.profileTools"));
+    b.Element("div", [&] {
+        b.AddAttribute("class", "pottery-grid");
+        for (int v = 0; v <= 5; ++v) {
+            auto tool = static_cast<PotteryTool>(v);
+            std::string name = ToolName(tool);
+            ChoiceButton(b, Id::ToolPrefix + std::to_string(v), s.potteryTool == tool, name, PotteryToolIcon(tool), name,
+                         [&p, tool] { p.SetPotteryTool(tool); });
+        }
+    });
+    Caption(b, T("pottery.surfaceTools"));
+    b.Element("div", [&] {
+        b.AddAttribute("class", "pottery-grid");
+        const std::vector<int> tools = stopped ? std::vector<int>{6, 7, 8, 9} : std::vector<int>{6, 8, 10};
+        for (int v : tools) {
+            auto tool = static_cast<PotteryTool>(v);
+            ChoiceButton(b, Id::ToolPrefix + std::to_string(v), s.potteryTool == tool, PotteryToolHint(tool),
+                         PotteryToolIcon(tool), PotteryToolLabel(tool), [&p, tool] { p.SetPotteryTool(tool); });
+        }
+    });
+
+    // The chosen tool's own choices.
+    auto choiceId = [](const char* group, int v) { return std::string(Id::ChoicePrefix) + group + "-" + std::to_string(v); };
+    if (s.potteryTool == PotteryTool::Punch) {
+        Caption(b, T("pottery.punchPatterns"));
+        b.Element("div", [&] {
+            b.AddAttribute("class", "pottery-grid");
+            for (int v = 0; v <= 4; ++v) {
+                auto pat = static_cast<Models::PunchPattern>(v);
+                ChoiceButton(b, choiceId("punch", v), s.punchPattern == pat, PunchPatternHint(pat), PunchPatternIcon(pat),
+                             PunchPatternLabel(pat), [&p, pat]() -> Task<void> { co_await p.SetPotteryPunchPattern(pat); });
+            }
+        });
+    } else if (s.potteryTool == PotteryTool::Stamp || s.potteryTool == PotteryTool::Roller) {
+        const bool roller = s.potteryTool == PotteryTool::Roller;
+        Caption(b, T(roller ? "pottery.rollers" : "pottery.stamps"));
+        b.Element("div", [&] {
+            b.AddAttribute("class", "pottery-grid");
+            if (!roller) {
+                for (auto pat : AllStampPatterns()) {
+                    if (!IsStampPatternEnabled(*m.AppSettings, pat)) continue;
+                    ChoiceButton(b, choiceId("stamp", static_cast<int>(pat)), s.stampPattern == pat, "", StampPatternIcon(pat),
+                                 StampPatternLabel(pat), [&p, pat]() -> Task<void> { co_await p.SetPotteryStampPattern(pat); });
+                }
+            } else {
+                for (auto pat : AllRollerPatterns()) {
+                    if (!IsRollerPatternEnabled(*m.AppSettings, pat)) continue;
+                    ChoiceButton(b, choiceId("roller", static_cast<int>(pat)), s.rollerPattern == pat, "", RollerPatternIcon(pat),
+                                 RollerPatternLabel(pat), [&p, pat]() -> Task<void> { co_await p.SetPotteryRollerPattern(pat); });
+                }
+            }
+        });
+    } else if (surface) {
+        Caption(b, T("pottery.tips"));
+        b.Element("div", [&] {
+            b.AddAttribute("class", "pottery-grid");
+            for (int v : {0, 2, 4, 6, 8, 10}) {
+                auto shape = static_cast<Models::PotteryToolShape>(v);
+                ChoiceButton(b, choiceId("tip", v), s.toolShape == shape, PotteryShapeHint(shape), PotteryShapeIcon(shape),
+                             PotteryShapeLabel(shape), [&p, shape]() -> Task<void> { co_await p.SetPotteryToolShape(shape); });
+            }
+        });
+        Caption(b, T("pottery.blades"));
+        b.Element("div", [&] {
+            b.AddAttribute("class", "pottery-grid");
+            for (int v = 0; v <= 2; ++v) {
+                auto o = static_cast<Models::BladeOrientation>(v);
+                ChoiceButton(b, choiceId("blade", v), s.bladeOrientation == o, BladeOrientationHint(o), BladeOrientationIcon(o),
+                             BladeOrientationLabel(o), [&p, o]() -> Task<void> { co_await p.SetPotteryBladeOrientation(o); });
+            }
+        });
+    }
+
+    // Sliders.
+    Slider(b, "speed", T("pottery.speed"), "", "0", "3", "0.05", s.wheelSpeed, FormatA(s.wheelSpeed),
+           [&p](const Platform::ChangeEventArgs& e) -> Task<void> { co_await p.OnPotterySpeedChanged(TextOf(e)); });
+    Slider(b, "size", T("pottery.size"), T("pottery.sizeHint"), "1", "40", "0.5", s.toolSizeMm, FormatA(s.toolSizeMm) + " mm",
+           [&p](const Platform::ChangeEventArgs& e) { p.OnPotterySizeChanged(TextOf(e)); });
+    Slider(b, "strength", T("pottery.strength"), T(surface ? "pottery.strengthSurfaceHint" : "pottery.strengthProfileHint"),
+           "0.1", "30", "0.1", s.toolStrength, FormatA(s.toolStrength) + " mm",
+           [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryStrengthChanged(TextOf(e)); });
+    Slider(b, "influence", T("pottery.influence"), T("pottery.influenceHint"), "0.1", "3", "0.05", s.toolInfluence,
+           FormatC(s.toolInfluence) + "×", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryInfluenceChanged(TextOf(e)); });
+    if (surface)
+        Slider(b, "rotation", T("pottery.rotation"), T("pottery.rotationHint"), "0", "359", "1", s.cutRotationDeg,
+               FormatB(s.cutRotationDeg) + "°", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryCutRotationChanged(TextOf(e)); });
+    if (s.potteryTool == PotteryTool::Roller) {
+        Slider(b, "spacing", T("pottery.spacing"), T("pottery.spacingHint"), "0.3", "3", "0.05", s.patternSpacing,
+               FormatA(s.patternSpacing) + "×", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryPatternSpacingChanged(TextOf(e)); });
+        b.Element("label", [&] {
+            b.AddAttribute("class", "pottery-row");
+            b.AddAttribute("title", T("pottery.autoSpaceHint"));
+            b.Element("span", [&] { b.AddContent(T("pottery.autoSpace")); });
+            b.OpenElement("input");
+            b.AddAttribute("type", "checkbox");
+            b.AddAttribute("id", Id::AutoSpace);
+            if (s.rollerAutoSpace) b.AddAttribute("checked", "checked");
+            b.OnChange([&p](const Platform::ChangeEventArgs& e) {
+                const bool* v = e.Bool();
+                p.OnPotteryRollerAutoSpaceChanged(v && *v);
+            });
+            b.CloseElement();
+            b.Element("span", [&] { b.AddContent(T(s.rollerAutoSpace ? "pottery.on" : "pottery.off")); });
+        });
+    }
+    if (s.potteryTool == PotteryTool::Stamp && IsPolygonStampPattern(s.stampPattern)) {
+        Slider(b, "snap", T("pottery.snap"), T("pottery.snapHint"), "0", "1", "0.05", s.model.PotteryStampSnapStrength,
+               FormatC(s.model.PotteryStampSnapStrength), [&m](const Platform::ChangeEventArgs& e) {
+                   const auto* t = e.Text();
+                   auto v = t ? MainLayout::ParseInvariant(*t) : std::nullopt;
+                   if (!v) return;
+                   m.State.model.PotteryStampSnapStrength = *v;
+                   m.Schedule().RefreshMeshDebounced();
+               });
+    }
+
+    // Performance.
+    b.Element("div", [&] {
+        b.AddAttribute("class", "pottery-row");
+        b.AddAttribute("title", T("pottery.performanceHint"));
+        b.Element("span", [&] { b.AddContent(T("pottery.performance")); });
+        b.AddComponent<CustomDropdown<std::string>>([&](CustomDropdown<std::string>& d) {
+            d.Id = std::string(Id::Performance);
+            d.Value = s.potteryPerformanceLevel;
+            d.Items = DropdownTables::Get().PerformanceLevelItems;
+            d.AriaLabel = T("pottery.performance");
+            d.ValueChanged = Platform::EventCallback<std::string>(&m, [&m, &p](std::string v) -> Task<void> {
+                m.State.potteryPerformanceLevel = v.empty() ? std::string(PerformanceLevels[1]) : v;
+                co_await p.PushPotteryPerformanceLevel();
+            });
+        });
+    });
+
+    // Counters and actions.
+    const std::size_t marks = s.model.PotteryMarks.size();
+    const std::size_t undo = p.UndoDepth();
+    b.Element("div", [&] {
+        b.AddAttribute("class", "pottery-row pottery-counts");
+        b.Element("span", [&] {
+            b.AddContent(T("pottery.marks") + " ");
+            b.Element("strong", [&] {
+                b.AddAttribute("id", Id::MarkCount);
+                b.AddContent(std::to_string(marks));
+            });
+            b.AddContent(" · " + T("pottery.undoSteps") + " ");
+            b.Element("strong", [&] {
+                b.AddAttribute("id", Id::UndoCount);
+                b.AddContent(std::to_string(undo));
+            });
+        });
+        b.OpenElement("button");
+        b.AddAttribute("type", "button");
+        b.AddAttribute("id", Id::Undo);
+        b.AddAttribute("class", "pottery-btn");
+        b.AddAttribute("title", T("pottery.undo"));
+        b.AddAttribute("aria-label", T("pottery.undo"));
+        if (undo == 0) b.AddAttribute("disabled", "disabled");
+        b.OnClick([&p]() -> Task<void> { co_await p.UndoLastMark(); });
+        b.AddContent("↶");
+        b.CloseElement();
+        b.OpenElement("button");
+        b.AddAttribute("type", "button");
+        b.AddAttribute("id", Id::Clear);
+        b.AddAttribute("class", "pottery-btn");
+        b.AddAttribute("title", T("pottery.clearHint"));
+        if (undo == 0 && marks == 0) b.AddAttribute("disabled", "disabled");
+        b.OnClick([&p]() -> Task<void> { co_await p.ClearAllMarks(); });
+        b.AddContent(T("pottery.clear"));
+        b.CloseElement();
+    });
+
+    // Hint.
+    b.Element("div", [&] {
+        b.AddAttribute("id", Id::Hint);
+        b.AddAttribute("class", "pottery-hint");
+        if (stopped) {
+            b.Element("p", [&] { b.AddContent(T("pottery.hintStopped1")); });
+            b.Element("p", [&] { b.AddContent(T("pottery.hintStopped2")); });
+        } else {
+            b.AddContent(T("pottery.hintTurning1") + " ");
+            b.Element("em", [&] { b.AddContent(surface ? PotteryToolLabel(s.potteryTool) : ToolName(s.potteryTool)); });
+            b.AddContent(" " + T(surface ? "pottery.hintTurningSurface" : "pottery.hintTurningProfile"));
+        }
+    });
+    b.CloseElement();
+}
+
+}  // namespace Kelmora::Components::Layout

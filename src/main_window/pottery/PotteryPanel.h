@@ -1,0 +1,30 @@
+#pragma once
+// The pottery panel in the viewport: wheel, tools, tool-specific choices, sliders, performance,
+// counters with undo and clear, and a hint line. Every control runs a PotteryMode command.
+#include "platform/Ui.h"
+
+namespace Kelmora::Components::Layout {
+
+class MainLayout;
+
+namespace PotteryPanelIds {
+inline constexpr const char* Wheel = "pottery-wheel";
+inline constexpr const char* Expand = "pottery-expand";
+inline constexpr const char* Close = "pottery-close";
+inline constexpr const char* ToolPrefix = "pottery-tool-";      // + tool value
+inline constexpr const char* ChoicePrefix = "pottery-choice-";  // + group + "-" + value
+inline constexpr const char* SliderPrefix = "pottery-slider-";  // + field
+inline constexpr const char* AutoSpace = "pottery-autospace";
+inline constexpr const char* Performance = "pottery-performance";
+inline constexpr const char* MarkCount = "pottery-mark-count";
+inline constexpr const char* UndoCount = "pottery-undo-count";
+inline constexpr const char* Undo = "pottery-undo";
+inline constexpr const char* Clear = "pottery-clear";
+inline constexpr const char* Hint = "pottery-hint";
+inline constexpr const char* PickStamps = "pottery-pick-stamps";
+inline constexpr const char* PickRollers = "pottery-pick-rollers";
+}  // namespace PotteryPanelIds
+
+void RenderPotteryPanel(Platform::RenderTreeBuilder& b, MainLayout& main);
+
+}  // namespace Kelmora::Components::Layout

@@ -1,0 +1,252 @@
+// Pottery mode on the main component: entering and leaving, hits from the page, undo and clear,
+// press-and-hold with the test clock, and the panel's controls.
+#include "ShellFixture.h"
+
+#include "main_window/pottery/PotteryMode.h"
+#include "main_window/pottery/PotteryPanel.h"
+#include "viewer_bridge/PageFunctions.h"
+
+using namespace Kelmora;
+using namespace Kelmora::Testing;
+using Components::PotteryTool;
+using Components::Layout::PotteryMode;
+namespace PanelId = Components::Layout::PotteryPanelIds;
+namespace PageFn = Services::PageFn;
+
+namespace {
+
+class PotteryTest : public ShellTest {
+protected:
+    Components::Layout::MainLayout& Enter() {
+        auto& m = Start();
+        ui->Page().ClearCalls();
+        GetDispatcherSpawn(m.TogglePotteryMode());
+        ui->SettleUntil([&] { return m.State.potteryModeOn && !m.State.statusText.empty(); });
+        return m;
+    }
+    void Rerender(Components::Layout::MainLayout& m) {
+        Run([](Components::Layout::MainLayout& mm) -> Platform::Task<void> {
+            mm.StateHasChanged();
+            co_return;
+        }(m));
+    }
+    std::vector<std::string> CallNames() const {
+        std::vector<std::string> out;
+        for (const auto& c : ui->Page().Calls()) out.push_back(c.Function);
+        return out;
+    }
+    void Run(Platform::Task<void> t) {
+        bool done = false;
+        GetDispatcherSpawn([](Platform::Task<void> inner, bool* flag) -> Platform::Task<void> {
+            co_await std::move(inner);
+            *flag = true;
+        }(std::move(t), &done));
+        ui->SettleUntil([&] { return done; });
+    }
+};
+
+}  // namespace
+
+TEST_F(PotteryTest, EnteringSendsTheWheelSetupAndLeavingKeepsTheDesign) {
+    auto& m = Enter();
+    EXPECT_TRUE(m.State.potteryModeOn);
+    EXPECT_FALSE(m.State.wheelRunning);
+    ASSERT_TRUE(m.Pottery().EntryProfile());
+    EXPECT_EQ(m.Pottery().EntryProfile()->size(), m.State.model.RevolutionProfile.size());
+    auto names = CallNames();
+    auto at = [&](std::string_view f) { return std::find(names.begin(), names.end(), f) - names.begin(); };
+    EXPECT_LT(at(PageFn::AttachPotteryInput), at(PageFn::SetSurfaceToolActive));
+    EXPECT_LT(at(PageFn::SetSurfaceToolActive), at(PageFn::SetWheelSpeed));
+    EXPECT_LT(at(PageFn::SetWheelSpeed), at(PageFn::SetPatternAutoSpace));
+    EXPECT_LT(at(PageFn::SetPotteryPerformance), at(PageFn::SetDragState));
+    EXPECT_LT(at(PageFn::SetDragState), at(PageFn::ShowToolPreview));
+    EXPECT_EQ(ui->Page().LastCall(PageFn::SetWheelSpeed)->Args[0], 0);
+    EXPECT_EQ(ui->Page().LastCall(PageFn::SetPotteryTool)->Args[0], "Paddle");
+    EXPECT_EQ(ui->Page().LastCall(PageFn::SetPatternAutoSpace)->Args, Json::parse("[false, 4.4, 1.2]"));
+    EXPECT_EQ(ui->Page().LastCall(PageFn::SetPotteryGeometry)->Args.size(), 4u);
+    // The preview: shape, size, falloff, kind, orientation, punch, rotation.
+    EXPECT_EQ(ui->Page().LastCall(PageFn::ShowToolPreview)->Args, Json::parse(R"(["Paddle", 8, 0.5, "Profile", "Normal", "Circle", 0])"));
+    // The panel is there.
+    EXPECT_EQ(ui->ById(PanelId::MarkCount).Text(), "0");
+    auto ref = m.Pottery().CallbackReference();
+
+    auto profile = m.State.model.RevolutionProfile;
+    ui->ById(PanelId::Close).Click();
+    ui->SettleUntil([&] { return !m.State.potteryModeOn && ui->Page().CallCount(PageFn::LeavePottery3) > 0; });
+    EXPECT_EQ(ui->Page().LastCall(PageFn::SetPotteryTool)->Args[0], "");
+    EXPECT_FALSE(m.State.potteryPanelExpanded);
+    EXPECT_EQ(m.State.model.RevolutionProfile.size(), profile.size());
+
+    // The second entry reuses the reference.
+    GetDispatcherSpawn(m.TogglePotteryMode());
+    ui->SettleUntil([&] { return m.State.potteryModeOn; });
+    EXPECT_EQ(m.Pottery().CallbackReference(), ref);
+}
+
+TEST_F(PotteryTest, OnlyARevolutionDesignEntersAndHitsOutsideAreRefused) {
+    auto& m = Start();
+    m.State.model.Mode = Models::ModelingMode::Loft;
+    ui->Page().ClearCalls();
+    Run(m.TogglePotteryMode());
+    EXPECT_FALSE(m.State.potteryModeOn);
+    EXPECT_EQ(m.State.statusText, "Pottery mode needs a revolution model.");
+    EXPECT_EQ(ui->Page().CallCount(PageFn::AttachPotteryInput), 0u);
+    Run(m.Pottery().OnPotterySurfaceHit(0.5, 0, false, false));
+    EXPECT_EQ(m.State.statusText, "Pottery hit ignored: pottery mode is off.");
+    EXPECT_EQ(m.Pottery().UndoDepth(), 0u);
+}
+
+TEST_F(PotteryTest, AProfileStrokePushesOneUndoStepAndRefreshesAtTheEnd) {
+    auto& m = Enter();
+    auto& p = m.Pottery();
+    const auto before = m.State.model.RevolutionProfile;
+    p.OnPotterySprayStart();
+    p.OnPotterySprayStart();
+    Run(p.OnPotterySurfaceHit(0.5, 0, false, false));
+    Run(p.OnPotterySurfaceHit(0.5, 0.1, true, false));
+    EXPECT_EQ(p.UndoDepth(), 1u);
+    bool moved = m.State.model.RevolutionProfile.size() != before.size();
+    for (std::size_t i = 0; !moved && i < before.size(); ++i) moved = before[i].X != m.State.model.RevolutionProfile[i].X;
+    EXPECT_TRUE(moved);
+    const auto meshes = ui->Page().CallCount(PageFn::SetMesh);
+    Run(p.OnPotterySprayEnd());
+    EXPECT_GT(ui->Page().CallCount(PageFn::SetMesh), meshes);
+    // Hits after the end without a new start add to the same undo step.
+    Run(p.OnPotterySurfaceHit(0.3, 0, false, false));
+    EXPECT_EQ(p.UndoDepth(), 1u);
+}
+
+TEST_F(PotteryTest, MarksGoToTheViewerAsOneBatchAndUndoAndClearRestore) {
+    auto& m = Enter();
+    auto& p = m.Pottery();
+    ui->Page().On(PageFn::EvaluatePotteryPoints).Returns("mark ok");
+    p.SetPotteryTool(PotteryTool::Press);
+    p.OnPotterySprayStart();
+    Run(p.OnPotterySurfaceHit(0.5, 0.0, false, false));
+    Run(p.OnPotterySurfaceHit(0.5, 0.5, false, false));
+    ASSERT_GE(m.State.model.PotteryMarks.size(), 2u);
+    const auto* batch = ui->Page().LastCall(PageFn::EvaluatePotteryPoints);
+    ASSERT_TRUE(batch);
+    ASSERT_EQ(batch->Args.size(), 1u);
+    EXPECT_EQ(batch->Args[0].size() % 9, 0u);
+    EXPECT_GT(batch->Args[0].size(), 9u);  // the gap was filled
+    EXPECT_EQ(m.State.statusText, "Viewer: mark ok");
+    Rerender(m);
+    EXPECT_EQ(ui->ById(PanelId::MarkCount).Text(), std::to_string(m.State.model.PotteryMarks.size()));
+
+    // Stamp: one mark of the pattern's shape, the batch closed afterwards.
+    Run(m.Pottery().SetPotteryStampPattern(Components::StampPattern::Star));
+    p.SetPotteryTool(PotteryTool::Stamp);
+    p.OnPotterySprayStart();
+    const auto closes = ui->Page().CallCount(PageFn::ClearPotteryOverlay);
+    Run(p.OnPotterySurfaceHit(0.2, 1.0, false, false));
+    EXPECT_EQ(m.State.model.PotteryMarks.back().Shape, Models::PotteryToolShape::StampStar);
+    EXPECT_EQ(ui->Page().CallCount(PageFn::ClearPotteryOverlay), closes + 1);
+    EXPECT_EQ(m.State.statusText.rfind("Stamp Star", 0), 0u) << m.State.statusText;
+    EXPECT_EQ(p.UndoDepth(), 2u);
+
+    // Undo takes the stamp away, clear the rest; undo after clear brings them back.
+    const auto pressed = m.State.model.PotteryMarks.size() - 1;
+    Rerender(m);
+    ui->ById(PanelId::Undo).Click();
+    ui->SettleUntil([&] { return p.UndoDepth() == 1u; });
+    EXPECT_EQ(m.State.model.PotteryMarks.size(), pressed);
+    ui->ById(PanelId::Clear).Click();
+    ui->SettleUntil([&] { return m.State.model.PotteryMarks.empty(); });
+    EXPECT_EQ(p.UndoDepth(), 2u);
+    Run(p.UndoLastMark());
+    EXPECT_EQ(m.State.model.PotteryMarks.size(), pressed);
+}
+
+TEST_F(PotteryTest, APunchRebuildsAtOnceBehindTheBusyIndication) {
+    auto& m = Enter();
+    auto& p = m.Pottery();
+    p.SetPotteryTool(PotteryTool::Punch);
+    ui->Settle();
+    ui->Page().ClearCalls();
+    p.OnPotterySprayStart();
+    bool done = false;
+    GetDispatcherSpawn([](PotteryMode& pm, bool* flag) -> Platform::Task<void> {
+        co_await pm.OnPotterySurfaceHit(0.5, 0, false, false);
+        *flag = true;
+    }(p, &done));
+    ui->Settle();
+    EXPECT_FALSE(done);  // the 16 ms pause
+    ui->Advance(std::chrono::milliseconds(20));
+    ui->SettleUntil([&] { return done; });
+    auto names = CallNames();
+    auto at = [&](std::string_view f) { return std::find(names.begin(), names.end(), f) - names.begin(); };
+    EXPECT_EQ(ui->Page().CallCount(PageFn::EvaluatePotteryPoints), 0u);
+    EXPECT_LT(at(PageFn::SetPotteryBusy), at(PageFn::SetMesh));
+    EXPECT_EQ(ui->Page().LastCall(PageFn::SetPotteryBusy)->Args[0], false);
+    ASSERT_EQ(m.State.model.PotteryMarks.size(), 1u);
+    EXPECT_EQ(m.State.model.PotteryMarks[0].Type, Models::PotteryMarkType::Punched);
+    EXPECT_EQ(m.State.model.PotteryMarks[0].Depth, 0);
+}
+
+TEST_F(PotteryTest, PressAndHoldGrowsWithAThrottledRefresh) {
+    auto& m = Enter();
+    auto& p = m.Pottery();
+    m.State.model.Height = 100;
+    const auto meshes = ui->Page().CallCount(PageFn::SetMesh);
+    p.OnPotteryScaleHoldStart("height");
+    for (int i = 0; i < 5; ++i) {
+        Run(p.OnPotteryScaleHoldTick());
+        ui->Advance(std::chrono::milliseconds(100));
+        ui->Settle();
+    }
+    EXPECT_EQ(m.State.model.Height, 105);
+    EXPECT_EQ(p.UndoDepth(), 1u);
+    // 500 ms of ticks: at most one refresh per 250 ms.
+    const auto during = ui->Page().CallCount(PageFn::SetMesh) - meshes;
+    EXPECT_GE(during, 1u);
+    EXPECT_LE(during, 3u);
+    Run(p.OnPotteryScaleHoldEnd());
+    EXPECT_EQ(ui->Page().CallCount(PageFn::SetMesh), meshes + during + 1);
+    EXPECT_EQ(m.State.statusText, "Vessel now 105 mm high, 150 mm across.");
+
+    // An unknown word changes nothing, and its end does not refresh.
+    p.OnPotteryScaleHoldStart("sideways");
+    Run(p.OnPotteryScaleHoldTick());
+    const auto after = ui->Page().CallCount(PageFn::SetMesh);
+    Run(p.OnPotteryScaleHoldEnd());
+    EXPECT_EQ(m.State.model.Height, 105);
+    EXPECT_EQ(ui->Page().CallCount(PageFn::SetMesh), after);
+}
+
+TEST_F(PotteryTest, WheelAndToolRules) {
+    auto& m = Enter();
+    auto& p = m.Pottery();
+    p.SetPotteryTool(PotteryTool::Stamp);
+    m.State.wheelSpeed = 0;
+    Rerender(m);
+    EXPECT_TRUE(ui->Root().FindById(std::string(PanelId::ToolPrefix) + "7").has_value());
+    ui->ById(PanelId::Wheel).Click();
+    ui->SettleUntil([&] { return m.State.wheelRunning; });
+    ui->Settle();
+    EXPECT_EQ(m.State.wheelSpeed, 0.6);
+    EXPECT_EQ(m.State.potteryTool, PotteryTool::Press);
+    EXPECT_EQ(ui->Page().LastCall(PageFn::SetWheelSpeed)->Args[0], 0.6);
+    EXPECT_FALSE(ui->Root().FindById(std::string(PanelId::ToolPrefix) + "7").has_value());
+    EXPECT_TRUE(ui->Root().FindById(std::string(PanelId::ToolPrefix) + "10").has_value());
+
+    p.SetPotteryTool(PotteryTool::Roller);
+    Run(p.OnPotterySpeedChanged("0"));  // a turning wheel at speed 0 counts as stopped
+    EXPECT_TRUE(m.State.wheelRunning);
+    EXPECT_EQ(m.State.potteryTool, PotteryTool::Press);
+    Run(p.OnPotterySpeedChanged("fast"));
+    EXPECT_EQ(m.State.wheelSpeed, 0);
+    Run(p.OnPotterySpeedChanged("5"));
+    EXPECT_EQ(m.State.wheelSpeed, 3);
+
+    p.OnPotterySizeChanged("50");
+    EXPECT_EQ(m.State.toolSizeMm, 40);
+    EXPECT_EQ(m.State.toolRadiusMm, 40);
+    EXPECT_EQ(m.State.markRadiusMm, 40);
+    ui->Settle();
+    EXPECT_EQ(ui->Page().LastCall(PageFn::SetPatternAutoSpace)->Args[1], 22);
+    p.OnPotteryCutRotationChanged("-30");
+    EXPECT_EQ(m.State.cutRotationDeg, 330);
+    Run(p.OnPotteryPerformanceLevelChanged("turbo"));
+    EXPECT_EQ(ui->Page().LastCall(PageFn::SetPotteryPerformance)->Args[0], "balanced");
+}
