@@ -5,6 +5,8 @@
 namespace Kelmora::Components::Layout::Ids {
 inline constexpr std::string_view HelpButton = "help-open";
 inline constexpr std::string_view SettingsButton = "settings-open";
+// Enters and leaves pottery mode (shown while the pottery switch is on).
+inline constexpr std::string_view PotteryToggle = "pottery-toggle";
 inline constexpr std::string_view LanguageMenu = "language-menu";
 inline constexpr std::string_view LanguageEntryPrefix = "language-";  // + the language code
 }  // namespace Kelmora::Components::Layout::Ids

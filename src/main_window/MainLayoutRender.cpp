@@ -4,6 +4,7 @@
 #include "main_window/reference/ReferencePanel.h"
 #include "app/Agreement.h"
 #include "app/LocalizationService.h"
+#include "app/settings/AppSettingsService.h"
 #include "app/help/HelpViewer.h"
 #include "main_window/HelpInfo.h"
 #include "main_window/MainIds.h"
@@ -92,6 +93,19 @@ void MainLayout::RenderShellMenu(Platform::RenderTreeBuilder& b) {
     b.OnClick([this] { return HelpSettings(); });
     b.AddContent(T("settings.title"));
     b.CloseElement();
+    if (AppSettings->ExperimentalPotteryWheel()) {
+        b.OpenElement("button");
+        b.AddAttribute("type", "button");
+        b.AddAttribute("id", Ids::PotteryToggle);
+        b.AddAttribute("class", State.potteryModeOn ? "menu-item active" : "menu-item");
+        b.AddAttribute("aria-pressed", State.potteryModeOn ? "true" : "false");
+        b.OnClick([this]() -> Platform::Task<void> {
+            CloseAllMenus();
+            co_await TogglePotteryMode();
+        });
+        b.AddContent(T("pottery.title"));
+        b.CloseElement();
+    }
 }
 
 }  // namespace Kelmora::Components::Layout

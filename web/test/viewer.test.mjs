@@ -202,8 +202,8 @@ test('dragging a profile handle reports through the callbacks and ends with a ne
   await command(page, 'camera');
 });
 
-test('the pottery functions are registered and report that they are not built', async () => {
+test('the pottery batch call refuses a batch that is not made of whole marks', async () => {
   const { page } = session;
-  assert.match(await command(page, 'pottery'), /^pottery error: viewer\.evaluatePotteryPoints is not built yet/);
+  assert.match(await command(page, 'pottery'), /^pottery error: viewer\.evaluatePotteryPoints: the batch must hold 9 numbers per mark/);
   assert.deepEqual(session.errors, []);
 });

@@ -390,6 +390,8 @@ Platform::Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost
 Platform::Task<void> PotteryMode::OnPotterySprayEnd() {
     bool changed = profileChanged_;
     profileChanged_ = false;
+    // The panel's counts follow each stroke.
+    main_.StateHasChanged();
     co_await main_.Schedule().CatchUpSkipped(changed);
 }
 

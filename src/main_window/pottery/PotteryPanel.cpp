@@ -105,7 +105,7 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
     const bool surface = Pottery::IsSurfaceTool(s.potteryTool);
 
     b.OpenElement("div");
-    b.AddAttribute("class", s.potteryPanelExpanded ? "pottery-panel pottery-panel-expanded" : "pottery-panel");
+    b.AddAttribute("class", s.potteryPanelExpanded ? "pottery-body pottery-body-expanded" : "pottery-body");
     b.AddAttribute("role", "group");
     b.AddAttribute("aria-label", T("pottery.title"));
 

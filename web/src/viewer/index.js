@@ -8,8 +8,9 @@ import { Dimensions } from './dimensions.js';
 import { RingEditor } from './ringEditor.js';
 import { PathPreview } from './pathPreview.js';
 import { ReferenceMesh, LayerHighlight } from './reference.js';
+import { Pottery } from './pottery.js';
 import { float32FromBase64, uint32FromBase64 } from './decode.js';
-import { DISPLAY_MODES, POTTERY_FUNCTIONS } from './names.js';
+import { DISPLAY_MODES } from './names.js';
 
 let v = null;
 
@@ -34,6 +35,7 @@ function init(containerId) {
   v.path = new PathPreview(v);
   v.reference = new ReferenceMesh(v);
   v.layer = new LayerHighlight(v);
+  v.pottery = new Pottery(v);
   window.kelmoraViewer = v;
   window.kelmoraMeshStats = meshStats;
   v.requestRender();
@@ -129,13 +131,22 @@ export const viewerFunctions = {
   'viewer.setReferenceVisible': (visible) => viewer().reference.setVisible(visible),
   'viewer.setReferenceOpacity': (opacity) => viewer().reference.setOpacity(opacity),
   'viewer.setReferenceTransform': (...values) => viewer().reference.setTransform(values),
+  // Pottery mode.
+  'viewer.attachPotteryInput': (ref, mode) => viewer().pottery.attach(ref, mode),
+  'viewer.setSurfaceToolActive': (on) => viewer().pottery.setStoppedWithProfileTool(on),
+  'viewer.setWheelSpeed': (speed) => viewer().pottery.setWheelSpeed(speed),
+  'viewer.setPotteryTool': (shape) => viewer().pottery.setToolShape(shape),
+  'viewer.setPotteryPerformance': (level) => viewer().pottery.setPerformance(level),
+  'viewer.setPatternSpacing': (spacing) => viewer().pottery.setSpacing(spacing),
+  'viewer.setPatternAutoSpace': (on, lengthMm, factor) => viewer().pottery.setAutoSpace(on, lengthMm, factor),
+  'viewer.showToolPreview': (...args) => viewer().pottery.showPreview(...args),
+  'viewer.clearPotteryOverlay': () => viewer().pottery.clearMarks(),
+  'viewer.evaluatePotteryPoints': (batch) => viewer().pottery.applyMarks(batch),
+  'viewer.setPotteryBusy': (busy) => viewer().pottery.setBusy(busy),
+  'viewer.leavePottery1': () => viewer().pottery.leaveInput(),
+  'viewer.leavePottery2': () => viewer().pottery.leaveOverlays(),
+  'viewer.leavePottery3': () => viewer().pottery.leaveWheel(),
 };
-
-for (const name of POTTERY_FUNCTIONS) {
-  viewerFunctions[name] = () => {
-    throw new Error(`${name} is not built yet: pottery mode is not available in this version.`);
-  };
-}
 
 export function registerViewer(register) {
   for (const [name, fn] of Object.entries(viewerFunctions)) register(name, fn);

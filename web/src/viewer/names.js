@@ -14,7 +14,7 @@ export const BACKGROUND_MODES = ['gradient', 'solid', 'transparent'];
 export const MATERIAL_SIDES = ['front', 'back', 'double'];
 export const SHADOW_TYPES = ['Basic', 'PCF', 'PCFSoft'];
 
-// Pottery functions: registered so that a call reports that they are not built yet.
+// Pottery functions (pottery.js).
 export const POTTERY_FUNCTIONS = [
   'viewer.attachPotteryInput', 'viewer.setSurfaceToolActive', 'viewer.setWheelSpeed', 'viewer.setPotteryTool',
   'viewer.setPotteryPerformance', 'viewer.setPatternSpacing', 'viewer.setPatternAutoSpace', 'viewer.showToolPreview',
