@@ -24,6 +24,16 @@ after(async () => {
 });
 
 const count = (page, id) => page.$eval(id, (el) => Number(el.textContent));
+// The count once a stroke's last touches have come back.
+async function settledCount(page, id) {
+  let last = await count(page, id);
+  for (;;) {
+    await page.waitForTimeout(400);
+    const now = await count(page, id);
+    if (now === last) return now;
+    last = now;
+  }
+}
 
 // A short drag across the middle of the vessel.
 async function stroke(page, dx = 12) {
@@ -65,8 +75,9 @@ test('pottery mode: push, press, stamp, undo and leave with the design kept', as
     // Press: marks, drawn at once by the viewer.
     await page.click('#pottery-tool-6');
     await stroke(page, 30);
-    await page.waitForFunction(() => Number(document.querySelector('#pottery-mark-count').textContent) > 0);
-    const pressed = await count(page, '#pottery-mark-count');
+    await page.waitForFunction(() => Number(document.querySelector('#pottery-mark-count').textContent) > 0
+      && Number(document.querySelector('#pottery-undo-count').textContent) === 2);
+    const pressed = await settledCount(page, '#pottery-mark-count');
     assert.ok(await page.evaluate(() => window.kelmoraViewer.pottery.marks[0].count) > 0);
 
     // Stamp one pattern with a click.
@@ -76,11 +87,13 @@ test('pottery mode: push, press, stamp, undo and leave with the design kept', as
     await page.mouse.click(box.x + box.width / 2 - 20, box.y + box.height * 0.4);
     await page.waitForFunction((n) => Number(document.querySelector('#pottery-mark-count').textContent) > n, pressed);
     await page.waitForFunction(() => /Stamp Star/.test(document.querySelector('#status-bar').textContent));
-    assert.equal(await count(page, '#pottery-undo-count'), 3);
+    await page.waitForFunction(() => Number(document.querySelector('#pottery-undo-count').textContent) === 3);
+    // A click is one touch: one stamp mark, which never merges into a pressed one.
+    const stamped = await settledCount(page, '#pottery-mark-count');
 
     // Undo takes the stamp back.
     await page.click('#pottery-undo');
-    await page.waitForFunction((n) => Number(document.querySelector('#pottery-mark-count').textContent) === n, pressed);
+    await page.waitForFunction((n) => Number(document.querySelector('#pottery-mark-count').textContent) === n, stamped - 1);
     assert.equal(await count(page, '#pottery-undo-count'), 2);
 
     // Leave: the panel goes, the viewer lets go; coming back shows the same marks.
@@ -89,7 +102,7 @@ test('pottery mode: push, press, stamp, undo and leave with the design kept', as
     assert.equal(await page.locator('.kel-pottery').count(), 0);
     await page.click('#pottery-toggle');
     await page.waitForSelector('#pottery-mark-count');
-    assert.equal(await count(page, '#pottery-mark-count'), pressed);
+    assert.equal(await count(page, '#pottery-mark-count'), stamped - 1);
     assert.equal(await count(page, '#pottery-undo-count'), 2);
     assert.deepEqual(errors, []);
   } finally {
