@@ -24,6 +24,7 @@ FrameHooks MainLayout::Hooks() {
     };
     h.ReferencePanel = [this](Platform::RenderTreeBuilder& b) { RenderReferencePanel(b, *this); };
     h.PotteryPanel = [this](Platform::RenderTreeBuilder& b) { RenderPotteryPanel(b, *this); };
+    h.PickPatterns = [this](Platform::RenderTreeBuilder& b) { RenderPickPatterns(b, *this); };
     h.HelpViewer = [this](Platform::RenderTreeBuilder& b) {
         b.AddComponent<HelpViewer>([this](HelpViewer& v) {
             v.Visible = State.helpViewerVisible;

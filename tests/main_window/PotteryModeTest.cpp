@@ -250,3 +250,31 @@ TEST_F(PotteryTest, WheelAndToolRules) {
     Run(p.OnPotteryPerformanceLevelChanged("turbo"));
     EXPECT_EQ(ui->Page().LastCall(PageFn::SetPotteryPerformance)->Args[0], "balanced");
 }
+
+TEST_F(PotteryTest, TheEnabledPatternsDialogStagesTicksUntilAccepted) {
+    auto& m = Enter();
+    auto& p = m.Pottery();
+    p.SetPotteryTool(PotteryTool::Stamp);
+    Rerender(m);
+    ui->ById(PanelId::PickStamps).Click();
+    ui->Settle();
+    ASSERT_TRUE(m.State.pickPatternsOpen);
+    // Every stamp is listed and ticked (an empty stored set enables them all).
+    EXPECT_TRUE(ui->ById(std::string(PanelId::PickRowPrefix) + "Hexagon").Checked());
+    ui->ById(std::string(PanelId::PickRowPrefix) + "Circle").Check(false);
+    ui->Settle();
+    ui->ById(PanelId::PickCancel).Click();
+    ui->Settle();
+    EXPECT_FALSE(m.State.pickPatternsOpen);
+    EXPECT_TRUE(ui->Root().FindById(std::string(PanelId::ChoicePrefix) + "stamp-0").has_value());
+
+    ui->ById(PanelId::PickStamps).Click();
+    ui->Settle();
+    ui->ById(std::string(PanelId::PickRowPrefix) + "Circle").Check(false);
+    ui->Settle();
+    ui->ById(PanelId::PickAccept).Click();
+    ui->Settle();
+    EXPECT_FALSE(ui->Root().FindById(std::string(PanelId::ChoicePrefix) + "stamp-0").has_value());
+    // The current stamp moved to the first one still offered.
+    EXPECT_EQ(m.State.stampPattern, Components::StampPattern::Star);
+}

@@ -1,6 +1,8 @@
 #include "main_window/pottery/PotteryMode.h"
 
 #include "main_window/MainLayout.h"
+
+#include "app/settings/AppSettingsService.h"
 #include "model/Enums.h"
 #include "viewer_bridge/Measures.h"
 #include "viewer_bridge/PageCalls.h"
@@ -423,6 +425,23 @@ Platform::Task<void> PotteryMode::OnPotteryScaleHoldEnd() {
         co_await main_.Doc().RefreshMesh();
     }
 }
+
+// ---- enabled patterns ----------------------------------------------------------------------
+
+void PotteryMode::OpenPickPatternsModal(bool rollers) {
+    pickPatterns_.Open(*main_.AppSettings, rollers);
+    main_.State.pickPatternsOpen = true;
+}
+void PotteryMode::CancelPickPatterns() {
+    pickPatterns_.Cancel();
+    main_.State.pickPatternsOpen = false;
+}
+void PotteryMode::ConfirmPickPatterns() {
+    pickPatterns_.Confirm(*main_.AppSettings, main_.State.stampPattern, main_.State.rollerPattern);
+    main_.State.pickPatternsOpen = false;
+    main_.GetDispatcher().Spawn(RefreshToolPreview());
+}
+void PotteryMode::TogglePickedPattern(const std::string& name, bool ticked) { pickPatterns_.ToggleStaged(name, ticked); }
 
 // ---- undo and clear ------------------------------------------------------------------------
 

@@ -76,6 +76,13 @@ public:
     Platform::Task<void> OnPotteryScaleHoldTick();
     Platform::Task<void> OnPotteryScaleHoldEnd();
 
+    // The dialog choosing which built-in stamps or rollers the panel offers.
+    void OpenPickPatternsModal(bool rollers);
+    void CancelPickPatterns();
+    void ConfirmPickPatterns();
+    const PatternPickDialog& PickPatterns() const { return pickPatterns_; }
+    void TogglePickedPattern(const std::string& name, bool ticked);
+
     // Undo and clear.
     Platform::Task<void> UndoLastMark();
     Platform::Task<void> ClearAllMarks();
@@ -102,6 +109,7 @@ private:
     Pottery::ScaleHold hold_;
     std::optional<std::vector<Models::ProfilePoint>> entryProfile_;
     Platform::ObjectReferencePtr callbackRef_;
+    PatternPickDialog pickPatterns_;
     bool strokeUndoPushed_ = false;
     bool profileChanged_ = false;
 };

@@ -4,6 +4,10 @@
 #include "editors/CustomDropdown.h"
 #include "main_window/DropdownTables.h"
 #include "main_window/MainLayout.h"
+#include "main_window/dialogs/DialogIds.h"
+#include "main_window/dialogs/ModalFrame.h"
+#include "pottery/PatternPreviews.h"
+#include "workflow/DialogsPort.h"
 #include "main_window/pottery/PotteryMode.h"
 #include "model/Enums.h"
 #include "workflow/RefreshSchedule.h"
@@ -180,7 +184,19 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
         });
     } else if (s.potteryTool == PotteryTool::Stamp || s.potteryTool == PotteryTool::Roller) {
         const bool roller = s.potteryTool == PotteryTool::Roller;
-        Caption(b, T(roller ? "pottery.rollers" : "pottery.stamps"));
+        b.Element("div", [&] {
+            b.AddAttribute("class", "pottery-caption pottery-caption-row");
+            b.Element("span", [&] { b.AddContent(T(roller ? "pottery.rollers" : "pottery.stamps")); });
+            b.OpenElement("button");
+            b.AddAttribute("type", "button");
+            b.AddAttribute("id", roller ? Id::PickRollers : Id::PickStamps);
+            b.AddAttribute("class", "pottery-btn");
+            b.AddAttribute("title", T("pottery.choosePatterns"));
+            b.AddAttribute("aria-label", T("pottery.choosePatterns"));
+            b.OnClick([&p, roller] { p.OpenPickPatternsModal(roller); });
+            b.AddContent("⚙");
+            b.CloseElement();
+        });
         b.Element("div", [&] {
             b.AddAttribute("class", "pottery-grid");
             if (!roller) {
@@ -330,6 +346,49 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
         }
     });
     b.CloseElement();
+}
+
+void RenderPickPatterns(RenderTreeBuilder& b, MainLayout& m) {
+    if (!m.State.pickPatternsOpen) return;
+    PotteryMode& p = m.Pottery();
+    const bool rollers = p.PickPatterns().ForRoller();
+    const std::string title = m.T(rollers ? "pottery.pickRollersTitle" : "pottery.pickStampsTitle");
+    OpenModal(b, {Id::PickDialog, title, [&p] { p.CancelPickPatterns(); }});
+    b.Element("p", [&] { b.AddContent(m.T("pottery.pickIntro")); });
+    b.Element("div", [&] {
+        b.AddAttribute("style", "display:flex;flex-direction:column;gap:4px");
+        auto row = [&](const std::string& name, const std::string& preview, const std::string& label) {
+            b.Element("label", [&] {
+                b.AddAttribute("class", "pottery-pick-row");
+                b.AddAttribute("style", "display:flex;align-items:center;gap:8px");
+                b.OpenElement("input");
+                b.AddAttribute("type", "checkbox");
+                b.AddAttribute("id", std::string(Id::PickRowPrefix) + name);
+                if (p.PickPatterns().IsTicked(name)) b.AddAttribute("checked", "checked");
+                b.OnChange([&p, name](const Platform::ChangeEventArgs& e) {
+                    const bool* v = e.Bool();
+                    p.TogglePickedPattern(name, v && *v);
+                });
+                b.CloseElement();
+                b.Element("span", [&] {
+                    b.AddAttribute("class", "pottery-pick-preview");
+                    b.AddMarkupContent(Platform::MarkupString(preview));
+                });
+                b.Element("span", [&] { b.AddContent(label); });
+            });
+        };
+        if (rollers) {
+            for (auto pat : AllRollerPatterns()) row(RollerPatternName(pat), RollerPatternPreview(pat), RollerPatternLabel(pat));
+        } else {
+            for (auto pat : AllStampPatterns()) row(StampPatternName(pat), StampPatternPreview(pat), StampPatternLabel(pat));
+        }
+    });
+    b.Element("div", [&] {
+        b.AddAttribute("class", DialogIds::FooterClass);
+        ModalButton(b, Id::PickCancel, Services::DialogCaptions::Cancel, false, [&p] { p.CancelPickPatterns(); });
+        ModalButton(b, Id::PickAccept, Services::DialogCaptions::Ok, true, [&p] { p.ConfirmPickPatterns(); });
+    });
+    CloseModal(b);
 }
 
 }  // namespace Kelmora::Components::Layout

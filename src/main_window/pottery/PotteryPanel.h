@@ -23,8 +23,14 @@ inline constexpr const char* Clear = "pottery-clear";
 inline constexpr const char* Hint = "pottery-hint";
 inline constexpr const char* PickStamps = "pottery-pick-stamps";
 inline constexpr const char* PickRollers = "pottery-pick-rollers";
+inline constexpr const char* PickDialog = "pottery-pick-patterns";
+inline constexpr const char* PickRowPrefix = "pottery-pick-";  // + member name
+inline constexpr const char* PickAccept = "pottery-pick-accept";
+inline constexpr const char* PickCancel = "pottery-pick-cancel";
 }  // namespace PotteryPanelIds
 
 void RenderPotteryPanel(Platform::RenderTreeBuilder& b, MainLayout& main);
+// The enabled-patterns dialog (while State.pickPatternsOpen).
+void RenderPickPatterns(Platform::RenderTreeBuilder& b, MainLayout& main);
 
 }  // namespace Kelmora::Components::Layout
