@@ -36,6 +36,8 @@ class DimensionOverlay;
 class GravityView;
 class Document;
 class RefreshSchedule;
+class TextureCommands;
+class EffectCommands;
 }  // namespace Kelmora::Services
 
 namespace Kelmora::Components::Layout {
@@ -84,6 +86,10 @@ public:
     // Save, open, export, reference mesh, import, model library, profile from an image
     // (main_window/files/FileCommands.h).
     FileCommands& Files();
+
+    // The texture and surface-effect tabs' commands on State.model (MainLayoutTexture.cpp).
+    Services::TextureCommands& TextureCmds();
+    Services::EffectCommands& EffectCmds();
 
     // Languages.
     void SetLanguage(const std::string& code);
@@ -154,6 +160,10 @@ private:
     // The hooks through which the frame draws the regions the shell provides.
     FrameHooks Hooks();
     void RenderShellMenu(Platform::RenderTreeBuilder& b);
+    void RenderTextureEffectTabs(Platform::RenderTreeBuilder& b);
+    void RenderSideTabsUntilTheStripLands(Platform::RenderTreeBuilder& b);
+    std::unique_ptr<Services::TextureCommands> textureCommands_;
+    std::unique_ptr<Services::EffectCommands> effectCommands_;
     std::unique_ptr<Dialogs> dialogs_;
     std::uint64_t cultureSub_ = 0;
     std::uint64_t settingsSub_ = 0;

@@ -17,6 +17,8 @@
 #include "viewer_bridge/RenderingCommands.h"
 #include "viewer_bridge/ViewerCalls.h"
 #include "workflow/Document.h"
+#include "workflow/EffectCommands.h"
+#include "workflow/TextureCommands.h"
 #include "workflow/FirstRender.h"
 #include "workflow/RefreshSchedule.h"
 

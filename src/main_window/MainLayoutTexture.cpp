@@ -1,0 +1,78 @@
+// The texture and surface-effect tabs of the side panel and the commands behind them.
+#include "main_window/MainLayout.h"
+#include "main_window/side_panel/effect/EffectTab.h"
+#include "main_window/side_panel/texture/TextureTab.h"
+#include "workflow/Document.h"
+#include "workflow/EffectCommands.h"
+#include "workflow/MeshRefresh.h"
+#include "workflow/RefreshSchedule.h"
+#include "workflow/TextureCommands.h"
+
+#include <array>
+#include <string_view>
+
+namespace Kelmora::Components::Layout {
+
+namespace {
+inline constexpr std::string_view TextureTabKey = "texture";
+inline constexpr std::string_view EffectTabKey = "effect";
+}  // namespace
+
+static Services::RefreshLinks PanelRefreshLinks(MainLayout& m) {
+    Services::RefreshLinks links;
+    links.Refresh = [&m]() -> Platform::Task<Status> { co_return co_await m.Doc().RefreshMesh(); };
+    links.Start = [&m] {
+        m.GetDispatcher().Launch([&m]() -> Platform::Task<void> { co_await m.Doc().RefreshMesh(); });
+    };
+    links.Debounced = [&m] { m.Schedule().RefreshMeshDebounced(); };
+    return links;
+}
+
+Services::TextureCommands& MainLayout::TextureCmds() {
+    if (!textureCommands_) textureCommands_ = std::make_unique<Services::TextureCommands>(State.model, PanelRefreshLinks(*this));
+    return *textureCommands_;
+}
+
+Services::EffectCommands& MainLayout::EffectCmds() {
+    if (!effectCommands_) effectCommands_ = std::make_unique<Services::EffectCommands>(State.model, PanelRefreshLinks(*this));
+    return *effectCommands_;
+}
+
+void MainLayout::RenderTextureEffectTabs(Platform::RenderTreeBuilder& b) {
+    if (State.activeSidePanelTab == TextureTabKey) {
+        b.AddComponent<TextureTab>([this](TextureTab& t) {
+            t.Model = &State.model;
+            t.Textures1D = &State.textures1D;
+            t.Textures2D = &State.textures2D;
+            t.DimensionChoice = &State.textureTab;
+            t.GraphTreeShown = &State.graphTreeExpanded;
+            t.Commands = &TextureCmds();
+            t.RefreshDebounced = [this] { Schedule().RefreshMeshDebounced(); };
+            t.CellsAround = [this] { return Services::ResolvedCellsAround(State.model); };
+            t.CellsTall = [this] { return Services::ResolvedCellsTall(State.model); };
+        });
+    } else if (State.activeSidePanelTab == EffectTabKey) {
+        b.AddComponent<EffectTab>([this](EffectTab& t) {
+            t.Model = &State.model;
+            t.Commands = &EffectCmds();
+            t.RefreshDebounced = [this] { Schedule().RefreshMeshDebounced(); };
+        });
+    }
+}
+
+// A plain strip of the tab keys, until the side panel's own tab strip takes this region over.
+void MainLayout::RenderSideTabsUntilTheStripLands(Platform::RenderTreeBuilder& b) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> Tabs{
+        {{"shape", "Shape"}, {TextureTabKey, "Texture"}, {EffectTabKey, "Surface effect"}}};
+    for (const auto& [key, label] : Tabs) {
+        b.OpenElement("button");
+        b.AddAttribute("type", "button");
+        b.AddAttribute("id", "side-tab-" + std::string(key));
+        b.AddAttribute("class", State.activeSidePanelTab == key ? "side-tab active" : "side-tab");
+        b.OnClick([this, key = std::string(key)] { State.activeSidePanelTab = key; });
+        b.AddContent(label);
+        b.CloseElement();
+    }
+}
+
+}  // namespace Kelmora::Components::Layout
