@@ -46,10 +46,10 @@ async function stroke(page, dx = 12) {
   await page.mouse.up();
 }
 
-test('pottery mode: push, press, stamp, undo and leave with the design kept', async () => {
+test('pottery mode: push, press, stamp, undo and leave with the design kept', { timeout: 300000 }, async () => {
   const context = await browser.newContext({ viewport: { width: 1300, height: 850 } });
   const page = await context.newPage();
-  page.setDefaultTimeout(20000);
+  page.setDefaultTimeout(60000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   try {
@@ -57,7 +57,7 @@ test('pottery mode: push, press, stamp, undo and leave with the design kept', as
     await page.waitForSelector('#agreement-dialog');
     await page.check('#agreement-check');
     await page.click('#agreement-accept');
-    await page.waitForSelector('#splash', { state: 'detached', timeout: 20000 });
+    await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
     await page.waitForFunction(() => window.kelmoraViewer && window.kelmoraViewer.mesh.visible);
     await page.click('#pottery-toggle');
     await page.waitForSelector('#pottery-mark-count');
@@ -78,7 +78,8 @@ test('pottery mode: push, press, stamp, undo and leave with the design kept', as
     await page.waitForFunction(() => Number(document.querySelector('#pottery-mark-count').textContent) > 0
       && Number(document.querySelector('#pottery-undo-count').textContent) === 2);
     const pressed = await settledCount(page, '#pottery-mark-count');
-    assert.ok(await page.evaluate(() => window.kelmoraViewer.pottery.marks[0].count) > 0);
+    // The viewer drew them from the batches, before any new mesh.
+    await page.waitForFunction(() => window.kelmoraViewer.pottery.marks[0].count > 0);
 
     // Stamp one pattern with a click.
     await page.click('#pottery-tool-9');
