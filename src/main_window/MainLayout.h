@@ -11,11 +11,15 @@
 #include "main_window/MainState.h"
 #include "main_window/PlatformChecks.h"
 #include "main_window/dialogs/Dialogs.h"
+#include "model/Result.h"
 #include "platform/Ui.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -38,6 +42,7 @@ class Document;
 class RefreshSchedule;
 class TextureCommands;
 class EffectCommands;
+class ShapeCommands;
 }  // namespace Kelmora::Services
 
 namespace Kelmora::Components::Layout {
@@ -90,6 +95,25 @@ public:
     // The texture and surface-effect tabs' commands on State.model (MainLayoutTexture.cpp).
     Services::TextureCommands& TextureCmds();
     Services::EffectCommands& EffectCmds();
+    // Shape commands and the side panel (MainLayoutShape.cpp).
+    Services::ShapeCommands& Shape();
+    // The save that the new-design question's Save runs (the file commands fill it in; empty:
+    // saving is not there yet and the current design stays).
+    std::function<Platform::Task<Status>()> SaveForNewDesign;
+    Platform::Task<void> NewModel();
+    Platform::Task<void> ToggleRingEditor();
+    Platform::Task<void> ToggleProfileDock();
+    // Called by the page while a profile handle of the ring editor is dragged, and at its end.
+    void OnProfileHandleDragged(int index, double x, double y);
+    Platform::Task<void> OnProfileHandleDragEnd(int index);
+    // The pick-shapes dialog: which starter shapes (profiles or cross-sections) are offered.
+    void OpenStarterShapesPicker();
+    void OpenCrossSectionShapesPicker();
+    void OpenPickShapesModal(std::string title, std::vector<std::tuple<std::string, std::string, std::string>> items,
+                             const std::set<std::string>& enabled, std::function<void(std::set<std::string>)> onConfirm);
+    void TogglePickShapesStaged(const std::string& key, bool ticked);
+    void ConfirmPickShapesModal();
+    void CancelPickShapesModal();
 
     // Languages.
     void SetLanguage(const std::string& code);
@@ -159,6 +183,9 @@ private:
     void ReportSettingsLoadIssue();
     // The hooks through which the frame draws the regions the shell provides.
     FrameHooks Hooks();
+    void AddShapeHooks(FrameHooks& h);
+    std::unique_ptr<Services::ShapeCommands> shape_;
+    std::function<void(std::set<std::string>)> pickShapesOnConfirm_;
     void RenderShellMenu(Platform::RenderTreeBuilder& b);
     void RenderTextureEffectTabs(Platform::RenderTreeBuilder& b);
     void RenderSideTabsUntilTheStripLands(Platform::RenderTreeBuilder& b);

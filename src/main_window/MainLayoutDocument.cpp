@@ -21,6 +21,7 @@
 #include "workflow/TextureCommands.h"
 #include "workflow/FirstRender.h"
 #include "workflow/RefreshSchedule.h"
+#include "workflow/ShapeCommands.h"
 
 namespace Kelmora::Components::Layout {
 

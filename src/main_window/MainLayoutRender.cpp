@@ -49,6 +49,7 @@ FrameHooks MainLayout::Hooks() {
     h.Splash.Tagline = T("app.tagline");
     h.DecimalSeparator = Loc->Culture().DecimalSeparator;
     h.AboutBlock = AboutBlock();
+    AddShapeHooks(h);
     return h;
 }
 

@@ -243,6 +243,20 @@ constexpr StringEntry Table[] = {
     {"files.menuForeign", "Vantrel-Projekt importieren…"},
     {"files.menuImageProfile", "Profil aus einem Bild…"},
     {"files.menuLibrarySave", "In der Bibliothek speichern"},
+    {"tab.shape", "Form"},
+    {"tab.texture", "Textur"},
+    {"tab.effect", "Effekt"},
+    {"tab.analysis", "Analyse"},
+    {"tab.print", "Druck"},
+    {"tab.library", "Bibliothek"},
+    {"newDesign.defaultName", "Neues Gefäß"},
+    {"newDesign.title", "Neuer Entwurf"},
+    {"newDesign.question", "Der aktuelle Entwurf hat ungespeicherte Änderungen. Vor dem neuen Entwurf speichern?"},
+    {"newDesign.save", "Speichern"},
+    {"newDesign.discard", "Verwerfen"},
+    {"newDesign.cancel", "Abbrechen"},
+    {"newDesign.saveFailed", "Der Entwurf wurde nicht gespeichert und bleibt geöffnet"},
+    {"newDesign.saveMissing", "Speichern ist noch nicht verfügbar"},
 };
 }  // namespace
 StringTable GermanStrings() { return Table; }

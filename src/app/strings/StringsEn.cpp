@@ -243,6 +243,20 @@ constexpr StringEntry Table[] = {
     {"files.menuForeign", "Import Vantrel project…"},
     {"files.menuImageProfile", "Profile from an image…"},
     {"files.menuLibrarySave", "Save to the library"},
+    {"tab.shape", "Shape"},
+    {"tab.texture", "Texture"},
+    {"tab.effect", "Effect"},
+    {"tab.analysis", "Analysis"},
+    {"tab.print", "Print"},
+    {"tab.library", "Library"},
+    {"newDesign.defaultName", "New vessel"},
+    {"newDesign.title", "New design"},
+    {"newDesign.question", "The current design has unsaved changes. Save them before starting a new design?"},
+    {"newDesign.save", "Save"},
+    {"newDesign.discard", "Discard"},
+    {"newDesign.cancel", "Cancel"},
+    {"newDesign.saveFailed", "The design was not saved and stays open"},
+    {"newDesign.saveMissing", "saving is not available yet"},
 };
 }  // namespace
 StringTable EnglishStrings() { return Table; }

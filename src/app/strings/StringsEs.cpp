@@ -243,6 +243,20 @@ constexpr StringEntry Table[] = {
     {"files.menuForeign", "Importar proyecto Vantrel…"},
     {"files.menuImageProfile", "Perfil desde una imagen…"},
     {"files.menuLibrarySave", "Guardar en la biblioteca"},
+    {"tab.shape", "Forma"},
+    {"tab.texture", "Textura"},
+    {"tab.effect", "Efecto"},
+    {"tab.analysis", "Análisis"},
+    {"tab.print", "Impresión"},
+    {"tab.library", "Biblioteca"},
+    {"newDesign.defaultName", "Nueva vasija"},
+    {"newDesign.title", "Nuevo diseño"},
+    {"newDesign.question", "El diseño actual tiene cambios sin guardar. ¿Guardarlos antes de empezar un diseño nuevo?"},
+    {"newDesign.save", "Guardar"},
+    {"newDesign.discard", "Descartar"},
+    {"newDesign.cancel", "Cancelar"},
+    {"newDesign.saveFailed", "El diseño no se guardó y sigue abierto"},
+    {"newDesign.saveMissing", "guardar aún no está disponible"},
 };
 }  // namespace
 StringTable SpanishStrings() { return Table; }

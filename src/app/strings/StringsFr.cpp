@@ -243,6 +243,20 @@ constexpr StringEntry Table[] = {
     {"files.menuForeign", "Importer un projet Vantrel…"},
     {"files.menuImageProfile", "Profil depuis une image…"},
     {"files.menuLibrarySave", "Enregistrer dans la bibliothèque"},
+    {"tab.shape", "Forme"},
+    {"tab.texture", "Texture"},
+    {"tab.effect", "Effet"},
+    {"tab.analysis", "Analyse"},
+    {"tab.print", "Impression"},
+    {"tab.library", "Bibliothèque"},
+    {"newDesign.defaultName", "Nouveau vase"},
+    {"newDesign.title", "Nouveau modèle"},
+    {"newDesign.question", "Le modèle actuel contient des modifications non enregistrées. Les enregistrer avant de commencer un nouveau modèle ?"},
+    {"newDesign.save", "Enregistrer"},
+    {"newDesign.discard", "Abandonner"},
+    {"newDesign.cancel", "Annuler"},
+    {"newDesign.saveFailed", "Le modèle n'a pas été enregistré et reste ouvert"},
+    {"newDesign.saveMissing", "l'enregistrement n'est pas encore disponible"},
 };
 }  // namespace
 StringTable FrenchStrings() { return Table; }

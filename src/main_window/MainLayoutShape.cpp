@@ -1,0 +1,151 @@
+// The main component's shape commands and side panel: the commands live in ShapeCommands
+// (workflow); here they get the window's fields, and the side panel its hooks.
+#include "main_window/MainLayout.h"
+
+#include "app/LocalizationService.h"
+#include "app/settings/AppSettingsService.h"
+#include "main_window/side_panel/SidePanel.h"
+#include "meshing/ModelingService.h"
+#include "model/CrossSectionTemplates.h"
+#include "model/ProfileTemplates.h"
+#include "viewer_bridge/GravityView.h"
+#include "viewer_bridge/Payloads.h"
+#include "viewer_bridge/ViewerCalls.h"
+#include "workflow/Document.h"
+#include "workflow/ShapeCommands.h"
+
+namespace Kelmora::Components::Layout {
+
+using Platform::Task;
+
+Services::ShapeCommands& MainLayout::Shape() {
+    if (shape_) return *shape_;
+    Services::ShapeFields f;
+    f.SelectedLayerIndex = &State.selectedLayerIndex;
+    f.StatusText = &State.statusText;
+    f.RingEditorOn = &State.ringEditorOn;
+    f.ProfileDragActive = &State.profileDragActive;
+    f.ActiveProfileTemplate = &State.activeProfileTemplate;
+    f.ProfileShapeParams = &State.profileShapeParams;
+    Services::ShapeLinks links;
+    links.PathPreviewShown = [this] { return gravity_->PathPreviewShown(); };
+    links.ClearPathPreview = [this]() -> Task<void> {
+        gravity_->PathPreviewShown() = false;
+        State.pathPreviewShown = false;
+        State.lastPathSimulation.reset();
+        co_await viewer_->ClearPathPreview();
+    };
+    links.PrepareNewDesignView = [this]() -> Task<void> {
+        State.surfaceColorHex = AppSettings->DefaultSurfaceColorHex();
+        co_await viewer_->SetBuildPlate(Services::MakeBuildPlatePayload(State.model.BuildPlate));
+        State.textureTab = TableKeys::TextureTab1D;
+        State.meshRotationX = State.meshRotationY = State.meshRotationZ = 0;
+        State.lastSavedStem.reset();
+        State.activeLibraryEntry.reset();
+        State.selectedLayerIndex = -1;
+    };
+    links.SaveDesign = [this]() -> Task<Status> {
+        if (!SaveForNewDesign) co_return Fail(ErrorKind::NotFound, T("newDesign.saveMissing"));
+        co_return co_await SaveForNewDesign();
+    };
+    links.T = [this](std::string_view key) { return T(key); };
+    shape_ = std::make_unique<Services::ShapeCommands>(*document_, *schedule_, *viewer_, *page_, DialogsPort(), *Modeling,
+                                                       *AppSettings, f, std::move(links));
+    return *shape_;
+}
+
+Task<void> MainLayout::NewModel() {
+    co_await Shape().NewModel(T("newDesign.defaultName"));
+    StateHasChanged();
+}
+
+Task<void> MainLayout::ToggleRingEditor() {
+    if (!State.profileHandlesRef)
+        State.profileHandlesRef =
+            Js().CreateReference(*this, {Platform::Method("OnProfileHandleDragged", &MainLayout::OnProfileHandleDragged),
+                                         Platform::Method("OnProfileHandleDragEnd", &MainLayout::OnProfileHandleDragEnd)});
+    co_await Shape().ToggleRingEditor();
+    StateHasChanged();
+}
+
+void MainLayout::OnProfileHandleDragged(int index, double x, double y) { Shape().OnProfileHandleDragged(index, x, y); }
+
+Task<void> MainLayout::OnProfileHandleDragEnd(int index) {
+    co_await Shape().OnProfileHandleDragEnd(index);
+    StateHasChanged();
+}
+
+Task<void> MainLayout::ToggleProfileDock() {
+    if (!State.profileDockOpen) {
+        // The dock takes the place of the other side popouts.
+        State.graphEditorOpen = false;
+        if (State.potteryModeOn) co_await TogglePotteryMode();
+    }
+    State.profileDockOpen = !State.profileDockOpen;
+    StateHasChanged();
+    co_await viewer_->NotifyLayoutChanged();
+}
+
+void MainLayout::OpenPickShapesModal(std::string title,
+                                     std::vector<std::tuple<std::string, std::string, std::string>> items,
+                                     const std::set<std::string>& enabled, std::function<void(std::set<std::string>)> onConfirm) {
+    State.pickShapesTitle = std::move(title);
+    State.pickShapesItems = std::move(items);
+    State.pickShapesStaged = enabled;
+    pickShapesOnConfirm_ = std::move(onConfirm);
+    State.pickShapesOpen = true;
+}
+
+void MainLayout::TogglePickShapesStaged(const std::string& key, bool ticked) {
+    if (ticked) State.pickShapesStaged.insert(key);
+    else State.pickShapesStaged.erase(key);
+}
+
+void MainLayout::ConfirmPickShapesModal() {
+    if (auto confirm = std::exchange(pickShapesOnConfirm_, nullptr)) confirm(State.pickShapesStaged);
+    State.pickShapesOpen = false;
+}
+
+void MainLayout::CancelPickShapesModal() {
+    State.pickShapesOpen = false;
+    pickShapesOnConfirm_ = nullptr;
+}
+
+void MainLayout::OpenStarterShapesPicker() {
+    std::vector<std::tuple<std::string, std::string, std::string>> items;
+    for (const auto& t : Services::ProfileTemplates::All()) items.emplace_back(t.Name, t.Glyph, t.Name);
+    const auto enabled = AppSettings->EnabledProfileTemplates();
+    OpenPickShapesModal("Starter shapes offered", std::move(items), {enabled.begin(), enabled.end()},
+                        [this](std::set<std::string> names) { AppSettings->SetEnabledProfileTemplates({names.begin(), names.end()}); });
+}
+
+void MainLayout::OpenCrossSectionShapesPicker() {
+    std::vector<std::tuple<std::string, std::string, std::string>> items;
+    for (const auto& t : Services::CrossSectionTemplates::All()) items.emplace_back(t.Name, t.Glyph, t.Name);
+    const auto enabled = AppSettings->EnabledCrossSectionTemplates();
+    OpenPickShapesModal("Cross-section shapes offered", std::move(items), {enabled.begin(), enabled.end()},
+                        [this](std::set<std::string> names) {
+                            AppSettings->SetEnabledCrossSectionTemplates({names.begin(), names.end()});
+                        });
+}
+
+void MainLayout::AddShapeHooks(FrameHooks& h) {
+    SidePanelProps p;
+    p.Owner = this;
+    p.State = &State;
+    p.Shape = &Shape();
+    p.T = [this](std::string_view k) { return T(k); };
+    p.PrinterSimulationOn = AppSettings->ExperimentalPrinterSimulation();
+    p.MultiObjectLoftOn = AppSettings->ExperimentalMultiObjectLoft();
+    p.SdfLoftAvailable = document_->SdfLoftAvailable();
+    const auto enabled = AppSettings->EnabledProfileTemplates();
+    p.ProfileTemplateEnabled = [enabled](std::string_view name) { return enabled.count(std::string(name)) > 0; };
+    p.ToggleProfileDock = [this] { return ToggleProfileDock(); };
+    p.OpenStarterShapesPicker = [this] { OpenStarterShapesPicker(); };
+    p.OpenCrossSectionShapesPicker = [this] { OpenCrossSectionShapesPicker(); };
+    p.OtherTab = [this](Platform::RenderTreeBuilder& b, std::string_view) { RenderTextureEffectTabs(b); };
+    h.SideTabs = [p](Platform::RenderTreeBuilder& b) { RenderSideTabs(b, p); };
+    h.SideSection = [p](Platform::RenderTreeBuilder& b) { RenderSideSection(b, p); };
+}
+
+}  // namespace Kelmora::Components::Layout

@@ -1,0 +1,36 @@
+#pragma once
+// The side panel: the tab row and the shape tab (vessel, starter shapes, profile, lofting mode,
+// layer list and layer editor, loft options, image, wall and base layers). Other tabs draw into
+// their own empty body, which keeps its id, until their regions are built.
+#include "main_window/MainState.h"
+#include "platform/Ui.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Kelmora::Services {
+class ShapeCommands;
+}
+
+namespace Kelmora::Components::Layout {
+
+struct SidePanelProps {
+    Platform::Component* Owner = nullptr;  // receives the editors' callbacks
+    MainState* State = nullptr;
+    Services::ShapeCommands* Shape = nullptr;
+    std::function<std::string(std::string_view)> T;
+    bool PrinterSimulationOn = false;
+    bool MultiObjectLoftOn = false;
+    bool SdfLoftAvailable = false;
+    std::function<bool(std::string_view)> ProfileTemplateEnabled;
+    std::function<Platform::Task<void>()> ToggleProfileDock;
+    std::function<void()> OpenStarterShapesPicker, OpenCrossSectionShapesPicker;
+    // A tab other than shape draws its body here (texture, effect, ... when they exist).
+    std::function<void(Platform::RenderTreeBuilder&, std::string_view key)> OtherTab;
+};
+
+void RenderSideTabs(Platform::RenderTreeBuilder& b, const SidePanelProps& p);
+void RenderSideSection(Platform::RenderTreeBuilder& b, const SidePanelProps& p);
+
+}  // namespace Kelmora::Components::Layout
