@@ -49,7 +49,7 @@ test('accepting the agreement, then a help chapter opens and links to another', 
   const { app, page, close } = await openKelmora();
   try {
     await page.waitForSelector('#splash', { state: 'detached', timeout: 15000 });
-    await page.getByRole('checkbox').check();
+    await page.locator('#agreement-check').check();
     await page.getByRole('button', { name: 'Accept' }).click();
     await page.waitForSelector('#agreement-dialog', { state: 'detached' });
     const prefs = JSON.parse(readFileSync(join(app.home, 'config', 'Kelmora', 'preferences.json'), 'utf8'));
