@@ -21,7 +21,7 @@ async function openWindow() {
   page.setDefaultTimeout(30000);
   await page.goto(app.url);
   await page.waitForSelector('#splash', { state: 'detached', timeout: 20000 });
-  await page.getByRole('checkbox').check();
+  await page.locator('#agreement-check').check();
   await page.getByRole('button', { name: 'Accept' }).click();
   await page.waitForSelector('#agreement-dialog', { state: 'detached' });
   return { app, context, page };
