@@ -1,0 +1,99 @@
+// The texture tab in the real window: textures, a preset graph, amplitude, scope and a band,
+// and the thumbnails the page paints.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startKelmora, launchBrowser } from '../testing/harness.mjs';
+
+let browser;
+let app;
+let context;
+let page;
+
+before(async () => {
+  browser = await launchBrowser();
+  app = await startKelmora();
+  context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  page = await context.newPage();
+  page.setDefaultTimeout(30000);
+  await page.goto(app.url);
+  await page.waitForSelector('#splash', { state: 'detached', timeout: 20000 });
+  await page.check('#agreement-check');
+  await page.click('#agreement-accept');
+  await page.waitForSelector('#agreement-dialog', { state: 'detached' });
+  await page.waitForFunction(() => window.kelmoraMeshStats && window.kelmoraMeshStats.vertices > 0);
+});
+
+after(async () => {
+  if (context) await context.close();
+  if (app) assert.equal(await app.stop(), 0);
+  if (browser) await browser.close();
+});
+
+const lastMesh = () => page.evaluate(() => window.kelmoraMeshStats.receivedAt);
+
+// Runs the action and waits until a new mesh has reached the viewer; the view then differs.
+async function surfaceChanges(action) {
+  const before = await lastMesh();
+  const shot = await page.locator('#viewport').screenshot();
+  await action();
+  await page.waitForFunction((t) => window.kelmoraMeshStats.receivedAt !== t, before);
+  // Debounced edits send a draft first and the full mesh after; let both arrive.
+  await page.waitForTimeout(700);
+  const after = await page.locator('#viewport').screenshot();
+  assert.ok(!shot.equals(after), 'the 3D view changed');
+}
+
+// Runs the action and waits for the next mesh only (cheaper: no screenshots).
+async function meshArrives(action) {
+  const before = await lastMesh();
+  await action();
+  await page.waitForFunction((t) => window.kelmoraMeshStats.receivedAt !== t, before);
+}
+
+async function chooseFrom(triggerId, label) {
+  await page.click(`#${triggerId}`);
+  await page.getByRole('option', { name: label, exact: true }).click();
+}
+
+async function commit(selector, value) {
+  await page.$eval(selector, (el, v) => {
+    el.value = v;
+    el.dispatchEvent(new Event('change', { bubbles: true }));
+  }, value);
+}
+
+test('a 1D texture, a 2D texture and a preset graph change the surface; the thumbnails draw', async () => {
+  await page.click('#side-tab-texture');
+  await page.waitForSelector('#texture-tab');
+  await page.waitForFunction(() => document.querySelectorAll('#texture-picker-1d canvas[data-drawn="waveform"]').length >= 20);
+  await surfaceChanges(() => page.click('#tex1d-3'));
+  await page.waitForSelector('#tex1d-3.active');
+  await page.waitForSelector('#texture-card-1d');
+
+  await chooseFrom('texture-dimension', 'Two-dimensional');
+  await page.waitForSelector('#texture-picker-2d');
+  await page.waitForFunction(() => document.querySelectorAll('#texture-picker-2d canvas[data-drawn="heightmap"]').length >= 30);
+  // A painted thumbnail is not one flat grey.
+  const varied = await page.$eval('#tex2d-1 canvas', (c) => {
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let lo = 255, hi = 0;
+    for (let i = 0; i < d.length; i += 4) { lo = Math.min(lo, d[i]); hi = Math.max(hi, d[i]); }
+    return hi - lo;
+  });
+  assert.ok(varied > 20, `thumbnail contrast ${varied}`);
+  await surfaceChanges(() => page.click('#tex2d-1'));
+  await surfaceChanges(() => page.click('#tex2d-30'));
+  await page.waitForSelector('#texture-graph-card');
+  await page.click('#texture-graph-toggle');
+  await page.waitForSelector('#texture-graph-tree');
+});
+
+test('amplitude, scope and a band change the surface', async () => {
+  await surfaceChanges(() => page.click('#tex2d-amplitude-inc'));
+  await page.waitForFunction(() => document.querySelector('#tex2d-amplitude-label').textContent.includes('6.05'));
+  await surfaceChanges(() => commit('#tex-scope-end-number', '0.5'));
+  await meshArrives(() => page.click('#tex-band-add'));
+  await page.waitForSelector('#tex-band-0-start');
+  await surfaceChanges(() => commit('#tex-band-0-end', '0.9'));
+  await page.waitForFunction(() => document.querySelector('#tex-band-0-values').textContent.includes('0.90'));
+});
