@@ -104,6 +104,7 @@ void RenderFrame(RenderTreeBuilder& b, MainState& s, Dialogs& dialogs, const Fra
     b.AddAttribute("class", Ids::Viewport);
     b.AddAttribute("data-kel-preserve");
     b.CloseElement();
+    if (hooks.ViewportOverlay) hooks.ViewportOverlay(b);
     if (s.potteryModeOn) Region(b, "div", Ids::PotteryPanel, hooks.PotteryPanel, "Pottery");
     if (s.templateLoaded) Region(b, "div", Ids::ReferencePanel, hooks.ReferencePanel, "Reference mesh");
     b.CloseElement();

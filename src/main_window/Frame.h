@@ -19,6 +19,8 @@ using RegionHook = std::function<void(Platform::RenderTreeBuilder&)>;
 struct FrameHooks {
     // Inside the root container.
     RegionHook MenuBar, SideTabs, SideSection, Dock, ViewportBar, PotteryPanel, ReferencePanel;
+    // Inside the centre area after the viewer's element: the dimensions panel.
+    RegionHook ViewportOverlay;
     // At the root, over the work area.
     RegionHook GraphEditor, HelpViewer, PickShapes, PatternLibrary, PickPatterns, Settings;
 

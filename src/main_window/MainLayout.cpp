@@ -17,6 +17,8 @@ std::string MainLayout::T(std::string_view key) const {
 Platform::Task<void> MainLayout::OnAfterRenderAsync(bool firstRender) {
     if (!firstRender) co_return;
     StartupTrace::Log("Main window: first render shown");
+    // The shortcut keys are handed to the page beside the first-render steps; nothing waits for them.
+    InvokeAsync([this]() -> Platform::Task<void> { co_await AttachShortcutKeys(); });
     co_await RunFirstRenderSequence();
 }
 
@@ -43,6 +45,7 @@ PlatformChecks& MainLayout::Checks() {
 
 void MainLayout::Dispose() {
     if (pottery_) pottery_->Dispose();
+    ReleaseChrome();
     CloseDocument();
     GetDispatcher().SetErrorHook(previousErrorHook_);
     if (State.profileHandlesRef) {

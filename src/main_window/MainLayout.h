@@ -11,6 +11,7 @@
 #include "main_window/MainState.h"
 #include "main_window/PlatformChecks.h"
 #include "main_window/dialogs/Dialogs.h"
+#include "main_window/menu/MenuEntries.h"
 #include "model/Result.h"
 #include "platform/Ui.h"
 
@@ -126,7 +127,22 @@ public:
     void CloseAllMenus();
     void OpenInfoModal(std::string title, std::string body, bool flag);
 
-    // Pottery mode: entered only for a revolution design (main_window/pottery/PotteryMode).
+    // Window chrome (MainLayoutMenus.cpp): exit with its unsaved-changes question, the dock,
+    // the named views and display modes, and the program's shortcut keys.
+    Platform::Task<void> ExitApp();
+    // Exit's Save: the project save unless a test puts another in.
+    std::function<Platform::Task<Status>()> SaveForExit;
+    Platform::Task<void> ToggleProfileDock();
+    Platform::Task<void> ApplyViewNamed(std::string name);
+    Platform::Task<void> SetDisplayMode(std::string mode);
+    Platform::Task<void> ResetCamera();
+    Platform::Task<void> ToggleGrid();
+    Platform::Task<void> ToggleDimensions();
+    Platform::Task<void> ToggleDimensionsAnatomy();
+    Platform::Task<void> SetDimensionUnit(std::string unit);
+    Platform::Task<void> OnShortcut(std::string name);
+
+    // Pottery mode: entered only for a revolution design.
     Platform::Task<void> TogglePotteryMode();
     PotteryMode& Pottery() { return *pottery_; }
 
@@ -177,6 +193,19 @@ private:
     std::shared_ptr<FileCommands> files_;
     std::unique_ptr<PotteryMode> pottery_;
 
+    struct WindowChrome;
+    WindowChrome& Chrome();
+    std::shared_ptr<WindowChrome> chrome_;  // shared: its type is complete only in MainLayoutMenus.cpp
+    MenuCommands BuildMenuCommands();
+    void AddChromeHooks(FrameHooks& h);
+    void SyncViewState();
+    Platform::Task<void> AttachShortcutKeys();
+    Platform::Task<void> OnDockedEditorChanged();
+    Platform::Task<void> StartSidebarResize();
+    Platform::Task<void> SendSurfaceColor();
+    Platform::Task<Status> SaveProjectForExit();
+    bool EditorOnScreen() const;
+    void ReleaseChrome();
     PlatformChecks& Checks();
     std::shared_ptr<PlatformChecks> platformChecks_;
     Platform::ErrorHook previousErrorHook_;
@@ -186,7 +215,7 @@ private:
     void AddShapeHooks(FrameHooks& h);
     std::unique_ptr<Services::ShapeCommands> shape_;
     std::function<void(std::set<std::string>)> pickShapesOnConfirm_;
-    void RenderShellMenu(Platform::RenderTreeBuilder& b);
+    void RenderPotteryToggle(Platform::RenderTreeBuilder& b);
     void RenderTextureEffectTabs(Platform::RenderTreeBuilder& b);
     void RenderSideTabsUntilTheStripLands(Platform::RenderTreeBuilder& b);
     std::unique_ptr<Services::TextureCommands> textureCommands_;

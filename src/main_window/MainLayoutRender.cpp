@@ -1,5 +1,5 @@
-// The main window's render tree: the frame, with the regions that the shell draws itself (the
-// language entries and the help button until the menu bar has them, the help viewer).
+// The main window's render tree: the frame, with the menu bar, viewport bar, dock, reference panel
+// and the help viewer.
 #include "main_window/files/FileMenuEntries.h"
 #include "main_window/reference/ReferencePanel.h"
 #include "app/Agreement.h"
@@ -18,9 +18,12 @@ void MainLayout::BuildRenderTree(Platform::RenderTreeBuilder& b) { RenderFrame(b
 
 FrameHooks MainLayout::Hooks() {
     FrameHooks h;
-    h.MenuBar = [this](Platform::RenderTreeBuilder& b) {
-        RenderShellMenu(b);
+    AddChromeHooks(h);
+    // The file commands' row and the pottery switch stay beside the menus until their tests open the menus.
+    h.MenuBar = [this, bar = h.MenuBar](Platform::RenderTreeBuilder& b) {
+        bar(b);
         RenderFileEntries(b, *this);
+        RenderPotteryToggle(b);
     };
     h.ReferencePanel = [this](Platform::RenderTreeBuilder& b) { RenderReferencePanel(b, *this); };
     h.PotteryPanel = [this](Platform::RenderTreeBuilder& b) { RenderPotteryPanel(b, *this); };
@@ -53,63 +56,19 @@ FrameHooks MainLayout::Hooks() {
     return h;
 }
 
-void MainLayout::RenderShellMenu(Platform::RenderTreeBuilder& b) {
-    using Services::LocalizationService;
-    b.OpenElement("div");
-    b.AddAttribute("id", Ids::LanguageMenu);
-    b.AddAttribute("class", "menu language-menu");
-    b.AddAttribute("role", "group");
-    b.AddAttribute("aria-label", T("language.menu"));
-    const std::string current = Loc->CurrentCulture();
-    for (const auto& lang : Loc->Available()) {
-        const bool on = LocalizationService::IsCurrentEntry(lang.Code, current);
-        b.OpenElement("button");
-        b.AddAttribute("type", "button");
-        b.AddAttribute("id", std::string(Ids::LanguageEntryPrefix) + lang.Code);
-        b.AddAttribute("class", on ? "menu-item language-item language-item-current" : "menu-item language-item");
-        b.AddAttribute("lang", lang.Code);
-        b.AddAttribute("aria-pressed", on ? "true" : "false");
-        b.OnClick([this, code = lang.Code] { SetLanguage(code); });
-        b.Element("span", [&] {
-            b.AddAttribute("class", "menu-check");
-            b.AddAttribute("aria-hidden", "true");
-            b.AddContent(on ? "✓" : "");
-        });
-        b.AddContent(lang.DisplayName);
-        b.CloseElement();
-    }
-    b.CloseElement();
+void MainLayout::RenderPotteryToggle(Platform::RenderTreeBuilder& b) {
+    if (!AppSettings->ExperimentalPotteryWheel()) return;
     b.OpenElement("button");
     b.AddAttribute("type", "button");
-    b.AddAttribute("id", Ids::HelpButton);
-    b.AddAttribute("class", "menu-item");
+    b.AddAttribute("id", Ids::PotteryToggle);
+    b.AddAttribute("class", State.potteryModeOn ? "menu-item active" : "menu-item");
+    b.AddAttribute("aria-pressed", State.potteryModeOn ? "true" : "false");
     b.OnClick([this] {
         CloseAllMenus();
-        State.helpViewerVisible = true;
+        return TogglePotteryMode();
     });
-    b.AddContent(T("help.title"));
+    b.AddContent(T("pottery.title"));
     b.CloseElement();
-    // Until the Edit menu has its Settings entry.
-    b.OpenElement("button");
-    b.AddAttribute("type", "button");
-    b.AddAttribute("id", Ids::SettingsButton);
-    b.AddAttribute("class", "menu-item");
-    b.OnClick([this] { return HelpSettings(); });
-    b.AddContent(T("settings.title"));
-    b.CloseElement();
-    if (AppSettings->ExperimentalPotteryWheel()) {
-        b.OpenElement("button");
-        b.AddAttribute("type", "button");
-        b.AddAttribute("id", Ids::PotteryToggle);
-        b.AddAttribute("class", State.potteryModeOn ? "menu-item active" : "menu-item");
-        b.AddAttribute("aria-pressed", State.potteryModeOn ? "true" : "false");
-        b.OnClick([this]() -> Platform::Task<void> {
-            CloseAllMenus();
-            co_await TogglePotteryMode();
-        });
-        b.AddContent(T("pottery.title"));
-        b.CloseElement();
-    }
 }
 
 }  // namespace Kelmora::Components::Layout

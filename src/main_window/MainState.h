@@ -33,7 +33,8 @@ namespace Kelmora::Components::Layout {
 
 // Fixed texts that fields start with, and the choices they are one of.
 namespace StateKeys {
-inline constexpr const char* DisplayModes[3] = {"realistic", "simple", "technical"};
+// The viewer's display modes (viewer_bridge/ViewCommands.h).
+inline constexpr const char* DisplayModes[3] = {"solid", "wireframe", "xray"};
 inline constexpr const char* MetricUnit = "mm";
 inline constexpr const char* InchUnit = "in";
 inline constexpr const char* SurfaceColor = "#c8a27a";

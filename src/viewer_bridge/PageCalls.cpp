@@ -47,6 +47,22 @@ void PageCalls::DetachUndoRedoKeys(std::string surfaceId) {
     }
 }
 
+Task<bool> PageCalls::AttachShortcutKeys(P::ObjectReferencePtr receiver, std::string method) {
+    co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::AttachShortcutKeys, receiver, method));
+}
+
+void PageCalls::DetachShortcutKeys() {
+    try {
+        js_.InvokeFireAndForget(PageFn::DetachShortcutKeys);
+    } catch (const std::exception&) {
+    }
+}
+
+Task<bool> PageCalls::UndoInEditor(bool redo) {
+    auto ran = co_await IgnoringResult(js_.InvokeAsync<bool>(PageFn::UndoInEditor, redo));
+    co_return ran.value_or(false);
+}
+
 Task<std::optional<ElementRect>> PageCalls::GetElementRect(std::string element) {
     auto v = co_await IgnoringResult(js_.InvokeAsync<std::vector<double>>(PageFn::GetElementRect, element));
     if (!v || v->size() != 4 || !((*v)[2] > 0) || !((*v)[3] > 0)) co_return std::nullopt;

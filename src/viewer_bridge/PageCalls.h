@@ -47,6 +47,12 @@ public:
     // The editor is known to the page by the id of its drawing surface.
     Task<bool> AttachUndoRedoKeys(Platform::ObjectReferencePtr editor, std::string surfaceId);
     void DetachUndoRedoKeys(std::string surfaceId);
+    // The program's shortcut keys go to method of receiver with the shortcut's name.
+    Task<bool> AttachShortcutKeys(Platform::ObjectReferencePtr receiver, std::string method);
+    // Not awaited (disposal); a failure while issuing it is ignored.
+    void DetachShortcutKeys();
+    // Undo (or redo) in the editor on screen; false when none is shown or the call failed.
+    Task<bool> UndoInEditor(bool redo);
     // None unless exactly four numbers come back with width and height above 0.
     Task<std::optional<ElementRect>> GetElementRect(std::string elementId);
     Task<bool> CapturePointer(std::string elementId, int64_t pointerId);

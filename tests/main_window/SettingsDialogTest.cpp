@@ -15,9 +15,13 @@ using Components::Layout::MainLayout;
 using Models::MeshQuality;
 
 struct SettingsDialogTest : ShellTest {
+    void OpenFromEditMenu() {
+        ui->ById("menu-edit").Click();
+        ui->ById("menu-settings").Click();
+    }
     MainLayout& Open() {
         auto& m = Start();
-        ui->ById(Components::Layout::Ids::SettingsButton).Click();
+        OpenFromEditMenu();
         ui->Settle();
         return m;
     }
@@ -52,7 +56,7 @@ TEST_F(SettingsDialogTest, OpensOnTheGeneralTabAndClosesFromEitherButton) {
     EXPECT_FALSE(m.State.settingsOpen);
     EXPECT_FALSE(ui->FindById(SIds::Panel));
     // Opened again: on the general tab, whatever tab it closed on.
-    ui->ById(Components::Layout::Ids::SettingsButton).Click();
+    OpenFromEditMenu();
     ui->Settle();
     EXPECT_TRUE(ui->FindById(SIds::TextScaleSlider));
     ui->ById(SIds::Close).Click();
@@ -204,7 +208,7 @@ TEST_F(SettingsDialogTest, SaveToFileShowsTheResultLineUntilClosed) {
     EXPECT_EQ(ui->ById(SIds::Message).Attribute("class"), "settings-status settings-status-ok");
     ui->ById(SIds::Close).Click();
     ui->Settle();
-    ui->ById(Components::Layout::Ids::SettingsButton).Click();
+    OpenFromEditMenu();
     ui->Settle();
     EXPECT_FALSE(ui->FindById(SIds::Message));
 }

@@ -85,13 +85,15 @@ TEST_F(ShellTest, DecliningAsksTheHostToQuitAndSaysSoWhenItDoesNot) {
 
 TEST_F(ShellTest, ChoosingALanguageRendersTheNewTextsAndClosesTheMenus) {
     auto& m = Start();
+    // The languages and the help entry are in the Help menu.
+    auto openHelp = [&] { ui->ById("menu-help").Click(); };
+    openHelp();
     EXPECT_TRUE(ui->ById(std::string(Ids::LanguageEntryPrefix) + "en").HasClass("language-item-current"));
-    ui->OnUi([&] { m.State.viewMenuOpen = m.State.fileMenuOpen = true; });
     ui->ById(std::string(Ids::LanguageEntryPrefix) + "de").Click();
     ui->Settle();
-    EXPECT_FALSE(m.State.viewMenuOpen);
-    EXPECT_FALSE(m.State.fileMenuOpen);
+    EXPECT_FALSE(m.State.helpMenuOpen);
     EXPECT_EQ(Loc().CurrentCulture(), "de");
+    openHelp();
     EXPECT_EQ(ui->ById(Ids::HelpButton).Text(), "Hilfe");
     EXPECT_TRUE(ui->ById(std::string(Ids::LanguageEntryPrefix) + "de").HasClass("language-item-current"));
     EXPECT_FALSE(ui->ById(std::string(Ids::LanguageEntryPrefix) + "en").HasClass("language-item-current"));
@@ -102,6 +104,7 @@ TEST_F(ShellTest, ALanguageChangeFromElsewhereRendersTheWindow) {
     Start();
     ui->OnUi([&] { Loc().SetCulture("es"); });
     ui->Settle();
+    ui->ById("menu-help").Click();
     EXPECT_EQ(ui->ById(Ids::HelpButton).Text(), "Ayuda");
 }
 

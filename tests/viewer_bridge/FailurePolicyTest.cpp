@@ -115,6 +115,9 @@ std::map<std::string_view, Row> Rows() {
         {SaveFileAs, R([](auto&, auto& p) { return p.SaveFileAs("a.txt", "x", false, "d", "text/plain", "t"); })},
         {DownloadBytes, R([](auto&, auto& p) { return p.DownloadBytes("a.bin", Platform::Bytes{1}, "application/octet-stream"); })},
         {DownloadText, R([](auto&, auto& p) { return p.DownloadText("a.txt", "x", "text/plain"); })},
+        {AttachShortcutKeys, R([](auto&, auto& p) { return p.AttachShortcutKeys(nullptr, "OnShortcut"); })},
+        {DetachShortcutKeys, R([](auto&, auto& p) { p.DetachShortcutKeys(); })},
+        {UndoInEditor, R([](auto&, auto& p) { return p.UndoInEditor(false); })},
     };
 }
 

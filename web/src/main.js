@@ -6,12 +6,15 @@ import { fileFunctions } from './page/files.js';
 import { previewFunctions } from './page/previews.js';
 import { shellFunctions } from './page/shell.js';
 import { registerViewer } from './viewer/index.js';
+import { windowFunctions, installWindowKeys } from './page/window.js';
 
 registerAll(editorFunctions);
 registerAll(shellFunctions);
 registerAll(fileFunctions);
 registerAll(clipboardFunctions);
 registerAll(previewFunctions);
+registerAll(windowFunctions);
 installEditorKeys();
+installWindowKeys();
 registerViewer(register);
 start();

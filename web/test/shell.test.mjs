@@ -24,7 +24,7 @@ async function openKelmora(env) {
   const page = await context.newPage();
   page.setDefaultTimeout(20000);
   await page.goto(app.url);
-  await page.waitForSelector('#help-open');
+  await page.waitForSelector('#menu-help');
   return { app, page, close: async () => { await context.close(); assert.equal(await app.stop(), 0); } };
 }
 
@@ -33,6 +33,9 @@ test('the window starts in each of the four languages', async () => {
   for (const [code, help] of Object.entries(expected)) {
     const { page, close } = await openKelmora({ KELMORA_HOME: homeWithLanguage(code) });
     try {
+      // The agreement covers the window: open the Help menu from under it.
+      await page.$eval('#menu-help', (b) => b.click());
+      await page.waitForSelector('#help-open');
       assert.equal((await page.textContent('#help-open')).trim(), help, code);
       const current = await page.$eval('.language-item-current', (el) => el.id);
       assert.equal(current, `language-${code}`);
@@ -55,12 +58,15 @@ test('accepting the agreement, then a help chapter opens and links to another', 
     const prefs = JSON.parse(readFileSync(join(app.home, 'config', 'Kelmora', 'preferences.json'), 'utf8'));
     assert.equal(prefs['settings.acceptedEulaVersion'], '2026.1');
 
-    // Switch the language from the menu: the texts follow at once.
+    // Switch the language from the Help menu: the texts follow at once.
+    await page.click('#menu-help');
     await page.click('#language-fr');
-    await page.waitForFunction(() => document.querySelector('#help-open').textContent.trim() === 'Aide');
+    await page.waitForFunction(() => document.querySelector('#menu-help').textContent.trim() === 'Aide');
+    await page.click('#menu-help');
     await page.click('#language-en');
-    await page.waitForFunction(() => document.querySelector('#help-open').textContent.trim() === 'Help');
+    await page.waitForFunction(() => document.querySelector('#menu-help').textContent.trim() === 'Help');
 
+    await page.click('#menu-help');
     await page.click('#help-open');
     const dialog = page.getByRole('dialog', { name: 'Help' });
     await dialog.waitFor();

@@ -1,0 +1,277 @@
+// The main component's command surfaces: the menu bar, the viewport bar with its view picker and
+// dimensions panel, the docked editor, the sidebar drag, the shortcut keys and exit.
+#include "app/AppStartup.h"
+#include "app/LocalizationService.h"
+#include "app/settings/AppSettingsService.h"
+#include "main_window/HelpInfo.h"
+#include "main_window/MainLayout.h"
+#include "main_window/dock/EditorDock.h"
+#include "main_window/files/FileCommands.h"
+#include "main_window/menu/ExitCommand.h"
+#include "main_window/menu/MenuBar.h"
+#include "main_window/viewport_bar/ViewportBar.h"
+#include "viewer_bridge/DimensionOverlay.h"
+#include "viewer_bridge/PageCalls.h"
+#include "viewer_bridge/ViewCommands.h"
+#include "viewer_bridge/ViewerCalls.h"
+#include "workflow/Document.h"
+
+namespace Kelmora::Components::Layout {
+
+using Platform::Task;
+
+// The named views and display modes behind the menus and the viewport bar (the viewer calls,
+// the page calls and the dimension overlay are the document's), and the menu commands.
+struct MainLayout::WindowChrome {
+    WindowChrome(Services::ViewerCalls& viewer, Services::PageCalls& pageCalls, Services::DimensionOverlay& dims)
+        : viewer(viewer), page(pageCalls), views(viewer), dimensions(dims) {}
+    Services::ViewerCalls& viewer;
+    Services::PageCalls& page;
+    Services::ViewCommands views;
+    Services::DimensionOverlay& dimensions;
+    MenuCommands commands;
+    OpeningGuard dockOpening;
+    Platform::ObjectReferencePtr shortcutReceiver;
+};
+
+MainLayout::WindowChrome& MainLayout::Chrome() {
+    if (!chrome_) {
+        chrome_ = std::make_shared<WindowChrome>(Viewer(), Page(), Dimensions());
+        chrome_->commands = BuildMenuCommands();
+    }
+    return *chrome_;
+}
+
+void MainLayout::SyncViewState() {
+    auto& c = Chrome();
+    State.displayMode = c.views.DisplayMode();
+    State.gridVisible = c.views.GridVisible();
+    State.dimensionsVisible = c.dimensions.Shown();
+    State.anatomyVisible = c.dimensions.AnatomyShown();
+    State.dimensionUnit = c.dimensions.Unit();
+}
+
+namespace {
+// Shows the viewport's state when a command ends, also when its viewer call failed. (A guard in
+// the frame rather than a wrapper taking the command: GCC 12 mishandles function objects passed
+// into coroutines.)
+struct ViewSync {
+    std::function<void()> sync;
+    ~ViewSync() { sync(); }
+};
+}  // namespace
+
+Task<void> MainLayout::ResetCamera() {
+    ViewSync done{[this] { SyncViewState(); }};
+    co_await Chrome().views.ResetCamera();
+}
+
+Task<void> MainLayout::ToggleGrid() {
+    ViewSync done{[this] { SyncViewState(); }};
+    co_await Chrome().views.ToggleGrid();
+}
+
+Task<void> MainLayout::ToggleDimensions() {
+    ViewSync done{[this] { SyncViewState(); }};
+    co_await Chrome().dimensions.ToggleDimensions(State.model);
+}
+
+Task<void> MainLayout::ToggleDimensionsAnatomy() {
+    ViewSync done{[this] { SyncViewState(); }};
+    co_await Chrome().dimensions.ToggleDimensionsAnatomy(State.model);
+}
+
+Task<void> MainLayout::SetDimensionUnit(std::string unit) {
+    ViewSync done{[this] { SyncViewState(); }};
+    co_await Chrome().dimensions.SetDimensionUnit(State.model, std::move(unit));
+}
+
+MenuCommands MainLayout::BuildMenuCommands() {
+    MenuCommands c;
+    using enum MenuCommand;
+    auto t = [this](std::string_view k) { return T(k); };
+    c[Exit] = [this](std::string_view) -> Task<void> { co_await ExitApp(); };
+    c[Undo] = [this](std::string_view) -> Task<void> { co_await Chrome().page.UndoInEditor(false); };
+    c[Redo] = [this](std::string_view) -> Task<void> { co_await Chrome().page.UndoInEditor(true); };
+    c[Settings] = [this](std::string_view) -> Task<void> { co_await HelpSettings(); };
+    c[ApplyView] = [this](std::string_view name) -> Task<void> { co_await ApplyViewNamed(std::string(name)); };
+    c[ResetCamera] = [this](std::string_view) { return this->ResetCamera(); };
+    c[ToggleGrid] = [this](std::string_view) { return this->ToggleGrid(); };
+    c[ToggleDimensions] = [this](std::string_view) { return this->ToggleDimensions(); };
+    c[PotteryMode] = [this](std::string_view) -> Task<void> { co_await TogglePotteryMode(); };
+    c[HelpViewer] = [this](std::string_view) -> Task<void> {
+        State.helpViewerVisible = true;
+        co_return;
+    };
+    c[QuickStart] = [this, t](std::string_view) -> Task<void> {
+        HelpQuickStart(DialogsPort(), t);
+        co_return;
+    };
+    c[Shortcuts] = [this, t](std::string_view) -> Task<void> {
+        HelpShortcuts(DialogsPort(), t);
+        co_return;
+    };
+    c[About] = [this, t](std::string_view) -> Task<void> {
+        HelpAbout(DialogsPort(), t);
+        co_return;
+    };
+    c[OpenProject] = [this](std::string_view) { return Files().OpenProject(); };
+    c[SaveProject] = [this](std::string_view) { return Files().SaveProject(); };
+    c[SaveProjectAs] = [this](std::string_view) { return Files().SaveProjectAs(); };
+    c[ImportMesh] = [this](std::string_view) { return Files().PickMeshFile(); };
+    c[ImportForeignProject] = [this](std::string_view) { return Files().ImportVantrelProject(); };
+    c[ExportStl] = [this](std::string_view) { return Files().ExportStl(); };
+    c[ExportObj] = [this](std::string_view) { return Files().ExportObj(); };
+    c[ToggleTemplate] = [this](std::string_view) { return Files().ToggleTemplateVisible(); };
+    c[TemplateCenter] = [this](std::string_view) { return Files().TemplateCenter(); };
+    c[TemplateToFloor] = [this](std::string_view) { return Files().TemplateSnapToFloor(); };
+    c[TemplateResetTransform] = [this](std::string_view) { return Files().ResetTemplateTransformAndPush(); };
+    c[TemplateRemove] = [this](std::string_view) { return Files().ClearTemplate(); };
+    // A new design, the graph editor, the ring editor and the pattern library come with their
+    // own parts of the program; until then their entries stay disabled.
+    c.Start = [this](std::function<Task<void>()> command) {
+        InvokeAsync([this, command]() -> Task<void> {
+            co_await command();
+            StateHasChanged();
+        });
+    };
+    return c;
+}
+
+Task<void> MainLayout::ApplyViewNamed(std::string name) {
+    CloseForChosenView(State);
+    ViewSync done{[this] { SyncViewState(); }};
+    co_await Chrome().views.ApplyView(std::move(name));
+}
+
+Task<void> MainLayout::SetDisplayMode(std::string mode) {
+    ViewSync done{[this] { SyncViewState(); }};
+    co_await Chrome().views.SetDisplayMode(std::move(mode));
+}
+
+Task<void> MainLayout::ExitApp() {
+    ExitSteps steps;
+    steps.Dialogs = &DialogsPort();
+    steps.IsDirty = [this] { return State.isDirty; };
+    steps.DesignName = [this] { return State.model.Name; };
+    steps.Save = SaveForExit ? SaveForExit : std::function<Task<Status>()>([this] { return SaveProjectForExit(); });
+    steps.Quit = [this] {
+        if (Host && Host->Host) Host->Host->Quit();
+    };
+    steps.Report = [this](std::string text) { State.statusText = std::move(text); };
+    steps.T = [this](std::string_view k) { return T(k); };
+    co_await Layout::ExitApp(steps);
+    StateHasChanged();
+}
+
+Task<void> MainLayout::ToggleProfileDock() {
+    auto opening = Chrome().dockOpening.TryBegin();
+    if (!opening) co_return;  // the first click is still opening it
+    if (!State.profileDockOpen)
+        co_await CloseOtherSidePopouts(State, SidePopout::ProfileDock, [this] { return TogglePotteryMode(); });
+    State.profileDockOpen = !State.profileDockOpen;
+    StateHasChanged();
+    co_await Chrome().viewer.NotifyLayoutChanged();
+}
+
+bool MainLayout::EditorOnScreen() const { return IsProfileDockVisible(State); }
+
+Task<void> MainLayout::OnShortcut(std::string name) {
+    const bool asking = State.dialogs.confirmVisible || State.dialogs.triVisible || State.dialogs.promptVisible ||
+                        State.settingsOpen || State.overlays.eulaVisible;
+    if (name == "escape") {
+        CloseAllMenus();
+    } else if (!asking) {
+        const char* id = name == "new" ? "menu-new" : name == "open" ? "menu-open" : name == "save" ? "menu-save"
+                       : name == "saveAs" ? "menu-save-as" : name == "quit" ? "menu-exit" : nullptr;
+        if (const MenuEntry* e = id ? FindEntry(id) : nullptr) {
+            const MenuContext context{State};
+            if (Look(*e, context, Chrome().commands).Enabled) {
+                StateHasChanged();
+                co_await RunEntry(*e, State, Chrome().commands);
+            }
+        }
+    }
+    StateHasChanged();
+}
+
+Task<void> MainLayout::AttachShortcutKeys() {
+    auto& c = Chrome();
+    if (!c.shortcutReceiver)
+        c.shortcutReceiver = Js().CreateReference(*this, {Platform::Method("OnShortcut", &MainLayout::OnShortcut)});
+    co_await c.page.AttachShortcutKeys(c.shortcutReceiver, "OnShortcut");
+}
+
+void MainLayout::ReleaseChrome() {
+    if (!chrome_) return;
+    if (chrome_->shortcutReceiver) {
+        chrome_->page.DetachShortcutKeys();
+        chrome_->shortcutReceiver->Release();
+        chrome_->shortcutReceiver.reset();
+    }
+}
+
+void MainLayout::AddChromeHooks(FrameHooks& h) {
+    auto& c = Chrome();
+    auto t = [this](std::string_view k) { return T(k); };
+    h.MenuBar = [this, t, &c](Platform::RenderTreeBuilder& b) {
+        MenuBarProps p;
+        p.Owner = this;
+        p.State = &State;
+        p.Commands = &c.commands;
+        p.ForeignImportOn = AppSettings->ExperimentalVantrelImport();
+        p.PotteryWheelOn = AppSettings->ExperimentalPotteryWheel();
+        p.EditorShown = EditorOnScreen();
+        p.T = t;
+        const auto& langs = Loc->Available();
+        p.Languages.assign(langs.begin(), langs.end());
+        p.CurrentCulture = Loc->CurrentCulture();
+        p.SetLanguage = [this](const std::string& code) { SetLanguage(code); };
+        p.SetDisplayMode = [this](std::string mode) { return SetDisplayMode(std::move(mode)); };
+        p.SurfaceColorChanged = [this] { return SendSurfaceColor(); };
+        RenderMenuBar(b, p);
+    };
+    auto viewport = [this, t] {
+        ViewportProps p;
+        p.State = &State;
+        p.T = t;
+        p.Culture = Loc->Culture();
+        p.ApplyView = [this](std::string name) { return ApplyViewNamed(std::move(name)); };
+        p.ResetCamera = [this] { return ResetCamera(); };
+        p.ToggleGrid = [this] { return ToggleGrid(); };
+        // The ring editor comes with the profile-handle commands.
+        p.ToggleDimensions = [this] { return ToggleDimensions(); };
+        p.ToggleAnatomy = [this] { return ToggleDimensionsAnatomy(); };
+        p.SetDimensionUnit = [this](std::string unit) { return SetDimensionUnit(std::move(unit)); };
+        return p;
+    };
+    h.ViewportBar = [viewport](Platform::RenderTreeBuilder& b) { RenderViewportBar(b, viewport()); };
+    h.ViewportOverlay = [viewport](Platform::RenderTreeBuilder& b) { RenderDimensionsPanel(b, viewport()); };
+    h.Dock = [this, t](Platform::RenderTreeBuilder& b) {
+        DockProps p;
+        p.Owner = this;
+        p.State = &State;
+        p.T = t;
+        p.Undock = [this] { return ToggleProfileDock(); };
+        p.OnChanged = [this] { return OnDockedEditorChanged(); };
+        RenderEditorDock(b, p);
+    };
+    h.OnSidebarResizerDown = [this] { return StartSidebarResize(); };
+}
+
+// Exit's Save: the project save; whether it left the design clean is what counts (a cancelled file
+// dialog or a failed write leaves it dirty and the window open).
+Task<Status> MainLayout::SaveProjectForExit() {
+    co_await Files().SaveProject();
+    co_return Status();
+}
+
+// The page runs the whole drag; a missing or failing page function changes nothing.
+Task<void> MainLayout::StartSidebarResize() { co_await Chrome().page.StartSidebarResize(); }
+
+Task<void> MainLayout::SendSurfaceColor() { co_await Chrome().viewer.SetSurfaceColor(State.surfaceColorHex); }
+
+// An edit in a docked editor: the mesh follows (the document marks the design and reports failures).
+Task<void> MainLayout::OnDockedEditorChanged() { co_await Doc().RefreshMesh(); }
+
+}  // namespace Kelmora::Components::Layout

@@ -1,0 +1,50 @@
+#include "main_window/menu/ExitCommand.h"
+
+#include "model/CeramicModel.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Kelmora::Components::Layout {
+
+std::string ExitDesignName(std::string_view name) {
+    const bool blank = std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c) != 0; });
+    return blank ? std::string(Models::DefaultModelName) : std::string(name);
+}
+
+Platform::Task<Status> SaveNotAvailableYet() {
+    co_return Fail(ErrorKind::NotFound, "saving projects is not available in this version yet");
+}
+
+Platform::Task<ExitOutcome> ExitApp(const ExitSteps& steps) {
+    auto quit = [&] {
+        try {
+            if (steps.Quit) steps.Quit();
+        } catch (...) {
+            // Quitting failed: nothing more to do, the window simply stays.
+        }
+    };
+    if (!steps.IsDirty || !steps.IsDirty()) {
+        quit();
+        co_return ExitOutcome::Quit;
+    }
+    const auto& t = steps.T;
+    const std::string name = ExitDesignName(steps.DesignName ? steps.DesignName() : std::string());
+    const Services::TriResult answer = co_await steps.Dialogs->ConfirmThreeAsync(
+        t("exit.title"), t("exit.messageStart") + name + t("exit.messageEnd"), t("exit.save"), t("exit.discard"),
+        t("exit.cancel"));
+    if (answer == Services::TriResult::Cancel) co_return ExitOutcome::Stayed;
+    if (answer == Services::TriResult::FirstChoice) {
+        Status saved = Fail(ErrorKind::NotFound, "no save");
+        if (steps.Save) saved = co_await steps.Save();
+        if (!saved) {
+            if (steps.Report && !saved.Is(ErrorKind::Cancelled)) steps.Report(t("exit.saveFailed") + saved.Message());
+            co_return ExitOutcome::Stayed;
+        }
+        if (steps.IsDirty()) co_return ExitOutcome::Stayed;
+    }
+    quit();
+    co_return ExitOutcome::Quit;
+}
+
+}  // namespace Kelmora::Components::Layout

@@ -1,0 +1,38 @@
+#pragma once
+// Exit: quits at once when the design has no unsaved changes; otherwise asks Save / Discard /
+// Cancel. Cancel keeps the window; Discard quits; Save quits only when the save left the design
+// clean (a save that failed or whose file dialog was cancelled keeps the window and the changes).
+#include "model/Result.h"
+#include "platform/Dispatcher.h"
+#include "workflow/DialogsPort.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Kelmora::Components::Layout {
+
+struct ExitSteps {
+    Services::DialogsPort* Dialogs = nullptr;
+    std::function<bool()> IsDirty;
+    std::function<std::string()> DesignName;
+    // Saves the design; the design is clean afterwards when it succeeded.
+    std::function<Platform::Task<Status>()> Save;
+    std::function<void()> Quit;
+    // Shows why the window stays open after a failed save.
+    std::function<void(std::string)> Report;
+    std::function<std::string(std::string_view)> T;
+};
+
+enum class ExitOutcome { Quit, Stayed };
+
+Platform::Task<ExitOutcome> ExitApp(const ExitSteps& steps);
+
+// The name the question shows: the design's, or the default name when it is blank.
+std::string ExitDesignName(std::string_view name);
+
+// Save for exit until the project commands are there: it saves nothing and says so, and the window
+// stays open with its changes.
+Platform::Task<Status> SaveNotAvailableYet();
+
+}  // namespace Kelmora::Components::Layout

@@ -1,0 +1,112 @@
+#pragma once
+// The one table of the menu bar's entries: for every entry its menu, id, texts, icon, shortcut,
+// command, when it is shown, enabled and marked, and whether it closes the menus before its
+// command. The menu bar draws from it; the tests read it.
+//
+// An entry whose command has not been given (the command belongs to a part of the program that
+// is not there yet) is shown disabled, never as a button that does nothing.
+#include "main_window/MainState.h"
+#include "main_window/menu/MenuState.h"
+#include "platform/Dispatcher.h"
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace Kelmora::Components::Layout {
+
+enum class MenuCommand {
+    NewModel, OpenProject, SaveProject, SaveProjectAs, ImportMesh, ImportForeignProject, ExportStl, ExportObj, Exit,
+    Undo, Redo, Settings,
+    ApplyView, ResetCamera, ToggleGrid, ToggleDimensions, ToggleTemplate,
+    PotteryMode, GraphEditor, PatternLibrary, RingEditor, TemplateCenter, TemplateToFloor, TemplateResetTransform,
+    TemplateRemove,
+    HelpViewer, QuickStart, Shortcuts, About,
+    None,
+};
+inline constexpr std::size_t MenuCommandCount = static_cast<std::size_t>(MenuCommand::None);
+
+enum class EntryKind { Item, Heading, Divider, Languages };
+// When an entry is in its drop-down at all.
+enum class EntryShown { Always, ForeignImportOn, PotteryWheelOn, TemplateLoaded };
+// A condition an entry needs to be enabled (its explaining tooltip otherwise).
+enum class EntryNeeds { Nothing, RevolutionDesign, EditorShown };
+// The state a check mark or the active look of an entry follows.
+enum class EntryState { None, Grid, Dimensions, TemplateVisible, PotteryMode, RingEditor };
+// Whether the entry closes the menus before its command, or the command closes them itself.
+enum class EntryCloses { MenusFirst, ByCommand };
+// Whether the handler waits for the command (the window re-renders again when it ends) or starts
+// it and returns.
+enum class EntryRun { Started, Awaited, Immediate };
+
+struct MenuEntry {
+    MenuId Menu = MenuId::File;
+    EntryKind Kind = EntryKind::Item;
+    std::string_view Id;
+    std::string_view LabelKey;      // heading text, or the item's label
+    std::string_view OffLabelKey;   // label while its state is off, when it differs
+    std::string_view Icon;          // icon class suffix
+    std::string_view Shortcut;      // shown beside the label
+    MenuCommand Command = MenuCommand::None;
+    std::string_view Argument;      // the view name of a view entry
+    EntryShown Shown = EntryShown::Always;
+    EntryNeeds Needs = EntryNeeds::Nothing;
+    std::string_view NeedsTooltipKey;
+    EntryState Marker = EntryState::None;   // check mark
+    EntryState Active = EntryState::None;   // active look
+    EntryCloses Closes = EntryCloses::MenusFirst;
+    EntryRun Run = EntryRun::Started;
+};
+
+std::span<const MenuEntry> MenuEntries();
+// The entries of one menu, in drop-down order.
+std::vector<const MenuEntry*> EntriesOf(MenuId menu);
+const MenuEntry* FindEntry(std::string_view id);
+
+struct MenuButtonInfo {
+    MenuId Menu;
+    std::string_view Id, LabelKey, TooltipKey;
+};
+std::span<const MenuButtonInfo> MenuButtons();
+
+// The commands the entries run; an empty function leaves its entries disabled.
+using MenuCommandFn = std::function<Platform::Task<void>(std::string_view argument)>;
+struct MenuCommands {
+    std::array<MenuCommandFn, MenuCommandCount> Fns;
+    MenuCommandFn& operator[](MenuCommand c) { return Fns[static_cast<std::size_t>(c)]; }
+    const MenuCommandFn* Find(MenuCommand c) const {
+        if (c == MenuCommand::None) return nullptr;
+        const auto& f = Fns[static_cast<std::size_t>(c)];
+        return f ? &f : nullptr;
+    }
+    // Starts a command that the handler does not wait for (the main component's InvokeAsync).
+    std::function<void(std::function<Platform::Task<void>()>)> Start;
+};
+
+// What the entries read besides MainState.
+struct MenuContext {
+    const MainState& State;
+    bool ForeignImportOn = false;
+    bool PotteryWheelOn = false;
+    bool EditorShown = false;  // an editor with its own undo history is on screen
+};
+
+// An entry as it is drawn now.
+struct EntryLook {
+    bool Shown = false;
+    bool Enabled = false;
+    bool Marked = false;
+    bool Active = false;
+    std::string_view LabelKey;
+    std::string_view TooltipKey;  // empty: no tooltip
+};
+EntryLook Look(const MenuEntry& e, const MenuContext& c, const MenuCommands& commands);
+
+// The entry's handler: closes the menus first when the entry says so, then runs its command
+// (waited for, started, or at once).
+Platform::Task<void> RunEntry(const MenuEntry& e, MainState& s, const MenuCommands& commands);
+
+}  // namespace Kelmora::Components::Layout

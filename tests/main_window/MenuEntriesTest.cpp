@@ -1,0 +1,122 @@
+// The menu entry table as the menu bar draws it: shown, enabled, marked; and the handlers' order.
+#include "main_window/menu/MenuEntries.h"
+#include "support/TestRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Kelmora::Components::Layout {
+namespace {
+
+MenuCommands AllCommands(std::vector<std::string>* log, MainState* s = nullptr) {
+    MenuCommands c;
+    for (std::size_t i = 0; i < MenuCommandCount; ++i)
+        c.Fns[i] = [log, s, i](std::string_view arg) -> Platform::Task<void> {
+            // What the menus looked like when the command ran.
+            log->push_back(std::to_string(i) + ":" + std::string(arg) + (s && (s->fileMenuOpen || s->viewMenuOpen) ? ":open" : ""));
+            co_return;
+        };
+    return c;
+}
+
+std::vector<std::string> ShownIds(MenuId menu, const MenuContext& c, const MenuCommands& cmds) {
+    std::vector<std::string> ids;
+    for (const MenuEntry* e : EntriesOf(menu))
+        if (e->Kind == EntryKind::Item && Look(*e, c, cmds).Shown) ids.emplace_back(e->Id);
+    return ids;
+}
+
+TEST(MenuEntriesTest, EntriesAppearWithTheirSwitchesAndTheReferenceMesh) {
+    std::vector<std::string> log;
+    const MenuCommands cmds = AllCommands(&log);
+    MainState s;
+    MenuContext plain{s};
+    EXPECT_EQ(ShownIds(MenuId::Tools, plain, cmds), (std::vector<std::string>{"menu-graph-editor", "menu-ring-editor"}));
+    EXPECT_EQ(ShownIds(MenuId::View, plain, cmds).back(), "menu-dimensions");
+    auto file = ShownIds(MenuId::File, plain, cmds);
+    EXPECT_EQ(std::count(file.begin(), file.end(), "menu-import-foreign"), 0);
+
+    s.templateLoaded = true;
+    MenuContext all{s, true, true};
+    EXPECT_EQ(ShownIds(MenuId::Tools, all, cmds).size(), 9u);
+    EXPECT_EQ(ShownIds(MenuId::View, all, cmds).back(), "menu-view-template");
+    file = ShownIds(MenuId::File, all, cmds);
+    EXPECT_EQ(std::count(file.begin(), file.end(), "menu-import-foreign"), 1);
+}
+
+TEST(MenuEntriesTest, RevolutionOnlyEntriesAreDisabledWithTheirReasonForALoft) {
+    std::vector<std::string> log;
+    const MenuCommands cmds = AllCommands(&log);
+    for (auto mode : {Models::ModelingMode::Revolution, Models::ModelingMode::Loft}) {
+        MainState s;
+        s.model.Mode = mode;
+        MenuContext c{s, false, true};
+        for (const char* id : {"menu-pottery", "menu-ring-editor"}) {
+            const EntryLook look = Look(*FindEntry(id), c, cmds);
+            const bool revolution = mode == Models::ModelingMode::Revolution;
+            EXPECT_EQ(look.Enabled, revolution) << id;
+            EXPECT_EQ(look.TooltipKey, revolution ? "" : "menu.revolutionOnly") << id;
+        }
+    }
+}
+
+TEST(MenuEntriesTest, AnEntryWithoutItsCommandIsShownDisabledWithANotice) {
+    MainState s;
+    MenuCommands none;
+    MenuContext c{s};
+    for (const MenuEntry& e : MenuEntries()) {
+        if (e.Kind != EntryKind::Item) continue;
+        const EntryLook look = Look(e, c, none);
+        EXPECT_FALSE(look.Enabled) << e.Id;
+        if (e.Needs == EntryNeeds::Nothing) EXPECT_EQ(look.TooltipKey, "menu.notYetAvailable") << e.Id;
+    }
+}
+
+TEST(MenuEntriesTest, MarksAndLabelsFollowTheirState) {
+    std::vector<std::string> log;
+    const MenuCommands cmds = AllCommands(&log);
+    MainState s;
+    s.templateLoaded = true;
+    s.gridVisible = false;
+    s.dimensionsVisible = true;
+    s.templateVisible = false;
+    s.ringEditorOn = true;
+    MenuContext c{s};
+    EXPECT_FALSE(Look(*FindEntry("menu-grid"), c, cmds).Marked);
+    EXPECT_TRUE(Look(*FindEntry("menu-dimensions"), c, cmds).Marked);
+    EXPECT_EQ(Look(*FindEntry("menu-template-visible"), c, cmds).LabelKey, "menu.showTemplate");
+    EXPECT_TRUE(Look(*FindEntry("menu-ring-editor"), c, cmds).Active);
+    s.templateVisible = true;
+    EXPECT_EQ(Look(*FindEntry("menu-template-visible"), c, cmds).LabelKey, "menu.hideTemplate");
+}
+
+TEST(MenuEntriesTest, EntriesCloseTheMenusBeforeTheirCommandExceptTheOnesThatCloseThemselves) {
+    Testing::TestRenderer ui;
+    MainState s;
+    std::vector<std::string> log;
+    MenuCommands cmds = AllCommands(&log, &s);
+    std::vector<std::function<Platform::Task<void>()>> started;
+    cmds.Start = [&](std::function<Platform::Task<void>()> f) { started.push_back(std::move(f)); };
+    auto run = [&](const char* id) {
+        s.fileMenuOpen = true;
+        ui.GetDispatcher().Launch([&, id]() -> Platform::Task<void> { co_await RunEntry(*FindEntry(id), s, cmds); });
+        ui.Settle();
+    };
+    run("menu-export-stl");  // started: the handler returns, the command runs later with the menus closed
+    EXPECT_TRUE(log.empty());
+    ASSERT_EQ(started.size(), 1u);
+    ui.GetDispatcher().Launch(started[0]);
+    ui.Settle();
+    EXPECT_EQ(log.back(), std::to_string(static_cast<int>(MenuCommand::ExportStl)) + ":");
+
+    run("menu-import-mesh");  // awaited
+    EXPECT_EQ(log.back(), std::to_string(static_cast<int>(MenuCommand::ImportMesh)) + ":");
+
+    run("menu-view-top");  // the view command closes the menus itself, and gets its view's name
+    EXPECT_EQ(log.back(), std::to_string(static_cast<int>(MenuCommand::ApplyView)) + ":top:open");
+}
+
+}  // namespace
+}  // namespace Kelmora::Components::Layout

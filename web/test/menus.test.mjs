@@ -1,0 +1,127 @@
+// Menus, the view picker, display modes and the sidebar drag in chromium against the real program.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startKelmora, launchBrowser } from '../testing/harness.mjs';
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { if (browser) await browser.close(); });
+
+// The window with the agreement accepted and the splash gone; viewer calls are recorded.
+async function openWindow() {
+  const app = await startKelmora();
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
+  const page = await context.newPage();
+  page.setDefaultTimeout(20000);
+  await page.goto(app.url);
+  await page.waitForSelector('#menu-file');
+  // Record what reaches the viewer, in place of the viewer's own view and display functions.
+  await page.evaluate(() => {
+    window.viewerCalls = [];
+    for (const name of ['viewer.setView', 'viewer.setDisplayMode'])
+      window.kelmora.register(name, (arg) => { window.viewerCalls.push([name, arg]); });
+  });
+  await page.waitForSelector('#agreement-dialog');
+  await page.check('#agreement-check');
+  await page.click('#agreement-accept');
+  await page.waitForSelector('#agreement-dialog', { state: 'detached' });
+  await page.waitForSelector('#splash', { state: 'detached', timeout: 15000 });
+  return { page, close: async () => { await context.close(); assert.equal(await app.stop(), 0); } };
+}
+
+const openMenus = (page) => page.$$eval('.menu-dropdown', (els) => els.map((e) => e.id));
+
+test('menus open and close by click, by a click outside and by Escape', async () => {
+  const { page, close } = await openWindow();
+  try {
+    await page.click('#menu-file');
+    await page.waitForSelector('#menu-file-dropdown');
+    assert.equal(await page.getAttribute('#menu-file', 'aria-expanded'), 'true');
+    // Entries of commands that are not there yet are shown, disabled, with their shortcut.
+    assert.equal(await page.$eval('#menu-new', (b) => b.disabled), true);
+    assert.match(await page.textContent('#menu-save'), /Ctrl\+S/);
+    // A click inside the drop-down keeps it open; another menu button replaces it.
+    await page.click('#menu-file-dropdown .menu-heading');
+    assert.deepEqual(await openMenus(page), ['menu-file-dropdown']);
+    await page.click('#menu-tools');
+    await page.waitForSelector('#menu-file-dropdown', { state: 'detached' });
+    assert.deepEqual(await openMenus(page), ['menu-tools-dropdown']);
+    await page.click('#menu-tools');
+    await page.waitForSelector('#menu-tools-dropdown', { state: 'detached' });
+
+    // A click in the side panel or in the viewport closes an open menu.
+    for (const outside of ['#side-panel', '#viewport']) {
+      await page.click('#menu-view');
+      await page.waitForSelector('#menu-view-dropdown');
+      await page.click(outside, { force: true });
+      await page.waitForSelector('#menu-view-dropdown', { state: 'detached' });
+    }
+
+    await page.click('#menu-help');
+    await page.waitForSelector('#menu-help-dropdown');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#menu-help-dropdown', { state: 'detached' });
+
+    // An entry closes its menu and runs: the keyboard shortcuts open in the information notice.
+    await page.click('#menu-help');
+    await page.click('#menu-shortcuts');
+    await page.waitForSelector('#menu-help-dropdown', { state: 'detached' });
+    await page.waitForSelector('text=Ctrl+Shift+S');
+  } finally {
+    await close();
+  }
+});
+
+test('the view picker and the View menu change the view, display modes reach the viewer', async () => {
+  const { page, close } = await openWindow();
+  try {
+    await page.click('#view-picker-button');
+    await page.waitForSelector('#view-picker-panel');
+    assert.equal(await page.locator('#view-picker-panel button').count(), 10);
+    await page.click('#view-picker-top');
+    await page.waitForSelector('#view-picker-panel', { state: 'detached' });
+    await page.waitForFunction(() => window.viewerCalls.some(([n, a]) => n === 'viewer.setView' && a === 'top'));
+
+    await page.click('#menu-view');
+    await page.click('#menu-view-back-right');
+    await page.waitForSelector('#menu-view-dropdown', { state: 'detached' });
+    await page.waitForFunction(() => window.viewerCalls.some(([n, a]) => n === 'viewer.setView' && a === 'back-right'));
+
+    await page.click('#display-xray');
+    await page.waitForFunction(() => window.viewerCalls.some(([n, a]) => n === 'viewer.setDisplayMode' && a === 'xray'));
+    await page.waitForSelector('#display-xray.active');
+    assert.equal(await page.$eval('#display-solid', (b) => b.classList.contains('active')), false);
+    assert.equal((await page.textContent('#status-display')).trim(), 'Xray');
+
+    // The dimensions button shows the read-out, its close button hides it.
+    await page.click('#vp-dimensions');
+    await page.waitForSelector('#dimensions-panel');
+    await page.click('#dimensions-close');
+    await page.waitForSelector('#dimensions-panel', { state: 'detached' });
+  } finally {
+    await close();
+  }
+});
+
+test('dragging the sidebar handle resizes the side panel', async () => {
+  const { page, close } = await openWindow();
+  try {
+    const before = await page.$eval('#side-panel', (el) => el.getBoundingClientRect().width);
+    const handle = await page.$eval('#sidebar-resizer', (el) => {
+      const r = el.getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    });
+    await page.mouse.move(handle.x, handle.y);
+    await page.mouse.down();
+    // The page takes the drag once the program has asked it to.
+    await page.waitForFunction(() => document.body.getAttribute('data-interaction') === 'drag');
+    await page.mouse.move(handle.x + 120, handle.y, { steps: 6 });
+    await page.mouse.up();
+    const after = await page.$eval('#side-panel', (el) => el.getBoundingClientRect().width);
+    assert.ok(Math.abs(after - before - 120) <= 4, `width ${before} -> ${after}`);
+    assert.equal(await page.evaluate(() => document.body.hasAttribute('data-interaction')), false);
+  } finally {
+    await close();
+  }
+});
