@@ -103,7 +103,6 @@ public:
     std::function<Platform::Task<Status>()> SaveForNewDesign;
     Platform::Task<void> NewModel();
     Platform::Task<void> ToggleRingEditor();
-    Platform::Task<void> ToggleProfileDock();
     // Called by the page while a profile handle of the ring editor is dragged, and at its end.
     void OnProfileHandleDragged(int index, double x, double y);
     Platform::Task<void> OnProfileHandleDragEnd(int index);

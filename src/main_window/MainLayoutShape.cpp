@@ -1,6 +1,7 @@
 // The main component's shape commands and side panel: the commands live in ShapeCommands
 // (workflow); here they get the window's fields, and the side panel its hooks.
 #include "main_window/MainLayout.h"
+#include "main_window/files/FileCommands.h"
 
 #include "app/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
@@ -45,8 +46,12 @@ Services::ShapeCommands& MainLayout::Shape() {
         State.selectedLayerIndex = -1;
     };
     links.SaveDesign = [this]() -> Task<Status> {
-        if (!SaveForNewDesign) co_return Fail(ErrorKind::NotFound, T("newDesign.saveMissing"));
-        co_return co_await SaveForNewDesign();
+        if (SaveForNewDesign) co_return co_await SaveForNewDesign();
+        // The project save reports its own failures; a design still unsaved afterwards (cancelled or
+        // failed) is kept open.
+        co_await Files().SaveProject();
+        if (State.isDirty) co_return Fail(ErrorKind::Cancelled, "");
+        co_return Status();
     };
     links.T = [this](std::string_view key) { return T(key); };
     shape_ = std::make_unique<Services::ShapeCommands>(*document_, *schedule_, *viewer_, *page_, DialogsPort(), *Modeling,
@@ -73,17 +78,6 @@ void MainLayout::OnProfileHandleDragged(int index, double x, double y) { Shape()
 Task<void> MainLayout::OnProfileHandleDragEnd(int index) {
     co_await Shape().OnProfileHandleDragEnd(index);
     StateHasChanged();
-}
-
-Task<void> MainLayout::ToggleProfileDock() {
-    if (!State.profileDockOpen) {
-        // The dock takes the place of the other side popouts.
-        State.graphEditorOpen = false;
-        if (State.potteryModeOn) co_await TogglePotteryMode();
-    }
-    State.profileDockOpen = !State.profileDockOpen;
-    StateHasChanged();
-    co_await viewer_->NotifyLayoutChanged();
 }
 
 void MainLayout::OpenPickShapesModal(std::string title,

@@ -256,7 +256,6 @@ constexpr StringEntry Table[] = {
     {"newDesign.discard", "Verwerfen"},
     {"newDesign.cancel", "Abbrechen"},
     {"newDesign.saveFailed", "Der Entwurf wurde nicht gespeichert und bleibt geöffnet"},
-    {"newDesign.saveMissing", "Speichern ist noch nicht verfügbar"},
     {"menu.bar", "Menüleiste"},
     {"menu.file", "Datei"},
     {"menu.edit", "Bearbeiten"},

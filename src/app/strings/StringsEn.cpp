@@ -256,7 +256,6 @@ constexpr StringEntry Table[] = {
     {"newDesign.discard", "Discard"},
     {"newDesign.cancel", "Cancel"},
     {"newDesign.saveFailed", "The design was not saved and stays open"},
-    {"newDesign.saveMissing", "saving is not available yet"},
     {"menu.bar", "Menu bar"},
     {"menu.file", "File"},
     {"menu.edit", "Edit"},

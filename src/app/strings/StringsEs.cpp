@@ -256,7 +256,6 @@ constexpr StringEntry Table[] = {
     {"newDesign.discard", "Descartar"},
     {"newDesign.cancel", "Cancelar"},
     {"newDesign.saveFailed", "El diseño no se guardó y sigue abierto"},
-    {"newDesign.saveMissing", "guardar aún no está disponible"},
     {"menu.bar", "Barra de menús"},
     {"menu.file", "Archivo"},
     {"menu.edit", "Editar"},

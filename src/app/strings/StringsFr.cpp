@@ -256,7 +256,6 @@ constexpr StringEntry Table[] = {
     {"newDesign.discard", "Abandonner"},
     {"newDesign.cancel", "Annuler"},
     {"newDesign.saveFailed", "Le modèle n'a pas été enregistré et reste ouvert"},
-    {"newDesign.saveMissing", "l'enregistrement n'est pas encore disponible"},
     {"menu.bar", "Barre de menus"},
     {"menu.file", "Fichier"},
     {"menu.edit", "Édition"},
