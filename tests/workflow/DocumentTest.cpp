@@ -198,7 +198,8 @@ TEST_F(DocumentFixture, AWorkerBuildForAnOutdatedDesignIsDropped) {
         model.Height = 120;
         ui.GetDispatcher().Launch([this, b]() -> Platform::Task<void> { *b = co_await doc->RefreshMesh(); });
     });
-    ASSERT_TRUE(ui.SettleUntil([&] { return a->has_value() && b->has_value(); }));
+    // A bound for a hang, not a speed goal: two full-quality worker builds on a busy machine.
+    ASSERT_TRUE(ui.SettleUntil([&] { return a->has_value() && b->has_value(); }, std::chrono::seconds(60)));
     EXPECT_EQ(Calls(PageFn::SetMesh), 1u) << "only the newer design was sent";
     double top = 0;
     const auto& v = doc->LastMeshVertices();
