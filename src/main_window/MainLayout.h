@@ -216,7 +216,6 @@ private:
     std::function<void(std::set<std::string>)> pickShapesOnConfirm_;
     void RenderPotteryToggle(Platform::RenderTreeBuilder& b);
     void RenderTextureEffectTabs(Platform::RenderTreeBuilder& b);
-    void RenderSideTabsUntilTheStripLands(Platform::RenderTreeBuilder& b);
     std::unique_ptr<Services::TextureCommands> textureCommands_;
     std::unique_ptr<Services::EffectCommands> effectCommands_;
     std::unique_ptr<Dialogs> dialogs_;

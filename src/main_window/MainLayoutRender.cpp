@@ -34,8 +34,6 @@ FrameHooks MainLayout::Hooks() {
             v.OnClosed = Platform::EventCallback<>(this, [this] { State.helpViewerVisible = false; });
         });
     };
-    h.SideTabs = [this](Platform::RenderTreeBuilder& b) { RenderSideTabsUntilTheStripLands(b); };
-    h.SideSection = [this](Platform::RenderTreeBuilder& b) { RenderTextureEffectTabs(b); };
     h.Settings = [this](Platform::RenderTreeBuilder& b) { RenderSettingsDialog(b, *this, Rendering()); };
     h.CloseAllMenus = [this] { CloseAllMenus(); };
     h.AcceptEula = [this]() -> Platform::Task<void> {

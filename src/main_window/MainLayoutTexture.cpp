@@ -60,19 +60,4 @@ void MainLayout::RenderTextureEffectTabs(Platform::RenderTreeBuilder& b) {
     }
 }
 
-// A plain strip of the tab keys, until the side panel's own tab strip takes this region over.
-void MainLayout::RenderSideTabsUntilTheStripLands(Platform::RenderTreeBuilder& b) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 3> Tabs{
-        {{"shape", "Shape"}, {TextureTabKey, "Texture"}, {EffectTabKey, "Surface effect"}}};
-    for (const auto& [key, label] : Tabs) {
-        b.OpenElement("button");
-        b.AddAttribute("type", "button");
-        b.AddAttribute("id", "side-tab-" + std::string(key));
-        b.AddAttribute("class", State.activeSidePanelTab == key ? "side-tab active" : "side-tab");
-        b.OnClick([this, key = std::string(key)] { State.activeSidePanelTab = key; });
-        b.AddContent(label);
-        b.CloseElement();
-    }
-}
-
 }  // namespace Kelmora::Components::Layout

@@ -1,57 +1,8 @@
 // kelmora_widgethost: serves a page of the window's widgets and dialogs to a browser, as `kelmora --browser`
 // serves the program, for the browser tests of those widgets. Not shipped.
-#include "platform/PageServer.h"
-#include "platform/Shell.h"
 #include "widgethost/Gallery.h"
-
-#include <boost/asio/signal_set.hpp>
-
-#include <cstdlib>
-#include <iostream>
-#include <string>
+#include "support/ServeRoot.h"
 
 int main(int argc, char** argv) {
-    using namespace Kelmora::Platform;
-    int port = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--browser") continue;  // the only mode there is
-        if (a == "--port" && i + 1 < argc) {
-            char* end = nullptr;
-            long p = std::strtol(argv[++i], &end, 10);
-            if (!end || *end != '\0' || p < 0 || p > 65535) {
-                std::cerr << "kelmora_widgethost: --port takes a number from 0 to 65535\n";
-                return 2;
-            }
-            port = static_cast<int>(p);
-        } else {
-            std::cerr << "kelmora_widgethost: unknown argument " << a << "\nUsage: kelmora_widgethost [--port N]\n";
-            return 2;
-        }
-    }
-
-    std::string assets = KELMORA_WEB_DIST;
-    if (const char* env = std::getenv("KELMORA_WEB_DIST"); env && *env) assets = env;
-
-    Dispatcher dispatcher;
-    Shell shell(dispatcher);
-    PageServer server(dispatcher, shell.Hub(), {assets, static_cast<std::uint16_t>(port), {}, ScriptBridge::MaxMessageBytes});
-    try {
-        server.Start();
-    } catch (const std::exception& e) {
-        std::cerr << "kelmora_widgethost: " << e.what() << '\n';
-        return 1;
-    }
-    shell.StartRoot<Kelmora::Testing::Gallery>();
-
-    asio::signal_set signals(dispatcher.Context(), SIGINT, SIGTERM);
-    signals.async_wait([&](const boost::system::error_code& ec, int) {
-        if (ec) return;
-        server.Stop();
-        shell.Shutdown();
-        dispatcher.Stop();
-    });
-    std::cout << "Kelmora is running at " << server.Address() << std::endl;
-    dispatcher.Run();
-    return 0;
+    return Kelmora::Testing::ServeRoot<Kelmora::Testing::Gallery>("kelmora_widgethost", KELMORA_WEB_DIST, argc, argv);
 }
