@@ -122,12 +122,14 @@ MenuCommands MainLayout::BuildMenuCommands() {
     c[ImportForeignProject] = [this](std::string_view) { return Files().ImportVantrelProject(); };
     c[ExportStl] = [this](std::string_view) { return Files().ExportStl(); };
     c[ExportObj] = [this](std::string_view) { return Files().ExportObj(); };
+    c[ExportGCode] = [this](std::string_view) { return Files().ExportGCode(); };
+    c[NewModel] = [this](std::string_view) { return this->NewModel(); };
     c[ToggleTemplate] = [this](std::string_view) { return Files().ToggleTemplateVisible(); };
     c[TemplateCenter] = [this](std::string_view) { return Files().TemplateCenter(); };
     c[TemplateToFloor] = [this](std::string_view) { return Files().TemplateSnapToFloor(); };
     c[TemplateResetTransform] = [this](std::string_view) { return Files().ResetTemplateTransformAndPush(); };
     c[TemplateRemove] = [this](std::string_view) { return Files().ClearTemplate(); };
-    // A new design, the graph editor, the ring editor and the pattern library come with their
+    // The graph editor, the ring editor and the pattern library come with their
     // own parts of the program; until then their entries stay disabled.
     c.Start = [this](std::function<Task<void>()> command) {
         InvokeAsync([this, command]() -> Task<void> {

@@ -1,6 +1,5 @@
 // The main window's render tree: the frame, with the menu bar, viewport bar, dock, reference panel
 // and the help viewer.
-#include "main_window/files/FileMenuEntries.h"
 #include "main_window/reference/ReferencePanel.h"
 #include "app/Agreement.h"
 #include "app/LocalizationService.h"
@@ -19,10 +18,9 @@ void MainLayout::BuildRenderTree(Platform::RenderTreeBuilder& b) { RenderFrame(b
 FrameHooks MainLayout::Hooks() {
     FrameHooks h;
     AddChromeHooks(h);
-    // The file commands' row and the pottery switch stay beside the menus until their tests open the menus.
+    // The pottery switch stays beside the menus until its test opens the Tools menu.
     h.MenuBar = [this, bar = h.MenuBar](Platform::RenderTreeBuilder& b) {
         bar(b);
-        RenderFileEntries(b, *this);
         RenderPotteryToggle(b);
     };
     h.ReferencePanel = [this](Platform::RenderTreeBuilder& b) { RenderReferencePanel(b, *this); };

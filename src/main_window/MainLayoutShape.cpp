@@ -137,6 +137,7 @@ void MainLayout::AddShapeHooks(FrameHooks& h) {
     p.ToggleProfileDock = [this] { return ToggleProfileDock(); };
     p.OpenStarterShapesPicker = [this] { OpenStarterShapesPicker(); };
     p.OpenCrossSectionShapesPicker = [this] { OpenCrossSectionShapesPicker(); };
+    p.PickImage = [this] { return Files().OpenIntelligentImagePicker(); };
     p.OtherTab = [this](Platform::RenderTreeBuilder& b, std::string_view) { RenderTextureEffectTabs(b); };
     h.SideTabs = [p](Platform::RenderTreeBuilder& b) { RenderSideTabs(b, p); };
     h.SideSection = [p](Platform::RenderTreeBuilder& b) { RenderSideSection(b, p); };

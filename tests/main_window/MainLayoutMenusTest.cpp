@@ -3,6 +3,7 @@
 #include "main_window/dialogs/DialogIds.h"
 #include "main_window/menu/MenuState.h"
 #include "main_window/viewport_bar/ViewportBar.h"
+#include "workflow/Document.h"
 
 namespace Kelmora::Testing {
 namespace {
@@ -31,10 +32,9 @@ TEST_F(MenusTest, MenusOpenByTheirButtonAndCloseOnAClickInThePanelsOrAnEntry) {
     ui->ById("menu-view").Click();
     ui->ById("centre-area").Click();
     EXPECT_FALSE(m.State.viewMenuOpen);
-    // Entries of commands still to come are there, disabled; the others run.
     ui->ById("menu-file").Click();
-    EXPECT_TRUE(ui->ById("menu-new").Disabled());
-    EXPECT_FALSE(ui->ById("menu-export-stl").Disabled());
+    for (const char* id : {"menu-new", "menu-export-stl", "menu-export-obj", "menu-export-gcode"})
+        EXPECT_FALSE(ui->ById(id).Disabled()) << id;
     EXPECT_NE(ui->ById("menu-save").Text().find("Ctrl+S"), std::string::npos);
     EXPECT_FALSE(ui->ById("menu-exit").Disabled());
 }
@@ -143,9 +143,15 @@ TEST_F(MenusTest, ShortcutKeysRunTheirEntriesAndEscapeClosesTheMenus) {
     ui->InvokeMethod(receiver, "OnShortcut", Platform::Json::array({"escape"}));
     ui->Settle();
     EXPECT_FALSE(m.State.helpMenuOpen);
-    ui->InvokeMethod(receiver, "OnShortcut", Platform::Json::array({"new"}));  // disabled entry: nothing
+    ui->OnUi([&] { m.State.model.Height = 123; });
+    ui->InvokeMethod(receiver, "OnShortcut", Platform::Json::array({"new"}));  // a clean design: replaced, no question
     ui->Settle();
+    ui->SettleUntil([&] { return !m.Doc().RefreshRunning() && !m.Doc().RefreshPending(); });
+    ui->Settle();
+    EXPECT_NE(m.State.model.Height, 123);
     EXPECT_EQ(host.Quits, 0);
+    EXPECT_FALSE(m.State.isDirty);
+    EXPECT_FALSE(m.State.dialogs.triVisible);
     ui->InvokeMethod(receiver, "OnShortcut", Platform::Json::array({"quit"}));
     ui->Settle();
     EXPECT_EQ(host.Quits, 1);

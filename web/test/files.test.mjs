@@ -33,16 +33,22 @@ async function discardIfAsked(page) {
   if (asked) await asked.click();
 }
 
-async function download(page, buttonId, dir, name) {
-  const [file] = await Promise.all([page.waitForEvent('download'), page.click(buttonId)]);
+// Opens the File menu and clicks one of its entries.
+async function fileMenu(page, entryId) {
+  await page.click('#menu-file');
+  await page.click(entryId);
+}
+
+async function download(page, entryId, dir, name) {
+  const [file] = await Promise.all([page.waitForEvent('download'), fileMenu(page, entryId)]);
   const path = join(dir, name);
   await file.saveAs(path);
   return path;
 }
 
-async function choose(page, buttonId, path, answerQuestion = false) {
+async function choose(page, click, path, answerQuestion = false) {
   const chooser = page.waitForEvent('filechooser');
-  await page.click(buttonId);
+  await click();
   if (answerQuestion) await discardIfAsked(page);
   await (await chooser).setFiles(path);
 }
@@ -56,20 +62,20 @@ test('a downloaded project opens again to the same design; an STL export and a r
   const { app, context, page } = await openWindow();
   try {
     // Save: a download, and the status says so.
-    const first = await download(page, '#file-save', dir, 'first.kel');
+    const first = await download(page, '#menu-save', dir, 'first.kel');
     await page.waitForFunction(() => document.querySelector('#status-text').textContent.includes('downloaded'));
     const saved = readFileSync(first, 'utf8');
     const design = JSON.parse(saved);
     assert.ok(Array.isArray(design.revolutionProfile) && design.revolutionProfile.length >= 2);
 
     // Open it again, then save: the same text.
-    await choose(page, '#file-open', first, true);
+    await choose(page, () => fileMenu(page, '#menu-open'), first, true);
     await page.waitForFunction(() => /first\.kel/.test(document.querySelector('#status-text').textContent));
-    const second = await download(page, '#file-save', dir, 'second.kel');
+    const second = await download(page, '#menu-save', dir, 'second.kel');
     assert.equal(readFileSync(second, 'utf8'), saved);
 
     // STL export: binary STL whose header count matches its length and is not zero.
-    const stl = await download(page, '#file-export-stl', dir, 'vessel.stl');
+    const stl = await download(page, '#menu-export-stl', dir, 'vessel.stl');
     const bytes = readFileSync(stl);
     const triangles = bytes.readUInt32LE(80);
     assert.ok(triangles > 100, `triangles: ${triangles}`);
@@ -77,7 +83,7 @@ test('a downloaded project opens again to the same design; an STL export and a r
     await page.waitForSelector('#busy-overlay', { state: 'detached' });
 
     // The exported STL as the reference mesh: the panel shows its name and triangle count.
-    await choose(page, '#file-import-reference', stl);
+    await choose(page, () => fileMenu(page, '#menu-import-mesh'), stl);
     await page.waitForSelector('#ref-name');
     assert.equal((await page.textContent('#ref-name')).trim(), 'vessel.stl');
     assert.ok((await page.textContent('#ref-triangles')).includes(String(triangles)));
@@ -98,10 +104,14 @@ test('a downloaded project opens again to the same design; an STL export and a r
     });
     const image = join(dir, 'vase.png');
     writeFileSync(image, Buffer.from(png, 'base64'));
-    await choose(page, '#file-image-profile', image, true);
+    // The picture is picked in the shape tab of an image-based design.
+    await page.dispatchEvent('#shape-mode', 'mousedown', { button: 0 });
+    await page.dispatchEvent('[data-testid="shape-mode-opt-2"]', 'mousedown', { button: 0 });
+    await page.waitForSelector('#image-pick:not([disabled])');
+    await choose(page, () => page.click('#image-pick'), image, true);
     const traced = await (async () => {
       for (let i = 0; i < 60; i++) {
-        const path = await download(page, '#file-save', dir, `traced-${i}.kel`);
+        const path = await download(page, '#menu-save', dir, `traced-${i}.kel`);
         const d = JSON.parse(readFileSync(path, 'utf8'));
         if (d.revolutionProfile.length !== design.revolutionProfile.length || d.diameter !== design.diameter) return d;
         await page.waitForTimeout(250);

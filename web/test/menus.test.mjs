@@ -38,8 +38,8 @@ test('menus open and close by click, by a click outside and by Escape', async ()
     await page.click('#menu-file');
     await page.waitForSelector('#menu-file-dropdown');
     assert.equal(await page.getAttribute('#menu-file', 'aria-expanded'), 'true');
-    // Entries of commands that are not there yet are shown, disabled, with their shortcut.
-    assert.equal(await page.$eval('#menu-new', (b) => b.disabled), true);
+    // Entries show their shortcut.
+    assert.match(await page.textContent('#menu-new'), /Ctrl\+N/);
     assert.match(await page.textContent('#menu-save'), /Ctrl\+S/);
     // A click inside the drop-down keeps it open; another menu button replaces it.
     await page.click('#menu-file-dropdown .menu-heading');

@@ -277,6 +277,7 @@ constexpr StringEntry Table[] = {
     {"menu.exportHeading", "Exportieren"},
     {"menu.exportStl", "STL-Netz…"},
     {"menu.exportObj", "OBJ-Netz…"},
+    {"menu.exportGCode", "G-Code…"},
     {"menu.exit", "Beenden"},
     {"menu.undo", "Rückgängig"},
     {"menu.redo", "Wiederholen"},

@@ -277,6 +277,7 @@ constexpr StringEntry Table[] = {
     {"menu.exportHeading", "Export"},
     {"menu.exportStl", "STL mesh…"},
     {"menu.exportObj", "OBJ mesh…"},
+    {"menu.exportGCode", "G-code…"},
     {"menu.exit", "Exit"},
     {"menu.undo", "Undo"},
     {"menu.redo", "Redo"},

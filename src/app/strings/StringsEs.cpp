@@ -277,6 +277,7 @@ constexpr StringEntry Table[] = {
     {"menu.exportHeading", "Exportar"},
     {"menu.exportStl", "Malla STL…"},
     {"menu.exportObj", "Malla OBJ…"},
+    {"menu.exportGCode", "G-code…"},
     {"menu.exit", "Salir"},
     {"menu.undo", "Deshacer"},
     {"menu.redo", "Rehacer"},

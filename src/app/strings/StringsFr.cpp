@@ -277,6 +277,7 @@ constexpr StringEntry Table[] = {
     {"menu.exportHeading", "Exporter"},
     {"menu.exportStl", "Maillage STL…"},
     {"menu.exportObj", "Maillage OBJ…"},
+    {"menu.exportGCode", "G-code…"},
     {"menu.exit", "Quitter"},
     {"menu.undo", "Annuler"},
     {"menu.redo", "Rétablir"},

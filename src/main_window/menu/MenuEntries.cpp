@@ -73,6 +73,7 @@ const MenuEntry Table[] = {
     Heading(M::File, "menu.exportHeading"),
     Item(M::File, "menu-export-stl", "menu.exportStl", "export", ExportStl),
     Item(M::File, "menu-export-obj", "menu.exportObj", "export", ExportObj),
+    Item(M::File, "menu-export-gcode", "menu.exportGCode", "export", ExportGCode),
     Divider(M::File),
     Key(Item(M::File, "menu-exit", "menu.exit", "exit", Exit), "Ctrl+Q"),
 

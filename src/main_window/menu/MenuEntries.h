@@ -19,7 +19,7 @@
 namespace Kelmora::Components::Layout {
 
 enum class MenuCommand {
-    NewModel, OpenProject, SaveProject, SaveProjectAs, ImportMesh, ImportForeignProject, ExportStl, ExportObj, Exit,
+    NewModel, OpenProject, SaveProject, SaveProjectAs, ImportMesh, ImportForeignProject, ExportStl, ExportObj, ExportGCode, Exit,
     Undo, Redo, Settings,
     ApplyView, ResetCamera, ToggleGrid, ToggleDimensions, ToggleTemplate,
     PotteryMode, GraphEditor, PatternLibrary, RingEditor, TemplateCenter, TemplateToFloor, TemplateResetTransform,

@@ -449,21 +449,30 @@ void LoftOptions(RenderTreeBuilder& b, const SidePanelProps& p) {
     });
 }
 
-void Image(RenderTreeBuilder& b) {
+void Image(RenderTreeBuilder& b, const SidePanelProps& p) {
+    const MainState& s = *p.State;
     Section(b, Ids::ImageSection, "Image", nullptr, [&] {
         b.Element("p", [&] {
             b.AddAttribute("class", "hint");
             b.AddContent("Turn the outline of a photographed vessel into a profile.");
         });
-        // The image import comes with the file commands.
         b.OpenElement("button");
         b.AddAttribute("type", "button");
         b.AddAttribute("id", Ids::ImagePick);
         b.AddAttribute("class", "btn");
-        b.AddAttribute("disabled", true);
-        b.AddAttribute("title", "Not available yet");
-        b.AddContent("🖼 Choose image…");
+        if (p.PickImage)
+            b.OnClick([pick = p.PickImage]() -> Platform::Task<void> { co_await pick(); });
+        else
+            b.AddAttribute("disabled", true);
+        b.AddContent("\xF0\x9F\x96\xBC Choose image\xE2\x80\xA6");
         b.CloseElement();
+        if (s.imageStatus && !s.imageStatus->empty()) {
+            b.Element("p", [&] {
+                b.AddAttribute("id", Ids::ImageStatus);
+                b.AddAttribute("class", s.imageStatusIsError ? "panel-note error" : "panel-note");
+                b.AddContent(*s.imageStatus);
+            });
+        }
     });
 }
 
@@ -509,7 +518,7 @@ void ShapeTab(RenderTreeBuilder& b, const SidePanelProps& p) {
         LayerEditor(b, p);
         if (m.LoftingMode != Models::LoftingMode::Primitives) LoftOptions(b, p);
     }
-    if (m.Mode == Models::ModelingMode::ImageBased) Image(b);
+    if (m.Mode == Models::ModelingMode::ImageBased) Image(b, p);
     Wall(b, p);
     BaseLayers(b, p);
 }

@@ -26,6 +26,7 @@ struct SidePanelProps {
     std::function<bool(std::string_view)> ProfileTemplateEnabled;
     std::function<Platform::Task<void>()> ToggleProfileDock;
     std::function<void()> OpenStarterShapesPicker, OpenCrossSectionShapesPicker;
+    std::function<Platform::Task<void>()> PickImage;  // the profile traced from a picture
     // A tab other than shape draws its body here (texture, effect, ... when they exist).
     std::function<void(Platform::RenderTreeBuilder&, std::string_view key)> OtherTab;
 };

@@ -61,6 +61,7 @@ inline constexpr std::string_view LoftRotate = "loft-rotate";
 inline constexpr std::string_view LoftRandom = "loft-random";
 inline constexpr std::string_view ImageSection = "image-section";
 inline constexpr std::string_view ImagePick = "image-pick";
+inline constexpr std::string_view ImageStatus = "image-status";
 
 // Wall and base layers.
 inline constexpr std::string_view ClosedSolid = "wall-closed";
