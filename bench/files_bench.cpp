@@ -9,9 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "Anchors.h"
+#include "model/OutputBuffers.h"
 #include "model/Parallel.h"
 
 #include <cmath>
+#include <cstring>
 
 using namespace Kelmora::Models;
 using namespace Kelmora::Services;
@@ -103,6 +105,29 @@ void BM_ObjStream4M(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
 }
 BENCHMARK(BM_ObjStream4M)->Arg(1)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor under the readers below: the same 288 + 48 MB of output arrays
+// (reserved as the readers reserve them) written with memset, fresh each time.
+// On this virtual machine memory the guest gave back to the host comes back
+// 5-10 times slower than memory still mapped, so a fresh output's cost varies
+// from run to run with the machine's recent use; read the readers against it.
+void BM_FreshOutput4M(benchmark::State& state) {
+    const size_t triangles = 4'000'000;
+    for (auto _ : state) {
+        std::vector<double> positions;
+        std::vector<uint32_t> indices;
+        Kelmora::ReserveOutput(positions, triangles * 9);
+        Kelmora::ReserveOutput(indices, triangles * 3);
+        std::memset(positions.data(), 0, triangles * 9 * sizeof(double));
+        std::memset(indices.data(), 0, triangles * 3 * sizeof(uint32_t));
+        benchmark::DoNotOptimize(positions.data());
+        benchmark::DoNotOptimize(indices.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(triangles * (9 * sizeof(double) + 3 * sizeof(uint32_t))) *
+                            state.iterations());
+}
+BENCHMARK(BM_FreshOutput4M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StlRead4M(benchmark::State& state) {
     const MeshBuffers& m = BigMesh();

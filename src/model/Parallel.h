@@ -70,6 +70,36 @@ void ParallelForChunks(size_t count, Body&& body, unsigned threads = 0, size_t m
         if (e) std::rethrow_exception(e);
 }
 
+// body(begin, end) on pieces of `piece` indices covering [0, count) (the last
+// one shorter), taken by the pool's threads as they come free: for loops whose
+// indices cost unevenly, or whose threads other work may slow down, where one
+// chunk per thread would leave the others waiting for the slowest. One thread
+// runs body(0, count). Every piece runs even when one throws; the first error
+// by piece order is rethrown.
+template <class Body>
+void ParallelForPieces(size_t count, size_t piece, Body&& body, unsigned threads = 0) {
+    if (count == 0) return;
+    if (threads == 0) threads = DefaultThreadCount();
+    piece = std::max<size_t>(piece, 1);
+    const size_t n = (count + piece - 1) / piece;
+    if (threads <= 1 || n <= 1) {
+        body(size_t{0}, count);
+        return;
+    }
+    struct Context {
+        Body& Run;
+        size_t Count, Piece;
+        std::vector<std::exception_ptr> Errors;
+    } context{body, count, piece, std::vector<std::exception_ptr>(n)};
+    Detail::RunTasks(n, [](void* p, size_t k) {
+        auto& c = *static_cast<Context*>(p);
+        size_t b = k * c.Piece, e = std::min(c.Count, b + c.Piece);
+        try { c.Run(b, e); } catch (...) { c.Errors[k] = std::current_exception(); }
+    }, &context);
+    for (auto& e : context.Errors)
+        if (e) std::rethrow_exception(e);
+}
+
 // body(i) for every i in [0, count).
 template <class Body>
 void ParallelFor(size_t count, Body&& body, unsigned threads = 0, size_t minChunk = 1) {

@@ -22,6 +22,8 @@ namespace {
 
 // Vertices per parallel chunk: below this, threads cost more than they save.
 constexpr size_t MinVerticesPerChunk = 8192;
+// Vertices per piece of an effect loop (tens of microseconds of work).
+constexpr size_t VerticesPerPiece = 2048;
 
 double ModelHeight(const CeramicModel& model) { return model.Height * model.ScaleY * model.ScaleUniform; }
 
@@ -37,13 +39,13 @@ void ForEachVertex(std::vector<double>& vertices, Pass& pass, size_t vertexCount
     double* data = vertices.data();
     const double* source = pass.Source;
     const size_t all = source ? vertices.size() / 3 : vertexCount;
-    ParallelForChunks(
-        all,
-        [&](size_t b, size_t e) {
-            if (source) std::copy(source + 3 * b, source + 3 * e, data + 3 * b);
-            for (size_t i = b; i < std::min(e, vertexCount); ++i) body(data + 3 * i);
-        },
-        0, MinVerticesPerChunk);
+    // Small pieces taken as threads come free: only the outer vertices carry
+    // the effect (about half of a closed mesh), and their cost varies, so one
+    // even chunk per thread left most threads idle behind the first ones.
+    ParallelForPieces(all, VerticesPerPiece, [&](size_t b, size_t e) {
+        if (source) std::copy(source + 3 * b, source + 3 * e, data + 3 * b);
+        for (size_t i = b; i < std::min(e, vertexCount); ++i) body(data + 3 * i);
+    });
     if (source) std::copy(source + 3 * all, source + vertices.size(), data + 3 * all);
     pass.Copied = source != nullptr;
 }

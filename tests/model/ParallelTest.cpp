@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -48,4 +49,35 @@ TEST(ParallelPool, NestedLoopsFinish) {
         for (int v : inner) sums[i] += v;
     }, 8);
     for (int s : sums) EXPECT_EQ(s, 999 * 1000 / 2);
+}
+
+// Pieces cover the range once each, in fixed bounds; a throwing piece does not
+// stop the others and the first error by piece order comes out.
+TEST(ParallelPool, PiecesCoverTheRangeAndReportTheFirstError) {
+    std::mutex m;
+    std::vector<std::pair<size_t, size_t>> pieces;
+    ParallelForPieces(10, 3, [&](size_t b, size_t e) {
+        std::lock_guard lock(m);
+        pieces.emplace_back(b, e);
+    }, 4);
+    std::sort(pieces.begin(), pieces.end());
+    EXPECT_EQ(pieces, (std::vector<std::pair<size_t, size_t>>{{0, 3}, {3, 6}, {6, 9}, {9, 10}}));
+
+    std::vector<int> ran(100, 0);
+    try {
+        ParallelForPieces(100, 10, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) ran[i] = 1;
+            if (b == 70) throw std::runtime_error("seventy");
+            if (b == 30) throw std::runtime_error("thirty");
+        }, 8);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "thirty");
+    }
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), 1), 100);
+
+    ThreadLimit one(1);
+    pieces.clear();
+    ParallelForPieces(10, 3, [&](size_t b, size_t e) { pieces.emplace_back(b, e); });
+    EXPECT_EQ(pieces, (std::vector<std::pair<size_t, size_t>>{{0, 10}}));
 }
