@@ -1,5 +1,7 @@
 #include "files/ObjFile.h"
 
+#include "files/NumberText.h"
+
 #include "files/FileNames.h"
 #include "files/InvariantNumbers.h"
 #include "model/OutputBuffers.h"
@@ -104,7 +106,6 @@ void ForEachToken(std::string_view line, F&& f) {
     }
 }
 
-inline char* PutUInt(char* p, uint64_t v) { return std::to_chars(p, p + 24, v).ptr; }
 
 }  // namespace
 
@@ -336,10 +337,13 @@ inline uint64_t HashOf(const PositionKey& k) {
     return h ^ (h >> 32);
 }
 
-}  // namespace
+// The welding as numbers: Order[k] is the vertex written as number k, Number[i]
+// the number vertex i is written as (None for vertices no triangle uses).
+struct Welding {
+    std::vector<uint32_t> Order, Number;
+};
 
-bool ObjFile::WeldPositions(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
-                            std::vector<double>& weldedPositions, std::vector<uint32_t>& weldedIndices) {
+bool WeldNumbers(const std::vector<double>& positions, const std::vector<uint32_t>& indices, Welding& weld) {
     const size_t count = positions.size() / 3;
     for (uint32_t i : indices)
         if (i >= count) return false;
@@ -353,9 +357,13 @@ bool ObjFile::WeldPositions(const std::vector<double>& positions, const std::vec
     // first vertex met at a position is always the lowest.
     std::vector<uint32_t> representative(count, None);
     for (uint32_t i : indices) representative[i] = i;
-    // Parts are a power of two, chosen by the hash's top bits; a table slot by its low bits.
+    // Parts are a power of two, chosen by the hash's top bits; a table slot by
+    // its low bits. One part per thread, and enough of them that a part's table
+    // (8 bytes a slot, half full) stays in a core's cache: one table over
+    // millions of vertices made every probe a trip to memory.
     int partBits = 0;
-    while ((size_t{2} << partBits) <= std::min<size_t>(DefaultThreadCount(), count / 65536 + 1) && partBits < 6) ++partBits;
+    const size_t wantedParts = std::max<size_t>(std::min<size_t>(DefaultThreadCount(), count / 65536 + 1), count / 32768);
+    while ((size_t{2} << partBits) <= wantedParts && partBits < 6) ++partBits;
     const size_t parts = size_t{1} << partBits;
     std::unique_ptr<uint64_t[]> hashes(new uint64_t[std::max<size_t>(count, 1)]);
     const double* p = positions.data();
@@ -410,22 +418,43 @@ bool ObjFile::WeldPositions(const std::vector<double>& positions, const std::vec
     }, static_cast<unsigned>(parts));
     hashes.reset();
     members.reset();
-    // Numbered in the order of their first use, so that the file reads in mesh order.
-    std::vector<uint32_t> number(count, None);
-    weldedPositions.clear();
-    ReserveOutput(weldedPositions, 3 * count);
-    weldedIndices.clear();
-    ReserveOutput(weldedIndices, indices.size());
+    // Numbered in the order of their first use, so that the file reads in mesh
+    // order; then every twin takes its representative's number.
+    std::vector<uint32_t>& number = weld.Number;
+    std::vector<uint32_t>& order = weld.Order;
+    number.assign(count, None);
+    order.clear();
+    ReserveOutput(order, count);
     uint32_t next = 0;
-    for (size_t t = 0; t < indices.size(); ++t) {
-        const uint32_t r = representative[indices[t]];
+    for (const uint32_t i : indices) {
+        const uint32_t r = representative[i];
         if (number[r] == None) {
             number[r] = next++;
-            weldedPositions.insert(weldedPositions.end(), positions.begin() + 3 * size_t{r},
-                                   positions.begin() + 3 * size_t{r} + 3);
+            order.push_back(r);
         }
-        weldedIndices.push_back(number[r]);
     }
+    ParallelForChunks(count, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i)
+            if (representative[i] != None && representative[i] != i) number[i] = number[representative[i]];
+    }, 0, 65536);
+    return true;
+}
+
+}  // namespace
+
+bool ObjFile::WeldPositions(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
+                            std::vector<double>& weldedPositions, std::vector<uint32_t>& weldedIndices) {
+    Welding weld;
+    if (!WeldNumbers(positions, indices, weld)) return false;
+    weldedPositions.resize(3 * weld.Order.size());
+    weldedIndices.resize(indices.size());
+    ParallelForChunks(weld.Order.size(), [&](size_t b, size_t e) {
+        for (size_t k = b; k < e; ++k)
+            std::copy_n(positions.data() + 3 * size_t{weld.Order[k]}, 3, weldedPositions.data() + 3 * k);
+    }, 0, 65536);
+    ParallelForChunks(indices.size(), [&](size_t b, size_t e) {
+        for (size_t t = b; t < e; ++t) weldedIndices[t] = weld.Number[indices[t]];
+    }, 0, 65536);
     return true;
 }
 
@@ -434,13 +463,13 @@ Status ObjFile::WriteObjAscii(const std::vector<double>& inputPositions, const s
     if (inputPositions.size() % 3 != 0) return Fail(ErrorKind::InvalidData, std::string(StlFile::NotTriplesMessage));
     // Meshes keep twin vertices (seams, closures) that a reader going by vertex
     // number would see as open edges: the file shares every position once.
-    std::vector<double> weldedPositions;
-    std::vector<uint32_t> weldedIndices;
-    const bool welded = WeldPositions(inputPositions, inputIndices, weldedPositions, weldedIndices);
-    const std::vector<double>& positions = welded ? weldedPositions : inputPositions;
-    const std::vector<uint32_t>& indices = welded ? weldedIndices : inputIndices;
-    const size_t vertices = positions.size() / 3;
-    const size_t triangles = indices.size() / 3;
+    // Written through the welding's numbers, never copied into welded arrays.
+    Welding weld;
+    const bool welded = WeldNumbers(inputPositions, inputIndices, weld);
+    const uint32_t* order = welded ? weld.Order.data() : nullptr;
+    const uint32_t* number = welded ? weld.Number.data() : nullptr;
+    const size_t vertices = welded ? weld.Order.size() : inputPositions.size() / 3;
+    const size_t triangles = inputIndices.size() / 3;
     const std::string header = std::string(HeaderPrefix) + StripControlCharacters(name) + "\n";
     if (Status s = sink({reinterpret_cast<const uint8_t*>(header.data()), header.size()}); !s) return s;
 
@@ -450,33 +479,36 @@ Status ObjFile::WriteObjAscii(const std::vector<double>& inputPositions, const s
     constexpr size_t VertexLineMax = 2 + 3 * 25;  // a face line is shorter: 2 + 3 * 11
     constexpr size_t ChunkLines = 4096, PieceChunks = 16, PieceLines = ChunkLines * PieceChunks;
     const size_t lines = vertices + triangles;
-    std::vector<char> buffer(std::min(lines, PieceLines) / ChunkLines * ChunkLines * VertexLineMax +
-                             ChunkLines * VertexLineMax);
+    // The number writers may scribble past a number's end (never past its
+    // room): each chunk's region has that much to spare.
+    constexpr size_t ChunkBytes = ChunkLines * VertexLineMax + std::max(ShortestDoubleMax, DecimalMax);
+    std::vector<char> buffer((std::min(lines, PieceLines) + ChunkLines - 1) / ChunkLines * ChunkBytes);
     size_t used[PieceChunks];
-    const double* q = positions.data();
-    const uint32_t* idx = indices.data();
+    const double* q = inputPositions.data();
+    const uint32_t* idx = inputIndices.data();
     for (size_t first = 0; first < lines; first += PieceLines) {
         const size_t count = std::min(PieceLines, lines - first);
         const size_t chunks = (count + ChunkLines - 1) / ChunkLines;
         ParallelFor(chunks, [&](size_t c) {
-            char* const start = buffer.data() + c * ChunkLines * VertexLineMax;
+            char* const start = buffer.data() + c * ChunkBytes;
             char* p = start;
             const size_t l0 = first + c * ChunkLines, l1 = std::min(first + count, l0 + ChunkLines);
             for (size_t line = l0; line < l1; ++line) {
                 if (line < vertices) {
-                    const size_t i = line;
+                    const size_t i = order ? order[line] : line;
                     const double xyz[3] = {q[3 * i], -q[3 * i + 2], q[3 * i + 1]};
                     *p++ = 'v';
                     for (double v : xyz) {
                         *p++ = ' ';
-                        p = std::to_chars(p, p + 25, v).ptr;
+                        p = WriteShortestDouble(p, v);
                     }
                 } else {
                     const size_t t = line - vertices;
                     *p++ = 'f';
                     for (int k = 0; k < 3; ++k) {
                         *p++ = ' ';
-                        p = PutUInt(p, static_cast<uint64_t>(idx[3 * t + k]) + 1);
+                        const uint32_t v = idx[3 * t + k];
+                        p = WriteDecimal(p, static_cast<uint64_t>(number ? number[v] : v) + 1);
                     }
                 }
                 *p++ = '\n';
@@ -484,7 +516,7 @@ Status ObjFile::WriteObjAscii(const std::vector<double>& inputPositions, const s
             used[c] = static_cast<size_t>(p - start);
         }, static_cast<unsigned>(std::min<size_t>(chunks, DefaultThreadCount())));
         for (size_t c = 0; c < chunks; ++c) {
-            const char* start = buffer.data() + c * ChunkLines * VertexLineMax;
+            const char* start = buffer.data() + c * ChunkBytes;
             if (Status s = sink({reinterpret_cast<const uint8_t*>(start), used[c]}); !s) return s;
         }
     }
