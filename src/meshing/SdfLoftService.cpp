@@ -534,7 +534,10 @@ SdfLoftMeshResult MarchGrid(const Grid& g) {
     // number of slabs. A layer too large to name its edges in 31 bits is one slab.
     const size_t layerEdges = static_cast<size_t>(nx) * static_cast<size_t>(nz) * 3;
     const size_t rows = static_cast<size_t>(ny - 1);
-    const size_t slabCount = layerEdges < ForeignBit ? std::min<size_t>(DefaultThreadCount(), rows) : 1;
+    // Several slabs per thread, taken as threads come free: the cells with
+    // work (those the surface passes) are not spread evenly over the rows.
+    const size_t threads = DefaultThreadCount();
+    const size_t slabCount = layerEdges < ForeignBit ? std::min<size_t>(threads == 1 ? 1 : 4 * threads, rows) : 1;
     std::vector<Slab> slabs(slabCount);
     for (size_t k = 0; k < slabCount; ++k) {
         slabs[k].Row0 = static_cast<int>(k * rows / slabCount);
@@ -645,8 +648,10 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
     AdviseHugePages(scratchBuffer.get(), vertices.size() * sizeof(double));
     double* const scratch = scratchBuffer.get();
     double* const positions = vertices.data();
+    // Pieces taken as threads come free: a thread slowed by other work no
+    // longer holds up every pass.
     auto pass = [&](const double* src, double* dst, double factor) {
-        ParallelForChunks(n, [&](size_t b, size_t e) {
+        ParallelForPieces(n, 8192, [&](size_t b, size_t e) {
             for (size_t i = b; i < e; ++i) {
                 uint32_t f = first[i], l = first[i + 1];
                 double sx = src[3 * i], sy = src[3 * i + 1], sz = src[3 * i + 2];
@@ -664,7 +669,7 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
                 dst[3 * i + 1] = sy + (my * inv - sy) * factor;
                 dst[3 * i + 2] = sz + (mz * inv - sz) * factor;
             }
-        }, 0, 4096);
+        });
     };
     for (int it = 0; it < iterations; ++it) {
         pass(positions, scratch, lambda);
@@ -742,7 +747,9 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         AdviseHugePages(grid.get(), gridSamples * sizeof(float));
         const bool closed = model.ClosedSolid, openTop = model.OpenTop;
 
-        ParallelFor(static_cast<size_t>(ny), [&](size_t iyIndex) {
+        // Rows are taken one at a time as threads come free: rows above the
+        // top or through the floor cost less than those through the wall.
+        auto sampleRow = [&](size_t iyIndex) {
             const int iy = static_cast<int>(iyIndex);
             const double y = y0 + iy * dy;
             LayerPair pair;
@@ -772,7 +779,10 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
                         static_cast<float>(d);
                 }
             }
-        }, 0, 1);
+        };
+        ParallelForPieces(static_cast<size_t>(ny), 1, [&](size_t b, size_t e) {
+            for (size_t iy = b; iy < e; ++iy) sampleRow(iy);
+        });
 
         SdfLoftMeshResult mesh = MarchGrid(Grid{grid.get(), n, ny, n, x0, y0, z0, dx, dy, dz});
         if (!mesh.Ok()) return mesh;
