@@ -6,6 +6,7 @@
 #include "workflow/EffectCommands.h"
 #include "workflow/MeshRefresh.h"
 #include "workflow/RefreshSchedule.h"
+#include "workflow/ShapeCommands.h"
 #include "workflow/TextureCommands.h"
 
 #include <array>
@@ -48,6 +49,7 @@ void MainLayout::RenderTextureEffectTabs(Platform::RenderTreeBuilder& b) {
             t.GraphTreeShown = &State.graphTreeExpanded;
             t.Commands = &TextureCmds();
             t.RefreshDebounced = [this] { Schedule().RefreshMeshDebounced(); };
+            t.ResetTexture = [this] { return Shape().ResetTextureDimension(); };
             t.CellsAround = [this] { return Services::ResolvedCellsAround(State.model); };
             t.CellsTall = [this] { return Services::ResolvedCellsTall(State.model); };
         });
@@ -56,6 +58,7 @@ void MainLayout::RenderTextureEffectTabs(Platform::RenderTreeBuilder& b) {
             t.Model = &State.model;
             t.Commands = &EffectCmds();
             t.RefreshDebounced = [this] { Schedule().RefreshMeshDebounced(); };
+            t.ResetEffect = [this] { return Shape().ResetSurfaceEffect(); };
         });
     }
 }

@@ -1,6 +1,7 @@
 // Entry of the page bundle: the runtime's bootstrap, then the page's own scripts.
 import { register, registerAll, start } from './bootstrap.js';
 import { clipboardFunctions } from './page/clipboard.js';
+import { confirmFunctions } from './page/confirm.js';
 import { editorFunctions, installEditorKeys } from './page/editors.js';
 import { fileFunctions } from './page/files.js';
 import { previewFunctions } from './page/previews.js';
@@ -12,6 +13,7 @@ registerAll(editorFunctions);
 registerAll(shellFunctions);
 registerAll(fileFunctions);
 registerAll(clipboardFunctions);
+registerAll(confirmFunctions);
 registerAll(previewFunctions);
 registerAll(windowFunctions);
 installEditorKeys();

@@ -97,3 +97,26 @@ test('amplitude, scope and a band change the surface', async () => {
   await surfaceChanges(() => commit('#tex-band-0-end', '0.9'));
   await page.waitForFunction(() => document.querySelector('#tex-band-0-values').textContent.includes('0.90'));
 });
+
+test('the texture reset asks first: declining keeps the texture, agreeing drops it and its bands', async () => {
+  const questions = [];
+  const answer = (accept) => page.once('dialog', async (d) => {
+    questions.push(d.message());
+    if (accept) await d.accept(); else await d.dismiss();
+  });
+  await page.waitForTimeout(1000);
+  const before = await lastMesh();
+  answer(false);
+  await page.click('#texture-reset');
+  await page.waitForTimeout(1500);
+  assert.equal(questions.length, 1);
+  assert.match(questions[0], /texture/);
+  assert.equal(await lastMesh(), before, 'no refresh after a "no"');
+  await page.waitForSelector('#tex-band-0-start');
+
+  answer(true);
+  await surfaceChanges(() => page.click('#texture-reset'));
+  assert.equal(questions.length, 2);
+  assert.equal(await page.locator('#tex-band-0-start').count(), 0);
+  await page.waitForFunction(() => document.querySelector('#status-text')?.textContent.includes('reset'));
+});
