@@ -1,5 +1,9 @@
 #include "meshing/SdfLoftService.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -124,6 +128,110 @@ RowPrimitive PrepareMorphed(const SdfLoftService::PrimitiveCorrespondence& c, do
     if (!(k > 0)) return std::min(a, b);
     double g = std::max(k - std::fabs(a - b), 0.0) / k;
     return std::min(a, b) - g * g * k * 0.25;
+}
+
+// One primitive over a row of samples at x = x0 + ix * dx, folded into d[ix]
+// with the smooth minimum: the operations of Evaluate and SmoothMinInline,
+// sample for sample, two samples at a time in SSE2 (the same IEEE operations;
+// each min/max below is the instruction whose operand order gives exactly the
+// comparison written beside it, so the values are those of the scalar code).
+template <bool Rotate, bool Ellipse, bool Smooth>
+void FoldRow(const RowPrimitive& pr, double* d, int n, double x0, double dx, double zn, double radiusMm, double k) {
+    const double q0 = (zn - pr.Cz) * radiusMm;
+    const double w = pr.W, h = pr.H, inside = -std::min(w, h);
+    auto scalar = [&](int ix) {
+        const double xn = (x0 + ix * dx) / radiusMm;
+        double p = (xn - pr.Cx) * radiusMm;
+        double q = q0;
+        if constexpr (Rotate) {
+            const double rp = p * pr.Cos - q * pr.Sin;
+            const double rq = p * pr.Sin + q * pr.Cos;
+            p = rp;
+            q = rq;
+        }
+        double v;
+        if constexpr (!Ellipse) {
+            const double ex = std::fabs(p) - w, ez = std::fabs(q) - h;
+            const double ox = std::max(ex, 0.0), oz = std::max(ez, 0.0);
+            v = std::sqrt(ox * ox + oz * oz) + std::min(std::max(ex, ez), 0.0);
+        } else {
+            const double s = (p / w) * (p / w) + (q / h) * (q / h);
+            if (s < 1e-12) {
+                v = inside;
+            } else {
+                const double k0 = std::sqrt(s);
+                const double gx = p / (w * w), gz = q / (h * h);
+                const double k1 = std::sqrt(gx * gx + gz * gz);
+                v = k1 < 1e-12 ? inside : k0 * (k0 - 1.0) / k1;
+            }
+        }
+        d[ix] = Smooth ? SmoothMinInline(d[ix], v, k) : std::min(d[ix], v);
+    };
+    int ix = 0;
+#ifdef __SSE2__
+    const __m128d vx0 = _mm_set1_pd(x0), vdx = _mm_set1_pd(dx), vR = _mm_set1_pd(radiusMm), vCx = _mm_set1_pd(pr.Cx);
+    const __m128d vq0 = _mm_set1_pd(q0), vw = _mm_set1_pd(w), vh = _mm_set1_pd(h), zero = _mm_setzero_pd();
+    const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+    for (; ix + 1 < n; ix += 2) {
+        const __m128d vix = _mm_set_pd(static_cast<double>(ix + 1), static_cast<double>(ix));
+        const __m128d xn = _mm_div_pd(_mm_add_pd(vx0, _mm_mul_pd(vix, vdx)), vR);
+        __m128d p = _mm_mul_pd(_mm_sub_pd(xn, vCx), vR);
+        __m128d q = vq0;
+        if constexpr (Rotate) {
+            const __m128d c = _mm_set1_pd(pr.Cos), sn = _mm_set1_pd(pr.Sin);
+            const __m128d rp = _mm_sub_pd(_mm_mul_pd(p, c), _mm_mul_pd(q, sn));
+            const __m128d rq = _mm_add_pd(_mm_mul_pd(p, sn), _mm_mul_pd(q, c));
+            p = rp;
+            q = rq;
+        }
+        __m128d v;
+        if constexpr (!Ellipse) {
+            const __m128d ex = _mm_sub_pd(_mm_and_pd(p, absMask), vw), ez = _mm_sub_pd(_mm_and_pd(q, absMask), vh);
+            const __m128d ox = _mm_max_pd(zero, ex), oz = _mm_max_pd(zero, ez);  // max(e, 0): e < 0 ? 0 : e
+            const __m128d e = _mm_max_pd(ez, ex);                                 // max(ex, ez): ex < ez ? ez : ex
+            v = _mm_add_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(ox, ox), _mm_mul_pd(oz, oz))),
+                           _mm_min_pd(zero, e));  // min(e, 0): 0 < e ? 0 : e
+        } else {
+            const __m128d pw = _mm_div_pd(p, vw), qh = _mm_div_pd(q, vh);
+            const __m128d s = _mm_add_pd(_mm_mul_pd(pw, pw), _mm_mul_pd(qh, qh));
+            const __m128d k0 = _mm_sqrt_pd(s);
+            const __m128d gx = _mm_div_pd(p, _mm_mul_pd(vw, vw)), gz = _mm_div_pd(q, _mm_mul_pd(vh, vh));
+            const __m128d k1 = _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(gx, gx), _mm_mul_pd(gz, gz)));
+            const __m128d r = _mm_div_pd(_mm_mul_pd(k0, _mm_sub_pd(k0, _mm_set1_pd(1.0))), k1);
+            const __m128d eps = _mm_set1_pd(1e-12);
+            const __m128d in = _mm_or_pd(_mm_cmplt_pd(s, eps), _mm_cmplt_pd(k1, eps));
+            v = _mm_or_pd(_mm_and_pd(in, _mm_set1_pd(inside)), _mm_andnot_pd(in, r));
+        }
+        const __m128d a = _mm_loadu_pd(d + ix);
+        __m128d out = _mm_min_pd(v, a);  // min(a, v): v < a ? v : a
+        if constexpr (Smooth) {
+            const __m128d vk = _mm_set1_pd(k);
+            const __m128d gap = _mm_sub_pd(vk, _mm_and_pd(_mm_sub_pd(a, v), absMask));
+            const __m128d g = _mm_div_pd(_mm_max_pd(zero, gap), vk);
+            out = _mm_sub_pd(out, _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(g, g), vk), _mm_set1_pd(0.25)));
+        }
+        _mm_storeu_pd(d + ix, out);
+    }
+#endif
+    for (; ix < n; ++ix) scalar(ix);
+}
+
+template <bool Rotate, bool Ellipse>
+void FoldRowSmooth(const RowPrimitive& pr, double* d, int n, double x0, double dx, double zn, double radiusMm,
+                   double k) {
+    if (k > 0) FoldRow<Rotate, Ellipse, true>(pr, d, n, x0, dx, zn, radiusMm, k);
+    else FoldRow<Rotate, Ellipse, false>(pr, d, n, x0, dx, zn, radiusMm, k);
+}
+
+void FoldPrimitive(const RowPrimitive& pr, double* d, int n, double x0, double dx, double zn, double radiusMm,
+                   double k) {
+    if (pr.Rotate) {
+        if (pr.Ellipse) FoldRowSmooth<true, true>(pr, d, n, x0, dx, zn, radiusMm, k);
+        else FoldRowSmooth<true, false>(pr, d, n, x0, dx, zn, radiusMm, k);
+    } else {
+        if (pr.Ellipse) FoldRowSmooth<false, true>(pr, d, n, x0, dx, zn, radiusMm, k);
+        else FoldRowSmooth<false, false>(pr, d, n, x0, dx, zn, radiusMm, k);
+    }
 }
 
 int QualityRow(MeshQuality q) {
@@ -761,12 +869,13 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
             prims.reserve(pair.Correspondences.size());
             for (const auto& c : pair.Correspondences) prims.push_back(PrepareMorphed(c, t, R));
             float* out = grid.get() + rowSize * iyIndex;
+            std::vector<double> field(static_cast<size_t>(n));
             for (int iz = 0; iz < n; ++iz) {
                 const double zn = (z0 + iz * dz) / R;
+                std::fill(field.begin(), field.end(), 1e9);
+                for (const auto& p : prims) FoldPrimitive(p, field.data(), n, x0, dx, zn, R, k);
                 for (int ix = 0; ix < n; ++ix) {
-                    const double xn = (x0 + ix * dx) / R;
-                    double d = 1e9;
-                    for (const auto& p : prims) d = SmoothMinInline(d, Evaluate(p, xn, zn, R), k);
+                    double d = field[static_cast<size_t>(ix)];
                     if (y > H) d = std::max(d, y - H);
                     if (y < 0) d = std::max(d, -y);
                     if (closed) {
