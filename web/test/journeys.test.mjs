@@ -145,7 +145,7 @@ async function docShot(name) {
     g.imageSmoothingQuality = 'high';
     g.drawImage(img, 0, 0, c.width, c.height);
     const d = g.getImageData(0, 0, c.width, c.height);
-    for (let i = 0; i < d.data.length; i++) if (i % 4 !== 3) d.data[i] = Math.min(255, Math.round(d.data[i] / 16) * 16);
+    for (let i = 0; i < d.data.length; i++) if (i % 4 !== 3) d.data[i] = Math.min(255, Math.round(d.data[i] / 8) * 8);
     g.putImageData(d, 0, 0);
     return c.toDataURL('image/png').split(',')[1];
   }, png.toString('base64'));
