@@ -44,6 +44,8 @@ class RefreshSchedule;
 class TextureCommands;
 class EffectCommands;
 class ShapeCommands;
+class PrintCommands;
+class PathPreview;
 }  // namespace Kelmora::Services
 
 namespace Kelmora::Components::Layout {
@@ -141,6 +143,14 @@ public:
     Platform::Task<void> SetDimensionUnit(std::string unit);
     Platform::Task<void> OnShortcut(std::string name);
 
+    // Printer, build plate, print path and gravity view (MainLayoutPrint.cpp).
+    Services::PrintCommands& Print();
+    Services::PathPreview& PathPreview();
+    Platform::Task<void> RenderWithGravity();
+    Platform::Task<void> RestoreModelView();
+    Platform::Task<void> SetClayColor(std::string hex);
+    void RenderPrintTab(Platform::RenderTreeBuilder& b);
+
     // Pottery mode: entered only for a revolution design.
     Platform::Task<void> TogglePotteryMode();
     PotteryMode& Pottery() { return *pottery_; }
@@ -218,6 +228,8 @@ private:
     void RenderTextureEffectTabs(Platform::RenderTreeBuilder& b);
     std::unique_ptr<Services::TextureCommands> textureCommands_;
     std::unique_ptr<Services::EffectCommands> effectCommands_;
+    std::unique_ptr<Services::PrintCommands> print_;
+    std::unique_ptr<Services::PathPreview> pathPreview_;
     std::unique_ptr<Dialogs> dialogs_;
     std::uint64_t cultureSub_ = 0;
     std::uint64_t settingsSub_ = 0;

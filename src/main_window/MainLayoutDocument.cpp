@@ -20,6 +20,8 @@
 #include "workflow/EffectCommands.h"
 #include "workflow/TextureCommands.h"
 #include "workflow/FirstRender.h"
+#include "workflow/PathPreview.h"
+#include "workflow/PrintCommands.h"
 #include "workflow/RefreshSchedule.h"
 #include "workflow/ShapeCommands.h"
 
@@ -54,6 +56,7 @@ void MainLayout::SetUpDocument() {
     };
     links.GravityViewActive = [this] { return gravity_->Active(); };
     links.PathPreviewShown = [this] { return &gravity_->PathPreviewShown(); };
+    links.RegenerateAndShowPath = [this] { return PathPreview().RegenerateAndShowPath(); };
     links.DimensionsShown = [this] { return dimensions_->Shown(); };
     links.PushDimensions = [this]() -> Platform::Task<void> { co_await dimensions_->PushDimensionsToViewport(State.model); };
     links.RingEditorCallbacks = [this] { return State.profileHandlesRef; };
@@ -68,6 +71,7 @@ void MainLayout::SetUpDocument() {
 void MainLayout::CloseDocument() {
     if (schedule_) schedule_->Cancel();
     if (document_) document_->Close();
+    if (pathPreview_) pathPreview_->Close();
 }
 
 Platform::Task<void> MainLayout::RunFirstRenderSequence() {

@@ -6,6 +6,7 @@
 #include "app/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "main_window/side_panel/SidePanel.h"
+#include "main_window/side_panel/SidePanelIds.h"
 #include "meshing/ModelingService.h"
 #include "model/CrossSectionTemplates.h"
 #include "model/ProfileTemplates.h"
@@ -32,7 +33,6 @@ Services::ShapeCommands& MainLayout::Shape() {
     links.PathPreviewShown = [this] { return gravity_->PathPreviewShown(); };
     links.ClearPathPreview = [this]() -> Task<void> {
         gravity_->PathPreviewShown() = false;
-        State.pathPreviewShown = false;
         State.lastPathSimulation.reset();
         co_await viewer_->ClearPathPreview();
     };
@@ -138,7 +138,10 @@ void MainLayout::AddShapeHooks(FrameHooks& h) {
     p.OpenStarterShapesPicker = [this] { OpenStarterShapesPicker(); };
     p.OpenCrossSectionShapesPicker = [this] { OpenCrossSectionShapesPicker(); };
     p.PickImage = [this] { return Files().OpenIntelligentImagePicker(); };
-    p.OtherTab = [this](Platform::RenderTreeBuilder& b, std::string_view) { RenderTextureEffectTabs(b); };
+    p.OtherTab = [this](Platform::RenderTreeBuilder& b, std::string_view key) {
+        if (key == SideIds::PrintTab) RenderPrintTab(b);
+        else RenderTextureEffectTabs(b);
+    };
     h.SideTabs = [p](Platform::RenderTreeBuilder& b) { RenderSideTabs(b, p); };
     h.SideSection = [p](Platform::RenderTreeBuilder& b) { RenderSideSection(b, p); };
 }

@@ -72,7 +72,8 @@ struct MainState {
     bool meshRotationResetPending = false;
     Platform::ObjectReferencePtr profileHandlesRef;
     Platform::ObjectReferencePtr potteryCallbackRef;
-    std::optional<Models::PathSimulationResult> lastPathSimulation;
+    std::optional<Models::PathSimulationResult> lastPathSimulation;  // while the path preview is on
+    double estimatedPrintMinutes = 0;  // the last print-time estimate
 
     // Panels, tabs and the viewer toggles.
     std::string activeSidePanelTab = StateKeys::FirstSideTab;
@@ -85,7 +86,7 @@ struct MainState {
     std::map<std::string, int> profileShapeParams;
     bool gridVisible = true;
     bool dimensionsVisible = false, anatomyVisible = false;
-    bool pathPreviewShown = false, gravityViewActive = false;
+    // The path preview's and the gravity view's switches live in viewer_bridge/GravityView.
     bool ringEditorOn = false;
     bool profileDockOpen = false;
     bool graphEditorOpen = false;

@@ -10,6 +10,7 @@
 #include "main_window/files/FileCommands.h"
 #include "model/Base64.h"
 #include "printing/GCodeService.h"
+#include "workflow/PrintCommands.h"
 #include "workflow/Document.h"
 #include "workflow/ExportMesh.h"
 
@@ -141,6 +142,14 @@ Task<void> FileCommands::ExportGCode() {
     auto* gcode = m_.TryService<Services::GCodeService>();
     if (!gcode) {
         SetStatus(T("files.exportFailed"));
+        co_return;
+    }
+    // A design that cannot be printed as it stands gets no G-code, and the status says why.
+    if (Kelmora::Status ok = Services::CheckGCodeExport(
+            m_.State.model, m_.State.printerConfig,
+            [this](std::string_view key, std::initializer_list<std::string_view> args) { return FormatList(key, args); });
+        !ok) {
+        SetStatus(ok.Message());
         co_return;
     }
     auto text = gcode->GenerateGCode(m_.State.model, m_.State.printerConfig);

@@ -1,0 +1,52 @@
+#pragma once
+// The side panel's print tab: the build plate (visibility, maker and preset, shape, sizes, whether
+// the design fits) and the print path (preview switch, simulation settings, clay colour, gravity
+// view, the last simulated path). It keeps no state; every handler reaches the design through
+// Model at the time of the event.
+#include "model/CeramicModel.h"
+#include "platform/Ui.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace Kelmora::Services {
+class PrintCommands;
+class PathPreview;
+}  // namespace Kelmora::Services
+
+namespace Kelmora::Components {
+
+class PrintTab : public Platform::Component {
+public:
+    Models::CeramicModel* Model = nullptr;
+    Services::PrintCommands* Print = nullptr;
+    Services::PathPreview* Path = nullptr;
+    bool GravityViewActive = false;
+    const std::optional<Models::PathSimulationResult>* LastPath = nullptr;
+    // A simulation setting changed (the design is edited; no mesh to rebuild).
+    std::function<void()> MarkDirty;
+    std::function<Platform::Task<void>()> RenderWithGravity, RestoreModelView;
+    std::function<Platform::Task<void>(std::string)> SetClayColor;
+
+    // The six clay swatches: colour and name.
+    struct Swatch {
+        const char* Color;
+        const char* Name;
+    };
+    static const Swatch Swatches[6];
+
+protected:
+    void BuildRenderTree(Platform::RenderTreeBuilder& b) override;
+
+private:
+    void RenderPlate(Platform::RenderTreeBuilder& b);
+    void RenderPath(Platform::RenderTreeBuilder& b);
+    void RenderSettings(Platform::RenderTreeBuilder& b);
+    void RenderLastPath(Platform::RenderTreeBuilder& b, const Models::PathSimulationResult& r);
+    // Marks the design edited and regenerates the preview when it is shown.
+    void SimulationChanged();
+    Platform::Task<void> SimulationChangedAsync();
+};
+
+}  // namespace Kelmora::Components

@@ -1,0 +1,202 @@
+#include "workflow/PrintCommands.h"
+
+#include "model/BuildPlate.h"
+#include "model/NumberFormat.h"
+#include "printing/AnalysisService.h"
+#include "printing/GCodeService.h"
+#include "viewer_bridge/Measures.h"
+#include "viewer_bridge/Payloads.h"
+#include "viewer_bridge/ViewerCalls.h"
+#include "workflow/SizeCommands.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kelmora::Services {
+
+using Models::BuildPlate;
+using Models::BuildPlatePresets;
+using Models::BuildPlateShape;
+using Models::CeramicModel;
+
+namespace {
+
+std::string Mm(double v) { return FormatFixed(v, 0, 1); }
+
+std::string Lookup(const TextLookup& text, std::string_view key, std::initializer_list<std::string_view> args) {
+    return text ? text(key, args) : std::string(key);
+}
+
+// "200 × 150 × 120 mm" (width × depth × height) or "⌀ 200 × 400 mm".
+std::string PlateText(const BuildPlate& p) {
+    if (p.Shape == BuildPlateShape::Round) return "⌀ " + Mm(p.DiameterMm) + " × " + Mm(p.HeightMm) + " mm";
+    return Mm(p.WidthMm) + " × " + Mm(p.DepthMm) + " × " + Mm(p.HeightMm) + " mm";
+}
+
+}  // namespace
+
+bool ModelFitsBuildPlate(const CeramicModel& m) {
+    const double h = m.Height * m.ScaleY * m.ScaleUniform;
+    const WidestDiameter widest = MaxDiameter(m);
+    const auto& p = m.BuildPlate;
+    // Written so that a NaN anywhere reads as "does not fit".
+    if (!(h <= p.HeightMm)) return false;
+    if (p.Shape == BuildPlateShape::Round) return std::max(widest.XMm, widest.ZMm) <= p.DiameterMm;
+    return widest.XMm <= p.WidthMm && widest.ZMm <= p.DepthMm;
+}
+
+Status CheckGCodeExport(const CeramicModel& m, const Models::PrinterConfig& printer, const TextLookup& text) {
+    const double radius = m.Diameter * 0.5 * m.ScaleX * m.ScaleUniform;
+    const double foot = GCodeService::InterpolateRadiusAtHeight(m, 0);
+    if (!std::isfinite(radius) || !(radius > 0) || !std::isfinite(foot) || !(foot > 0))
+        return Fail(ErrorKind::InvalidData, Lookup(text, PrintTexts::GCodeBadRadius, {}));
+    if (!(printer.LayerHeight >= MinGCodeLayerHeightMm)) {
+        const std::string layer = std::isfinite(printer.LayerHeight) ? FormatFixed(printer.LayerHeight, 0, 3) : "?";
+        return Fail(ErrorKind::OutOfRange, Lookup(text, PrintTexts::GCodeLayerHeight, {layer}));
+    }
+    if (!ModelFitsBuildPlate(m)) {
+        const WidestDiameter widest = MaxDiameter(m);
+        const std::string design = Mm(widest.XMm) + " × " + Mm(widest.ZMm) + " × " +
+                                   Mm(m.Height * m.ScaleY * m.ScaleUniform) + " mm";
+        return Fail(ErrorKind::OutOfRange, Lookup(text, PrintTexts::GCodeNoFit, {design, PlateText(m.BuildPlate)}));
+    }
+    return {};
+}
+
+std::string FormatPrintTime(double minutes) {
+    if (!std::isfinite(minutes) || minutes < 0) minutes = 0;
+    if (minutes < 60) return GCodeService::FormatFeed(minutes) + " min";
+    const double hours = std::trunc(minutes / 60);
+    const double rest = std::trunc(std::fmod(minutes, 60));
+    return FormatFixed(hours, 0, 0) + "h " + FormatFixed(rest, 0, 0) + "m";
+}
+
+PrintCommands::PrintCommands(ViewerCalls& viewer, const AnalysisService& analysis, const GCodeService& gcode,
+                             PrintFields fields, PrintLinks links)
+    : viewer_(viewer), analysis_(analysis), gcode_(gcode), f_(fields), links_(std::move(links)) {}
+
+void PrintCommands::Status(std::string text) {
+    if (f_.StatusText) *f_.StatusText = std::move(text);
+}
+
+std::string PrintCommands::Text(std::string_view key, std::initializer_list<std::string_view> args) const {
+    return Lookup(links_.Text, key, args);
+}
+
+// ---- printer configuration ----------------------------------------------------------------------
+
+void PrintCommands::OnPresetSelected(const std::optional<std::string>& name) {
+    if (!name || !f_.Presets) return;
+    for (const auto& p : *f_.Presets) {
+        if (p.Name != *name) continue;
+        Models::PrinterConfig c;
+        c.Name = p.Name;
+        c.Architecture = p.Architecture;
+        c.LineWidth = p.LineWidth;
+        c.LayerHeight = p.LayerHeight;
+        c.PrinterSpeed = p.PrinterSpeed;
+        c.ExtrusionRatio = p.ExtrusionRatio;
+        c.SkirtOffset = p.SkirtOffset;
+        c.PrinterCenterX = p.PrinterCenterX;
+        c.PrinterCenterY = p.PrinterCenterY;
+        *f_.Printer = std::move(c);
+        return;
+    }
+}
+
+Models::AnalysisResult PrintCommands::RunAnalysis() {
+    Model().LastAnalysis = analysis_.Analyze(Model());
+    return *Model().LastAnalysis;
+}
+
+double PrintCommands::EstimatePrintTime() {
+    const double minutes = gcode_.EstimatePrintTime(Model(), *f_.Printer);
+    if (f_.EstimatedMinutes) *f_.EstimatedMinutes = minutes;
+    return minutes;
+}
+
+// ---- build plate --------------------------------------------------------------------------------
+
+std::string PrintCommands::SelectedManufacturer() const {
+    if (const auto* p = BuildPlatePresets::Find(Model().BuildPlate.PresetKey); p && !p->Manufacturer.empty())
+        return p->Manufacturer;
+    return BuildPlatePresets::All().front().Manufacturer;
+}
+
+std::vector<Components::DropdownItem<std::string>> PrintCommands::BuildManufacturerItems() {
+    std::vector<Components::DropdownItem<std::string>> items;
+    for (auto& m : BuildPlatePresets::Manufacturers()) items.push_back({m, m, false});
+    return items;
+}
+
+std::vector<Components::DropdownItem<std::string>> PrintCommands::BuildPlatePresetItems() const {
+    std::vector<Components::DropdownItem<std::string>> items;
+    for (auto& p : BuildPlatePresets::ByManufacturer(SelectedManufacturer())) items.push_back({p.Model, p.Key, false});
+    return items;
+}
+
+Task<void> PrintCommands::OnManufacturerChanged(std::string manufacturer) {
+    if (manufacturer.empty()) co_return;
+    const auto presets = BuildPlatePresets::ByManufacturer(manufacturer);
+    if (presets.empty()) co_return;
+    BuildPlatePresets::ApplyTo(Model().BuildPlate, presets.front());
+    co_await ApplyPrinterChangeAsync();
+}
+
+Task<void> PrintCommands::OnBuildPlatePresetChanged(std::string key) {
+    if (key.empty()) co_return;
+    const auto* preset = BuildPlatePresets::Find(key);
+    if (!preset) co_return;
+    BuildPlatePresets::ApplyTo(Model().BuildPlate, *preset);
+    co_await ApplyPrinterChangeAsync();
+}
+
+Task<void> PrintCommands::OnDefaultPrinterChanged(std::string key) {
+    if (key.empty()) co_return;
+    if (links_.StoreDefaultPrinter) links_.StoreDefaultPrinter(key);
+    const auto* preset = BuildPlatePresets::Find(key);
+    if (!preset) co_return;
+    BuildPlatePresets::ApplyTo(Model().BuildPlate, *preset);
+    co_await ApplyPrinterChangeAsync();
+}
+
+Task<void> PrintCommands::ApplyPrinterChangeAsync() {
+    if (links_.MarkDirty) links_.MarkDirty();
+    co_await PushBuildPlateToViewport();
+    CeramicModel& m = Model();
+    bool fitted = false;
+    if (const double h = SizeCommands::MaxModelHeight(m); m.Height > h) {
+        m.Height = h;
+        fitted = true;
+    }
+    if (const double d = SizeCommands::MaxModelDiameter(m); m.Diameter > d) {
+        m.Diameter = d;
+        fitted = true;
+    }
+    if (fitted) {
+        Status(Text(PrintTexts::Fitted, {Mm(m.Height), Mm(m.Diameter)}));
+        if (links_.RefreshMesh) (void)co_await links_.RefreshMesh();
+    } else if (links_.DimensionsShown && links_.DimensionsShown() && links_.PushDimensions) {
+        co_await links_.PushDimensions();
+    }
+    if (links_.Changed) links_.Changed();
+}
+
+Task<void> PrintCommands::SetBuildPlateShape(BuildPlateShape shape) {
+    BuildPlate& p = Model().BuildPlate;
+    p.Shape = shape;
+    if (p.PresetKey != Models::GenericPlateKey) p.PresetKey = std::string(Models::GenericPlateKey);
+    // Written so that a NaN size counts as too small.
+    if (shape == BuildPlateShape::Round && !(p.DiameterMm >= MinPlateSideMm)) p.DiameterMm = std::max(p.WidthMm, p.DepthMm);
+    if (shape == BuildPlateShape::Rectangular && (!(p.WidthMm >= MinPlateSideMm) || !(p.DepthMm >= MinPlateSideMm)))
+        p.WidthMm = p.DepthMm = p.DiameterMm;
+    co_await ApplyPrinterChangeAsync();
+}
+
+Task<void> PrintCommands::OnPlateFieldChanged() { co_await ApplyPrinterChangeAsync(); }
+
+Task<void> PrintCommands::PushBuildPlateToViewport() {
+    (void)co_await viewer_.SetBuildPlate(MakeBuildPlatePayload(Model().BuildPlate));
+}
+
+}  // namespace Kelmora::Services
