@@ -2,6 +2,7 @@
 
 #include "app/settings/AppSettingsService.h"
 #include "main_window/MainLayout.h"
+#include "workflow/PrintCommands.h"
 #include "model/BuildPlate.h"
 #include "viewer_bridge/Payloads.h"
 #include "viewer_bridge/ViewerCalls.h"
@@ -61,14 +62,8 @@ Platform::Task<void> ResetLibraryFolderToDefault(MainLayout& m) {
 }
 
 Platform::Task<void> OnDefaultPrinterChanged(MainLayout& m, std::optional<std::string> key) {
-    if (!key || key->empty()) co_return;
-    m.AppSettings->SetDefaultPrinterPreset(*key);
-    const Models::BuildPlatePreset* preset = Models::BuildPlatePresets::Find(*key);
-    if (!preset) co_return;
-    Models::BuildPlatePresets::ApplyTo(m.State.model.BuildPlate, *preset);
-    co_await m.Viewer().SetBuildPlate(Services::MakeBuildPlatePayload(m.State.model.BuildPlate));
-    Status refreshed = co_await m.Doc().RefreshMesh();
-    (void)refreshed;  // the document reports a failed refresh in the status text itself
+    // The printer command stores the setting, puts the plate on and fits the design into it.
+    if (key) co_await m.Print().OnDefaultPrinterChanged(*key);
 }
 
 void OnExportQualityChanged(MainLayout& m, Models::MeshQuality quality) {

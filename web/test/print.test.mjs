@@ -1,0 +1,120 @@
+// The print tab in the real window: choosing a printer and a plate changes the plate in the
+// 3D view; the print-path preview shows and clears.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startKelmora, launchBrowser } from '../testing/harness.mjs';
+
+let browser;
+let app;
+let context;
+let page;
+
+before(async () => {
+  browser = await launchBrowser();
+  app = await startKelmora();
+  context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  page = await context.newPage();
+  page.setDefaultTimeout(30000);
+  await page.goto(app.url);
+  await page.waitForSelector('#splash', { state: 'detached', timeout: 20000 });
+  await page.check('#agreement-check');
+  await page.click('#agreement-accept');
+  await page.waitForSelector('#agreement-dialog', { state: 'detached' });
+  await page.waitForFunction(() => window.kelmoraMeshStats && window.kelmoraMeshStats.vertices > 0);
+  // The print tab comes with its experimental switch.
+  if (await page.$('#settings-open')) await page.click('#settings-open');
+  else {
+    await page.click('#menu-edit');
+    await page.click('#menu-settings');
+  }
+  await page.click('#settings-tab-experimental');
+  await page.check('#settings-exp-printer-sim');
+  await page.click('#settings-close');
+  await page.waitForSelector('#settings-panel', { state: 'detached' });
+  await page.click('#side-tab-print-simulation');
+  await page.waitForSelector('#print-tab');
+});
+
+after(async () => {
+  if (context) await context.close();
+  if (app) assert.equal(await app.stop(), 0);
+  if (browser) await browser.close();
+});
+
+// What the viewer holds of the plate: its shape and the sizes of the drawn geometry.
+const plate = () => page.evaluate(() => {
+  const f = window.kelmoraViewer.floor;
+  const p = f.plate && f.plate.geometry.parameters;
+  return { shape: f.plateShape, drawn: !!f.plate, radius: p && p.radiusTop, width: p && p.width, depth: p && p.depth };
+});
+
+async function chooseFrom(triggerId, label) {
+  await page.click(`#${triggerId}`);
+  await page.getByRole('option', { name: label, exact: true }).click();
+}
+
+async function commit(selector, value) {
+  await page.$eval(selector, (el, v) => {
+    el.value = v;
+    el.dispatchEvent(new Event('change', { bubbles: true }));
+  }, value);
+}
+
+const shot = () => page.locator('#viewport').screenshot();
+
+test('choosing a maker, a printer, a shape and a size changes the plate in the view', async () => {
+  const start = await plate();
+  assert.equal(start.shape, 'rect');
+  const before = await shot();
+
+  await chooseFrom('plate-manufacturer', 'Tower Series');
+  await page.waitForFunction(() => window.kelmoraViewer.floor.plateShape === 'round');
+  assert.equal((await plate()).radius, 100);
+  await page.waitForSelector('#plate-diameter');
+  assert.match(await page.textContent('#plate-fit-preset'), /Tower Series.*Round 200 plate/);
+  await page.waitForTimeout(300);
+  assert.ok(!before.equals(await shot()), 'the round plate is drawn');
+
+  await chooseFrom('plate-preset', '100 x 100 plate');
+  await page.waitForFunction(() => window.kelmoraViewer.floor.plateShape === 'rect');
+  let p = await plate();
+  assert.equal(p.width, 100);
+  assert.equal(p.depth, 100);
+  // The vessel was fitted into the smaller printer, and the status bar says so.
+  await page.waitForFunction(() => /fitted/i.test(document.querySelector('#status-bar').textContent));
+  assert.match(await page.textContent('#plate-fit-badge'), /fits/);
+
+  await page.click('#plate-shape-round');
+  await page.waitForFunction(() => window.kelmoraViewer.floor.plateShape === 'round');
+  await page.waitForSelector('#plate-shape-round.active');
+  await commit('#plate-diameter', '240');
+  await page.waitForFunction(() => window.kelmoraViewer.floor.plate?.geometry.parameters.radiusTop === 120);
+  assert.ok(!(await page.$('#plate-fit-preset')), 'a plate set by hand names no printer');
+
+  await page.uncheck('#plate-visible');
+  await page.waitForFunction(() => !window.kelmoraViewer.floor.plate);
+  await page.check('#plate-visible');
+  await page.waitForFunction(() => !!window.kelmoraViewer.floor.plate);
+});
+
+test('the print-path preview shows the simulated path and clears it again', async () => {
+  const paths = () => page.evaluate(() => window.kelmoraViewer.path.group.children.length);
+  assert.equal(await paths(), 0);
+  const before = await shot();
+  await page.click('#path-preview-toggle');
+  await page.waitForFunction(() => window.kelmoraViewer.path.group.children.length > 0);
+  await page.waitForSelector('#last-path');
+  assert.equal((await page.textContent('#path-preview-toggle')).trim(), 'Hide path');
+  assert.match(await page.textContent('#last-path'), /Revolutions/);
+  await page.waitForTimeout(300);
+  assert.ok(!before.equals(await shot()), 'the path is drawn');
+
+  // A setting while shown regenerates it: the tubes become a line.
+  await page.uncheck('#sim-tube');
+  await page.waitForFunction(() => window.kelmoraViewer.path.group.children.some((c) => c.type === 'Line' && c.material.vertexColors));
+
+  await page.click('#path-preview-toggle');
+  await page.waitForFunction(() => window.kelmoraViewer.path.group.children.length === 0);
+  await page.waitForSelector('#last-path', { state: 'detached' });
+  assert.equal((await page.textContent('#path-preview-toggle')).trim(), 'Show path');
+});
