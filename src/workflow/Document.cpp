@@ -4,6 +4,7 @@
 #include "meshing/PotteryMarks.h"
 #include "viewer_bridge/Measures.h"
 #include "viewer_bridge/PageCalls.h"
+#include "viewer_bridge/Payloads.h"
 #include "viewer_bridge/ViewerCalls.h"
 
 #include <algorithm>
@@ -108,6 +109,9 @@ Task<Status> Document::ShowReplacedDesign() {
     Status st = co_await RefreshMesh();
     if (!*alive) co_return st;
     ClearDirtySince(mark);
+    // The design brought its own build plate: the viewer shows that one (a failure is ignored).
+    (void)co_await viewer_.SetBuildPlate(MakeBuildPlatePayload(Model().BuildPlate));
+    if (!*alive) co_return st;
     if (st && loaded > PotteryMarks::MaxMarks && fields_.StatusText)
         *fields_.StatusText = "The design had " + std::to_string(loaded) + " pottery marks; the newest " +
                               std::to_string(PotteryMarks::MaxMarks) + " were kept.";

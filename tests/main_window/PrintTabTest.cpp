@@ -203,6 +203,21 @@ TEST_F(PrintTabTest, GravityViewButtonsAndAMeshRefreshRegeneratesThePath) {
     EXPECT_FALSE(ui->FindById(Ids::RestoreView));
 }
 
+TEST_F(PrintTabTest, AnOpenedDesignShowsItsOwnPlate) {
+    Open();
+    ui->OnUi([&] {
+        Models::CeramicModel opened = m().State.model;
+        opened.BuildPlate = {"delta-r600", BuildPlateShape::Round, 0, 0, 600, 1000, true};
+        m().State.model = std::move(opened);
+    });
+    Run([&]() -> Platform::Task<void> { (void)co_await m().Doc().ShowReplacedDesign(); });
+    const Platform::Json plate = ui->Page().LastCall("viewer.setBuildPlate")->Args[0];
+    EXPECT_EQ(plate["shape"], "round");
+    EXPECT_EQ(plate["diameterMm"], 600.0);
+    EXPECT_FALSE(m().State.isDirty);
+    EXPECT_NE(ui->ById(Ids::FitPreset).Text().find("Round 600 plate"), std::string::npos);
+}
+
 TEST_F(PrintTabTest, GCodeExportIsRefusedForADesignThatCannotBePrinted) {
     Open();
     struct Case {
