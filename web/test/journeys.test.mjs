@@ -1,5 +1,5 @@
 // Whole-program journeys in chromium against the real program in browser mode, one window from start
-// to close as a potter uses it: start, design and texture, export and check the files with tools of
+// to close as a potter uses it: start, design and texture, the print path, export and check the files with tools of
 // their own, save / new / open, pottery mode, a second language, and closing with unsaved changes.
 // With KELMORA_DOCS=1 the journeys also refresh the README's pictures of the window (docs/window-*.png).
 import { test, before, after } from 'node:test';
@@ -221,6 +221,26 @@ test('design: a starter shape, 180 mm by 120 mm, a 2D texture and a surface effe
   await page.waitForSelector('#effect-tab');
   await edit('a surface effect', () => chooseFrom('effect-type', 'Strips'));
   await docShot('textured');
+  assert.deepEqual(errors, []);
+});
+
+test('check: the print path is previewed in the print tab', async () => {
+  // The print tab comes with its experimental switch.
+  await menu('menu-edit', 'menu-settings');
+  await page.click('#settings-tab-experimental');
+  await page.check('#settings-exp-printer-sim');
+  await page.click('#settings-close');
+  await page.waitForSelector('#settings-panel', { state: 'detached' });
+  await page.click('#side-tab-print-simulation');
+  await page.waitForSelector('#print-tab');
+  const before = await shot();
+  await page.click('#path-preview-toggle');
+  await page.waitForFunction(() => window.kelmoraViewer.path.group.children.length > 0, null, { timeout: 60000 });
+  assert.match(await page.textContent('#last-path'), /Revolutions/);
+  await changedFrom(before, 'the path preview');
+  await docShot('path');
+  await page.click('#path-preview-toggle');
+  await page.waitForFunction(() => window.kelmoraViewer.path.group.children.length === 0);
   assert.deepEqual(errors, []);
 });
 
