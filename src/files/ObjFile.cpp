@@ -8,6 +8,7 @@
 #include "model/Parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <memory>
 #include <charconv>
@@ -345,18 +346,16 @@ struct Welding {
 
 bool WeldNumbers(const std::vector<double>& positions, const std::vector<uint32_t>& indices, Welding& weld) {
     const size_t count = positions.size() / 3;
-    for (uint32_t i : indices)
-        if (i >= count) return false;
-    // Positions that are not numbers have no equality to weld by.
-    for (size_t i = 0; i < 3 * count; ++i)
-        if (!std::isfinite(positions[i])) return false;
     constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
     // Each used vertex's representative: the lowest-numbered used vertex at the
     // same position. The positions are split by hash into parts, each with its
     // own table, walked in vertex order, so the parts run in parallel and the
     // first vertex met at a position is always the lowest.
     std::vector<uint32_t> representative(count, None);
-    for (uint32_t i : indices) representative[i] = i;
+    for (const uint32_t i : indices) {
+        if (i >= count) return false;
+        representative[i] = i;
+    }
     // Parts are a power of two, chosen by the hash's top bits; a table slot by
     // its low bits. One part per thread, and enough of them that a part's table
     // (8 bytes a slot, half full) stays in a core's cache: one table over
@@ -367,9 +366,18 @@ bool WeldNumbers(const std::vector<double>& positions, const std::vector<uint32_
     const size_t parts = size_t{1} << partBits;
     std::unique_ptr<uint64_t[]> hashes(new uint64_t[std::max<size_t>(count, 1)]);
     const double* p = positions.data();
+    // Positions that are not numbers have no equality to weld by: looked for
+    // in the same pass.
+    std::atomic<bool> nonFinite{false};
     ParallelForChunks(count, [&](size_t b, size_t e) {
-        for (size_t i = b; i < e; ++i) hashes[i] = HashOf(KeyOf(p, i));
+        bool bad = false;
+        for (size_t i = b; i < e; ++i) {
+            hashes[i] = HashOf(KeyOf(p, i));
+            bad |= !std::isfinite(p[3 * i]) | !std::isfinite(p[3 * i + 1]) | !std::isfinite(p[3 * i + 2]);
+        }
+        if (bad) nonFinite.store(true, std::memory_order_relaxed);
     }, 0, 65536);
+    if (nonFinite.load()) return false;
     auto partOf = [&](size_t i) { return partBits == 0 ? size_t{0} : static_cast<size_t>(hashes[i] >> (64 - partBits)); };
     // The used vertices of each part, in vertex order (a counting sort by part).
     const size_t pieces = std::min<size_t>(DefaultThreadCount(), std::max<size_t>(1, count / 65536));
