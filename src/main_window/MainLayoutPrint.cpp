@@ -79,6 +79,8 @@ void MainLayout::RenderPrintTab(Platform::RenderTreeBuilder& b) {
         t.Model = &State.model;
         t.Print = &Print();
         t.Path = &PathPreview();
+        t.PrinterConfigs = &State.printerPresets;
+        t.Printer = &State.printerConfig;
         t.GravityViewActive = gravity_->Active();
         t.LastPath = &State.lastPathSimulation;
         t.MarkDirty = [this] { Doc().MarkDirty(); };

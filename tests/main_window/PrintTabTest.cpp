@@ -116,6 +116,12 @@ TEST_F(PrintTabTest, PickingAPrinterInTheDropDownsFitsTheDesign) {
     EXPECT_EQ(m().State.model.Diameter, 100);
     EXPECT_NE(m().State.statusText.find("200"), std::string::npos);
     EXPECT_NE(ui->ById(Ids::FitPreset).Text().find("100 x 100 plate"), std::string::npos);
+
+    // The configuration G-code is written with.
+    ASSERT_GE(m().State.printerPresets.size(), 2u);
+    Pick(Ids::PrinterConfig, 1);
+    EXPECT_EQ(m().State.printerConfig.Name, m().State.printerPresets[1].Name);
+    EXPECT_NE(ui->ById(Ids::PrinterConfig).Text().find(m().State.printerPresets[1].Name), std::string::npos);
 }
 
 TEST_F(PrintTabTest, PathPreviewButtonSettingsAndLastPath) {

@@ -9,6 +9,7 @@ inline constexpr std::string_view Tab = "print-tab";
 // Build plate.
 inline constexpr std::string_view PlateSection = "plate-section";
 inline constexpr std::string_view PlateVisible = "plate-visible";
+inline constexpr std::string_view PrinterConfig = "printer-config";  // the configuration G-code uses
 inline constexpr std::string_view Manufacturer = "plate-manufacturer";
 inline constexpr std::string_view Preset = "plate-preset";
 inline constexpr std::string_view ShapeRect = "plate-shape-rect";

@@ -156,6 +156,26 @@ void PrintTab::RenderPlate(RenderTreeBuilder& b) {
         b.AddAttribute("class", "panel-note");
         b.AddContent("Choosing a printer fits the vessel into its build volume.");
         b.CloseElement();
+        if (PrinterConfigs && !PrinterConfigs->empty()) {
+            Field(b, {}, [&] {
+                b.OpenElement("label");
+                b.AddAttribute("class", "panel-label");
+                b.AddContent("G-code settings");
+                b.CloseElement();
+                std::vector<DropdownItem<std::string>> configs;
+                for (const auto& c : *PrinterConfigs) configs.push_back({c.Name, c.Name, false});
+                b.AddComponent<CustomDropdown<std::string>>([&](CustomDropdown<std::string>& d) {
+                    d.Value = Printer ? Printer->Name : std::string();
+                    d.Items = MakeItems(std::move(configs));
+                    d.Id = std::string(Ids::PrinterConfig);
+                    d.Title = std::optional<std::string>("Line width, layer height and speed of the G-code export");
+                    d.AriaLabel = std::optional<std::string>("G-code settings");
+                    d.ValueChanged = Platform::EventCallback<std::string>(this, [print](std::string v) {
+                        if (print) print->OnPresetSelected(v);
+                    });
+                });
+            });
+        }
 
         const bool round = plate.Shape != BuildPlateShape::Rectangular;
         Field(b, {}, [&] {

@@ -4,11 +4,13 @@
 // view, the last simulated path). It keeps no state; every handler reaches the design through
 // Model at the time of the event.
 #include "model/CeramicModel.h"
+#include "model/PrinterConfig.h"
 #include "platform/Ui.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Kelmora::Services {
 class PrintCommands;
@@ -22,6 +24,9 @@ public:
     Models::CeramicModel* Model = nullptr;
     Services::PrintCommands* Print = nullptr;
     Services::PathPreview* Path = nullptr;
+    // The printer configurations G-code can be written for, and the one in use.
+    const std::vector<Models::PrinterConfig>* PrinterConfigs = nullptr;
+    const Models::PrinterConfig* Printer = nullptr;
     bool GravityViewActive = false;
     const std::optional<Models::PathSimulationResult>* LastPath = nullptr;
     // A simulation setting changed (the design is edited; no mesh to rebuild).
