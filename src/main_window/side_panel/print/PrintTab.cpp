@@ -287,14 +287,14 @@ void PrintTab::RenderSettings(RenderTreeBuilder& b) {
         NumberField(b, Ids::ClayDiameter, "Clay diameter (mm)", s.ClayDiameter, ClayDiameter,
                     number(&PrintSimulationSettings::ClayDiameter), after);
     });
-    Group(b, [&] {
+    {
         StepperRow(b, this, {Ids::ClayDensity, "Clay density", FormatB(s.ClayDensity) + " g/cm³", 0, 1, 0.05,
                              "How heavy the clay is: heavier clay sags more"},
                    s.ClayDensity, slider(&PrintSimulationSettings::ClayDensity), after);
         NumberField(b, Ids::Droop, "Droop coefficient", s.DroopCoefficient, Droop,
                     number(&PrintSimulationSettings::DroopCoefficient), after,
                     "How far an unsupported bead sags per millimetre of overhang");
-    });
+    }
     StepperRow(b, this, {Ids::GravityScale, "Gravity scale", FormatB(s.GravityScale) + " ×", 0, 3, 0.05,
                          "Strength of gravity in the simulation (0 = none)"},
                s.GravityScale, slider(&PrintSimulationSettings::GravityScale), after);
@@ -307,7 +307,7 @@ void PrintTab::RenderSettings(RenderTreeBuilder& b) {
     StepperRow(b, this, {Ids::SettleBias, "Settle bias", FormatB(s.SettleBiasFactor) + " ×", 0, 1, 0.05,
                          "How much each bead settles onto the one below"},
                s.SettleBiasFactor, slider(&PrintSimulationSettings::SettleBiasFactor), after);
-    Group(b, [&] {
+    {
         StepperRow(b, this, {Ids::Smoothing, "Droop smoothing", std::to_string(s.DroopSmoothingWindow), 1, 31, 1,
                              "Samples averaged when smoothing the droop"},
                    s.DroopSmoothingWindow, [model](double v) {
@@ -316,7 +316,7 @@ void PrintTab::RenderSettings(RenderTreeBuilder& b) {
         StepperRow(b, this, {Ids::Jitter, "Per-cell jitter", FormatB(s.PerCellJitter), 0, 1, 0.01,
                              "Random variation of the droop from sample to sample"},
                    s.PerCellJitter, slider(&PrintSimulationSettings::PerCellJitter), after);
-    });
+    }
     Group(b, [&] {
         NumberField(b, Ids::Steps, "Steps per revolution", s.StepsPerRevolution, Steps, [model](double v) {
             model->PrintSimulation.StepsPerRevolution = static_cast<int32_t>(v);
@@ -333,7 +333,9 @@ void PrintTab::RenderSettings(RenderTreeBuilder& b) {
                    "Let the path settle with a mass-spring model");
     });
     if (s.UsePhysicsSim) {
-        Group(b, [&] {
+        b.OpenElement("div");
+        b.AddAttribute("class", "print-physics");
+        {
             StepperRow(b, this, {Ids::Stiffness, "Spring stiffness", FormatB(s.SpringStiffness) + " ×", 0.05, 5, 0.05,
                                  "Stiffness of the clay between samples"},
                        s.SpringStiffness, slider(&PrintSimulationSettings::SpringStiffness), after);
@@ -343,7 +345,8 @@ void PrintTab::RenderSettings(RenderTreeBuilder& b) {
             StepperRow(b, this, {Ids::Duration, "Duration", FormatA(s.SimulationDurationSec) + " s", 0.1, 10, 0.1,
                                  "Simulated settling time"},
                        s.SimulationDurationSec, slider(&PrintSimulationSettings::SimulationDurationSec), after);
-        });
+        }
+        b.CloseElement();
     }
 
     // Clay colour: the picker and the code, both the same field, stored as typed.
