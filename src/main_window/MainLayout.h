@@ -46,6 +46,7 @@ class EffectCommands;
 class ShapeCommands;
 class PrintCommands;
 class PathPreview;
+struct TextureAtOpen;
 }  // namespace Kelmora::Services
 
 namespace Kelmora::Components::Layout {
@@ -151,6 +152,15 @@ public:
     Platform::Task<void> SetClayColor(std::string hex);
     void RenderPrintTab(Platform::RenderTreeBuilder& b);
 
+    // The texture graph editor (MainLayoutGraphEditor.cpp): opening it, the graph it starts from,
+    // and its four callbacks.
+    Platform::Task<void> OpenGraphEditor();
+    std::optional<std::string> CurrentEditorSeedJson() const;
+    Platform::Task<void> OnGraphEditorLivePreview(std::string json);
+    Platform::Task<void> OnGraphEditorApplied(std::string json);
+    Platform::Task<void> OnGraphEditorCanceled();
+    Platform::Task<void> OnGraphEditorLayoutChanged(std::pair<bool, double> layout);
+
     // Pottery mode: entered only for a revolution design.
     Platform::Task<void> TogglePotteryMode();
     PotteryMode& Pottery() { return *pottery_; }
@@ -231,6 +241,9 @@ private:
     std::unique_ptr<Services::PrintCommands> print_;
     std::unique_ptr<Services::PathPreview> pathPreview_;
     std::unique_ptr<Dialogs> dialogs_;
+    Platform::Task<bool> StoreEditorGraph(std::string json);
+    void RenderGraphEditor(Platform::RenderTreeBuilder& b);
+    std::shared_ptr<Services::TextureAtOpen> graphEditorOpenedOn_;  // what Cancel puts back
     std::uint64_t cultureSub_ = 0;
     std::uint64_t settingsSub_ = 0;
 };

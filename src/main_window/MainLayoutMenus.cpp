@@ -99,6 +99,7 @@ MenuCommands MainLayout::BuildMenuCommands() {
     c[ToggleGrid] = [this](std::string_view) { return this->ToggleGrid(); };
     c[ToggleDimensions] = [this](std::string_view) { return this->ToggleDimensions(); };
     c[PotteryMode] = [this](std::string_view) -> Task<void> { co_await TogglePotteryMode(); };
+    c[GraphEditor] = [this](std::string_view) -> Task<void> { co_await OpenGraphEditor(); };
     c[HelpViewer] = [this](std::string_view) -> Task<void> {
         State.helpViewerVisible = true;
         co_return;
@@ -129,7 +130,7 @@ MenuCommands MainLayout::BuildMenuCommands() {
     c[TemplateToFloor] = [this](std::string_view) { return Files().TemplateSnapToFloor(); };
     c[TemplateResetTransform] = [this](std::string_view) { return Files().ResetTemplateTransformAndPush(); };
     c[TemplateRemove] = [this](std::string_view) { return Files().ClearTemplate(); };
-    // The graph editor, the ring editor and the pattern library come with their
+    // The ring editor and the pattern library come with their
     // own parts of the program; until then their entries stay disabled.
     c.Start = [this](std::function<Task<void>()> command) {
         InvokeAsync([this, command]() -> Task<void> {

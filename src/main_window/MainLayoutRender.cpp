@@ -33,6 +33,7 @@ FrameHooks MainLayout::Hooks() {
         });
     };
     h.Settings = [this](Platform::RenderTreeBuilder& b) { RenderSettingsDialog(b, *this, Rendering()); };
+    h.GraphEditor = [this](Platform::RenderTreeBuilder& b) { RenderGraphEditor(b); };
     h.CloseAllMenus = [this] { CloseAllMenus(); };
     h.AcceptEula = [this]() -> Platform::Task<void> {
         AcceptEula();

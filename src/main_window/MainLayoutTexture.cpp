@@ -48,6 +48,7 @@ void MainLayout::RenderTextureEffectTabs(Platform::RenderTreeBuilder& b) {
             t.DimensionChoice = &State.textureTab;
             t.GraphTreeShown = &State.graphTreeExpanded;
             t.Commands = &TextureCmds();
+            t.OpenGraphEditor = [this] { return OpenGraphEditor(); };
             t.RefreshDebounced = [this] { Schedule().RefreshMeshDebounced(); };
             t.ResetTexture = [this] { return Shape().ResetTextureDimension(); };
             t.CellsAround = [this] { return Services::ResolvedCellsAround(State.model); };

@@ -63,10 +63,19 @@ Task<bool> PageCalls::UndoInEditor(bool redo) {
     co_return ran.value_or(false);
 }
 
+static std::optional<ElementRect> RectOf(const std::optional<std::vector<double>>& v) {
+    if (!v || v->size() != 4 || !((*v)[2] > 0) || !((*v)[3] > 0)) return std::nullopt;
+    return ElementRect{(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
+}
+
 Task<std::optional<ElementRect>> PageCalls::GetElementRect(std::string element) {
     auto v = co_await IgnoringResult(js_.InvokeAsync<std::vector<double>>(PageFn::GetElementRect, element));
-    if (!v || v->size() != 4 || !((*v)[2] > 0) || !((*v)[3] > 0)) co_return std::nullopt;
-    co_return ElementRect{(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
+    co_return RectOf(v);
+}
+
+Task<std::optional<ElementRect>> PageCalls::GetElementRect(P::ElementReference element) {
+    auto v = co_await IgnoringResult(js_.InvokeAsync<std::vector<double>>(PageFn::GetElementRect, element));
+    co_return RectOf(v);
 }
 
 Task<bool> PageCalls::CapturePointer(std::string element, int64_t pointerId) {

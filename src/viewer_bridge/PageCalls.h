@@ -55,6 +55,7 @@ public:
     Task<bool> UndoInEditor(bool redo);
     // None unless exactly four numbers come back with width and height above 0.
     Task<std::optional<ElementRect>> GetElementRect(std::string elementId);
+    Task<std::optional<ElementRect>> GetElementRect(Platform::ElementReference element);
     Task<bool> CapturePointer(std::string elementId, int64_t pointerId);
     Task<bool> ReleasePointer(std::string elementId, int64_t pointerId);
     Task<bool> SetDragState(bool on);

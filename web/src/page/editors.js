@@ -7,8 +7,9 @@ function byId(id) {
   return typeof id === 'string' ? document.getElementById(id) : null;
 }
 
-function getElementRect(id) {
-  const el = byId(id);
+// The element itself (an element reference) or its id.
+function getElementRect(target) {
+  const el = target instanceof Element ? target : byId(target);
   if (!el) return null;
   const r = el.getBoundingClientRect();
   return [r.left, r.top, r.width, r.height];

@@ -5,6 +5,7 @@
 #include "main_window/side_panel/texture/PanelRows.h"
 #include "main_window/side_panel/texture/PatternPreview.h"
 #include "texture_graph/TexturePresets.h"
+#include "workflow/GraphEditorCommands.h"
 #include "texturing/TextureService.h"
 
 #include <string_view>
@@ -367,9 +368,11 @@ void TextureTab::RenderGraphCard(RenderTreeBuilder& b) {
         b.OpenElement("button");
         b.AddAttribute("class", "panel-small-button");
         b.AddAttribute("id", "texture-graph-open");
-        b.AddAttribute("title", "The graph editor is not available yet");
-        b.AddAttribute("disabled", true);
-        b.AddContent("Edit");
+        b.AddAttribute("style", "margin-right:4px");
+        b.AddAttribute("title", OpenGraphEditor ? "Edit this graph in the graph editor" : "The graph editor is not available");
+        b.AddAttribute("disabled", !OpenGraphEditor);
+        if (OpenGraphEditor) b.OnClick([open = OpenGraphEditor] { return open(); });
+        b.AddContent("\u270E Edit");
         b.CloseElement();
         b.AddContent(" ");
         b.OpenElement("button");
@@ -390,13 +393,7 @@ void TextureTab::RenderGraphCard(RenderTreeBuilder& b) {
         b.AddAttribute("id", "texture-graph-description");
         b.AddContent(graph.Description);
         b.CloseElement();
-        std::string tree;
-        if (graph.Root)
-            for (const auto& [depth, node] : graph.Root->Walk(0)) {
-                tree.append(static_cast<size_t>(depth) * 2, ' ');
-                tree += node->Label.value_or("node");
-                tree += '\n';
-            }
+        const std::string tree = Services::RenderGraphTree(graph);
         b.OpenElement("pre");
         b.AddAttribute("id", "texture-graph-tree");
         b.AddAttribute("style", "white-space:pre;margin:0");

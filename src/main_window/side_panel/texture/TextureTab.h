@@ -25,6 +25,8 @@ public:
     std::function<void()> RefreshDebounced;
     // The reset of the texture section (asks first); the button is disabled without it.
     std::function<Platform::Task<void>()> ResetTexture;
+    // Opens the texture graph editor (the graph card's edit button is disabled without it).
+    std::function<Platform::Task<void>()> OpenGraphEditor;
     // Resolved cell counts of the 2D card.
     std::function<double()> CellsAround, CellsTall;
 

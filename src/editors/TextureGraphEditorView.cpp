@@ -1,0 +1,509 @@
+// The texture graph editor's view: the element tree it draws on every render from its state.
+#include "editors/GraphEditorIds.h"
+#include "editors/TextureGraphEditor.h"
+#include "model/NumberFormat.h"
+#include "texture_graph/NodeTypeRegistry.h"
+#include "texture_graph/TexturePresets.h"
+#include "workflow/DialogsPort.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Kelmora::Components {
+
+using namespace Platform;
+namespace Ids = GraphEditorIds;
+namespace Canvas = GraphCanvas;
+using Services::EditorNode;
+using Services::NodeTypeDef;
+using Services::NodeTypeRegistry;
+
+namespace {
+constexpr EventOptions Stops{.StopPropagation = true};
+constexpr EventOptions StopsAndPrevents{.StopPropagation = true, .PreventDefault = true};
+constexpr std::string_view SelectedStroke = "#d9632b";
+constexpr int HeaderRadius = 8;
+constexpr int SocketLabelX = 14, SocketLabelWidth = 120, SocketLabelHeight = 20;
+
+std::string Num(double v) { return std::isfinite(v) ? FormatShortest(v) : std::string("0"); }
+
+void Button(RenderTreeBuilder& b, std::string_view id, std::string_view cls, std::string_view title) {
+    b.OpenElement("button");
+    b.AddAttribute("type", "button");
+    b.AddAttribute("id", id);
+    b.AddAttribute("class", cls);
+    if (!title.empty()) b.AddAttribute("title", title);
+}
+
+void Title(RenderTreeBuilder& b, std::string_view text) {
+    b.OpenElement("title");
+    b.AddContent(text);
+    b.CloseElement();
+}
+}  // namespace
+
+void TextureGraphEditor::BuildRenderTree(RenderTreeBuilder& b) {
+    b.OpenElement("div");
+    b.AddAttribute("id", Ids::Root);
+    b.AddAttribute("data-testid", Ids::Root);
+    b.AddAttribute("class", OverlayClass());
+    b.AddAttribute("style", OverlayStyle());
+    b.AddAttribute("role", "region");
+    b.AddAttribute("aria-label", "Texture graph editor");
+
+    b.OpenElement("div");
+    b.AddAttribute("id", Ids::Divider);
+    b.AddAttribute("class", Ids::Divider);
+    b.AddAttribute("title", "Drag to change the editor's width");
+    b.AddAttribute("role", "separator");
+    b.AddAttribute("aria-orientation", "vertical");
+    b.OnMouseDown([this] { return OnResizerDown(); }, {.PreventDefault = true});
+    b.SetEventOptions("click", Stops);
+    b.CloseElement();
+
+    BuildTopBar(b);
+
+    b.OpenElement("div");
+    b.AddAttribute("class", "graph-body");
+    BuildPalette(b);
+    BuildCanvasColumn(b);
+    BuildInspector(b);
+    b.CloseElement();
+
+    b.CloseElement();
+}
+
+void TextureGraphEditor::BuildTopBar(RenderTreeBuilder& b) {
+    b.OpenElement("div");
+    b.AddAttribute("class", Ids::TopBar);
+    b.SetEventOptions("click", Stops);
+    b.Element("span", [&] {
+        b.AddAttribute("class", "graph-title");
+        b.AddContent("Texture graph");
+    });
+    b.OpenElement("span");
+    b.AddAttribute("class", "graph-count");
+    b.OpenElement("span");
+    b.AddAttribute("id", Ids::NodeCount);
+    b.AddAttribute("style", "font-weight:600");
+    b.AddContent(static_cast<std::int64_t>(editing_.NodeCount()));
+    b.CloseElement();
+    b.AddContent(" nodes");
+    b.CloseElement();
+    b.Element("span", [&] { b.AddAttribute("class", "graph-spacer"); });
+
+    b.OpenElement("div");
+    b.AddAttribute("class", "graph-mode-switch");
+    b.AddAttribute("role", "group");
+    b.AddAttribute("aria-label", "Layout");
+    b.SetEventOptions("click", Stops);
+    auto modeButton = [&](Mode m, std::string_view id, std::string_view title, std::string_view face) {
+        std::string cls(Ids::ModeButtonClass);
+        if (mode_ == m) cls += Ids::ActiveSuffix;
+        Button(b, id, cls, title);
+        b.AddAttribute("aria-pressed", mode_ == m ? "true" : "false");
+        b.OnClick([this, m] { return SetMode(m); });
+        b.AddContent(face);
+        b.CloseElement();
+    };
+    modeButton(Mode::Split, Ids::ModeSplit, "Show the editor beside the vessel", "Split");
+    modeButton(Mode::Full, Ids::ModeFull, "Use the whole window for the editor", "Full");
+    b.CloseElement();
+
+    b.OpenElement("select");
+    b.AddAttribute("id", Ids::Preset);
+    b.AddAttribute("class", "graph-preset");
+    b.AddAttribute("aria-label", "Load a preset graph");
+    b.BindValue(presetChoice_, "change", [this]() { return OnLoadPreset(); });
+    b.Element("option", [&] {
+        b.AddAttribute("value", "");
+        b.AddContent("Load a preset\u2026");
+    });
+    for (const auto& [key, name, summary] : Services::TexturePresets::Catalog())
+        b.Element("option", [&] {
+            b.AddAttribute("value", key);
+            b.AddContent(name);
+        });
+    b.Element("option", [&] {
+        b.AddAttribute("value", Ids::EmptyGraphChoice);
+        b.AddContent("Empty graph");
+    });
+    b.CloseElement();
+
+    Button(b, Ids::Clear, Ids::ButtonClass, "Remove every node");
+    b.OnClick([this] { return OnClearAll(); });
+    b.AddContent("Clear all");
+    b.CloseElement();
+    Button(b, Ids::Close, Ids::ButtonClass, Services::DialogCaptions::Close);
+    b.OnClick([this] { return OnCancel(); });
+    b.AddContent(Services::DialogCaptions::Close);
+    b.CloseElement();
+    Button(b, Ids::Apply, Ids::ChoiceButtonClass, "Keep this graph as the vessel's texture");
+    b.AddAttribute("style", "margin-left:4px");
+    b.OnClick([this] { return OnApply(); });
+    b.AddContent("Apply");
+    b.CloseElement();
+    b.CloseElement();
+}
+
+void TextureGraphEditor::BuildPalette(RenderTreeBuilder& b) {
+    b.OpenElement("div");
+    b.AddAttribute("class", Ids::Palette);
+    b.AddAttribute("id", Ids::Palette);
+    b.AddAttribute("aria-label", "Node types");
+    b.SetEventOptions("click", Stops);
+    for (std::string_view category : Categories()) {
+        b.Element("div", [&] {
+            b.AddAttribute("class", "graph-palette-heading");
+            b.AddContent(category);
+        });
+        for (const NodeTypeDef& def : NodeTypeRegistry::All()) {
+            if (def.Category != category) continue;
+            Button(b, std::string(Ids::PaletteAdd) + def.Key, "graph-palette-item", def.Description);
+            b.OnClick([this, key = def.Key] { return AddNode(key); });
+            b.AddContent("+ " + def.DisplayName);
+            b.CloseElement();
+        }
+    }
+    b.CloseElement();
+}
+
+void TextureGraphEditor::BuildCanvasColumn(RenderTreeBuilder& b) {
+    b.OpenElement("div");
+    b.AddAttribute("class", "graph-canvas-column");
+    b.SetEventOptions("click", Stops);
+
+    b.OpenElement("div");
+    b.AddAttribute("class", "graph-canvas-toolbar");
+    b.SetEventOptions("click", Stops);
+    Button(b, Ids::ZoomIn, Ids::ButtonClass, "Zoom in");
+    b.AddAttribute("aria-label", "Zoom in");
+    b.OnClick([this] { OnZoomIn(); });
+    b.AddContent("+");
+    b.CloseElement();
+    Button(b, Ids::ZoomOut, Ids::ButtonClass, "Zoom out");
+    b.AddAttribute("aria-label", "Zoom out");
+    b.OnClick([this] { OnZoomOut(); });
+    b.AddMarkupContent(MarkupString("&minus;"));
+    b.CloseElement();
+    Button(b, Ids::ZoomReset, Ids::ButtonClass, "Back to 100 % and the origin");
+    b.OnClick([this] { OnZoomReset(); });
+    b.AddContent("Reset");
+    b.CloseElement();
+    b.Element("span", [&] {
+        b.AddAttribute("id", Ids::ZoomReadout);
+        b.AddAttribute("class", "graph-zoom");
+        b.AddContent(ValueText(view_.Zoom * 100, 0) + "%");
+    });
+    b.CloseElement();
+
+    b.OpenElement("div");
+    b.AddAttribute("class", "graph-hint");
+    b.SetEventOptions("click", Stops);
+    b.AddMarkupContent(MarkupString(
+        "<span>Add nodes from the list on the left.</span> "
+        "<span>Click an output dot, then an input dot, to wire them.</span> "
+        "<span>Drag a node by its title; drag the background to pan, use the wheel to zoom.</span> "
+        "<span>Click a wire to remove it.</span>"));
+    b.CloseElement();
+
+    std::string cls(Ids::CanvasClass);
+    if (panning_) cls += Ids::PanningSuffix;
+    b.OpenElement("svg");
+    b.AddAttribute("id", canvasId_);
+    b.AddAttribute("data-testid", Ids::Canvas);
+    b.AddAttribute("class", cls);
+    b.AddAttribute("role", "application");
+    b.AddAttribute("aria-label", "Graph canvas");
+    b.AddElementReferenceCapture(canvasRef_);
+    b.OnMouseMove([this](const MouseEventArgs& e) { OnMouseMove(e); });
+    b.OnMouseUp([this](const MouseEventArgs& e) { OnMouseUp(e); });
+    b.OnMouseDown([this](const MouseEventArgs& e) { return OnCanvasMouseDown(e); }, {.PreventDefault = true});
+    b.SetEventOptions("contextmenu", {.PreventDefault = true});
+    b.OnWheel([this](const WheelEventArgs& e) { return OnCanvasWheel(e); }, {.PreventDefault = true});
+
+    b.OpenElement("g");
+    b.AddAttribute("data-testid", Ids::CanvasGroup);
+    b.AddAttribute("transform", CanvasTransform());
+    BuildWires(b);
+    const auto& nodes = editing_.Nodes();
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i] && NodeTypeRegistry::Get(nodes[i]->TypeKey)) BuildNode(b, i, *nodes[i]);
+    b.CloseElement();
+
+    b.CloseElement();  // svg
+    b.CloseElement();  // column
+}
+
+void TextureGraphEditor::BuildWires(RenderTreeBuilder& b) {
+    b.OpenElement("g");
+    const auto& nodes = editing_.Nodes();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i] || !nodes[i]->Id) continue;
+        const EditorNode& node = *nodes[i];
+        const NodeTypeDef* def = NodeTypeRegistry::Get(node.TypeKey);
+        if (!def || !node.Inputs) continue;
+        for (const std::string& socket : def->InputSockets) {
+            const auto* source = node.Inputs->Find(socket);
+            if (!source || !*source || (*source)->empty()) continue;
+            const EditorNode* from = editing_.Find(**source);
+            if (!from) continue;
+            const auto a = Canvas::OutputSocketPos(*from);
+            const auto z = Canvas::InputSocketPos(node, socket);
+            const std::string d = Canvas::WirePath(a.first, a.second, z.first, z.second);
+            b.OpenElement("path");
+            b.AddAttribute("class", Ids::WireHit);
+            b.AddAttribute("data-testid", Ids::WireHit);
+            b.AddAttribute(Ids::NodeIdAttribute, *node.Id);
+            b.AddAttribute(Ids::SocketAttribute, socket);
+            b.AddAttribute("d", d);
+            b.OnClick([this, i, id = *node.Id, socket] { return DisconnectWire(i, id, socket); }, Stops);
+            b.OnContextMenu([this, i, id = *node.Id, socket] { return DisconnectWire(i, id, socket); }, StopsAndPrevents);
+            Title(b, "Click to remove this wire");
+            b.CloseElement();
+            b.OpenElement("path");
+            b.AddAttribute("class", Ids::Wire);
+            b.AddAttribute("data-testid", Ids::Wire);
+            b.AddAttribute("d", d);
+            b.CloseElement();
+        }
+    }
+    if (editing_.PendingWireFromId)
+        if (const EditorNode* from = editing_.Find(*editing_.PendingWireFromId)) {
+            const auto a = Canvas::OutputSocketPos(*from);
+            const auto z = view_.ToCanvas(lastPointerX_, lastPointerY_);
+            b.OpenElement("path");
+            b.AddAttribute("class", Ids::PendingWire);
+            b.AddAttribute("data-testid", Ids::PendingWire);
+            b.AddAttribute("d", Canvas::WirePath(a.first, a.second, z.first, z.second));
+            b.CloseElement();
+        }
+    b.CloseElement();
+}
+
+void TextureGraphEditor::BuildNode(RenderTreeBuilder& b, std::size_t index, const EditorNode& node) {
+    const NodeTypeDef& def = *NodeTypeRegistry::Get(node.TypeKey);
+    const std::string id = node.Id.value_or(std::string());
+    const int h = Canvas::CardHeight(&def);
+    const bool selected = editing_.SelectedNodeId && node.Id && *editing_.SelectedNodeId == *node.Id;
+    const bool isRoot = editing_.Graph.RootNodeId && node.Id && *editing_.Graph.RootNodeId == *node.Id;
+
+    b.OpenElement("g");
+    b.AddAttribute("data-testid", Ids::Node);
+    b.AddAttribute(Ids::NodeIdAttribute, id);
+    b.AddAttribute("transform", Canvas::Translate(node.X, node.Y));
+
+    std::string body(Ids::NodeBody);
+    if (isRoot) body += Ids::RootSuffix;
+    b.OpenElement("rect");
+    b.AddAttribute("class", body);
+    b.AddAttribute("data-testid", Ids::NodeBody);
+    b.AddAttribute("x", 0);
+    b.AddAttribute("y", 0);
+    b.AddAttribute("width", Canvas::CardWidth);
+    b.AddAttribute("height", h);
+    b.AddAttribute("stroke", selected ? SelectedStroke : std::string_view());
+    b.AddAttribute("stroke-width", selected ? 2 : 1);
+    b.CloseElement();
+
+    b.OpenElement("rect");
+    b.AddAttribute("class", Ids::NodeHeader);
+    b.AddAttribute("data-testid", Ids::NodeHeader);
+    b.AddAttribute("x", 0);
+    b.AddAttribute("y", 0);
+    b.AddAttribute("width", Canvas::CardWidth);
+    b.AddAttribute("height", Canvas::HeaderHeight);
+    b.AddAttribute("rx", HeaderRadius);
+    b.AddAttribute("ry", HeaderRadius);
+    b.AddAttribute("style", "cursor:move");
+    b.OnMouseDown([this, index, id](const MouseEventArgs& e) { return StartDragNode(index, id, e); }, StopsAndPrevents);
+    b.CloseElement();
+
+    // The title lets presses through to the header band below it.
+    b.OpenElement("foreignObject");
+    b.AddAttribute("x", 0);
+    b.AddAttribute("y", 0);
+    b.AddAttribute("width", Canvas::CardWidth);
+    b.AddAttribute("height", Canvas::HeaderHeight);
+    b.AddAttribute("style", "pointer-events:none");
+    b.OpenElement("div");
+    b.AddAttribute("class", "graph-node-title");
+    b.Element("span", [&] {
+        b.AddAttribute("style", "font-weight:600");
+        b.AddContent(def.DisplayName);
+    });
+    b.AddContent(" ");
+    b.Element("span", [&] {
+        b.AddAttribute("class", "graph-node-id");
+        b.AddContent(id);
+    });
+    b.CloseElement();
+    b.CloseElement();
+
+    for (std::size_t i = 0; i < def.InputSockets.size(); ++i) {
+        const std::string& socket = def.InputSockets[i];
+        const bool connected = GraphEditing::IsConnected(node, socket);
+        const int y = Canvas::InputSocketY(static_cast<int>(i));
+        std::string cls(Ids::InputSocket);
+        if (connected) cls += Ids::ConnectedSuffix;
+        b.OpenElement("circle");
+        b.AddAttribute("class", cls);
+        b.AddAttribute("data-testid", Ids::InputSocket);
+        b.AddAttribute(Ids::SocketAttribute, socket);
+        b.AddAttribute("cx", 0);
+        b.AddAttribute("cy", y);
+        b.AddAttribute("r", Canvas::InputRadius);
+        b.OnClick([this, index, id, socket] { return OnInputSocketClick(index, id, socket); }, Stops);
+        b.OnContextMenu([this, index, id, socket] { return DisconnectWire(index, id, socket); }, StopsAndPrevents);
+        b.SetEventOptions("mousedown", Stops);
+        Title(b, connected ? "Connected: click to disconnect" : "Input: click after an output to connect");
+        b.CloseElement();
+
+        b.OpenElement("foreignObject");
+        b.AddAttribute("x", SocketLabelX);
+        b.AddAttribute("y", y - 10);
+        b.AddAttribute("width", SocketLabelWidth);
+        b.AddAttribute("height", SocketLabelHeight);
+        b.AddAttribute("style", "pointer-events:none");
+        b.Element("div", [&] {
+            b.AddAttribute("class", "graph-socket-label");
+            b.AddContent(socket);
+        });
+        b.CloseElement();
+    }
+
+    b.OpenElement("circle");
+    b.AddAttribute("class", Ids::OutputSocket);
+    b.AddAttribute("data-testid", Ids::OutputSocket);
+    b.AddAttribute("cx", Canvas::CardWidth);
+    b.AddAttribute("cy", h / 2);
+    b.AddAttribute("r", Canvas::OutputRadius);
+    b.OnClick([this, index, id] { OnOutputSocketClick(index, id); }, Stops);
+    b.SetEventOptions("mousedown", Stops);
+    Title(b, "Output: click, then click an input");
+    b.CloseElement();
+
+    b.CloseElement();
+}
+
+void TextureGraphEditor::BuildInspector(RenderTreeBuilder& b) {
+    b.OpenElement("div");
+    b.AddAttribute("class", Ids::Inspector);
+    b.AddAttribute("id", Ids::Inspector);
+    b.AddAttribute("aria-label", "Selected node");
+    b.SetEventOptions("click", Stops);
+
+    const EditorNode* node = nullptr;
+    std::size_t index = 0;
+    if (editing_.SelectedNodeId) {
+        const auto& nodes = editing_.Nodes();
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i] && nodes[i]->Id && *nodes[i]->Id == *editing_.SelectedNodeId) {
+                node = &*nodes[i];
+                index = i;
+                break;
+            }
+    }
+    const NodeTypeDef* def = node ? NodeTypeRegistry::Get(node->TypeKey) : nullptr;
+    if (!def) {
+        b.Element("div", [&] {
+            b.AddAttribute("class", "graph-inspector-empty");
+            b.AddContent("Select a node to change its settings.");
+        });
+        b.CloseElement();
+        return;
+    }
+    const std::string id = *node->Id;
+
+    b.Element("div", [&] {
+        b.AddAttribute("class", "graph-inspector-heading");
+        b.AddContent(def->DisplayName);
+    });
+    if (!def->Description.empty())
+        b.Element("div", [&] {
+            b.AddAttribute("style", "font-size:12px;color:#6b5a4e;margin-bottom:6px");
+            b.AddContent(def->Description);
+        });
+
+    for (const auto& p : def->Numbers) {
+        const double* stored = node->Numbers ? node->Numbers->Find(p.Key) : nullptr;
+        const double v = stored ? *stored : p.Default;
+        const std::string fieldId = std::string(Ids::ParamPrefix) + p.Key;
+        b.OpenElement("div");
+        b.AddAttribute("class", "graph-row");
+        b.Element("label", [&] {
+            b.AddAttribute("for", fieldId);
+            b.AddContent(p.Label);
+        });
+        b.OpenElement("input");
+        b.AddAttribute("type", "range");
+        b.AddAttribute("id", fieldId);
+        b.AddAttribute("min", Num(p.Min));
+        b.AddAttribute("max", Num(p.Max));
+        b.AddAttribute("step", Num(p.Step));
+        b.AddAttribute("value", Num(v));
+        b.OnInput([this, index, id, key = p.Key](const ChangeEventArgs& e) {
+            std::optional<std::string> text;
+            if (const std::string* t = e.Text()) text = *t;
+            return SetParam(index, id, key, std::move(text));
+        });
+        b.CloseElement();
+        b.Element("span", [&] {
+            b.AddAttribute("class", "graph-value");
+            b.AddAttribute("id", fieldId + std::string(Ids::ValueSuffix));
+            b.AddContent(ValueText(v, 3));
+        });
+        b.CloseElement();
+    }
+
+    for (const auto& c : def->Choices) {
+        std::string current = c.Default;
+        if (node->Choices)
+            if (const auto* stored = node->Choices->Find(c.Key)) current = stored->value_or(std::string());
+        const std::string fieldId = std::string(Ids::ChoicePrefix) + c.Key;
+        b.OpenElement("div");
+        b.AddAttribute("class", "graph-row");
+        b.Element("label", [&] {
+            b.AddAttribute("for", fieldId);
+            b.AddContent(c.Label);
+        });
+        b.Element("span", [&] {
+            b.AddAttribute("class", "graph-value");
+            b.AddAttribute("id", fieldId + std::string(Ids::ValueSuffix));
+            b.AddContent(current);
+        });
+        b.OpenElement("select");
+        b.AddAttribute("id", fieldId);
+        b.OnChange([this, index, id, key = c.Key](const ChangeEventArgs& e) {
+            std::optional<std::string> text;
+            if (const std::string* t = e.Text()) text = *t;
+            return SetChoice(index, id, key, std::move(text));
+        });
+        for (const std::string& option : c.Options)
+            b.Element("option", [&] {
+                b.AddAttribute("value", option);
+                b.AddAttribute("selected", option == current);
+                b.AddContent(option);
+            });
+        b.CloseElement();
+        b.CloseElement();
+    }
+
+    const bool isRoot = editing_.Graph.RootNodeId && *editing_.Graph.RootNodeId == id;
+    b.OpenElement("div");
+    b.AddAttribute("style", "display:flex;gap:6px;margin-top:10px");
+    Button(b, Ids::SetRoot, Ids::ButtonClass, "The output node gives the texture");
+    b.AddAttribute("disabled", isRoot);
+    b.OnClick([this, id] { return SetAsRoot(id); });
+    b.AddContent(isRoot ? "Output node" : "Make output");
+    b.CloseElement();
+    Button(b, Ids::Delete, Ids::ButtonClass, "Delete this node");
+    b.OnClick([this, id] { return DeleteNode(id); });
+    b.AddContent("Delete node");
+    b.CloseElement();
+    b.CloseElement();
+
+    b.CloseElement();
+}
+
+}  // namespace Kelmora::Components
