@@ -6,10 +6,12 @@ target_link_libraries(kelmora_editorhost PRIVATE kelmora_editors kelmora_platfor
 target_compile_definitions(kelmora_editorhost PRIVATE KELMORA_WEB_DIST="${CMAKE_SOURCE_DIR}/web/dist")
 kelmora_warnings(kelmora_editorhost)
 
-# The editors' benchmark needs the editors library; bench targets are made after this file.
+# The editors' benchmarks need the editors library; bench targets are made after this file.
 function(kelmora_link_editors_bench)
-  if(TARGET bench_editors_bench)
-    target_link_libraries(bench_editors_bench PRIVATE kelmora_editors kelmora_platform)
-  endif()
+  foreach(bench bench_editors_bench bench_graph_editor_bench)
+    if(TARGET ${bench})
+      target_link_libraries(${bench} PRIVATE kelmora_editors kelmora_platform)
+    endif()
+  endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kelmora_link_editors_bench)
