@@ -8,8 +8,9 @@
 
 namespace Kelmora::Services {
 
-// Room that always suffices: "-" + 17 digits + "e-308" and then some.
-inline constexpr size_t ShortestDoubleMax = 25;
+// Room that always suffices: the text is at most 24 characters ("-" + 17 digits
+// + "e-308"), and the fast path may write a little past its end.
+inline constexpr size_t ShortestDoubleMax = 26;
 
 // Writes value at p (which has ShortestDoubleMax bytes of room) and returns the
 // end; the bytes are those of std::to_chars for every double, NaN and

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -71,6 +72,23 @@ TEST(NumberText, DoublesMatchTheLibraryOnASweep) {
         for (double v : {60 * std::cos(a), -60 * std::sin(a), 0.2 * (i % 3000), i / 1000.0, i * 1e-6})
             ASSERT_EQ(Ours(v), Library(v)) << Library(v);
     }
+}
+
+// Nothing is written past the room the header promises, the longest fast-path
+// texts (a sign, 8 integer digits, 9 decimals) included.
+TEST(NumberText, WritesStayInsideTheirRoom) {
+    for (double v : {-12345678.123456789, 12345678.123456789, -1.2345678901234567, -98765432.5, -2.2250738585072014e-308,
+                     -1.7976931348623157e308}) {
+        char b[ShortestDoubleMax + 16];
+        std::fill(std::begin(b), std::end(b), '#');
+        char* end = WriteShortestDouble(b, v);
+        EXPECT_EQ(std::string(b, end), Library(v));
+        for (size_t i = ShortestDoubleMax; i < sizeof b; ++i) ASSERT_EQ(b[i], '#') << Library(v);
+    }
+    char b[DecimalMax + 16];
+    std::fill(std::begin(b), std::end(b), '#');
+    WriteDecimal(b, 1);
+    for (size_t i = DecimalMax; i < sizeof b; ++i) ASSERT_EQ(b[i], '#');
 }
 
 TEST(NumberText, WholeNumbersMatchTheLibrary) {
