@@ -152,6 +152,12 @@ Task<void> TextureGraphEditor::StartDragNode(std::size_t index, std::string id, 
 
 // ---- wires, numbers and choices
 
+void TextureGraphEditor::SelectNode(std::size_t index, const std::string& id) {
+    if (!editing_.At(index, id)) return;
+    editing_.SelectedNodeId = id;
+    editing_.PendingWireFromId.reset();
+}
+
 void TextureGraphEditor::OnOutputSocketClick(std::size_t index, const std::string& id) {
     if (const auto* node = editing_.At(index, id)) editing_.ClickOutput(*node);
 }

@@ -65,6 +65,8 @@ public:
     void OnZoomReset() { view_.Reset(); }
     // Nodes by their place in the list and their id as drawn (see GraphEditing).
     Platform::Task<void> StartDragNode(std::size_t index, std::string id, Platform::MouseEventArgs e);
+    // Enter or space on a focused header band: the node becomes the selected one.
+    void SelectNode(std::size_t index, const std::string& id);
     void OnOutputSocketClick(std::size_t index, const std::string& id);
     Platform::Task<void> OnInputSocketClick(std::size_t index, std::string id, std::string socket);
     Platform::Task<void> DisconnectWire(std::size_t index, std::string id, std::string socket);

@@ -35,6 +35,20 @@ void Button(RenderTreeBuilder& b, std::string_view id, std::string_view cls, std
     if (!title.empty()) b.AddAttribute("title", title);
 }
 
+Task<void> Nothing() { co_return; }
+
+bool Activates(const KeyboardEventArgs& e) { return !e.IsComposing && (e.Key == "Enter" || e.Key == " "); }
+
+// A drawn part that the keyboard reaches: in the tab order, named, Enter or space runs it.
+template <class F>
+void KeyboardReachable(RenderTreeBuilder& b, std::string_view label, F run) {
+    b.AddAttribute("tabindex", "0");
+    b.AddAttribute("role", "button");
+    b.AddAttribute("aria-label", label);
+    // Not a coroutine itself: the handler may be replaced by a render while run() waits.
+    b.OnKeyDown([run](const KeyboardEventArgs& e) { return Activates(e) ? run() : Nothing(); }, {.StopPropagation = true});
+}
+
 void Title(RenderTreeBuilder& b, std::string_view text) {
     b.OpenElement("title");
     b.AddContent(text);
@@ -259,6 +273,8 @@ void TextureGraphEditor::BuildWires(RenderTreeBuilder& b) {
             b.AddAttribute("d", d);
             b.OnClick([this, i, id = *node.Id, socket] { return DisconnectWire(i, id, socket); }, Stops);
             b.OnContextMenu([this, i, id = *node.Id, socket] { return DisconnectWire(i, id, socket); }, StopsAndPrevents);
+            KeyboardReachable(b, "Remove the wire into " + socket,
+                              [this, i, id = *node.Id, socket] { return DisconnectWire(i, id, socket); });
             Title(b, "Click to remove this wire");
             b.CloseElement();
             b.OpenElement("path");
@@ -317,6 +333,10 @@ void TextureGraphEditor::BuildNode(RenderTreeBuilder& b, std::size_t index, cons
     b.AddAttribute("ry", HeaderRadius);
     b.AddAttribute("style", "cursor:move");
     b.OnMouseDown([this, index, id](const MouseEventArgs& e) { return StartDragNode(index, id, e); }, StopsAndPrevents);
+    KeyboardReachable(b, "Select " + def.DisplayName + " " + id, [this, index, id]() -> Task<void> {
+        SelectNode(index, id);
+        co_return;
+    });
     b.CloseElement();
 
     // The title lets presses through to the header band below it.
@@ -356,6 +376,8 @@ void TextureGraphEditor::BuildNode(RenderTreeBuilder& b, std::size_t index, cons
         b.OnClick([this, index, id, socket] { return OnInputSocketClick(index, id, socket); }, Stops);
         b.OnContextMenu([this, index, id, socket] { return DisconnectWire(index, id, socket); }, StopsAndPrevents);
         b.SetEventOptions("mousedown", Stops);
+        KeyboardReachable(b, "Input " + socket + " of " + def.DisplayName,
+                          [this, index, id, socket] { return OnInputSocketClick(index, id, socket); });
         Title(b, connected ? "Connected: click to disconnect" : "Input: click after an output to connect");
         b.CloseElement();
 
@@ -380,6 +402,10 @@ void TextureGraphEditor::BuildNode(RenderTreeBuilder& b, std::size_t index, cons
     b.AddAttribute("r", Canvas::OutputRadius);
     b.OnClick([this, index, id] { OnOutputSocketClick(index, id); }, Stops);
     b.SetEventOptions("mousedown", Stops);
+    KeyboardReachable(b, "Output of " + def.DisplayName, [this, index, id]() -> Task<void> {
+        OnOutputSocketClick(index, id);
+        co_return;
+    });
     Title(b, "Output: click, then click an input");
     b.CloseElement();
 

@@ -341,3 +341,30 @@ TEST_F(GraphEditorFixture, TextsFromAProjectFileAreShownAsText) {
 
 }  // namespace
 }  // namespace Kelmora::Components
+
+namespace Kelmora::Components {
+namespace {
+
+TEST_F(GraphEditorFixture, TheKeyboardSelectsWiresAndUnwires) {
+    Render(EmptyGraph);
+    ui.ById(std::string(Ids::PaletteAdd) + "Constant").Click();
+    const std::string constant = *editor->Editing().SelectedNodeId;
+    ui.ById(std::string(Ids::PaletteAdd) + "Clamp").Click();
+    const std::string clamp = *editor->Editing().SelectedNodeId;
+
+    NodeGroup(constant).ByTestId(Ids::NodeHeader).KeyDown("Enter");
+    EXPECT_EQ(editor->Editing().SelectedNodeId, constant);
+    NodeGroup(constant).ByTestId(Ids::OutputSocket).KeyDown(" ");
+    EXPECT_EQ(editor->Editing().PendingWireFromId, constant);
+    InputSocket(clamp, "in").KeyDown("a");  // other keys do nothing
+    EXPECT_FALSE(GraphEditing::IsConnected(*editor->Editing().Find(clamp), "in"));
+    InputSocket(clamp, "in").KeyDown("Enter");
+    EXPECT_TRUE(GraphEditing::IsConnected(*editor->Editing().Find(clamp), "in"));
+    EXPECT_EQ(ui.ByTestId(Ids::WireHit).Attribute("tabindex"), "0");
+    ui.ByTestId(Ids::WireHit).KeyDown("Enter");
+    EXPECT_FALSE(GraphEditing::IsConnected(*editor->Editing().Find(clamp), "in"));
+    EXPECT_TRUE(ui.Errors().empty());
+}
+
+}  // namespace
+}  // namespace Kelmora::Components
