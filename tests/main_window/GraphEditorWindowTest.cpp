@@ -145,6 +145,26 @@ TEST_F(GraphEditorWindowTest, TheLayoutItReportsIsKeptForTheNextOpening) {
     EXPECT_EQ(ui->ById(Ids::Root).Attribute("style"), "width:40%");
 }
 
+TEST_F(GraphEditorWindowTest, TheSettingsDialogPutsTheEditorAwayAndCancelStillRestoresTheOpening) {
+    StartWithPreset(Texture2DType::ScatteredKnobs);
+    OpenFromMenu();
+    Add("Sine");
+    EXPECT_EQ(Texture().Type2D, Texture2DType::UserGraph);
+    ui->OnUi([&] { ui->GetDispatcher().Spawn(m().HelpSettings()); });
+    Idle();
+    EXPECT_FALSE(ui->FindById(Ids::Root));
+    ui->OnUi([&] { ui->GetDispatcher().Spawn(m().CloseSettingsModal()); });
+    Idle();
+    // Back on the graph it had sent; Cancel puts back what was there before the first opening.
+    ASSERT_TRUE(ui->FindById(Ids::Root));
+    EXPECT_EQ(ui->ById(Ids::NodeCount).Text(),
+              std::to_string(Services::EditorGraphBuilder::SeedScattered().Nodes->size() + 1));
+    ui->ById(Ids::Close).Click();
+    Idle();
+    EXPECT_EQ(Texture().Type2D, Texture2DType::ScatteredKnobs);
+    EXPECT_FALSE(Texture().UserGraphJson);
+}
+
 TEST_F(GraphEditorWindowTest, GraphTextsThatDoNotCheckOutAreNotStored) {
     StartWithPreset(Texture2DType::DrapedFolds);
     const std::size_t meshes = Meshes();
