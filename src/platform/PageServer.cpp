@@ -158,7 +158,13 @@ public:
 
     void SendText(std::shared_ptr<const std::string> message) override {
         if (!attached_) return;
-        queue_.push_back(std::move(message));
+        queue_.push_back(Outgoing{std::move(message), {}});
+        if (!writing_) Write();
+    }
+    bool TakesBinary() const override { return true; }
+    void SendBinary(BinaryFrame frame) override {
+        if (!attached_) return;
+        queue_.push_back(Outgoing{nullptr, std::move(frame)});
         if (!writing_) Write();
     }
 
@@ -212,8 +218,10 @@ private:
 
     void Write() {
         writing_ = true;
-        ws_.text(true);
-        ws_.async_write(asio::buffer(*queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+        const Outgoing& next = queue_.front();
+        ws_.binary(next.Text == nullptr);
+        auto bytes = next.Text ? asio::buffer(*next.Text) : asio::buffer(next.Frame.Bytes.get(), next.Frame.Size);
+        ws_.async_write(bytes, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             self->queue_.pop_front();
             if (ec) {
                 self->writing_ = false;
@@ -239,7 +247,12 @@ private:
     std::shared_ptr<PageServer::Impl> keep_;
     PageServer::Impl& server_;
     beast::flat_buffer buffer_;
-    std::deque<std::shared_ptr<const std::string>> queue_;
+    // A text message, or a binary frame when Text is null; kept in order, one write at a time.
+    struct Outgoing {
+        std::shared_ptr<const std::string> Text;
+        BinaryFrame Frame;
+    };
+    std::deque<Outgoing> queue_;
     bool writing_ = false;
     bool attached_ = false;
     bool pinging_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 // Renders changed components to HTML and sends them to the page in batches; routes the page's
 // events to their handlers; calls after-render once the page has applied a batch.
+#include "platform/CallAttachments.h"
 #include "platform/Component.h"
 #include "platform/RenderTreeBuilder.h"
 
@@ -18,6 +19,10 @@ class PageSink {
 public:
     virtual ~PageSink() = default;
     virtual void SendText(std::shared_ptr<const std::string> message) = 0;
+    // A sink that takes binary frames gets large call arrays as frames after the call's text
+    // (see CallAttachments); one that does not gets them as Base64 in the text.
+    virtual bool TakesBinary() const { return false; }
+    virtual void SendBinary(BinaryFrame) {}
 };
 
 struct ComponentState {

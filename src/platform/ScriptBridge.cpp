@@ -41,10 +41,21 @@ void ScriptBridge::StartCall(std::string& out, std::uint64_t id, std::string_vie
     out += ",\"a\":";
 }
 
-std::shared_ptr<ScriptBridge::Pending> ScriptBridge::Deliver(std::uint64_t id, std::shared_ptr<std::string> msg) {
+std::shared_ptr<ScriptBridge::Pending> ScriptBridge::RefuseTooLarge(std::string_view name) {
+    auto cs = std::make_shared<Pending>(dispatcher_);
+    cs->TrySetException(std::make_exception_ptr(ScriptException(
+        "The arguments of " + std::string(name) + " are too large to send; it was not called.", "TooLarge")));
+    return cs;
+}
+
+bool ScriptBridge::SendsBinary() const { return sink_ && sink_->TakesBinary(); }
+
+std::shared_ptr<ScriptBridge::Pending> ScriptBridge::Deliver(std::uint64_t id, std::shared_ptr<std::string> msg,
+                                                           std::vector<BinaryFrame> frames) {
     auto cs = std::make_shared<Pending>(dispatcher_);
     if (id != 0) pending_.emplace(id, cs);
     sink_->SendText(std::move(msg));
+    for (auto& f : frames) sink_->SendBinary(std::move(f));
     return cs;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Calls of named page functions with JSON arguments, and object references through which the
 // page calls allow-listed methods of C++ objects. Used on the interface thread only.
+#include "platform/CallAttachments.h"
 #include "platform/Component.h"
 #include "platform/Dispatcher.h"
 #include "platform/Json.h"
@@ -115,7 +116,8 @@ BridgeMethod Method(std::string name, R (C::*fn)(A...) const) {
 // expression ("array used as initializer"); put such arguments in a local first.
 class ScriptBridge {
 public:
-    // Limit of one message in either direction (mesh buffers travel as Base64 text).
+    // Limit of one text message in either direction. Arrays of a call may travel apart as binary
+    // frames (CallAttachments), within CallAttachments::MaxTotalBytes.
     static constexpr std::size_t MaxMessageBytes = std::size_t(192) << 20;
 
     explicit ScriptBridge(Dispatcher& dispatcher);
@@ -162,6 +164,8 @@ public:
     // Fails every call still waiting for an answer.
     void DetachPage();
     bool Connected() const { return sink_ != nullptr; }
+    // Whether large arrays travel as binary frames (else as Base64 text within MaxMessageBytes).
+    bool SendsBinary() const;
     // A "ret" message: the answer to one of our calls.
     void OnReturn(Json& msg);
     // An "invoke" message: the page calls a method through an object reference.
@@ -184,19 +188,34 @@ private:
         out += ']';
     }
     // Writes the call message (arguments straight into it, no second copy) and sends it.
+    // Large arrays go as binary frames after the text when the page takes them.
     template <class W>
     std::shared_ptr<Pending> Send(std::string_view name, bool wantReply, W&& writeArgs) {
         if (!sink_) return Refuse(name);
         std::uint64_t id = wantReply ? nextCall_++ : 0;
         auto msg = std::make_shared<std::string>();
         StartCall(*msg, id, name);
+        if (!SendsBinary()) {
+            writeArgs(*msg);
+            *msg += '}';
+            return Deliver(id, std::move(msg), {});
+        }
+        CallAttachments bin(nextBinary_);
         writeArgs(*msg);
+        if (bin.TooLarge()) return RefuseTooLarge(name);
+        std::vector<BinaryFrame> frames;
+        if (!bin.Empty()) {
+            ++nextBinary_;
+            bin.AppendListing(*msg);
+            frames = bin.TakeFrames();
+        }
         *msg += '}';
-        return Deliver(id, std::move(msg));
+        return Deliver(id, std::move(msg), std::move(frames));
     }
     std::shared_ptr<Pending> Refuse(std::string_view name);
+    std::shared_ptr<Pending> RefuseTooLarge(std::string_view name);
     static void StartCall(std::string& out, std::uint64_t id, std::string_view name);
-    std::shared_ptr<Pending> Deliver(std::uint64_t id, std::shared_ptr<std::string> msg);
+    std::shared_ptr<Pending> Deliver(std::uint64_t id, std::shared_ptr<std::string> msg, std::vector<BinaryFrame> frames);
     static Task<std::shared_ptr<Json>> AwaitRaw(std::shared_ptr<Pending> cs);
     static Task<void> AwaitVoid(std::shared_ptr<Pending> cs, std::string name);
     template <class T>
@@ -215,6 +234,7 @@ private:
     Dispatcher& dispatcher_;
     PageSink* sink_ = nullptr;
     std::uint64_t nextCall_ = 1;
+    std::uint32_t nextBinary_ = 1;
     std::uint64_t nextRef_ = 1;
     std::string refPrefix_;
     std::map<std::uint64_t, std::shared_ptr<Pending>> pending_;

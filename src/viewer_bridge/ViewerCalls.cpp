@@ -18,21 +18,34 @@ static_assert(ChunkFloats * 4 % 3 == 0);
 } // namespace
 
 void Float32Base64::AppendJson(std::string& out) const {
-    out.reserve(out.size() + Values.size() * 16 / 3 + 8);
-    out += '"';
-    std::array<float, ChunkFloats> chunk;
-    for (std::size_t i = 0; i < Values.size(); i += ChunkFloats) {
-        std::size_t n = std::min(ChunkFloats, Values.size() - i);
-        for (std::size_t k = 0; k < n; ++k) chunk[k] = static_cast<float>(Values[i + k]);
-        AppendBase64(out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(chunk.data()), n * 4));
-    }
-    out += '"';
+    P::AppendBytesOrText(
+        out, Values.size() * 4,
+        [&](std::span<std::byte> frame) {
+            // Little-endian floats, as the page reads them.
+            auto* f = reinterpret_cast<float*>(frame.data());
+            for (std::size_t i = 0; i < Values.size(); ++i) f[i] = static_cast<float>(Values[i]);
+        },
+        [&] {
+            out.reserve(out.size() + Values.size() * 16 / 3 + 8);
+            out += '"';
+            std::array<float, ChunkFloats> chunk;
+            for (std::size_t i = 0; i < Values.size(); i += ChunkFloats) {
+                std::size_t n = std::min(ChunkFloats, Values.size() - i);
+                for (std::size_t k = 0; k < n; ++k) chunk[k] = static_cast<float>(Values[i + k]);
+                AppendBase64(out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(chunk.data()), n * 4));
+            }
+            out += '"';
+        });
 }
 
 void Uint32Base64::AppendJson(std::string& out) const {
-    out += '"';
-    AppendBase64(out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Values.data()), Values.size() * 4));
-    out += '"';
+    P::AppendBytesOrText(
+        out, Values.size() * 4, [&](std::span<std::byte> frame) { std::memcpy(frame.data(), Values.data(), frame.size()); },
+        [&] {
+            out += '"';
+            AppendBase64(out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Values.data()), Values.size() * 4));
+            out += '"';
+        });
 }
 
 Task<bool> ViewerCalls::Init(std::string viewportElementId) {
@@ -59,14 +72,20 @@ Task<bool> ViewerCalls::SetMesh(std::span<const double> positions, std::span<con
                                 std::span<const double> normals) {
     auto count = static_cast<int64_t>(indices.size());
     bool sendIndices = count != heldIndexCount_;
-    // Base64 of 4-byte values: 16 characters per 3 values, plus the message around them.
     uint64_t values = uint64_t(positions.size()) + normals.size() + (sendIndices ? indices.size() : 0);
-    if (values / 3 * 16 + 1024 > maxMessageBytes_) co_return false;
+    if (!FitsOneCall(values)) co_return false;
     // Until the page confirms, what it holds is unknown.
     heldIndexCount_ = -1;
     bool ok = co_await Ignoring(SendMesh(positions, indices, normals, sendIndices));
     if (ok) heldIndexCount_ = count;
     co_return ok;
+}
+
+bool ViewerCalls::FitsOneCall(uint64_t values) const {
+    // As binary frames: 4 bytes a value. As Base64 text: 16 characters per 3 values, plus the
+    // message around them.
+    if (js_.SendsBinary()) return values * 4 <= std::min(maxMessageBytes_, P::CallAttachments::MaxTotalBytes);
+    return values / 3 * 16 + 1024 <= std::min(maxMessageBytes_, P::ScriptBridge::MaxMessageBytes);
 }
 
 Task<bool> ViewerCalls::SetPotteryGeometry(int32_t vertexCount, double heightMm, double radiusBaseMm, double wallMm) {

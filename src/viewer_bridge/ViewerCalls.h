@@ -19,12 +19,13 @@
 
 namespace Kelmora::Services {
 
-// A double array sent as Base64 of 32-bit floats, written straight into the call message.
+// A double array sent as 32-bit floats: a binary frame of the call when large and the page takes
+// frames, else Base64 written straight into the call message.
 struct Float32Base64 {
     std::span<const double> Values;
     void AppendJson(std::string& out) const;
 };
-// A 32-bit index array sent as Base64 of unsigned 32-bit integers.
+// A 32-bit index array sent as unsigned 32-bit integers (a frame, or Base64 in the text).
 struct Uint32Base64 {
     std::span<const uint32_t> Values;
     void AppendJson(std::string& out) const;
@@ -37,8 +38,10 @@ public:
     // Edge of the library thumbnail in pixels.
     static constexpr int32_t ThumbnailSize = 256;
 
-    // A mesh whose call message would be larger than maxMessageBytes is not sent (the page keeps its mesh).
-    explicit ViewerCalls(Platform::ScriptBridge& js, std::size_t maxMessageBytes = Platform::ScriptBridge::MaxMessageBytes)
+    // A mesh larger than one call may carry is not sent (the page keeps its mesh): as Base64 text
+    // within the bridge's message limit, as binary frames within their bound; maxMessageBytes
+    // lowers both.
+    explicit ViewerCalls(Platform::ScriptBridge& js, std::size_t maxMessageBytes = Platform::CallAttachments::MaxTotalBytes)
         : js_(js), maxMessageBytes_(maxMessageBytes) {}
 
     // Scene and camera.
@@ -104,6 +107,7 @@ public:
     Task<bool> LeavePottery3();
 
 private:
+    bool FitsOneCall(uint64_t values) const;
     Task<void> SendMesh(std::span<const double> positions, std::span<const uint32_t> indices,
                         std::span<const double> normals, bool sendIndices);
 

@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "model/Base64.h"
 
 namespace Kelmora::Platform::Testing {
 namespace {
@@ -236,6 +237,93 @@ TEST_F(BridgeTest, ObjectReferencesCallAllowedMethodsAndAreRefusedAfterRelease) 
     OnUi([&] { renderer.DisposeRoot(); });
     auto r6 = invoke(6, "Undo", Json::array());
     EXPECT_EQ(r6["ok"], false);
+}
+
+// Large arrays of a call follow its text as binary frames; the text keeps its form with a marker
+// where each array goes and lists the frames.
+TEST_F(BridgeTest, LargeArraysTravelAsBinaryFramesThatNameTheirCall) {
+    page.Binary = true;
+    Connect();
+    const std::size_t big = CallAttachments::MinBytes, small = CallAttachments::MinBytes - 1;
+    OnUi([&] { bridge->InvokeFireAndForget("page.f", PatternBytes{big}, PatternBytes{small}, 7, PatternBytes{big + 5}); });
+    OnUi([&] { bridge->InvokeFireAndForget("page.g", PatternBytes{big}); });
+    OnUi([&] { bridge->InvokeFireAndForget("page.h", PatternBytes{small}); });
+    auto calls = page.Take("call");
+    ASSERT_EQ(calls.size(), 3u);
+    const Json& f = calls[0];
+    EXPECT_EQ(f["a"][0], Json({{"__kelBin", 0}}));
+    EXPECT_TRUE(f["a"][1].is_string()) << "a small array stays Base64 text";
+    EXPECT_EQ(DecodeBase64(f["a"][1].get<std::string>())->size(), small);
+    EXPECT_EQ(f["a"][2], 7);
+    EXPECT_EQ(f["a"][3], Json({{"__kelBin", 1}}));
+    EXPECT_EQ(f["bin"]["n"], Json::array({big, big + 5}));
+    EXPECT_EQ(calls[1]["a"][0], Json({{"__kelBin", 0}}));
+    EXPECT_EQ(calls[1]["bin"]["s"], f["bin"]["s"].get<std::uint64_t>() + 1) << "each call has its own sequence";
+    EXPECT_FALSE(calls[2].contains("bin"));
+
+    ASSERT_EQ(page.Frames.size(), 3u);
+    auto header = [](const BinaryFrame& fr, int word) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= std::uint32_t(std::to_integer<std::uint8_t>(fr.Bytes[word * 4 + i])) << (8 * i);
+        return v;
+    };
+    const std::uint32_t seq = f["bin"]["s"].get<std::uint32_t>();
+    const std::vector<std::tuple<std::uint32_t, std::uint32_t, std::size_t>> expected = {
+        {seq, 0, big}, {seq, 1, big + 5}, {seq + 1, 0, big}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto& [s, k, n] = expected[i];
+        const BinaryFrame& fr = page.Frames[i];
+        ASSERT_EQ(fr.Size, CallAttachments::HeaderBytes + n) << i;
+        EXPECT_EQ(header(fr, 0), s) << i;
+        EXPECT_EQ(header(fr, 1), k) << i;
+        EXPECT_TRUE(PatternBytes::Matches(fr.View().subspan(CallAttachments::HeaderBytes))) << i;
+    }
+}
+
+TEST_F(BridgeTest, APageThatTakesNoFramesGetsLargeArraysAsBase64) {
+    Connect();
+    const std::size_t big = CallAttachments::MinBytes * 2;
+    OnUi([&] { bridge->InvokeFireAndForget("page.f", PatternBytes{big}); });
+    Json call = NextCall();
+    ASSERT_TRUE(call["a"][0].is_string());
+    EXPECT_EQ(DecodeBase64(call["a"][0].get<std::string>())->size(), big);
+    EXPECT_FALSE(call.contains("bin"));
+    EXPECT_TRUE(page.Frames.empty());
+}
+
+TEST_F(BridgeTest, ACallPastTheFrameBoundsIsRefusedAndNothingIsSent) {
+    page.Binary = true;
+    Connect();
+    const std::size_t big = CallAttachments::MinBytes;
+    std::vector<PatternBytes> tooMany(CallAttachments::MaxFrames + 1, PatternBytes{big});
+    struct Case {
+        std::string name;
+        std::function<Task<void>()> call;
+    };
+    const std::vector<Case> cases = {
+        {"too many frames", [&] { return bridge->InvokeVoidAsync("page.f", tooMany); }},
+        {"too many bytes", [&] { return bridge->InvokeVoidAsync("page.f", PatternBytes{big}, PatternBytes{CallAttachments::MaxTotalBytes}); }},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        OnUi([&] {
+            dispatcher.Launch([&]() -> Task<void> {
+                try {
+                    co_await c.call();
+                } catch (const ScriptException& e) {
+                    error = std::string(e.PageErrorName()) + ": " + e.what();
+                }
+            });
+        });
+        EXPECT_TRUE(error.starts_with("TooLarge: ")) << c.name << ": " << error;
+        EXPECT_NE(error.find("page.f"), std::string::npos) << c.name;
+        EXPECT_TRUE(page.Take("call").empty()) << c.name;
+        EXPECT_TRUE(page.Frames.empty()) << c.name;
+    }
+    // The bridge goes on: the next call is sent with its frames.
+    OnUi([&] { bridge->InvokeFireAndForget("page.g", PatternBytes{big}); });
+    EXPECT_EQ(NextCall()["a"][0], Json({{"__kelBin", 0}}));
+    EXPECT_EQ(page.Frames.size(), 1u);
 }
 
 TEST(JsonTest, TextIsEscapedAndBrokenUtf8Replaced) {

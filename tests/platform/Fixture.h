@@ -14,7 +14,11 @@ namespace Kelmora::Platform::Testing {
 class FakePage : public PageSink {
 public:
     void SendText(std::shared_ptr<const std::string> message) override { Sent.push_back(Json::parse(*message)); }
+    bool TakesBinary() const override { return Binary; }
+    void SendBinary(BinaryFrame frame) override { Frames.push_back(std::move(frame)); }
     std::vector<Json> Sent;
+    bool Binary = false;  // a page that takes large arrays as binary frames
+    std::vector<BinaryFrame> Frames;
 
     std::vector<Json> Take(const std::string& type) {
         std::vector<Json> out, rest;
@@ -71,6 +75,29 @@ struct RuntimeFixture : ::testing::Test {
     }
     void Change(const std::string& handler, const Json& value, std::uint64_t seq = 1, const std::string& name = "change") {
         Send({{"t", "ev"}, {"s", seq}, {"h", handler}, {"n", name}, {"a", {{"type", name}, {"value", value}}}});
+    }
+};
+
+// An argument of `Size` bytes (byte i is i % 251): a binary frame when large and the page takes
+// frames, else Base64 text. Bytes are only made when written, so a size past the bounds costs nothing.
+struct PatternBytes {
+    std::size_t Size = 0;
+    void AppendJson(std::string& out) const {
+        AppendBytesOrText(
+            out, Size,
+            [&](std::span<std::byte> frame) {
+                for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = std::byte(i % 251);
+            },
+            [&] {
+                Bytes b(Size);
+                for (std::size_t i = 0; i < Size; ++i) b[i] = std::uint8_t(i % 251);
+                Platform::AppendJson(out, b);
+            });
+    }
+    static bool Matches(std::span<const std::byte> bytes) {
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] != std::byte(i % 251)) return false;
+        return true;
     }
 };
 

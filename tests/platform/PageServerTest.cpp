@@ -312,5 +312,42 @@ TEST_F(PageServerTest, AMessageOverTheLimitIsRefused) {
     EXPECT_FALSE(hub.Connected());
 }
 
+TEST_F(PageServerTest, ACallsFramesFollowItsTextAsBinaryMessages) {
+    Ws c;
+    ASSERT_EQ(WithClient([&] { return Open(c, server->Token(), Origin()); }), 101);
+    dispatcher.RunUntil([&] { return hub.Connected(); }, Milliseconds(5000));
+    const std::size_t big = CallAttachments::MinBytes;
+    OnUi([&] { bridge->InvokeFireAndForget("page.f", PatternBytes{big}, PatternBytes{big + 4}); });
+    struct Got {
+        bool Text = false;
+        std::string Body;
+    };
+    auto got = WithClient([&] {
+        std::vector<Got> out;
+        while (out.size() < 3) {
+            beast::flat_buffer b;
+            beast::error_code ec;
+            c.ws.read(b, ec);
+            if (ec) break;
+            Got g{c.ws.got_text(), beast::buffers_to_string(b.data())};
+            // Skip the render batches.
+            if (g.Text && g.Body.find("\"call\"") == std::string::npos) continue;
+            out.push_back(std::move(g));
+        }
+        return out;
+    });
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_TRUE(got[0].Text);
+    Json call = Json::parse(got[0].Body);
+    EXPECT_EQ(call["bin"]["n"], Json::array({big, big + 4}));
+    for (std::size_t k = 0; k < 2; ++k) {
+        EXPECT_FALSE(got[k + 1].Text) << k;
+        ASSERT_EQ(got[k + 1].Body.size(), CallAttachments::HeaderBytes + big + 4 * k) << k;
+        EXPECT_EQ(static_cast<unsigned char>(got[k + 1].Body[4]), k) << "frame index";
+        auto bytes = std::as_bytes(std::span(got[k + 1].Body)).subspan(CallAttachments::HeaderBytes);
+        EXPECT_TRUE(PatternBytes::Matches(bytes)) << k;
+    }
+}
+
 } // namespace
 } // namespace Kelmora::Platform::Testing

@@ -4,6 +4,7 @@
 #include "viewer_bridge/PageFunctions.h"
 #include "viewer_bridge/ViewerCalls.h"
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -236,6 +237,35 @@ TEST_F(MeshUploadTest, AMeshOverTheMessageLimitIsNotSentAndThePageKeepsItsMesh) 
     EXPECT_FALSE(Run(small.SetMesh(big, bigIdx, big)));
     EXPECT_TRUE(page.Calls.empty());
     EXPECT_EQ(small.HeldIndexCount(), 6) << "the page still holds the mesh before";
+}
+
+// As binary frames a mesh costs 4 bytes a value instead of 16 characters per 3: one that is too
+// large for Base64 text goes to a page that takes frames, its arrays in place of the text.
+TEST_F(MeshUploadTest, AMeshTooLargeForTextGoesAsFramesToAPageThatTakesThem) {
+    ViewerCalls limited(bridge, 1'000'000);
+    std::vector<double> p(60'000), n(60'000, 0.5);
+    for (std::size_t i = 0; i < p.size(); ++i) p[i] = double(i) * 0.25;
+    std::vector<uint32_t> t(80'000);
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = uint32_t(i % 20'000);
+    EXPECT_FALSE(Run(limited.SetMesh(p, t, n))) << "as Base64 it is over the limit";
+    EXPECT_TRUE(page.Calls.empty());
+
+    page.Binary = true;
+    ASSERT_TRUE(Run(limited.SetMesh(p, t, n)));
+    const Json& args = page.Calls.back().Args;
+    EXPECT_EQ(args, Json::array({{{"__kelBin", 0}}, {{"__kelBin", 1}}, {{"__kelBin", 2}}}));
+    ASSERT_EQ(page.Frames.size(), 3u);
+    auto floats = [](const Platform::BinaryFrame& f) {
+        std::vector<float> v((f.Size - Platform::CallAttachments::HeaderBytes) / 4);
+        std::memcpy(v.data(), f.Bytes.get() + Platform::CallAttachments::HeaderBytes, v.size() * 4);
+        return v;
+    };
+    EXPECT_EQ(floats(page.Frames[0]), std::vector<float>(p.begin(), p.end()));
+    EXPECT_EQ(floats(page.Frames[2]), std::vector<float>(n.begin(), n.end()));
+    std::vector<uint32_t> sentIdx(t.size());
+    std::memcpy(sentIdx.data(), page.Frames[1].Bytes.get() + Platform::CallAttachments::HeaderBytes, t.size() * 4);
+    EXPECT_EQ(sentIdx, t);
+    EXPECT_EQ(limited.HeldIndexCount(), 80'000);
 }
 
 TEST_F(MeshUploadTest, LargeBuffersEncodeAcrossChunks) {

@@ -46,6 +46,11 @@ public:
         dispatcher_.Post([this, ret]() mutable { bridge_.OnReturn(ret); });
     }
 
+    bool TakesBinary() const override { return Binary; }
+    void SendBinary(Platform::BinaryFrame frame) override { Frames.push_back(std::move(frame)); }
+    bool Binary = false;  // takes large arrays as binary frames
+    std::vector<Platform::BinaryFrame> Frames;
+
     void FailWith(const std::string& name, const std::string& message) { failures_[name] = message; }
     void Succeed(const std::string& name) { failures_.erase(name); }
     void Answer(const std::string& name, Json value) { answers_[name] = std::move(value); }

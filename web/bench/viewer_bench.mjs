@@ -1,14 +1,18 @@
 // Mesh upload benchmark, run by hand: `taskset -c 2 node bench/viewer_bench.mjs` (one core for the
-// program, chromium and the page). For the quality-2 and quality-4 default vessel it reports, from the
-// arrival of the viewer.setMesh message in the page: the message parsed and the buffers decoded, the
-// geometry ready, and the buffers on the GPU (a WebGL upload of the same arrays, finished); then the
-// first frame drawn with the new mesh (SwiftShader's software rasteriser, so slow here).
+// program, chromium and the page), or without taskset. For the quality-2 and quality-4 default
+// vessel it reports the time chromium takes to receive the call's binary frames (from the arrival of
+// the call's text to the arrival of its last frame), then, from the arrival of the whole message:
+// the buffers decoded (views on the frames), the geometry ready, and the buffers on the GPU (a WebGL
+// upload of the same arrays, finished); then the first frame drawn with the new mesh (SwiftShader's
+// software rasteriser, so slow here).
 import { startViewer, openViewer, command } from '../testing/viewer.mjs';
 
 const runs = Number(process.env.RUNS || 5);
 const { app, browser } = await startViewer();
 try {
   const { page, close } = await openViewer(app, browser, { width: 800, height: 600 });
+  // A software frame of the quality-4 vessel takes many seconds.
+  page.setDefaultTimeout(300000);
   for (const quality of [2, 4]) {
     const rows = [];
     for (let i = 0; i < runs; i++) {
@@ -16,7 +20,7 @@ try {
       await command(page, quality === 2 ? 'mesh 1' : 'mesh 2');
       const out = await command(page, `mesh ${quality}`);
       if (/^mesh failed/.test(out)) {
-        console.log(`quality ${quality}: not sent (${out}): the Base64 message would be over the bridge's limit`);
+        console.log(`quality ${quality}: not sent (${out}): the message would be over the bridge's limit`);
         break;
       }
       const r = await page.evaluate(() => {
@@ -38,7 +42,10 @@ try {
         const f0 = performance.now();
         v.renderNow();
         gl.finish();
-        return { decoded: s.decodedMs, ready: s.readyMs, upload, frame: performance.now() - f0, vertices: s.vertices };
+        return {
+          frames: s.framesMs, decoded: s.decodedMs - s.framesMs, ready: s.readyMs - s.framesMs, upload,
+          total: s.readyMs + upload, frame: performance.now() - f0, vertices: s.vertices,
+        };
       });
       rows.push({ ...r, out });
     }
@@ -47,10 +54,13 @@ try {
     const med = (k) => rows.map((r) => r[k]).sort((a, b) => a - b)[Math.floor(rows.length / 2)];
     const f = (k) => `${min(k).toFixed(1)} / ${med(k).toFixed(1)} ms`;
     console.log(`quality ${quality}: ${rows[0].vertices} vertices (${rows[0].out})`);
-    console.log(`  parsed + decoded (min / median): ${f('decoded')}`);
-    console.log(`  geometry ready:                  ${f('ready')}`);
-    console.log(`  GPU upload of the arrays:        ${f('upload')}`);
-    console.log(`  ready + upload:                  ${(min('ready') + min('upload')).toFixed(1)} ms (best)`);
+    console.log(`  frames received after the text (min / median): ${f('frames')}`);
+    console.log('  from the arrival of the whole message:');
+    console.log(`    parsed + decoded:              ${f('decoded')}`);
+    console.log(`    geometry ready:                ${f('ready')}`);
+    console.log(`    GPU upload of the arrays:      ${f('upload')}`);
+    console.log(`    ready + upload:                ${(min('ready') + min('upload')).toFixed(1)} ms (best)`);
+    console.log(`  from the call's text to on the GPU: ${f('total')}`);
     console.log(`  first frame (software WebGL):    ${f('frame')}`);
   }
   await close();

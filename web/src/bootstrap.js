@@ -1,6 +1,7 @@
 // The page's side of the runtime: the connection to the program, DOM patching of component
 // renders, delegated events, the registry of page functions and object/element references.
 import morphdom from 'morphdom';
+import { FrameAssembler } from './attachments.js';
 
 const registry = new Map();
 const objectRefs = new Map();
@@ -70,14 +71,20 @@ function status(text) {
   el.hidden = !text;
 }
 
-// Arguments from the program: object and element references come as small marker objects.
-function revive(value) {
+// Arguments from the program: object and element references, and arrays sent as binary frames,
+// come as small marker objects.
+function revive(value, parts) {
   if (Array.isArray(value)) {
-    for (let i = 0; i < value.length; i++) value[i] = revive(value[i]);
+    for (let i = 0; i < value.length; i++) value[i] = revive(value[i], parts);
     return value;
   }
   if (value && typeof value === 'object') {
     const keys = Object.keys(value);
+    if (keys.length === 1 && keys[0] === '__kelBin') {
+      const part = parts && Number.isInteger(value.__kelBin) ? parts[value.__kelBin] : undefined;
+      if (!part) throw new Error(`An argument names binary data (${JSON.stringify(value.__kelBin)}) that was not sent.`);
+      return part;
+    }
     if (keys.length === 1 && keys[0] === '__kelObj') {
       let ref = objectRefs.get(value.__kelObj);
       if (!ref) { ref = new ObjectReference(value.__kelObj); objectRefs.set(value.__kelObj, ref); }
@@ -86,7 +93,7 @@ function revive(value) {
     if (keys.length === 1 && keys[0] === '__kelEl') {
       return document.querySelector(`[data-kr="${CSS.escape(String(value.__kelEl))}"]`);
     }
-    for (const k of keys) value[k] = revive(value[k]);
+    for (const k of keys) value[k] = revive(value[k], parts);
   }
   return value;
 }
@@ -95,12 +102,12 @@ function errorOf(e) {
   return { type: (e && e.name) || 'Error', message: String(e && e.message !== undefined ? e.message : e) };
 }
 
-function runCall(msg) {
+function runCall(msg, parts) {
   let result;
   try {
     const fn = registry.get(msg.f);
     if (!fn) throw new Error(`Could not find '${msg.f}' ('${msg.f}' was undefined).`);
-    result = Promise.resolve(fn(...revive(msg.a || [])));
+    result = Promise.resolve(fn(...revive(msg.a || [], parts)));
   } catch (e) {
     result = Promise.reject(e);
   }
@@ -174,7 +181,7 @@ function focusNewAutofocus() {
 }
 
 // Timing of the last batch, read by the page benchmarks.
-const stats = { lastPatchMs: 0, batches: 0 };
+const stats = { lastPatchMs: 0, batches: 0, framesReceived: 0, lastFramesMs: 0 };
 
 function applyBatch(msg) {
   const t0 = performance.now();
@@ -253,14 +260,33 @@ function onDomEvent(type, e) {
 
 // ---- connection
 
+// Calls whose large arrays follow as binary frames wait here for them.
+const frames = new FrameAssembler(
+  (msg, parts) => {
+    stats.lastFramesMs = performance.now() - stats.lastReceived;
+    stats.framesReceived += parts.length;
+    runCall(msg, parts);
+  },
+  (msg, reason) => {
+    send({ t: 'log', m: `${msg.f}: ${reason}` });
+    if (msg.id) send({ t: 'ret', id: msg.id, ok: false, e: { type: 'Error', message: `${msg.f}: ${reason}` } });
+  },
+  (reason) => send({ t: 'log', m: `dropped ${reason}` }),
+);
+
 function onMessage(event) {
   const t0 = performance.now();
+  if (typeof event.data !== 'string') {
+    frames.binary(event.data);
+    return;
+  }
   const msg = JSON.parse(event.data);
   stats.lastReceived = t0;
   stats.lastParseMs = performance.now() - t0;
+  if (frames.text(msg)) return;
   switch (msg.t) {
     case 'render': applyBatch(msg); break;
-    case 'call': runCall(msg); break;
+    case 'call': runCall(msg, null); break;
     case 'ret': {
       const p = pendingInvokes.get(msg.id);
       if (!p) break;
@@ -299,6 +325,7 @@ function connect() {
     return;
   }
   const ws = new WebSocket(`ws://${location.host}/ws?t=${encodeURIComponent(token)}`);
+  ws.binaryType = 'arraybuffer';
   socket = ws;
   let opened = false;
   ws.onopen = () => {
@@ -318,6 +345,7 @@ function connect() {
   ws.onclose = async () => {
     if (socket !== ws) return;
     socket = null;
+    frames.reset();
     for (const p of pendingInvokes.values()) p.reject(new Error('Kelmora is not connected.'));
     pendingInvokes.clear();
     if (stopped) return;

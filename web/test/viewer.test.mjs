@@ -158,6 +158,23 @@ test('a mesh with the same index count keeps the triangles held, and meshes of o
   await command(page, 'mesh 1');
 });
 
+test('a large mesh arrives as binary frames after its call and is drawn from them', async () => {
+  const { page } = session;
+  const before = await page.evaluate(() => window.kelmora.stats.framesReceived);
+  assert.match(await command(page, 'mesh 2'), /^mesh 235237 vertices/);
+  const after = await page.evaluate(() => ({
+    frames: window.kelmora.stats.framesReceived,
+    normals: window.kelmoraViewer.geometry.attributes.normal.count,
+    positions: window.kelmoraViewer.geometry.attributes.position.array.length,
+  }));
+  assert.equal(after.frames - before, 3, 'positions, indices and normals each in a frame');
+  assert.equal(after.positions, 235237 * 3);
+  assert.equal(after.normals, 235237);
+  const [mid] = await pixels(page, [[0.5, 0.55]]);
+  assert.ok(mid[1] > mid[0] + 30, `the vessel is drawn: ${mid}`);
+  await command(page, 'mesh 1');
+});
+
 test('rotation, visibility, gravity view, reference mesh and layer outline change what is drawn', async () => {
   const { page } = session;
   const steps = [

@@ -1,10 +1,37 @@
 // The 3D scene: renderer, camera with orbit, pan and zoom, the model mesh and its material, and
 // a render loop that draws only when something changed. Everything it shows comes from the calls.
 import * as THREE from 'three';
+import { maxIndex } from './decode.js';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import { CSS2DRenderer } from 'three/addons/renderers/CSS2DRenderer.js';
 
 const DEFAULT_SURFACE = 0xc9a27e;
+
+// The box and sphere three.js would compute, in two plain passes over the array (its own
+// methods read every vertex through accessors, several times slower on a large mesh).
+function setBounds(geometry, p) {
+  let x0 = Infinity, y0 = Infinity, z0 = Infinity, x1 = -Infinity, y1 = -Infinity, z1 = -Infinity;
+  for (let i = 0; i < p.length; i += 3) {
+    const x = p[i], y = p[i + 1], z = p[i + 2];
+    if (x < x0) x0 = x;
+    if (x > x1) x1 = x;
+    if (y < y0) y0 = y;
+    if (y > y1) y1 = y;
+    if (z < z0) z0 = z;
+    if (z > z1) z1 = z;
+  }
+  const box = new THREE.Box3();
+  if (p.length > 0) box.set(new THREE.Vector3(x0, y0, z0), new THREE.Vector3(x1, y1, z1));
+  const center = box.getCenter(new THREE.Vector3());
+  let r2 = 0;
+  for (let i = 0; i < p.length; i += 3) {
+    const dx = p[i] - center.x, dy = p[i + 1] - center.y, dz = p[i + 2] - center.z;
+    const d = dx * dx + dy * dy + dz * dz;
+    if (d > r2) r2 = d;
+  }
+  geometry.boundingBox = box;
+  geometry.boundingSphere = new THREE.Sphere(center, p.length > 0 ? Math.sqrt(r2) : -1);
+}
 
 export class Viewer {
   constructor(container) {
@@ -100,8 +127,7 @@ export class Viewer {
     if (indices) {
       if (indices.length % 3 !== 0) throw new Error('viewer.setMesh: indices are not whole triangles');
       index = new THREE.BufferAttribute(indices, 1);
-      max = -1;
-      for (let i = 0; i < indices.length; i++) if (indices[i] > max) max = indices[i];
+      max = maxIndex(indices);
     } else if (!index) {
       throw new Error('viewer.setMesh: no indices were sent and none are held');
     }
@@ -112,8 +138,7 @@ export class Viewer {
     geometry.setIndex(index);
     if (normals) geometry.setAttribute('normal', new THREE.BufferAttribute(normals, 3));
     else geometry.computeVertexNormals();
-    geometry.computeBoundingBox();
-    geometry.computeBoundingSphere();
+    setBounds(geometry, positions);
     const old = this.geometry;
     this.geometry = geometry;
     this.mesh.geometry = geometry;

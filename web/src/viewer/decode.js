@@ -1,4 +1,5 @@
-// Mesh buffers arrive as Base64 of little-endian 32-bit values; decode straight into typed arrays.
+// Mesh buffers arrive as little-endian 32-bit values: large ones as the bytes of a binary frame
+// (used in place), small ones as Base64 text decoded straight into typed arrays.
 
 const LOOKUP = new Uint8Array(256).fill(255);
 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/'.split('').forEach((c, i) => { LOOKUP[c.charCodeAt(0)] = i; });
@@ -42,19 +43,27 @@ export function decodeBase64(text) {
   return decodeFallback(text);
 }
 
+function bytesOf(value, what) {
+  if (value instanceof Uint8Array) return value;
+  if (typeof value !== 'string') throw new TypeError(`${what}: a buffer must be Base64 text or binary data`);
+  return decodeBase64(value);
+}
+
 function aligned(bytes, what) {
   if (bytes.byteLength % 4 !== 0) throw new Error(`${what}: the buffer length is not a whole number of 32-bit values`);
-  return bytes.byteOffset % 4 === 0 ? bytes.buffer : bytes.slice().buffer;
+  return bytes.byteOffset % 4 === 0 ? bytes : bytes.slice();
 }
 
-export function float32FromBase64(text, what) {
-  const bytes = decodeBase64(text);
-  return new Float32Array(aligned(bytes, what), bytes.byteOffset % 4 === 0 ? bytes.byteOffset : 0, bytes.byteLength / 4);
+/** 32-bit floats of a Base64 text or of a frame's bytes (a view on them, not a copy). */
+export function float32From(value, what) {
+  const bytes = aligned(bytesOf(value, what), what);
+  return new Float32Array(bytes.buffer, bytes.byteOffset, bytes.byteLength / 4);
 }
 
-export function uint32FromBase64(text, what) {
-  const bytes = decodeBase64(text);
-  return new Uint32Array(aligned(bytes, what), bytes.byteOffset % 4 === 0 ? bytes.byteOffset : 0, bytes.byteLength / 4);
+/** 32-bit unsigned integers of a Base64 text or of a frame's bytes. */
+export function uint32From(value, what) {
+  const bytes = aligned(bytesOf(value, what), what);
+  return new Uint32Array(bytes.buffer, bytes.byteOffset, bytes.byteLength / 4);
 }
 
 /** Checks that every index names a vertex; returns the largest index (-1 for none). */

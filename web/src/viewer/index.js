@@ -9,13 +9,15 @@ import { RingEditor } from './ringEditor.js';
 import { PathPreview } from './pathPreview.js';
 import { ReferenceMesh, LayerHighlight } from './reference.js';
 import { Pottery } from './pottery.js';
-import { float32FromBase64, uint32FromBase64 } from './decode.js';
+import { float32From, uint32From } from './decode.js';
 import { DISPLAY_MODES } from './names.js';
 
 let v = null;
 
 // Timings of the last mesh upload, read by the page benchmark.
-export const meshStats = { receivedAt: 0, decodedMs: 0, readyMs: 0, vertices: 0 };
+// Times are from the arrival of the call's text; framesMs is the part spent waiting for its
+// binary frames (0 when the buffers came as Base64 text).
+export const meshStats = { receivedAt: 0, framesMs: 0, decodedMs: 0, readyMs: 0, vertices: 0 };
 
 function viewer() {
   if (!v) throw new Error('The 3D viewer is not set up (viewer.init was not called).');
@@ -41,15 +43,18 @@ function init(containerId) {
   v.requestRender();
 }
 
-function setMesh(positionsB64, indicesB64, normalsB64) {
+// Each buffer is Base64 text, or the bytes of a binary frame when it is large.
+function setMesh(positionsData, indicesData, normalsData) {
   const t0 = performance.now();
-  const positions = float32FromBase64(positionsB64, 'viewer.setMesh positions');
-  const indices = indicesB64 == null ? null : uint32FromBase64(indicesB64, 'viewer.setMesh indices');
-  const normals = normalsB64 == null ? null : float32FromBase64(normalsB64, 'viewer.setMesh normals');
+  const positions = float32From(positionsData, 'viewer.setMesh positions');
+  const indices = indicesData == null ? null : uint32From(indicesData, 'viewer.setMesh indices');
+  const normals = normalsData == null ? null : float32From(normalsData, 'viewer.setMesh normals');
   const t1 = performance.now();
   const view = viewer();
   view.setMesh(positions, indices, normals);
-  meshStats.receivedAt = (window.kelmora && window.kelmora.stats.lastReceived) || t0;
+  const stats = window.kelmora && window.kelmora.stats;
+  meshStats.receivedAt = (stats && stats.lastReceived) || t0;
+  meshStats.framesMs = positionsData instanceof Uint8Array && stats ? stats.lastFramesMs : 0;
   meshStats.decodedMs = t1 - meshStats.receivedAt;
   meshStats.readyMs = performance.now() - meshStats.receivedAt;
   meshStats.vertices = positions.length / 3;
@@ -125,8 +130,8 @@ export const viewerFunctions = {
   'viewer.showLayerHighlight': (points) => viewer().layer.show(points),
   'viewer.clearLayerHighlight': () => viewer().layer.clear(),
   'viewer.captureThumbnail': thumbnail,
-  'viewer.setReferenceMesh': (positionsB64, indicesB64) => viewer().reference.set(
-    float32FromBase64(positionsB64, 'viewer.setReferenceMesh positions'), uint32FromBase64(indicesB64, 'viewer.setReferenceMesh indices')),
+  'viewer.setReferenceMesh': (positionsData, indicesData) => viewer().reference.set(
+    float32From(positionsData, 'viewer.setReferenceMesh positions'), uint32From(indicesData, 'viewer.setReferenceMesh indices')),
   'viewer.clearReferenceMesh': () => viewer().reference.clear(),
   'viewer.setReferenceVisible': (visible) => viewer().reference.setVisible(visible),
   'viewer.setReferenceOpacity': (opacity) => viewer().reference.setOpacity(opacity),
