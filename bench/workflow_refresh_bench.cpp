@@ -1,17 +1,22 @@
 // The viewport refresh from an edit to the encoded mesh ready to send: the draft refresh of the
 // default design on one core, and the full refresh of a 2D-textured design on eight cores, once
-// with the height map rebuilt (a size edit) and once with it kept (an amplitude edit).
+// with the height map rebuilt (a size edit) and once with it kept (an amplitude edit). Each is
+// encoded as Base64 text (a page without binary frames) and as the binary frames the real page
+// gets; the last pair encodes the quality-2 and quality-4 default vessel alone.
 #include <benchmark/benchmark.h>
 
 #include "Anchors.h"
 #include "meshing/ModelingService.h"
 #include "meshing/SdfLoftService.h"
 #include "model/Parallel.h"
+#include "platform/CallAttachments.h"
 #include "texturing/SurfaceEffectService.h"
 #include "texturing/TextureService.h"
 #include "viewer_bridge/ViewerCalls.h"
 #include "workflow/MeshRefresh.h"
 
+#include <optional>
+#include <span>
 #include <string>
 
 namespace {
@@ -27,17 +32,23 @@ struct Rig {
     MeshBuildServices Services() const { return {&modeling, &textures, &effects, &sdf}; }
 };
 
-// The three texts of the mesh upload, written as the bridge writes them into its message.
-size_t Encode(const MeshWorkspace& ws, const MeshBuildOutcome& out, std::string& message) {
+// The three arrays of the mesh upload, written as the bridge writes them: into its text message,
+// or (frames) as binary frames beside it. Returns the bytes to send.
+size_t Encode(const MeshWorkspace& ws, std::span<const double> normals, std::string& message, bool frames) {
     message.clear();
+    std::optional<Platform::CallAttachments> bin;
+    if (frames) bin.emplace(1);
     Float32Base64{ws.Mesh.Vertices}.AppendJson(message);
     Uint32Base64{ws.Mesh.Indices}.AppendJson(message);
-    if (!out.Normals.empty()) Float32Base64{out.Normals}.AppendJson(message);
-    return message.size();
+    if (!normals.empty()) Float32Base64{normals}.AppendJson(message);
+    size_t bytes = message.size();
+    if (bin)
+        for (const auto& f : bin->TakeFrames()) bytes += f.Size;
+    return bytes;
 }
 
 void Run(benchmark::State& state, Models::CeramicModel model, bool draft, unsigned threads,
-         void (*edit)(Models::CeramicModel&, int)) {
+         void (*edit)(Models::CeramicModel&, int), bool frames = false) {
     const Rig rig;
     ThreadLimit limit(threads);
     MeshWorkspace ws;
@@ -51,7 +62,7 @@ void Run(benchmark::State& state, Models::CeramicModel model, bool draft, unsign
     for (auto _ : state) {
         edit(model, i++);
         MeshBuildOutcome out = BuildViewportMesh(model, choice, rig.Services(), ws);
-        bytes = Encode(ws, out, message);
+        bytes = Encode(ws, out.Normals, message, frames);
         benchmark::DoNotOptimize(message.data());
     }
     state.counters["vertices"] = double(ws.Mesh.VertexCount());
@@ -84,5 +95,41 @@ void BM_FullRefresh2DTextureAmplitudeEdit(benchmark::State& state) {
         [](Models::CeramicModel& m, int i) { m.Texture->TextureAmplitude = 2.5 + 0.1 * (i & 1); });
 }
 BENCHMARK(BM_FullRefresh2DTextureAmplitudeEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DraftRefreshDefaultDesignFrames(benchmark::State& state) {
+    Run(state, DefaultDesign(), true, 1, [](Models::CeramicModel& m, int i) { m.Height = 200 + (i & 1); }, true);
+}
+BENCHMARK(BM_DraftRefreshDefaultDesignFrames)->Unit(benchmark::kMillisecond);
+
+void BM_FullRefresh2DTextureSizeEditFrames(benchmark::State& state) {
+    Run(state, Textured2D(), false, 8, [](Models::CeramicModel& m, int i) { m.Height = 200 + (i & 1); }, true);
+}
+BENCHMARK(BM_FullRefresh2DTextureSizeEditFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullRefresh2DTextureAmplitudeEditFrames(benchmark::State& state) {
+    Run(state, Textured2D(), false, 8,
+        [](Models::CeramicModel& m, int i) { m.Texture->TextureAmplitude = 2.5 + 0.1 * (i & 1); }, true);
+}
+BENCHMARK(BM_FullRefresh2DTextureAmplitudeEditFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Encoding alone, one core: the default vessel at quality 2 and 4 (args: quality, frames).
+void BM_EncodeMesh(benchmark::State& state) {
+    const Rig rig;
+    ThreadLimit limit(1);
+    MeshWorkspace ws;
+    MeshBuildChoice choice;
+    choice.Quality = static_cast<Models::MeshQuality>(state.range(0));
+    choice.Mesher = Mesher::Revolution;
+    MeshBuildOutcome out = BuildViewportMesh(DefaultDesign(), choice, rig.Services(), ws);
+    std::string message;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = Encode(ws, out.Normals, message, state.range(1) != 0);
+        benchmark::DoNotOptimize(message.data());
+    }
+    state.counters["vertices"] = double(ws.Mesh.VertexCount());
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodeMesh)->Args({2, 0})->Args({2, 1})->Args({4, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace

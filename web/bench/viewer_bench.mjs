@@ -3,8 +3,8 @@
 // vessel it reports the time chromium takes to receive the call's binary frames (from the arrival of
 // the call's text to the arrival of its last frame), then, from the arrival of the whole message:
 // the buffers decoded (views on the frames), the geometry ready, and the buffers on the GPU (a WebGL
-// upload of the same arrays, finished); then the first frame drawn with the new mesh (SwiftShader's
-// software rasteriser, so slow here).
+// upload of the same arrays, finished). The drawn frame is not timed here: chromium draws a WebGL
+// frame when it presents it, which a call in the page cannot wait for (see refresh_bench.mjs).
 import { startViewer, openViewer, command } from '../testing/viewer.mjs';
 
 const runs = Number(process.env.RUNS || 5);
@@ -39,12 +39,9 @@ try {
         gl.finish();
         const upload = performance.now() - t0;
         for (const b of buffers) gl.deleteBuffer(b);
-        const f0 = performance.now();
-        v.renderNow();
-        gl.finish();
         return {
           frames: s.framesMs, decoded: s.decodedMs - s.framesMs, ready: s.readyMs - s.framesMs, upload,
-          total: s.readyMs + upload, frame: performance.now() - f0, vertices: s.vertices,
+          total: s.readyMs + upload, vertices: s.vertices,
         };
       });
       rows.push({ ...r, out });
@@ -61,7 +58,6 @@ try {
     console.log(`    GPU upload of the arrays:      ${f('upload')}`);
     console.log(`    ready + upload:                ${(min('ready') + min('upload')).toFixed(1)} ms (best)`);
     console.log(`  from the call's text to on the GPU: ${f('total')}`);
-    console.log(`  first frame (software WebGL):    ${f('frame')}`);
   }
   await close();
 } finally {
