@@ -63,7 +63,10 @@ void MainLayout::SetLanguage(const std::string& code) {
 }
 
 void MainLayout::HandleCultureChanged() {
-    InvokeAsync([this] { StateHasChanged(); });
+    InvokeAsync([this] {
+        SyncPrintTexts();
+        StateHasChanged();
+    });
 }
 
 void MainLayout::HandleAppSettingsChanged() {

@@ -47,6 +47,8 @@ class ShapeCommands;
 class PrintCommands;
 class PathPreview;
 struct TextureAtOpen;
+class PrintabilityCheck;
+class AnalysisService;
 }  // namespace Kelmora::Services
 
 namespace Kelmora::Components::Layout {
@@ -71,6 +73,8 @@ public:
     Services::PrinterConfigService* PrinterConfigs = nullptr;
     Services::LibraryService* Library = nullptr;
     HostAccess* Host = nullptr;
+    Services::PrintabilityCheck* Printability = nullptr;
+    Services::AnalysisService* Analysis = nullptr;
 
     // Where the agreement text is read from (tests point it elsewhere).
     std::filesystem::path AgreementPath;
@@ -124,6 +128,11 @@ public:
 
     // Library.
     Platform::Task<void> ReloadLibraryAsync();
+
+    // Analysis and printability badges (MainLayoutAnalysis.cpp): the stability analysis of the
+    // current design into model.LastAnalysis; a badge for the caption of a field's control.
+    void RunAnalysis();
+    std::function<void(Platform::RenderTreeBuilder&)> PrintabilityBadge(std::string field);
 
     // Menus (the menu bar fills these in).
     void CloseAllMenus();
@@ -236,6 +245,8 @@ private:
     std::function<void(std::set<std::string>)> pickShapesOnConfirm_;
     void RenderPotteryToggle(Platform::RenderTreeBuilder& b);
     void RenderTextureEffectTabs(Platform::RenderTreeBuilder& b);
+    bool RenderAnalysisLibraryTabs(Platform::RenderTreeBuilder& b, std::string_view key);
+    void SyncPrintTexts();
     std::unique_ptr<Services::TextureCommands> textureCommands_;
     std::unique_ptr<Services::EffectCommands> effectCommands_;
     std::unique_ptr<Services::PrintCommands> print_;

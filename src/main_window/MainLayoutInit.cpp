@@ -7,6 +7,8 @@
 #include "main_window/ErrorStatus.h"
 #include "main_window/MainLayout.h"
 #include "meshing/ModelingService.h"
+#include "printing/AnalysisService.h"
+#include "printing/Printability.h"
 #include "printing/PrinterConfigService.h"
 #include "texturing/TextureService.h"
 #include "app/Agreement.h"
@@ -21,6 +23,9 @@ void MainLayout::OnInitialized() {
     PrinterConfigs = &Service<Services::PrinterConfigService>();
     Library = TryService<Services::LibraryService>();
     Host = TryService<HostAccess>();
+    Printability = TryService<Services::PrintabilityCheck>();
+    Analysis = TryService<Services::AnalysisService>();
+    SyncPrintTexts();
     if (AgreementPath.empty()) AgreementPath = Services::Agreement::DefaultPath();
     dialogs_ = std::make_unique<Dialogs>(GetDispatcher(), State.dialogs, [this] { StateHasChanged(); }, [this] { CloseAllMenus(); });
     // An error that escapes a handler or a started command is logged by the dispatcher and shown

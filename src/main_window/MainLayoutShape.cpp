@@ -139,9 +139,11 @@ void MainLayout::AddShapeHooks(FrameHooks& h) {
     p.OpenCrossSectionShapesPicker = [this] { OpenCrossSectionShapesPicker(); };
     p.PickImage = [this] { return Files().OpenIntelligentImagePicker(); };
     p.OtherTab = [this](Platform::RenderTreeBuilder& b, std::string_view key) {
+        if (RenderAnalysisLibraryTabs(b, key)) return;
         if (key == SideIds::PrintTab) RenderPrintTab(b);
         else RenderTextureEffectTabs(b);
     };
+    p.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
     h.SideTabs = [p](Platform::RenderTreeBuilder& b) { RenderSideTabs(b, p); };
     h.SideSection = [p](Platform::RenderTreeBuilder& b) { RenderSideSection(b, p); };
 }

@@ -53,11 +53,13 @@ void MainLayout::RenderTextureEffectTabs(Platform::RenderTreeBuilder& b) {
             t.ResetTexture = [this] { return Shape().ResetTextureDimension(); };
             t.CellsAround = [this] { return Services::ResolvedCellsAround(State.model); };
             t.CellsTall = [this] { return Services::ResolvedCellsTall(State.model); };
+            t.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
         });
     } else if (State.activeSidePanelTab == EffectTabKey) {
         b.AddComponent<EffectTab>([this](EffectTab& t) {
             t.Model = &State.model;
             t.Commands = &EffectCmds();
+            t.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
             t.RefreshDebounced = [this] { Schedule().RefreshMeshDebounced(); };
             t.ResetEffect = [this] { return Shape().ResetSurfaceEffect(); };
         });

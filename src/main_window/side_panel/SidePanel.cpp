@@ -1,4 +1,5 @@
 #include "main_window/side_panel/SidePanel.h"
+#include "printing/Printability.h"
 
 #include "editors/CrossSectionEditor.h"
 #include "editors/CustomDropdown.h"
@@ -54,20 +55,23 @@ void Section(RenderTreeBuilder& b, std::string_view id, std::string_view heading
     b.CloseElement();
 }
 
-void Label(RenderTreeBuilder& b, std::string_view forId, std::string_view text) {
+using CaptionBadge = std::function<void(RenderTreeBuilder&)>;
+
+void Label(RenderTreeBuilder& b, std::string_view forId, std::string_view text, const CaptionBadge& badge = {}) {
     b.OpenElement("label");
     b.AddAttribute("for", forId);
     b.AddContent(text);
+    if (badge) badge(b);
     b.CloseElement();
 }
 
 // A number input bound to a field with the invariant culture; text that does not convert is ignored.
 template <class T, class F = std::nullptr_t>
 void NumberRow(RenderTreeBuilder& b, std::string_view id, std::string_view label, T& field, double min, double step,
-               F after = nullptr, std::optional<double> max = std::nullopt) {
+               F after = nullptr, std::optional<double> max = std::nullopt, const CaptionBadge& badge = {}) {
     b.OpenElement("div");
     b.AddAttribute("class", "field-row");
-    Label(b, id, label);
+    Label(b, id, label, badge);
     b.OpenElement("input");
     b.AddAttribute("id", id);
     b.AddAttribute("type", "number");
@@ -483,8 +487,11 @@ void Wall(RenderTreeBuilder& b, const SidePanelProps& p) {
     Section(b, "wall-section", "Wall", nullptr, [&] {
         CheckRow(b, Ids::ClosedSolid, "Closed solid with walls", m.ClosedSolid, debounced);
         if (!m.ClosedSolid) return;
-        NumberRow(b, Ids::WallThickness, "Wall thickness (mm)", m.WallThickness, 0.5, 0.1, debounced, 20.0);
-        NumberRow(b, Ids::BottomThickness, "Bottom thickness (mm)", m.BottomThickness, 0.5, 0.1, debounced, 30.0);
+        auto badge = [&p](std::string_view field) { return p.Badge ? p.Badge(field) : CaptionBadge{}; };
+        NumberRow(b, Ids::WallThickness, "Wall thickness (mm)", m.WallThickness, 0.5, 0.1, debounced, 20.0,
+                  badge(Services::PrintabilityFields::Wall));
+        NumberRow(b, Ids::BottomThickness, "Bottom thickness (mm)", m.BottomThickness, 0.5, 0.1, debounced, 30.0,
+                  badge(Services::PrintabilityFields::Bottom));
         CheckRow(b, Ids::OpenTop, "Open top", m.OpenTop, debounced);
     });
 }

@@ -29,6 +29,8 @@ struct SidePanelProps {
     std::function<Platform::Task<void>()> PickImage;  // the profile traced from a picture
     // A tab other than shape draws its body here (texture, effect, ... when they exist).
     std::function<void(Platform::RenderTreeBuilder&, std::string_view key)> OtherTab;
+    // The printability badge of a field's caption (none when empty).
+    std::function<std::function<void(Platform::RenderTreeBuilder&)>(std::string_view field)> Badge;
 };
 
 void RenderSideTabs(Platform::RenderTreeBuilder& b, const SidePanelProps& p);

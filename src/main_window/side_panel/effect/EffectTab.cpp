@@ -1,4 +1,5 @@
 #include "main_window/side_panel/effect/EffectTab.h"
+#include "printing/Printability.h"
 
 #include "editors/CustomDropdown.h"
 #include "main_window/DropdownTables.h"
@@ -127,7 +128,8 @@ void EffectTab::RenderCells(RenderTreeBuilder& b) {
         StepperField(b, this, {"effect-width", "Width", FormatA(e.Width), 0.5, 10, 0.1, "Width of the cell walls"},
                      access.Field(&SurfaceEffectSettings::Width), after);
         StepperField(b, this, {"effect-depth", "Depth", FormatA(e.Depth) + " mm", 0, 15, 0.1, "Depth of the relief"},
-                     access.Field(&SurfaceEffectSettings::Depth), after);
+                     access.Field(&SurfaceEffectSettings::Depth), after,
+                     Badge ? Badge(Services::PrintabilityFields::EffectDepth) : CaptionBadge{});
         NumberField(b, "effect-seed", "Random seed", e.RandomSeed, Limits::RandomSeed, [access](double v) {
             SurfaceEffectSettings* now = access();
             if (!now) return false;
@@ -164,7 +166,8 @@ void EffectTab::RenderCells(RenderTreeBuilder& b) {
         CheckField(b, "effect-cut-through", "Cut through", e.CutThrough, flag(&SurfaceEffectSettings::CutThrough),
                    [this]() -> Platform::Task<void> {
                        if (Commands) co_await Commands->OnCutThroughToggled();
-                   }, "Cut the cells through the wall");
+                   }, "Cut the cells through the wall",
+                   Badge ? Badge(Services::PrintabilityFields::CutThrough) : CaptionBadge{});
         if (e.CutThrough) {
             StepperField(b, this, {"effect-cut-amount", "Cut amount", FormatB(e.CutAmount), 0.1, 1, 0.05, "How much of each cell is cut"},
                          access.Field(&SurfaceEffectSettings::CutAmount), after);

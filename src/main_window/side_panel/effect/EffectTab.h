@@ -15,6 +15,8 @@ public:
     Models::CeramicModel* Model = nullptr;
     Services::EffectCommands* Commands = nullptr;
     std::function<void()> RefreshDebounced;
+    // The printability badge of a field's caption (none when empty).
+    std::function<std::function<void(Platform::RenderTreeBuilder&)>(std::string_view field)> Badge;
     // The reset of the effect section (asks first); the button is disabled without it.
     std::function<Platform::Task<void>()> ResetEffect;
 

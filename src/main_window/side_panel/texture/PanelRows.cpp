@@ -21,7 +21,7 @@ std::string FormatB(double v) { return Fixed(v, 2); }
 std::string FormatC(double v) { return Fixed(v, 0); }
 
 void StepperRow(Platform::RenderTreeBuilder& b, Platform::Component* owner, const StepperSpec& spec, double value,
-                std::function<void(double)> store, std::function<void()> after) {
+                std::function<void(double)> store, std::function<void()> after, const CaptionBadge& badge) {
     b.OpenElement("div");
     b.AddAttribute("class", "panel-field");
     b.OpenElement("label");
@@ -30,6 +30,7 @@ void StepperRow(Platform::RenderTreeBuilder& b, Platform::Component* owner, cons
     b.AddContent(spec.Label);
     b.AddContent(" ");
     b.AddContent(spec.ValueText);
+    if (badge) badge(b);
     b.CloseElement();
     b.AddComponent<RangeStepper>([&](RangeStepper& s) {
         s.OnAfterChange = Platform::EventCallback<>(owner, [after] {
@@ -47,12 +48,12 @@ void StepperRow(Platform::RenderTreeBuilder& b, Platform::Component* owner, cons
 }
 
 void StepperField(Platform::RenderTreeBuilder& b, Platform::Component* owner, const StepperSpec& spec,
-                  Locate<double> locate, std::function<void()> after) {
+                  Locate<double> locate, std::function<void()> after, const CaptionBadge& badge) {
     const double* now = locate();
     if (!now) return;
     StepperRow(b, owner, spec, *now, [locate](double v) {
         if (double* f = locate()) *f = v;
-    }, std::move(after));
+    }, std::move(after), badge);
 }
 
 void NumberField(Platform::RenderTreeBuilder& b, std::string_view id, std::string_view label, double value,
@@ -86,7 +87,7 @@ void NumberField(Platform::RenderTreeBuilder& b, std::string_view id, std::strin
 
 void CheckField(Platform::RenderTreeBuilder& b, std::string_view id, std::string_view label, bool value,
                 std::function<bool(bool)> store, std::function<Platform::Task<void>()> after,
-                std::string_view title) {
+                std::string_view title, const CaptionBadge& badge) {
     b.OpenElement("label");
     b.AddAttribute("class", "panel-check");
     if (!title.empty()) b.AddAttribute("title", title);
@@ -102,6 +103,7 @@ void CheckField(Platform::RenderTreeBuilder& b, std::string_view id, std::string
     b.CloseElement();
     b.AddContent(" ");
     b.AddContent(label);
+    if (badge) badge(b);
     b.CloseElement();
 }
 

@@ -15,6 +15,8 @@ namespace Kelmora::Components::SidePanel {
 
 template <class T>
 using Locate = std::function<T*()>;
+// Drawn at the end of a control's caption (the printability badge); empty draws nothing.
+using CaptionBadge = std::function<void(Platform::RenderTreeBuilder&)>;
 
 // The three label formats: A for steps of 0.1 or 0.5, B for 0.05 or 0.01, C for whole steps.
 std::string FormatA(double v);
@@ -31,10 +33,10 @@ struct StepperSpec {
 
 // A label line and a stepper; the stepper's change stores the value, its after-change runs after.
 void StepperRow(Platform::RenderTreeBuilder& b, Platform::Component* owner, const StepperSpec& spec, double value,
-                std::function<void(double)> store, std::function<void()> after);
+                std::function<void(double)> store, std::function<void()> after, const CaptionBadge& badge = {});
 // A stepper over a double field found by locate.
 void StepperField(Platform::RenderTreeBuilder& b, Platform::Component* owner, const StepperSpec& spec,
-                  Locate<double> locate, std::function<void()> after);
+                  Locate<double> locate, std::function<void()> after, const CaptionBadge& badge = {});
 
 // A number input: the typed text is read strictly and kept inside the limits; a text that is
 // no number changes nothing and runs no after.
@@ -45,7 +47,7 @@ void NumberField(Platform::RenderTreeBuilder& b, std::string_view id, std::strin
 // A check box with its label.
 void CheckField(Platform::RenderTreeBuilder& b, std::string_view id, std::string_view label, bool value,
                 std::function<bool(bool)> store, std::function<Platform::Task<void>()> after,
-                std::string_view title = {});
+                std::string_view title = {}, const CaptionBadge& badge = {});
 
 // A card: heading row with a title (and whatever heading adds), then the body.
 void Card(Platform::RenderTreeBuilder& b, std::string_view id, std::string_view title,

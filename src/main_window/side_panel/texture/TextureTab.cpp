@@ -1,4 +1,5 @@
 #include "main_window/side_panel/texture/TextureTab.h"
+#include "printing/Printability.h"
 
 #include "editors/CustomDropdown.h"
 #include "main_window/DropdownTables.h"
@@ -201,7 +202,8 @@ void TextureTab::RenderCommonFields(RenderTreeBuilder& b, bool twoD) {
     auto id = [p](const char* name) { return std::string(p) + "-" + name; };
     std::string ampId = id("amplitude"), sparseId = id("sparse");
     StepperField(b, this, {ampId, "Amplitude", FormatB(t->TextureAmplitude) + " mm", 0.1, 8, 0.05, "Relief depth"},
-                 Field(this, m, &TextureSettings::TextureAmplitude), after);
+                 Field(this, m, &TextureSettings::TextureAmplitude), after,
+                 Badge ? Badge(Services::PrintabilityFields::Texture) : CaptionBadge{});
     StepperField(b, this,
                  {sparseId, twoD ? "Cell spacing" : "Pattern spacing", FormatB(t->PatternSparse), 0.25, 10, 0.05,
                   "Space between repeats"},

@@ -23,6 +23,8 @@ public:
     bool* GraphTreeShown = nullptr;
     Services::TextureCommands* Commands = nullptr;
     std::function<void()> RefreshDebounced;
+    // The printability badge of a field's caption (none when empty).
+    std::function<std::function<void(Platform::RenderTreeBuilder&)>(std::string_view field)> Badge;
     // The reset of the texture section (asks first); the button is disabled without it.
     std::function<Platform::Task<void>()> ResetTexture;
     // Opens the texture graph editor (the graph card's edit button is disabled without it).

@@ -1,0 +1,54 @@
+// The analysis and library tabs of the side panel, the printability badges, and the language of
+// the printing texts.
+#include "app/LocalizationService.h"
+#include "files/ModelLibrary.h"
+#include "main_window/MainLayout.h"
+#include "main_window/PrintabilityBadge.h"
+#include "main_window/files/FileCommands.h"
+#include "main_window/side_panel/SidePanelIds.h"
+#include "main_window/side_panel/analysis/AnalysisTab.h"
+#include "main_window/side_panel/library/LibraryTab.h"
+#include "printing/AnalysisService.h"
+#include "printing/Printability.h"
+
+namespace Kelmora::Components::Layout {
+
+RenderFragment MainLayout::PrintabilityBadge(std::string field) {
+    return MakePrintabilityBadge([this] { return &State.model; }, Printability, std::move(field));
+}
+
+void MainLayout::RunAnalysis() {
+    if (!Analysis) return;
+    State.model.LastAnalysis = Analysis->Analyze(State.model);
+}
+
+void MainLayout::SyncPrintTexts() {
+    if (!Loc) return;
+    const NumberCulture culture = Loc->Culture();
+    if (Printability) Printability->SetCulture(culture);
+    if (Analysis) Analysis->SetCulture(culture);
+}
+
+bool MainLayout::RenderAnalysisLibraryTabs(Platform::RenderTreeBuilder& b, std::string_view key) {
+    if (key == SideIds::AnalysisTab) {
+        AnalysisTabProps p;
+        p.Result = State.model.LastAnalysis ? &*State.model.LastAnalysis : nullptr;
+        p.RunAnalysis = [this] { RunAnalysis(); };
+        RenderAnalysisTab(b, p);
+        return true;
+    }
+    if (key == SideIds::LibraryTab) {
+        LibraryTabProps p;
+        p.Entries = &State.libraryEntries;
+        p.Loaded = &State.activeLibraryEntry;
+        if (Library) p.FolderPath = Library->FolderPath().string();
+        p.Save = [this] { return Files().SaveToLibrary(); };
+        p.Load = [this](Services::LibraryEntry e) { return Files().LoadFromLibrary(std::move(e)); };
+        p.Remove = [this](Services::LibraryEntry e) { return Files().RemoveFromLibrary(std::move(e)); };
+        RenderLibraryTab(b, p);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace Kelmora::Components::Layout
