@@ -22,11 +22,24 @@ void MainLayout::RunAnalysis() {
     State.model.LastAnalysis = Analysis->Analyze(State.model);
 }
 
+// The findings' words and numbers follow the interface language (the G-code keeps its own
+// invariant numbers).
 void MainLayout::SyncPrintTexts() {
     if (!Loc) return;
     const NumberCulture culture = Loc->Culture();
-    if (Printability) Printability->SetCulture(culture);
-    if (Analysis) Analysis->SetCulture(culture);
+    const Services::LocalizationService* loc = Loc;
+    auto lookup = [loc](std::string_view key) {
+        const std::string_view text = loc->Text(key);
+        return text == key ? std::string() : std::string(text);
+    };
+    if (Printability) {
+        Printability->SetCulture(culture);
+        Printability->SetTexts(lookup);
+    }
+    if (Analysis) {
+        Analysis->SetCulture(culture);
+        Analysis->SetTexts(lookup);
+    }
 }
 
 bool MainLayout::RenderAnalysisLibraryTabs(Platform::RenderTreeBuilder& b, std::string_view key) {

@@ -45,6 +45,8 @@ void AnalysisService::SetCulture(NumberCulture culture) {
     check_.SetCulture(culture);
 }
 
+void AnalysisService::SetTexts(FindingTextLookup lookup) { check_.SetTexts(std::move(lookup)); }
+
 const char* AnalysisService::PrinterNoun(PrinterFamily family) {
     switch (family) {
         case PrinterFamily::SmallNozzle: return "filament";
@@ -91,6 +93,8 @@ double AnalysisService::AnalyzeForFamily(const Models::CeramicModel& model, Prin
     double score = 1;
     const PrintabilityProfile& profile = PrintabilityProfile::For(family);
     const NumberCulture& c = culture_;
+    const FindingTexts& t = check_.Texts();
+    namespace K = FindingTextKeys;
     for (const auto& issue : check_.Check(&model, family)) {
         std::string text = issue.Title + TitleSeparator + issue.Message;
         if (issue.Suggestion && !issue.Suggestion->empty()) text += SuggestionSeparator + *issue.Suggestion;
@@ -103,21 +107,14 @@ double AnalysisService::AnalyzeForFamily(const Models::CeramicModel& model, Prin
         if (ratio > limit) {
             score -= 0.3;
             std::string text;
-            if (family == PrinterFamily::Clay)
-                text = "The vessel is " + A(ratio, c) + " times as tall as it is wide; clay walls above " + A(limit, c) +
-                       " times the width tend to sway and slump.";
-            else if (family == PrinterFamily::Fine)
-                text = "The vessel is " + A(ratio, c) + " times as tall as it is wide, above the limit of " +
-                       A(limit, c) + "; it may break off the plate.";
-            else
-                text = "The vessel is " + A(ratio, c) + " times as tall as it is wide; " + profile.MaterialNoun +
-                       " prints above " + A(limit, c) + " times the width wobble and fail.";
+            if (family == PrinterFamily::Clay) text = t.Format(K::TallClay, {A(ratio, c), A(limit, c)});
+            else if (family == PrinterFamily::Fine) text = t.Format(K::TallFine, {A(ratio, c), A(limit, c)});
+            else text = t.Format(K::TallOther, {A(ratio, c), t.Noun(family), A(limit, c)});
             warnings.push_back(Warning(std::move(text), 0.5, WarningSeverity::Critical, family));
         } else if (ratio > 0.75 * limit) {
             score -= 0.1;
-            warnings.push_back(Warning("The vessel is " + A(ratio, c) + " times as tall as it is wide, close to the " +
-                                           profile.MaterialNoun + " limit of " + A(limit, c) + ".",
-                                       0.5, WarningSeverity::Warning, family));
+            warnings.push_back(Warning(t.Format(K::NearlyTall, {A(ratio, c), t.Noun(family), A(limit, c)}), 0.5,
+                                       WarningSeverity::Warning, family));
         }
     }
     if (model.RevolutionProfile.size() >= 2)
@@ -130,6 +127,8 @@ void AnalysisService::AnalyzeProfileOverhangsForFamily(const Models::CeramicMode
                                                        const PrintabilityProfile& profile,
                                                        std::vector<AnalysisWarning>& warnings, double& score) const {
     const NumberCulture& c = culture_;
+    const FindingTexts& t = check_.Texts();
+    namespace K = FindingTextKeys;
     const auto& pts = model.RevolutionProfile;
     for (size_t i = 0; i + 1 < pts.size(); ++i) {
         const auto& p0 = pts[i];
@@ -145,11 +144,10 @@ void AnalysisService::AnalyzeProfileOverhangsForFamily(const Models::CeramicMode
             angle > profile.MaxOverhangDeg + 15 ? WarningSeverity::Critical : WarningSeverity::Warning;
         std::string text =
             family == PrinterFamily::Clay
-                ? "An overhang of " + C(angle, c) + "° at " + C(mid * 100, c) + "% of the height exceeds " +
-                      C(profile.MaxOverhangDeg, c) + "°; " + profile.OverhangFailureMode + "."
-                : "An overhang of " + C(angle, c) + "° at " + C(mid * 100, c) + "% of the height; " +
-                      profile.MaterialNoun + " allows " + C(profile.MaxOverhangDeg, c) + "°, beyond that " +
-                      profile.OverhangFailureMode + ".";
+                ? t.Format(K::OverhangClay, {C(angle, c), C(mid * 100, c), C(profile.MaxOverhangDeg, c),
+                                             t.OverhangFailure(family)})
+                : t.Format(K::OverhangOther, {C(angle, c), C(mid * 100, c), t.Noun(family),
+                                              C(profile.MaxOverhangDeg, c), t.OverhangFailure(family)});
         warnings.push_back(Warning(std::move(text), mid, severity, family));
     }
 }
@@ -157,25 +155,24 @@ void AnalysisService::AnalyzeProfileOverhangsForFamily(const Models::CeramicMode
 void AnalysisService::AddFamilyAgnosticChecks(const Models::CeramicModel& model,
                                               std::vector<AnalysisWarning>& warnings, double& score) const {
     const NumberCulture& c = culture_;
+    const FindingTexts& t = check_.Texts();
+    namespace K = FindingTextKeys;
     if (model.BaseLayerCount < 1) {
         score -= 0.05;
-        warnings.push_back(Warning("There is no base layer; the first ring may not hold on the plate.", 0,
-                                   WarningSeverity::Warning, PrinterFamily::Generic));
+        warnings.push_back(Warning(t.Text(K::NoBaseLayer), 0, WarningSeverity::Warning, PrinterFamily::Generic));
     }
     if (model.BaseLayersRatio > 300) {
         score -= 0.05;
-        warnings.push_back(Warning("A base layer ratio of " + FormatShortest(model.BaseLayersRatio, c) +
-                                       "% is very high; the base may spread.",
-                                   0, WarningSeverity::Info, PrinterFamily::Generic));
+        warnings.push_back(Warning(t.Format(K::BaseRatioHigh, {FormatShortest(model.BaseLayersRatio, c)}), 0,
+                                   WarningSeverity::Info, PrinterFamily::Generic));
     }
     const double largest = std::max({model.ScaleX, model.ScaleY, model.ScaleZ});
     const double smallest = std::max(0.01, std::min({model.ScaleX, model.ScaleY, model.ScaleZ}));
     const double ratio = largest / smallest;
     if (ratio > 3) {
         score -= 0.1;
-        warnings.push_back(Warning("The scales differ by a factor of " + A(ratio, c) +
-                                       "; the vessel is strongly distorted.",
-                                   0.5, WarningSeverity::Warning, PrinterFamily::Generic));
+        warnings.push_back(Warning(t.Format(K::ScalesDistorted, {A(ratio, c)}), 0.5, WarningSeverity::Warning,
+                                   PrinterFamily::Generic));
     }
 }
 
@@ -187,16 +184,15 @@ std::string AnalysisService::GenerateSummary(double score, const std::vector<Ana
         if (w.Severity == WarningSeverity::Critical) ++grave;
         else if (w.Severity == WarningSeverity::Warning) ++middle;
     }
-    const std::string noun = PrinterNoun(family);
-    auto plural = [](int n) { return n == 1 ? "" : "s"; };
-    if (score >= 0.8) return "Stable: this design should print well in " + noun + ".";
+    const FindingTexts& t = check_.Texts();
+    namespace K = FindingTextKeys;
+    const std::string noun = t.Noun(family);
+    if (score >= 0.8) return t.Format(K::SummaryStable, {noun});
     if (score >= 0.6)
-        return "Mostly stable in " + noun + ": " + std::to_string(middle) + " warning" + plural(middle) +
-               " worth a look.";
+        return t.Format(middle == 1 ? K::SummaryMostlyOne : K::SummaryMostlyMany, {noun, std::to_string(middle)});
     if (score >= 0.4)
-        return "Risky in " + noun + ": " + std::to_string(grave) + " serious issue" + plural(grave) + " to fix first.";
-    return "Likely to collapse in " + noun + " with " + std::to_string(grave) + " serious issue" + plural(grave) +
-           " to fix first.";
+        return t.Format(grave == 1 ? K::SummaryRiskyOne : K::SummaryRiskyMany, {noun, std::to_string(grave)});
+    return t.Format(grave == 1 ? K::SummaryCollapseOne : K::SummaryCollapseMany, {noun, std::to_string(grave)});
 }
 
 }  // namespace Kelmora::Services

@@ -17,6 +17,7 @@ public:
 
     // Warning texts and the summary follow the interface language.
     void SetCulture(NumberCulture culture);
+    void SetTexts(FindingTextLookup lookup);
 
     Models::AnalysisResult Analyze(const Models::CeramicModel& model) const;
 

@@ -58,19 +58,19 @@ std::vector<PrintabilityIssue> PrintabilityCheck::Check(const Models::CeramicMod
     const double wall = Models::CheckedWallMm(m);
     const bool clayFamily = family == PrinterFamily::Clay;
 
+    const FindingTexts& t = texts_;
+    namespace K = FindingTextKeys;
+    const std::string noun = t.Noun(family);
+
     // 1. Wall below the family minimum.
     if (m.ClosedSolid && wall > 0 && wall < p.MinWallMm) {
-        std::string suggestion = "Thicken the wall to at least ";
-        if (clayFamily)
-            suggestion += A(p.MinWallMm, c) + " mm; a " + A(p.NozzleMm, c) + " mm nozzle needs room for the bead.";
-        else if (family == PrinterFamily::Fine)
-            suggestion += A(p.MinWallMm, c) + " mm.";
-        else
-            suggestion += A(p.NozzleMm, c) + " mm (one bead); keep floors at " + A(p.MinFloorMm, c) + " mm or more.";
-        out.push_back(Issue(PrintabilityFields::Wall, WarningSeverity::Critical, "Wall too thin",
-                            "A wall of " + B(wall, c) + " mm is thinner than " + p.MaterialNoun +
-                                " prints reliably (at least " + A(p.MinWallMm, c) + " mm).",
-                            std::move(suggestion), family));
+        std::string suggestion = clayFamily ? t.Format(K::WallThinSuggestClay, {A(p.MinWallMm, c), A(p.NozzleMm, c)})
+                                 : family == PrinterFamily::Fine
+                                     ? t.Format(K::WallThinSuggestFine, {A(p.MinWallMm, c)})
+                                     : t.Format(K::WallThinSuggestOther, {A(p.NozzleMm, c), A(p.MinFloorMm, c)});
+        out.push_back(Issue(PrintabilityFields::Wall, WarningSeverity::Critical, t.Text(K::WallThinTitle),
+                            t.Format(K::WallThinMessage, {B(wall, c), noun, A(p.MinWallMm, c)}), std::move(suggestion),
+                            family));
     }
 
     // 2. Texture too deep for the wall.
@@ -78,12 +78,9 @@ std::vector<PrintabilityIssue> PrintabilityCheck::Check(const Models::CeramicMod
         const double amp = m.Texture->TextureAmplitude;
         const double room = wall - std::max(p.MinWallMm, 0.8 * wall);
         if (amp > 0 && wall > 0 && amp > 0.5 * wall && room < p.NozzleMm) {
-            out.push_back(Issue(PrintabilityFields::Texture, WarningSeverity::Critical, "Texture too deep",
-                                "A texture " + A(amp, c) + " mm deep leaves only " + B(std::max(0.0, room), c) +
-                                    " mm of the wall free, less than one " + p.MaterialNoun + " bead.",
-                                "Reduce the depth to " + A(0.5 * wall, c) + " mm or thicken the wall to " +
-                                    A(2 * amp, c) + " mm.",
-                                family));
+            out.push_back(Issue(PrintabilityFields::Texture, WarningSeverity::Critical, t.Text(K::TextureDeepTitle),
+                                t.Format(K::TextureDeepMessage, {A(amp, c), B(std::max(0.0, room), c), noun}),
+                                t.Format(K::DepthSuggest, {A(0.5 * wall, c), A(2 * amp, c)}), family));
         }
     }
 
@@ -91,33 +88,26 @@ std::vector<PrintabilityIssue> PrintabilityCheck::Check(const Models::CeramicMod
     // 3. Surface effect deeper than most of the wall.
     if (m.ClosedSolid && effect && wall > 0 && m.SurfaceEffect->Depth > 0.8 * wall) {
         const double depth = m.SurfaceEffect->Depth;
-        out.push_back(Issue(PrintabilityFields::EffectDepth, WarningSeverity::Critical, "Effect too deep",
-                            "The surface effect cuts " + A(depth, c) + " mm into a wall of " + A(wall, c) + " mm.",
-                            "Reduce the depth to " + A(0.7 * wall, c) + " mm or thicken the wall to " +
-                                A(depth / 0.7, c) + " mm.",
-                            family));
+        out.push_back(Issue(PrintabilityFields::EffectDepth, WarningSeverity::Critical, t.Text(K::EffectDeepTitle),
+                            t.Format(K::EffectDeepMessage, {A(depth, c), A(wall, c)}),
+                            t.Format(K::DepthSuggest, {A(0.7 * wall, c), A(depth / 0.7, c)}), family));
     }
 
     // 4. Cut-through openings in a thin wall.
     if (m.ClosedSolid && effect && wall > 0 && m.SurfaceEffect->CutThrough &&
         wall < std::max(1.0, 0.9 * p.MinWallMm)) {
-        out.push_back(Issue(PrintabilityFields::CutThrough, WarningSeverity::Warning, "Openings in a thin wall",
-                            "Cut-through openings in a wall of " + A(wall, c) + " mm leave fragile edges.",
-                            clayFamily ? "Use a wall of at least " + A(p.MinWallMm + 1, c) +
-                                             " mm for openings in clay."
-                                       : std::string("Use a thicker wall or turn cut-through off."),
+        out.push_back(Issue(PrintabilityFields::CutThrough, WarningSeverity::Warning, t.Text(K::CutThinTitle),
+                            t.Format(K::CutThinMessage, {A(wall, c)}),
+                            clayFamily ? t.Format(K::CutThinSuggestClay, {A(p.MinWallMm + 1, c)})
+                                       : t.Text(K::CutThinSuggestOther),
                             family));
     }
 
     // 5. Floor below the family minimum.
     if (m.ClosedSolid && m.BottomThickness > 0 && m.BottomThickness < p.MinFloorMm) {
-        out.push_back(Issue(PrintabilityFields::Bottom, WarningSeverity::Warning, "Floor too thin",
-                            "A floor of " + A(m.BottomThickness, c) + " mm is thinner than " + p.MaterialNoun +
-                                " prints reliably (at least " + A(p.MinFloorMm, c) + " mm).",
-                            "Make the floor at least " + A(p.MinFloorMm, c) + " mm thick" +
-                                (clayFamily ? " so it does not crack while the clay dries"
-                                            : " so it stays closed and flat") +
-                                ".",
+        out.push_back(Issue(PrintabilityFields::Bottom, WarningSeverity::Warning, t.Text(K::FloorThinTitle),
+                            t.Format(K::FloorThinMessage, {A(m.BottomThickness, c), noun, A(p.MinFloorMm, c)}),
+                            t.Format(clayFamily ? K::FloorThinSuggestClay : K::FloorThinSuggestOther, {A(p.MinFloorMm, c)}),
                             family));
     }
 
@@ -134,27 +124,21 @@ std::vector<PrintabilityIssue> PrintabilityCheck::Check(const Models::CeramicMod
             const auto* lo = layers[i];
             const auto* hi = layers[i + 1];
             if (lo->Primitives.size() == hi->Primitives.size()) continue;
-            out.push_back(Issue(
-                PrintabilityFields::LoftLayers, WarningSeverity::Info, "Primitive counts differ",
-                "The layer at " + C(lo->HeightRatio * 100, c) + "% has " + std::to_string(lo->Primitives.size()) +
-                    " primitives and the layer at " + C(hi->HeightRatio * 100, c) + "% has " +
-                    std::to_string(hi->Primitives.size()) + "; the shapes split or merge around " +
-                    C((lo->HeightRatio + hi->HeightRatio) / 2 * 100, c) + "% of the height.",
-                "Give neighbouring layers the same number of primitives for a smoother blend.", family));
+            out.push_back(Issue(PrintabilityFields::LoftLayers, WarningSeverity::Info, t.Text(K::LayersDifferTitle),
+                                t.Format(K::LayersDifferMessage,
+                                         {C(lo->HeightRatio * 100, c), std::to_string(lo->Primitives.size()),
+                                          C(hi->HeightRatio * 100, c), std::to_string(hi->Primitives.size()),
+                                          C((lo->HeightRatio + hi->HeightRatio) / 2 * 100, c)}),
+                                t.Text(K::LayersDifferSuggest), family));
         }
     }
 
     // 7. A wall only one to two beads wide on an open vessel.
     if (m.ClosedSolid && m.OpenTop && wall > 0 && wall < 2 * p.NozzleMm && wall >= p.NozzleMm) {
-        out.push_back(Issue(PrintabilityFields::Wall, WarningSeverity::Info, "Narrow wall",
-                            clayFamily ? "A wall of " + B(wall, c) +
-                                             " mm is only one or two beads wide; an open clay vessel this thin "
-                                             "may warp while drying."
-                                       : "A wall of " + B(wall, c) +
-                                             " mm is only one or two beads wide; an open vessel this thin is "
-                                             "fragile.",
-                            clayFamily ? "Walls of " + A(p.MinWallMm, c) + " mm or more hold an open rim better."
-                                       : "Walls of " + A(2 * p.NozzleMm, c) + " mm (two beads) are sturdier.",
+        out.push_back(Issue(PrintabilityFields::Wall, WarningSeverity::Info, t.Text(K::NarrowWallTitle),
+                            t.Format(clayFamily ? K::NarrowWallMessageClay : K::NarrowWallMessageOther, {B(wall, c)}),
+                            clayFamily ? t.Format(K::NarrowWallSuggestClay, {A(p.MinWallMm, c)})
+                                       : t.Format(K::NarrowWallSuggestOther, {A(2 * p.NozzleMm, c)}),
                             family));
     }
     return out;

@@ -8,6 +8,7 @@
 #include "model/CeramicModel.h"
 #include "model/Enums.h"
 #include "model/NumberFormat.h"
+#include "printing/FindingTexts.h"
 
 namespace Kelmora::Services {
 
@@ -57,7 +58,7 @@ inline std::string C(double v, const NumberCulture& c) { return FormatFixed(v, 0
 }  // namespace PrintabilityFormats
 
 // Seven rules comparing a design's wall, floor, texture, effect and loft layers
-// with a family's limits. Stateless apart from the culture of its messages.
+// with a family's limits. Stateless apart from the language of its messages.
 class PrintabilityCheck {
 public:
     explicit PrintabilityCheck(NumberCulture culture = NumberCulture::Invariant()) : culture_(culture) {}
@@ -65,6 +66,9 @@ public:
     // Messages follow the interface language; the application sets it on every change.
     void SetCulture(NumberCulture culture) { culture_ = culture; }
     const NumberCulture& Culture() const { return culture_; }
+    // And so do their words: the patterns of the interface language (English without a lookup).
+    void SetTexts(FindingTextLookup lookup) { texts_.SetLookup(std::move(lookup)); }
+    const FindingTexts& Texts() const { return texts_; }
 
     // The family comes from the model's build plate.
     std::vector<PrintabilityIssue> Check(const Models::CeramicModel* model) const;
@@ -74,6 +78,7 @@ public:
 
 private:
     NumberCulture culture_;
+    FindingTexts texts_;
 };
 
 }  // namespace Kelmora::Services

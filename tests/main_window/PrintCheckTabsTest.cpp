@@ -8,9 +8,12 @@
 #include "main_window/side_panel/library/LibraryTab.h"
 #include "model/BuildPlate.h"
 #include "printing/AnalysisService.h"
+#include "printing/GCodeService.h"
 #include "support/TestRenderer.h"
 
 #include <gtest/gtest.h>
+
+#include <regex>
 
 namespace Kelmora::Testing {
 namespace {
@@ -550,6 +553,40 @@ TEST_F(PrintTabsInWindow, SaveToTheLibraryAndLoadTheDesignBackFromItsCard) {
     Wait([&] { return m.State.model.Name == "Tall jar"; });
     EXPECT_EQ(m.State.model.Height, 150);
     Wait([&] { return ui->ById(LibraryIds::CardId(0)).HasClass("current"); });
+}
+
+
+TEST_F(PrintTabsInWindow, FindingsFollowTheInterfaceLanguageWhileGCodeStaysInvariant) {
+    auto& m = StartWindow();
+    m.State.model.BuildPlate.PresetKey = std::string(ClayPlate);
+    m.SetLanguage("de");
+    ui->Settle();
+    Tab(SideIds::AnalysisTab);
+    ui->ById(AnalysisIds::Run).Click();
+    const std::string clay = ui->ById(AnalysisIds::FamilyId(PrinterFamily::Clay)).Text();
+    EXPECT_NE(clay.find("Wand zu dünn: Eine Wand von 2,50 mm"), std::string::npos) << clay;
+    Tab(SideIds::ShapeTab);
+    auto badge = ui->Root().All([](const HtmlNode& n) {
+        const std::string* f = n.Attribute("for");
+        return n.Tag == "label" && f && *f == SideIds::BottomThickness;
+    }).at(0).AllByTag("span");
+    ASSERT_EQ(badge.size(), 1u);
+    EXPECT_EQ(badge[0].Attribute("title")->rfind("Boden zu dünn: Ein Boden von 3 mm", 0), 0u) << *badge[0].Attribute("title");
+
+    // The printer file keeps its dots.
+    Services::GCodeService gcode;
+    const auto g = gcode.GenerateGCode(m.State.model, m.State.printerConfig);
+    ASSERT_TRUE(g) << g.Message();
+    EXPECT_TRUE(std::regex_search(*g, std::regex("G1 X-?[0-9]+\\.[0-9]+")));
+    EXPECT_FALSE(std::regex_search(*g, std::regex("[0-9],[0-9]")));
+
+    // Back in English, the next analysis speaks English again.
+    m.SetLanguage("en");
+    ui->Settle();
+    Tab(SideIds::AnalysisTab);
+    ui->ById(AnalysisIds::Run).Click();
+    EXPECT_NE(ui->ById(AnalysisIds::FamilyId(PrinterFamily::Clay)).Text().find("Wall too thin: A wall of 2.50 mm"),
+              std::string::npos);
 }
 
 }  // namespace

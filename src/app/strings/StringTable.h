@@ -6,6 +6,7 @@
 // of each text are the same in every language.
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace Kelmora::Services {
 
@@ -20,5 +21,17 @@ StringTable EnglishStrings();
 StringTable GermanStrings();
 StringTable FrenchStrings();
 StringTable SpanishStrings();
+
+// The printing texts (FindingStrings.cpp), which the four tables above take in.
+StringTable EnglishFindingStrings();
+StringTable GermanFindingStrings();
+StringTable FrenchFindingStrings();
+StringTable SpanishFindingStrings();
+
+inline std::vector<StringEntry> JoinTables(StringTable a, StringTable b) {
+    std::vector<StringEntry> out(a.begin(), a.end());
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
 
 }  // namespace Kelmora::Services

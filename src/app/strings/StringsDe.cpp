@@ -360,5 +360,8 @@ constexpr StringEntry Table[] = {
     {"exit.saveFailed", "Der Entwurf wurde nicht gespeichert, deshalb bleibt Kelmora offen: "},
 };
 }  // namespace
-StringTable GermanStrings() { return Table; }
+StringTable GermanStrings() {
+    static const std::vector<StringEntry> all = JoinTables(Table, GermanFindingStrings());
+    return all;
+}
 }  // namespace Kelmora::Services

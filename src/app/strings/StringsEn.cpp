@@ -360,5 +360,8 @@ constexpr StringEntry Table[] = {
     {"exit.saveFailed", "The design was not saved, so Kelmora stays open: "},
 };
 }  // namespace
-StringTable EnglishStrings() { return Table; }
+StringTable EnglishStrings() {
+    static const std::vector<StringEntry> all = JoinTables(Table, EnglishFindingStrings());
+    return all;
+}
 }  // namespace Kelmora::Services

@@ -360,5 +360,8 @@ constexpr StringEntry Table[] = {
     {"exit.saveFailed", "El diseño no se guardó, así que Kelmora sigue abierto: "},
 };
 }  // namespace
-StringTable SpanishStrings() { return Table; }
+StringTable SpanishStrings() {
+    static const std::vector<StringEntry> all = JoinTables(Table, SpanishFindingStrings());
+    return all;
+}
 }  // namespace Kelmora::Services

@@ -360,5 +360,8 @@ constexpr StringEntry Table[] = {
     {"exit.saveFailed", "Le modèle n'a pas été enregistré, Kelmora reste donc ouvert : "},
 };
 }  // namespace
-StringTable FrenchStrings() { return Table; }
+StringTable FrenchStrings() {
+    static const std::vector<StringEntry> all = JoinTables(Table, FrenchFindingStrings());
+    return all;
+}
 }  // namespace Kelmora::Services
