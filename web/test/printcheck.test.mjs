@@ -74,7 +74,7 @@ test('a thin floor shows its badge, and the analysis lists it with the score', a
   await page.click('#side-tab-analysis');
   assert.match(await page.textContent('#analysis-section'), /Floor too thin/);
   await page.click('#analysis-run');
-  await page.waitForFunction(() => !document.querySelector('#analysis-section').textContent.includes('Floor too thin'));
+  await page.waitForFunction(() => !(document.querySelector('#analysis-section')?.textContent ?? 'Floor too thin').includes('Floor too thin'));
 });
 
 test('a design saved to the library loads back from its card', async () => {
@@ -105,6 +105,6 @@ test('a design saved to the library loads back from its card', async () => {
   await (await page.waitForSelector('#tri-second, #confirm-ok')).click();
   await page.waitForSelector('#library-card-0.current');
   await page.click('#side-tab-shape');
-  await page.waitForFunction(() => document.querySelector('#shape-name').value === 'Library jar');
-  assert.equal(await page.inputValue('#shape-height'), '140');
+  await page.waitForFunction(() => document.querySelector('#shape-name')?.value === 'Library jar');
+  await page.waitForFunction(() => document.querySelector('#shape-height')?.value === '140');
 });
