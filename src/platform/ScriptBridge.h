@@ -205,7 +205,8 @@ private:
         if (bin.TooLarge()) return RefuseTooLarge(name);
         std::vector<BinaryFrame> frames;
         if (!bin.Empty()) {
-            ++nextBinary_;
+            // Sequences are 1 to 2^32-1 on the wire.
+            if (++nextBinary_ == 0) nextBinary_ = 1;
             bin.AppendListing(*msg);
             frames = bin.TakeFrames();
         }
