@@ -1,5 +1,5 @@
 // Whole-program journeys in chromium against the real program in browser mode, one window from start
-// to close as a potter uses it: start, design and texture, the print path, export and check the files with tools of
+// to close as a potter uses it: start, design and texture, the analysis and the print path, export and check the files with tools of
 // their own, save / new / open, pottery mode, a second language, and closing with unsaved changes.
 // With KELMORA_DOCS=1 the journeys also refresh the README's pictures of the window (docs/window-*.png).
 import { test, before, after } from 'node:test';
@@ -224,7 +224,25 @@ test('design: a starter shape, 180 mm by 120 mm, a 2D texture and a surface effe
   assert.deepEqual(errors, []);
 });
 
-test('check: the print path is previewed in the print tab', async () => {
+const floorBadge = 'label[for="wall-bottom"] span[title]';
+
+test('check: the analysis lists its findings and a badge marks a thin floor; the print path is previewed', async () => {
+  // A floor too thin to print: its badge, then the analysis finds it and gives a score.
+  await page.click('#side-tab-shape');
+  const floor = await page.inputValue('#wall-bottom');
+  await commit('#wall-bottom', '0.5');
+  await page.waitForSelector(floorBadge);
+  assert.match(await page.getAttribute(floorBadge, 'title'), /^Floor too thin: A floor of 0\.5 mm/);
+  await page.click('#side-tab-analysis');
+  await page.click('#analysis-run');
+  await page.waitForSelector('#analysis-score');
+  const score = Number(await page.textContent('#analysis-score'));
+  assert.ok(score >= 0 && score <= 100, `score ${score}`);
+  assert.match(await page.textContent('#analysis-section'), /Floor too thin/);
+  await page.click('#side-tab-shape');
+  await commit('#wall-bottom', floor);
+  await page.waitForFunction((sel) => !/0\.5 mm/.test(document.querySelector(sel)?.title ?? ''), floorBadge);
+
   // The print tab comes with its experimental switch.
   await menu('menu-edit', 'menu-settings');
   await page.click('#settings-tab-experimental');
@@ -233,6 +251,7 @@ test('check: the print path is previewed in the print tab', async () => {
   await page.waitForSelector('#settings-panel', { state: 'detached' });
   await page.click('#side-tab-print-simulation');
   await page.waitForSelector('#print-tab');
+  await settle();
   const before = await shot();
   await page.click('#path-preview-toggle');
   await page.waitForFunction(() => window.kelmoraViewer.path.group.children.length > 0, null, { timeout: 60000 });
