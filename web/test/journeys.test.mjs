@@ -81,6 +81,7 @@ async function settle(quiet = 900) {
 }
 
 async function commit(selector, value) {
+  await page.waitForSelector(selector);
   await page.$eval(selector, (el, v) => {
     el.value = v;
     el.dispatchEvent(new Event('change', { bubbles: true }));
