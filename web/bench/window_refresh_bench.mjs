@@ -1,11 +1,13 @@
 // Mesh refresh in the real window, run by hand (node bench/window_refresh_bench.mjs, with
 // build/release built): the shape tab's height field is changed (its change event, as typing and
 // leaving the field gives) and the time to the frame that draws the new vessel is taken, split as
-// refresh_bench.mjs splits it. SIZE=WxH sets the window (1280x820), RUNS the number of changes.
+// refresh_bench.mjs splits it. SIZE=WxH sets the window (1280x820), RUNS the number of changes,
+// GAP=ms a wait between changes.
 import { startKelmora, launchBrowser } from '../testing/harness.mjs';
 
 const [width, height] = (process.env.SIZE || '1280x820').split('x').map(Number);
 const runs = Number(process.env.RUNS || 30);
+const gap = Number(process.env.GAP || 0);
 
 function changeHeightTimed(page, mm) {
   return page.evaluate(async (mm) => {
@@ -43,7 +45,10 @@ try {
   await page.waitForSelector('#splash', { state: 'detached' });
   await page.waitForFunction(() => window.kelmoraViewer?.geometry?.boundingBox && document.querySelector('#shape-height'));
   const rows = [];
-  for (let i = 0; i < runs; i++) rows.push(await changeHeightTimed(page, i % 2 ? 200 : 180));
+  for (let i = 0; i < runs; i++) {
+    if (gap) await page.waitForTimeout(gap);
+    rows.push(await changeHeightTimed(page, i % 2 ? 200 : 180));
+  }
   const pick = (k, q) => rows.map((r) => r[k]).sort((a, b) => a - b)[Math.min(rows.length - 1, Math.floor(rows.length * q))];
   const f = (k) => `median ${pick(k, 0.5).toFixed(1)} ms, p95 ${pick(k, 0.95).toFixed(1)} ms`;
   console.log(`window: height change to mesh drawn at ${width}x${height}, ${rows[0].vertices} vertices: ${f('total')} (${rows.length} changes)`);
