@@ -1,5 +1,6 @@
 // The side panel's print tab in the window: plate controls and their bindings, the fit line,
 // the print-path controls, and G-code export refused for a design that cannot be printed.
+#include "main_window/PrintabilityBadge.h"
 #include "main_window/ShellFixture.h"
 #include "main_window/files/FileCommands.h"
 #include "main_window/side_panel/SidePanelIds.h"
@@ -95,7 +96,7 @@ TEST_F(PrintTabTest, PlateShapeSizesAndFitLine) {
     });
     ui->Settle();
     EXPECT_TRUE(ui->ById(Ids::Fit).HasClass("no-fit"));
-    EXPECT_NE(ui->ById(Ids::Fit).Attribute("style")->find("#c0392b"), std::string::npos);
+    EXPECT_NE(ui->ById(Ids::Fit).Attribute("style")->find(Components::Layout::StateLooks::Grave), std::string::npos);
     EXPECT_NE(ui->ById(Ids::FitBadge).Text().find("does not fit"), std::string::npos);
 }
 
@@ -172,7 +173,7 @@ TEST_F(PrintTabTest, PathPreviewButtonSettingsAndLastPath) {
             m().StateHasChanged();
         });
         ui->Settle();
-        const bool warned = ui->ById(Ids::LastPathSag).Attribute("style")->find("#c0392b") != std::string::npos;
+        const bool warned = ui->ById(Ids::LastPathSag).Attribute("style")->find(Components::Layout::StateLooks::Grave) != std::string::npos;
         EXPECT_EQ(warned, warn) << sag;
     }
 

@@ -1,6 +1,7 @@
 #include "main_window/side_panel/print/PrintTab.h"
 
 #include "editors/CustomDropdown.h"
+#include "main_window/PrintabilityBadge.h"
 #include "main_window/side_panel/print/PrintIds.h"
 #include "main_window/side_panel/texture/PanelRows.h"
 #include "model/BuildPlate.h"
@@ -37,8 +38,9 @@ constexpr Services::NumberLimits ClayDiameter{0.2, 10, 0.05};
 constexpr Services::NumberLimits Droop{0, 10, 0.1};
 constexpr Services::NumberLimits Steps{8, 720, 1, true};
 
-constexpr std::string_view Fits = "#3c8d5a";
-constexpr std::string_view NoFit = "#c0392b";
+// The state colours the printability badges and the analysis use too.
+constexpr std::string_view Fits = Layout::StateLooks::Fine;
+constexpr std::string_view NoFit = Layout::StateLooks::Grave;
 constexpr std::string_view Ordinary = "#3b2a22";
 
 void Button(RenderTreeBuilder& b, std::string_view id, std::string_view cls, std::string_view text, std::string_view title,
