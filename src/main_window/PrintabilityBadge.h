@@ -27,7 +27,7 @@ inline constexpr std::string_view Fine = "#2e7d32";     // fits, ordinary
 
 // The markers of the three levels (the analysis rows use the same ones).
 namespace SeverityGlyphs {
-inline constexpr std::string_view Grave = "⛔";
+inline constexpr std::string_view Grave = "✖";  // in the fonts the page falls back on
 inline constexpr std::string_view Warning = "⚠";
 inline constexpr std::string_view Default = "ℹ";
 }  // namespace SeverityGlyphs

@@ -47,7 +47,7 @@ struct Seen {
 std::ostream& operator<<(std::ostream& o, const Seen& s) { return o << "{" << s.Glyph << ", " << s.Look << "}"; }
 
 const Seen None{};
-const Seen Grave{"⛔", "color:#c62828;margin-left:4px;cursor:help"};
+const Seen Grave{"✖", "color:#c62828;margin-left:4px;cursor:help"};
 const Seen Warn{"⚠", "color:#b26a00;margin-left:4px;cursor:help"};
 const Seen Note{"ℹ", "color:#5f6b73;margin-left:4px;cursor:help"};
 

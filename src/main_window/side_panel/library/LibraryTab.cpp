@@ -64,7 +64,7 @@ void Card(RenderTreeBuilder& b, const LibraryTabProps& p, const LibraryEntry& e,
     } else {
         b.OpenElement("div");
         b.AddAttribute("class", "library-thumb-placeholder");
-        b.AddContent("🏺");
+        b.AddContent("⚱");
         b.CloseElement();
     }
     b.OpenElement("div");
@@ -96,7 +96,7 @@ void Card(RenderTreeBuilder& b, const LibraryTabProps& p, const LibraryEntry& e,
     b.OnClick([remove = p.Remove, e]() -> Task<void> {
         if (remove) co_await remove(e);
     }, {.StopPropagation = true});
-    b.AddContent("🗑");
+    b.AddContent("✕");
     b.CloseElement();
     b.CloseElement();
 }
