@@ -2,6 +2,8 @@
 
 #include "meshing/ModelingService.h"
 #include "meshing/SdfLoftService.h"
+#include "model/WallRules.h"
+#include "texturing/StackedCarve.h"
 #include "texturing/SurfaceEffectService.h"
 #include "texturing/TextureService.h"
 
@@ -28,6 +30,14 @@ MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshO
     if (!distanceField) {
         mesh = isLoft ? meshing.GenerateLoftedMesh(model, q, false) : meshing.GenerateRevolutionMeshWithOuter(model, q, false);
     }
+    std::vector<double> undisplaced;
+    const bool stacked = StacksInwardCarves(model, distanceField);
+    if (stacked) {
+        const size_t outer = mesh.OuterVertexCount >= 1 && static_cast<size_t>(mesh.OuterVertexCount) <= mesh.VertexCount()
+                                 ? static_cast<size_t>(mesh.OuterVertexCount)
+                                 : mesh.VertexCount();
+        undisplaced.assign(mesh.Vertices.begin(), mesh.Vertices.begin() + static_cast<std::ptrdiff_t>(3 * outer));
+    }
     if (!distanceField && model.Texture && TextureService::IsActive(*model.Texture)) {
         TextureService textures;
         const auto map = textures.GenerateHeightmap(*model.Texture, model, 1024, 1024);
@@ -40,6 +50,7 @@ MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshO
         mesh.Vertices = SurfaceEffectService().Apply(std::move(mesh.Vertices), model.SurfaceEffect, model, mesh.OuterVertexCount);
     if (!model.PotteryMarks.empty())
         mesh.Vertices = meshing.ApplyPotteryVertexMarks(std::move(mesh.Vertices), model, mesh.OuterVertexCount);
+    if (stacked) LimitStackedCarve(mesh.Vertices, undisplaced, MaxInwardCarveMm(model));
     return mesh;
 }
 

@@ -2,6 +2,8 @@
 
 #include "meshing/ModelingService.h"
 #include "meshing/SdfLoftService.h"
+#include "model/WallRules.h"
+#include "texturing/StackedCarve.h"
 #include "texturing/SurfaceEffectService.h"
 #include "texturing/TextureService.h"
 #include "viewer_bridge/Measures.h"
@@ -123,6 +125,12 @@ MeshBuildOutcome BuildViewportMesh(const Models::CeramicModel& m, const MeshBuil
         return out;
     }
     const int outer = mesh.OuterVertexCount;
+    const bool stacked = StacksInwardCarves(m, out.UsedDistanceField);
+    if (stacked) {
+        const size_t kept = outer >= 1 && static_cast<size_t>(outer) <= mesh.VertexCount() ? static_cast<size_t>(outer)
+                                                                                           : mesh.VertexCount();
+        ws.Undisplaced.assign(mesh.Vertices.begin(), mesh.Vertices.begin() + static_cast<std::ptrdiff_t>(3 * kept));
+    }
     if (!out.UsedDistanceField) {
         if (HeightmapTextureActive(m)) {
             const int size = choice.HeightmapSize;
@@ -147,6 +155,7 @@ MeshBuildOutcome BuildViewportMesh(const Models::CeramicModel& m, const MeshBuil
     }
     if (!m.PotteryMarks.empty())
         mesh.Vertices = sv.Modeling->ApplyPotteryVertexMarks(std::move(mesh.Vertices), m, outer);
+    if (stacked) LimitStackedCarve(mesh.Vertices, ws.Undisplaced, Models::MaxInwardCarveMm(m));
     const bool plain = choice.Mesher == Mesher::Revolution && !out.UsedDistanceField && m.PotteryMarks.empty() &&
                        !HasSurfaceDetail(m);
     if (plain)

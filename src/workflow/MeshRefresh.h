@@ -85,6 +85,7 @@ struct MeshBuildChoice {
 struct MeshWorkspace {
     MeshResult Mesh;
     std::vector<double> Scratch;  // the effect writes here, then the two swap
+    std::vector<double> Undisplaced;  // the outer wall before stacked carving (texture, effect, marks)
     std::optional<std::vector<uint8_t>> Heightmap;
     int64_t HeightmapKey = 0;
     int HeightmapWidth = 0, HeightmapHeight = 0;

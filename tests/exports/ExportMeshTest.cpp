@@ -21,46 +21,14 @@
 #include "model/ProfileTemplates.h"
 #include "texturing/SurfaceEffectService.h"
 #include "texturing/TextureService.h"
+#include "workflow/ExportMesh.h"
+#include "workflow/MeshRefresh.h"
 
 namespace Kelmora::Testing {
 namespace {
 
 using namespace Models;
 using namespace Services;
-
-// The export's mesh build: body, texture height map (1024 x 1024) and its
-// displacement, surface effect, pottery marks.
-MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q) {
-    ModelingService meshing;
-    MeshResult mesh;
-    bool distanceField = false;
-    const bool isLoft = model.Mode == ModelingMode::Loft && model.DrawnLayers.size() >= 2;
-    bool primitives = false;
-    for (const auto& l : model.DrawnLayers) primitives = primitives || !l.Primitives.empty();
-    if (isLoft && model.LoftingMode == LoftingMode::Primitives && primitives) {
-        mesh = SdfLoftService().Generate(model, q, 0);
-        distanceField = mesh.Ok() && mesh.Indices.size() >= 12;
-        if (distanceField) mesh.OuterVertexCount = static_cast<int>(mesh.VertexCount());
-    }
-    if (!distanceField) {
-        mesh = isLoft ? meshing.GenerateLoftedMesh(model, q, false)
-                      : meshing.GenerateRevolutionMeshWithOuter(model, q, false);
-    }
-    if (!distanceField && model.Texture && TextureService::IsActive(*model.Texture)) {
-        TextureService textures;
-        const auto map = textures.GenerateHeightmap(*model.Texture, model, 1024, 1024);
-        mesh.Vertices = textures.ApplyTextureFromHeightmap(
-            std::move(mesh.Vertices), map, 1024, 1024, model.Texture->TextureAmplitude, mesh.OuterVertexCount,
-            &*model.Texture, model.Height * model.ScaleY * model.ScaleUniform, model.WallThickness,
-            model.ClosedSolid);
-    }
-    if (!distanceField && model.SurfaceEffect && model.SurfaceEffect->Type != SurfaceEffectType::None)
-        mesh.Vertices = SurfaceEffectService().Apply(std::move(mesh.Vertices), model.SurfaceEffect, model,
-                                                     mesh.OuterVertexCount);
-    if (!model.PotteryMarks.empty())
-        mesh.Vertices = meshing.ApplyPotteryVertexMarks(std::move(mesh.Vertices), model, mesh.OuterVertexCount);
-    return mesh;
-}
 
 // ---- designs ----------------------------------------------------------------------------
 
@@ -186,6 +154,18 @@ CeramicModel DistanceFieldLoft() {
     return m;
 }
 
+// Texture, effect and marks each at or past the wall's depth, on one vase.
+CeramicModel DeepStackedCarving() {
+    auto m = Revolution(TemplateProfile("Vase"), true);
+    m.Texture = Texture1D(Texture1DType::Helix);
+    m.Texture->TextureAmplitude = 4;
+    m.SurfaceEffect = Effect(SurfaceEffectType::Voronoi);
+    m.SurfaceEffect->Depth = 3;
+    AddMarks(m);
+    for (auto& k : m.PotteryMarks) k.Depth = 3;
+    return m;
+}
+
 // ---- the table --------------------------------------------------------------------------
 
 // What a row must pass: everything, everything but crossings (the distance-field
@@ -287,6 +267,8 @@ std::vector<Design> Designs() {
         for (auto& k : m.PotteryMarks) k.Depth = 1;
         return m;
     }, {0, 1, 2});
+    // Each of the three alone stays within the wall; stacked, they used to cut through it.
+    add("Combo_DeepTextureEffectMarks", DeepStackedCarving, {0, 1, 2});
     add("Combo_CutThroughTexturePunched", [=] {
         auto m = Revolution(TemplateProfile("Cylinder"), false);
         m.Texture = Texture2D(Texture2DType::Diamond);
@@ -375,6 +357,22 @@ TEST_P(Export, StlAndObjArePrintable) {
         EXPECT_EQ(count("Number of parts"), design.Name.find("_lid") != std::string::npos ? 2 : 1) << text;
         std::filesystem::remove_all(dir);
     }
+}
+
+// The viewport's refresh builds the same carving and must not show a wall cut through either.
+TEST(ViewportMesh, StackedCarvingStaysInsideTheWall) {
+    const CeramicModel m = DeepStackedCarving();
+    ModelingService modeling;
+    TextureService textures;
+    SurfaceEffectService effects;
+    SdfLoftService sdf;
+    MeshWorkspace ws;
+    MeshBuildChoice choice;
+    choice.Quality = MeshQuality::Low;
+    const MeshBuildOutcome built = BuildViewportMesh(m, choice, {&modeling, &textures, &effects, &sdf}, ws);
+    ASSERT_TRUE(built.Ok) << built.Error;
+    const AuditReport r = AuditMesh(ws.Mesh.Vertices, ws.Mesh.Indices, true, true);
+    EXPECT_TRUE(r.Ok(true)) << r.Describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Export, ::testing::ValuesIn(Designs()),
