@@ -1,5 +1,6 @@
 #include "workflow/ExportMesh.h"
 
+#include "meshing/LooseShells.h"
 #include "meshing/ModelingService.h"
 #include "meshing/SdfLoftService.h"
 #include "model/WallRules.h"
@@ -51,6 +52,9 @@ MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshO
     if (!model.PotteryMarks.empty())
         mesh.Vertices = meshing.ApplyPotteryVertexMarks(std::move(mesh.Vertices), model, mesh.OuterVertexCount);
     if (stacked) LimitStackedCarve(mesh.Vertices, undisplaced, MaxInwardCarveMm(model));
+    bool openings = model.SurfaceEffect && model.SurfaceEffect->CutThrough;
+    for (const auto& k : model.PotteryMarks) openings = openings || k.Type == PotteryMarkType::Punched;
+    if (openings) DropLooseShells(mesh);
     return mesh;
 }
 

@@ -238,12 +238,13 @@ std::vector<Design> Designs() {
             m.SurfaceEffect = Effect(static_cast<SurfaceEffectType>(type));
             return m;
         }, {0, 1});
-    for (auto type : {SurfaceEffectType::Voronoi, SurfaceEffectType::HexLattice, SurfaceEffectType::DiagonalLattice})
+    for (auto type : {SurfaceEffectType::Voronoi, SurfaceEffectType::HexLattice, SurfaceEffectType::DiagonalLattice,
+                      SurfaceEffectType::Truchet, SurfaceEffectType::StarLattice})
         add("CutThrough_" + std::to_string(static_cast<int>(type)), [=] {
             auto m = Revolution(TemplateProfile("Tumbler"), true);
             m.SurfaceEffect = Effect(type, true);
             return m;
-        }, {1, 2}, Checks::Openings);
+        }, {0, 1, 2}, Checks::Openings);
     add("Punched", [=] {
         auto m = vase();
         AddPunches(m);
