@@ -643,9 +643,11 @@ SdfLoftMeshResult MarchGrid(const Grid& g) {
     const size_t layerEdges = static_cast<size_t>(nx) * static_cast<size_t>(nz) * 3;
     const size_t rows = static_cast<size_t>(ny - 1);
     // Several slabs per thread, taken as threads come free: the cells with
-    // work (those the surface passes) are not spread evenly over the rows.
+    // work (those the surface passes) are not spread evenly over the rows. At
+    // most 32 (or one per thread), as each keeps a layer of edge numbers.
     const size_t threads = DefaultThreadCount();
-    const size_t slabCount = layerEdges < ForeignBit ? std::min<size_t>(threads == 1 ? 1 : 4 * threads, rows) : 1;
+    const size_t wanted = threads == 1 ? 1 : std::max<size_t>(threads, std::min<size_t>(4 * threads, 32));
+    const size_t slabCount = layerEdges < ForeignBit ? std::min(wanted, rows) : 1;
     std::vector<Slab> slabs(slabCount);
     for (size_t k = 0; k < slabCount; ++k) {
         slabs[k].Row0 = static_cast<int>(k * rows / slabCount);
