@@ -16,6 +16,9 @@ constexpr size_t MinEdgeVerticesPerChunk = 64;
 // Smoothed vertices per parallel chunk.
 constexpr size_t MinSmoothedPerChunk = 16384;
 
+// Neighbours closer than this, in grid steps, are spread apart after the edge pass.
+constexpr double MinGap = 0.1;
+
 // Height step of a vertex in sample j, as a fraction of the height.
 std::vector<double> HeightSteps(const RevolutionLayout& L) {
     const int N = L.Samples;
@@ -75,7 +78,33 @@ void EdgePass(const RevolutionLayout& L, std::vector<double>& V, const Field& fi
     const PiecewiseCurve outerR = OuterRadiusCurve(L);
     const PiecewiseCurve innerR = InnerRadiusCurve(L);
     const double lowest = j0 >= 0 ? std::clamp(L.Profile[j0].Y, 0.0, 1.0) : 0.0;
+    // Never above the highest inner ring off the axis (a closed top): the inner wall would fold
+    // onto the axis there.
+    int top = N - 1;
+    while (j0 >= 0 && top > j0 && !(L.InnerProfile[top].Radius > 0)) --top;
+    const double highest = j0 >= 0 ? std::clamp(L.Profile[top].Y, lowest, 1.0) : 1.0;
     double* data = V.data();
+
+    auto place = [&](int r, int j, double t2, double v2) {
+        double* p = data + 3 * static_cast<size_t>(OuterIdx(r, j, L));
+        const double c = std::cos(t2), s = std::sin(t2);
+        const double rho = outerR(v2) * R;
+        p[0] = rho * c * sx;
+        p[1] = v2 * H;
+        p[2] = rho * s * sz;
+        if (j0 >= 0 && j >= j0) {
+            double* q = data + 3 * static_cast<size_t>(InnerIdx(r, j, L));
+            const double rhoi = innerR(v2 * H);
+            q[0] = rhoi * c * L.InnerScaleX;
+            q[1] = v2 * H;
+            q[2] = rhoi * s * L.InnerScaleZ;
+        }
+    };
+    auto where = [&](int r, int j, double& theta, double& v) {
+        const double* p = data + 3 * static_cast<size_t>(OuterIdx(r, j, L));
+        theta = std::atan2(p[2] / az, p[0] / ax);
+        v = H > 0 ? p[1] / H : L.Profile[j].Y;
+    };
 
     auto step = [&](int r, int j) {
         double* p = data + 3 * static_cast<size_t>(OuterIdx(r, j, L));
@@ -93,21 +122,8 @@ void EdgePass(const RevolutionLayout& L, std::vector<double>& V, const Field& fi
         const double maxV = st.MaxHeightStep * h;
         if (std::fabs(dT) > st.MaxAngleStep) dT = std::copysign(st.MaxAngleStep, dT);
         if (std::fabs(dV) > maxV) dV = std::copysign(maxV, dV);
-        const double t2 = theta + dT;
         // Never below the lowest inner ring: the inner wall would drop into the solid base there.
-        const double v2 = std::clamp(v + dV, lowest, 1.0);
-        const double c = std::cos(t2), s = std::sin(t2);
-        const double rho = outerR(v2) * R;
-        p[0] = rho * c * sx;
-        p[1] = v2 * H;
-        p[2] = rho * s * sz;
-        if (j0 >= 0 && j >= j0) {
-            double* q = data + 3 * static_cast<size_t>(InnerIdx(r, j, L));
-            const double rhoi = innerR(v2 * H);
-            q[0] = rhoi * c * L.InnerScaleX;
-            q[1] = v2 * H;
-            q[2] = rhoi * s * L.InnerScaleZ;
-        }
+        place(r, j, theta + dT, std::clamp(v + dV, lowest, highest));
     };
 
     const uint32_t n = static_cast<uint32_t>(N);
@@ -130,6 +146,122 @@ void EdgePass(const RevolutionLayout& L, std::vector<double>& V, const Field& fi
                 }
             },
             threads, MinEdgeVerticesPerChunk);
+    }
+
+    // Two neighbours can both be pulled onto the same point of the line (where it crosses between
+    // them), or one onto a neighbour that stays: a zero-length edge, its triangles of no area and
+    // the wall there no longer a surface. Such a pair is spread along the line again, and each
+    // spread vertex takes one more step onto the line unless that brings a neighbour close again.
+    std::vector<uint8_t> moving(static_cast<size_t>(S) * n, 0);
+    for (uint32_t e : edges)
+        if (e / n < static_cast<uint32_t>(S)) moving[e] = 1;
+    constexpr int Around[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+    auto units = [&](int j, int j2, double& unitV) {
+        unitV = j2 == j ? std::max(hv[j], 1e-9) : std::max(std::fabs(L.Profile[j2].Y - L.Profile[j].Y), 1e-9);
+    };
+    // Squared distance of two grid vertices' places in grid steps.
+    auto gap2 = [&](int r, int j, int r2, int j2) {
+        double ta, va, tb, vb, unitV;
+        where(r, j, ta, va);
+        where(r2, j2, tb, vb);
+        units(j, j2, unitV);
+        const double gt = std::remainder(tb - ta, TwoPi) / dth, gv = (vb - va) / unitV;
+        return gt * gt + gv * gv;
+    };
+    auto crowded = [&](int r, int j, double least) {
+        for (const auto& d : Around) {
+            const int r2 = (r + d[0] + S) % S, j2 = j + d[1];
+            if (j2 >= 0 && j2 < N && gap2(r, j, r2, j2) < least * least) return true;
+        }
+        for (int dj : {-3, -2, 2, 3})  // rows of the ring stacked from farther away
+            if (j + dj >= 0 && j + dj < N && gap2(r, j, r, j + dj) < least * least) return true;
+        return false;
+    };
+    std::vector<std::pair<int, int>> spread;  // moved off the line here
+    // Rows of one ring stacked on one another (pulled onto the lowest inner ring, say) would meet
+    // at one point: they are spread upward in order.
+    if (j0 >= 0) {
+        auto heightOf = [&](int r, int j) { return data[3 * static_cast<size_t>(OuterIdx(r, j, L)) + 1] / std::max(H, 1e-9); };
+        auto setHeight = [&](int r, int j, double v) {
+            double t, ignored;
+            where(r, j, t, ignored);
+            place(r, j, t, v);
+        };
+        for (int r = 0; r < S && H > 0; ++r) {
+            for (int j = j0 + 1; j < N; ++j) {
+                const double least = heightOf(r, j - 1) + MinGap * (L.Profile[j].Y - L.Profile[j - 1].Y);
+                if (heightOf(r, j) >= least) continue;
+                double ta, tb, ignored;
+                where(r, j - 1, ta, ignored);
+                where(r, j, tb, ignored);
+                if (std::fabs(std::remainder(tb - ta, TwoPi)) >= MinGap * dth) continue;  // apart around
+                if (moving[static_cast<size_t>(r) * n + j]) {
+                    setHeight(r, j, std::min(least, highest));
+                    spread.push_back({r, j});
+                } else if (moving[static_cast<size_t>(r) * n + j - 1]) {
+                    setHeight(r, j - 1, std::max(heightOf(r, j) - MinGap * (L.Profile[j].Y - L.Profile[j - 1].Y), lowest));
+                    spread.push_back({r, j - 1});
+                }
+            }
+        }
+    }
+    for (uint32_t e : edges) {
+        const int r = static_cast<int>(e / n), j = static_cast<int>(e % n);
+        if (r >= S) continue;
+        for (const auto& d : Around) {
+            const int r2 = (r + d[0] + S) % S, j2 = j + d[1];
+            if (j2 < 0 || j2 >= N || gap2(r, j, r2, j2) >= MinGap * MinGap) continue;
+            double ta, va, tb, vb, unitV;
+            where(r, j, ta, va);
+            where(r2, j2, tb, vb);
+            units(j, j2, unitV);
+            // Along the line: across the field's gradient, pointing from a's grid place to b's.
+            const double tm = ta + std::remainder(tb - ta, TwoPi) / 2, vm = (va + vb) / 2;
+            const double h = std::max(hv[j], 1e-9);
+            const double gt = (field(tm + dth / 2, vm) - field(tm - dth / 2, vm)) / dth;
+            const double gv = (field(tm, std::min(1.0, vm + h)) - field(tm, std::max(0.0, vm - h))) / (2 * h);
+            const double homeT = d[0], homeV = d[1];  // grid units
+            double dT = homeT, dV = homeV;
+            if (std::isfinite(gt) && std::isfinite(gv) && gt * gt + gv * gv >= 1e-9) {
+                dT = -gv / dth;
+                dV = gt / unitV;
+                const double len = std::hypot(dT, dV);
+                dT /= len;
+                dV /= len;
+                if (dT * homeT + dV * homeV < 0) {
+                    dT = -dT;
+                    dV = -dV;
+                }
+                // The line runs across the pair: spread along the grid instead.
+                if (dT * homeT + dV * homeV < 0.1 * std::hypot(homeT, homeV)) {
+                    dT = homeT;
+                    dV = homeV;
+                }
+            }
+            const double len = std::hypot(dT, dV);
+            dT = dT / len * dth;
+            dV = dV / len * unitV;
+            const bool both = moving[static_cast<size_t>(r2) * n + j2] != 0;
+            const double half = both ? MinGap / 2 : MinGap;
+            place(r, j, (both ? tm : tb) - half * dT, std::clamp((both ? vm : vb) - half * dV, lowest, highest));
+            spread.push_back({r, j});
+            if (both) {
+                place(r2, j2, tm + half * dT, std::clamp(vm + half * dV, lowest, highest));
+                spread.push_back({r2, j2});
+            }
+        }
+    }
+    for (auto [r, j] : spread) {
+        double* p = data + 3 * static_cast<size_t>(OuterIdx(r, j, L));
+        double* q = j0 >= 0 && j >= j0 ? data + 3 * static_cast<size_t>(InnerIdx(r, j, L)) : nullptr;
+        double keep[6];
+        std::copy_n(p, 3, keep);
+        if (q) std::copy_n(q, 3, keep + 3);
+        step(r, j);
+        if (crowded(r, j, 0.9 * MinGap)) {
+            std::copy_n(keep, 3, p);
+            if (q) std::copy_n(keep + 3, 3, q);
+        }
     }
     CopySeamRing(L, V);
 }

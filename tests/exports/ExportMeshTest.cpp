@@ -168,10 +168,9 @@ CeramicModel DeepStackedCarving() {
 
 // ---- the table --------------------------------------------------------------------------
 
-// What a row must pass: everything, everything but crossings (the distance-field
-// loft's smoothed surface), or, for openings through the wall, a closed,
-// outward body in one piece (see the closing note of the openings below).
-enum class Checks { All, NoCrossings, Openings };
+// What a row must pass: everything, or everything but crossings (the distance-field
+// loft's smoothed surface; the refined edges of openings through the wall).
+enum class Checks { All, NoCrossings };
 
 struct Design {
     std::string Name;
@@ -244,12 +243,12 @@ std::vector<Design> Designs() {
             auto m = Revolution(TemplateProfile("Tumbler"), true);
             m.SurfaceEffect = Effect(type, true);
             return m;
-        }, {0, 1, 2}, Checks::Openings);
+        }, {0, 1, 2}, Checks::NoCrossings);
     add("Punched", [=] {
         auto m = vase();
         AddPunches(m);
         return m;
-    }, {0, 1, 2}, Checks::Openings);
+    }, {0, 1, 2}, Checks::NoCrossings);
     add("Marks", [=] {
         auto m = vase();
         AddMarks(m);
@@ -276,7 +275,7 @@ std::vector<Design> Designs() {
         m.SurfaceEffect = Effect(SurfaceEffectType::HexLattice, true);
         AddPunches(m);
         return m;
-    }, {1}, Checks::Openings);
+    }, {1}, Checks::NoCrossings);
     add("Combo_LoftTextureEffect", [] {
         auto m = Loft("Flower", "", true);
         m.WallThickness = 4;
@@ -305,11 +304,7 @@ TEST_P(Export, StlAndObjArePrintable) {
     ASSERT_TRUE(mesh.Ok()) << mesh.Message();
     ASSERT_GT(mesh.TriangleCount(), 0u);
     const bool crossings = design.Quality <= 2 && (design.Level == Checks::All || std::getenv("KELMORA_AUDIT_ALL"));
-    auto ok = [&](const AuditReport& r, bool withCrossings) {
-        if (design.Level != Checks::Openings) return r.Ok(withCrossings);
-        return r.Triangles > 0 && r.NonFinite == 0 && r.BoundaryEdges == 0 && r.Misoriented == 0 && r.Volume > 0 &&
-               r.Shells == 1;
-    };
+    auto ok = [](const AuditReport& r, bool withCrossings) { return r.Ok(withCrossings); };
 
     // STL: unshared float triangles, welded by position.
     BytesResult stl = StlFile::BuildStlBinary(mesh.Vertices, mesh.Indices, design.Name);
