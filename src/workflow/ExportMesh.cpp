@@ -12,7 +12,7 @@ namespace Kelmora::Services {
 
 using namespace Models;
 
-MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshOptions options) {
+MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshOptions options, ExportMeshReport* report) {
     ModelingService meshing;
     MeshResult mesh;
     bool distanceField = false;
@@ -54,7 +54,8 @@ MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshO
     if (stacked) LimitStackedCarve(mesh.Vertices, undisplaced, MaxInwardCarveMm(model));
     bool openings = model.SurfaceEffect && model.SurfaceEffect->CutThrough;
     for (const auto& k : model.PotteryMarks) openings = openings || k.Type == PotteryMarkType::Punched;
-    if (openings) DropLooseShells(mesh);
+    const size_t loose = openings ? DropLooseShells(mesh) : 0;
+    if (report) report->LoosePiecesLeftOut = loose;
     return mesh;
 }
 

@@ -5,12 +5,20 @@
 #include "meshing/MeshResult.h"
 #include "model/CeramicModel.h"
 
+#include <cstddef>
+
 namespace Kelmora::Services {
 
 struct ExportMeshOptions {
     bool SdfLoftAvailable = true;
 };
 
-MeshResult BuildExportMesh(const Models::CeramicModel& model, Models::MeshQuality quality, ExportMeshOptions options = {});
+// What the build changed beyond the design's own shape.
+struct ExportMeshReport {
+    size_t LoosePiecesLeftOut = 0;  // pieces the openings cut free of the body (see LooseShells.h)
+};
+
+MeshResult BuildExportMesh(const Models::CeramicModel& model, Models::MeshQuality quality, ExportMeshOptions options = {},
+                           ExportMeshReport* report = nullptr);
 
 }  // namespace Kelmora::Services

@@ -355,6 +355,25 @@ TEST_P(Export, StlAndObjArePrintable) {
     }
 }
 
+// A Truchet tube cut through the wall frees whole pieces: the export leaves them out and says
+// how many; a wall with nothing cut free loses nothing.
+TEST(ExportReport, CountsTheLoosePiecesLeftOut) {
+    auto cut = Revolution(TemplateProfile("Tumbler"), true);
+    cut.SurfaceEffect = Effect(SurfaceEffectType::Truchet, true);
+    ExportMeshReport report;
+    const MeshResult mesh = BuildExportMesh(cut, MeshQuality::Low, {}, &report);
+    ASSERT_TRUE(mesh.Ok());
+    EXPECT_GT(report.LoosePiecesLeftOut, 0u);
+    const AuditReport r = AuditMesh(mesh.Vertices, mesh.Indices, false, true);
+    EXPECT_EQ(r.Shells, 1u) << r.Describe();
+
+    auto punched = Revolution(TemplateProfile("Vase"), true);
+    AddPunches(punched);
+    report.LoosePiecesLeftOut = 7;
+    BuildExportMesh(punched, MeshQuality::Low, {}, &report);
+    EXPECT_EQ(report.LoosePiecesLeftOut, 0u);
+}
+
 // The viewport's refresh builds the same carving and must not show a wall cut through either.
 TEST(ViewportMesh, StackedCarvingStaysInsideTheWall) {
     const CeramicModel m = DeepStackedCarving();

@@ -174,6 +174,7 @@ constexpr StringEntry Table[] = {
     {"print.gcodeLayerHeight", "Kein G-Code geschrieben: Die Schichthöhe des Druckers ({0} mm) liegt unter 0,05 mm."},
     {"files.exported", "Gespeichert unter {0} ({1} Dreiecke, Qualität {2})."},
     {"files.exportedSuffix", " ({0} Dreiecke, Qualität {1})"},
+    {"files.exportLoosePieces", " {0} lose Stücke, die die Öffnungen freigeschnitten haben, wurden weggelassen."},
     {"files.meshPickFailed", "Die Netzauswahl ist fehlgeschlagen: "},
     {"files.meshNoName", "Es wurde keine Datei angegeben."},
     {"files.meshOnlyStlObj", "{0} lässt sich nicht laden: nur STL- und OBJ-Dateien sind möglich."},

@@ -174,6 +174,7 @@ constexpr StringEntry Table[] = {
     {"print.gcodeLayerHeight", "No G-code written: the printer's layer height ({0} mm) is under 0.05 mm."},
     {"files.exported", "Saved to {0} ({1} triangles, quality {2})."},
     {"files.exportedSuffix", " ({0} triangles, quality {1})"},
+    {"files.exportLoosePieces", " {0} loose pieces cut free by the openings were left out."},
     {"files.meshPickFailed", "The mesh picker failed: "},
     {"files.meshNoName", "No file was given."},
     {"files.meshOnlyStlObj", "Cannot load {0}: only STL and OBJ files are accepted."},

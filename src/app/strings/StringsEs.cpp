@@ -174,6 +174,7 @@ constexpr StringEntry Table[] = {
     {"print.gcodeLayerHeight", "No se escribió G-code: la altura de capa de la impresora ({0} mm) es menor que 0,05 mm."},
     {"files.exported", "Guardado en {0} ({1} triángulos, calidad {2})."},
     {"files.exportedSuffix", " ({0} triángulos, calidad {1})"},
+    {"files.exportLoosePieces", " Se omitieron {0} piezas sueltas que las aberturas separaron."},
     {"files.meshPickFailed", "El selector de mallas falló: "},
     {"files.meshNoName", "No se indicó ningún archivo."},
     {"files.meshOnlyStlObj", "No se puede cargar {0}: solo se aceptan archivos STL y OBJ."},

@@ -174,6 +174,7 @@ constexpr StringEntry Table[] = {
     {"print.gcodeLayerHeight", "Aucun G-code écrit : la hauteur de couche de l’imprimante ({0} mm) est inférieure à 0,05 mm."},
     {"files.exported", "Enregistré dans {0} ({1} triangles, qualité {2})."},
     {"files.exportedSuffix", " ({0} triangles, qualité {1})"},
+    {"files.exportLoosePieces", " {0} morceaux détachés par les ouvertures ont été laissés de côté."},
     {"files.meshPickFailed", "Le sélecteur de maillage a échoué : "},
     {"files.meshNoName", "Aucun fichier n’a été donné."},
     {"files.meshOnlyStlObj", "Impossible de charger {0} : seuls les fichiers STL et OBJ sont acceptés."},

@@ -14,6 +14,7 @@
 #include "workflow/Document.h"
 #include "workflow/ExportMesh.h"
 
+#include <memory>
 #include <filesystem>
 #include <functional>
 
@@ -82,8 +83,12 @@ Task<void> FileCommands::ExportMesh(bool stl) {
     co_await Platform::Dispatcher::YieldOnce();
 
     Services::ExportMeshOptions options{m_.Doc().SdfLoftAvailable()};
-    std::function<Services::MeshResult()> build = [model = m_.State.model, q, options] { return Services::BuildExportMesh(model, q, options); };
+    auto report = std::make_shared<Services::ExportMeshReport>();
+    std::function<Services::MeshResult()> build = [model = m_.State.model, q, options, report] {
+        return Services::BuildExportMesh(model, q, options, report.get());
+    };
     Services::MeshResult mesh = co_await m_.GetDispatcher().RunWorker(std::move(build));
+    const std::string loose = report->LoosePiecesLeftOut > 0 ? F("files.exportLoosePieces", Count(report->LoosePiecesLeftOut)) : std::string();
     if (!mesh.Ok() && mesh.Vertices.empty()) {
         SetStatus(T("files.exportFailed") + mesh.Failure.Message);
         co_return;
@@ -111,7 +116,7 @@ Task<void> FileCommands::ExportMesh(bool stl) {
             co_return;
         }
         m_.State.lastSavedStem = Services::ProjectFile::StemOf(fs::path(*path).filename().string());
-        SetStatus(F("files.exported", *path, triangles, qualityName));
+        SetStatus(F("files.exported", *path, triangles, qualityName) + loose);
         co_return;
     }
 
@@ -134,7 +139,7 @@ Task<void> FileCommands::ExportMesh(bool stl) {
     m_.State.overlays.exportBusy = false;
     m_.StateHasChanged();
     const bool saved = co_await SavePickerOrDownload(fileName, std::move(*content), stl, type);
-    if (saved) SetStatus(m_.State.statusText + F("files.exportedSuffix", triangles, qualityName));
+    if (saved) SetStatus(m_.State.statusText + F("files.exportedSuffix", triangles, qualityName) + loose);
 }
 
 Task<void> FileCommands::ExportGCode() {
