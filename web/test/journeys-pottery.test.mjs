@@ -36,6 +36,6 @@ test('pottery mode: push the profile, press a mark, undo, leave', async () => {
   assert.equal(await count('#pottery-undo-count'), 1);
   await page.click('#pottery-close');
   await page.waitForSelector('#pottery-mark-count', { state: 'detached' });
-  assert.equal(await page.locator('.kel-pottery').count(), 0);
+  await page.waitForFunction(() => !document.querySelector('.kel-pottery'));
   assert.deepEqual(errors, []);
 });
