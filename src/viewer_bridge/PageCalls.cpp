@@ -2,6 +2,10 @@
 
 #include "viewer_bridge/PageFunctions.h"
 
+#include "model/Base64.h"
+
+#include <span>
+
 namespace Kelmora::Services {
 
 namespace P = Platform;
@@ -87,12 +91,16 @@ Task<bool> PageCalls::ReleasePointer(std::string element, int64_t pointerId) {
 Task<bool> PageCalls::SetDragState(bool on) {
     co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetDragState, on ? DragOn : DragOff));
 }
-Task<void> PageCalls::DrawHeightmap(P::ElementReference canvas, P::Bytes grey, int32_t size) {
-    co_await js_.InvokeVoidAsync(PageFn::DrawHeightmap, canvas, grey, size, size);
+Task<void> PageCalls::DrawHeightmap(std::string canvasId, std::vector<uint8_t> grey, int32_t width, int32_t height,
+                                     bool shaded) {
+    const std::string text = EncodeBase64(grey);
+    co_await js_.InvokeVoidAsync(PageFn::DrawHeightmap, canvasId, text, width, height, shaded);
 }
-Task<void> PageCalls::DrawWaveform(P::ElementReference canvas, std::vector<int8_t> samples) {
-    auto n = static_cast<int32_t>(samples.size());
-    co_await js_.InvokeVoidAsync(PageFn::DrawWaveform, canvas, samples, n);
+Task<void> PageCalls::DrawWaveform(std::string canvasId, std::vector<int8_t> samples) {
+    const auto n = static_cast<int32_t>(samples.size());
+    const std::string text =
+        EncodeBase64(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(samples.data()), samples.size()));
+    co_await js_.InvokeVoidAsync(PageFn::DrawWaveform, canvasId, text, n);
 }
 Task<bool> PageCalls::StartSplitResize(P::ObjectReferencePtr graphEditor, std::string method) {
     co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::StartSplitResize, graphEditor, method));

@@ -59,8 +59,10 @@ public:
     Task<bool> CapturePointer(std::string elementId, int64_t pointerId);
     Task<bool> ReleasePointer(std::string elementId, int64_t pointerId);
     Task<bool> SetDragState(bool on);
-    Task<void> DrawHeightmap(Platform::ElementReference canvas, Platform::Bytes grey, int32_t size);
-    Task<void> DrawWaveform(Platform::ElementReference canvas, std::vector<int8_t> samples);
+    // Thumbnails: the canvas is named by its id; only numbers go to the page (as Base64).
+    // Grey bytes row by row from the bottom row up; shaded adds relief lighting.
+    Task<void> DrawHeightmap(std::string canvasId, std::vector<uint8_t> grey, int32_t width, int32_t height, bool shaded);
+    Task<void> DrawWaveform(std::string canvasId, std::vector<int8_t> samples);
     Task<bool> StartSplitResize(Platform::ObjectReferencePtr graphEditor, std::string method);
 
     Task<Result<OpenPickResult>> PickTextFile(std::string title, std::string kind, std::vector<std::string> extensions);

@@ -1,6 +1,8 @@
 #include "main_window/side_panel/effect/EffectTab.h"
 #include "main_window/side_panel/texture/TextureTab.h"
 #include "support/TestRenderer.h"
+#include "texture_graph/TexturePresets.h"
+#include "workflow/GraphEditorCommands.h"
 #include "workflow/TextureCommands.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +99,12 @@ TEST_F(TabFixture, TwoDimensionalPickerGraphCardAndOptionalFields) {
     EXPECT_TRUE(ui.ById("texture-graph-open").Disabled());
     EXPECT_FALSE(ui.FindById("texture-graph-tree"));
     ui.ById("texture-graph-toggle").Click();
-    EXPECT_TRUE(ui.FindById("texture-graph-tree"));
+    ASSERT_TRUE(ui.FindById("texture-graph-tree"));
+    // The outline of the chosen preset, one line per node.
+    const auto graph = (*Services::TexturePresets::Find("TwistedSpike"))();
+    EXPECT_EQ(ui.ById("texture-graph-tree").Text(), Services::RenderGraphTree(graph));
     EXPECT_TRUE(ui.FindById("tex2d-jitter-label"));
+
 
     struct Case {
         int type;

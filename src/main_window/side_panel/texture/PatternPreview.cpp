@@ -1,12 +1,11 @@
 #include "main_window/side_panel/texture/PatternPreview.h"
 
-#include "model/Base64.h"
 #include "model/Numeric.h"
-#include "viewer_bridge/PageFunctions.h"
+#include "viewer_bridge/PageCalls.h"
 #include "workflow/TexturePreviewSamples.h"
 
 #include <cmath>
-#include <span>
+#include <utility>
 
 namespace Kelmora::Components {
 
@@ -33,18 +32,14 @@ Platform::Task<void> PatternPreview::OnAfterRenderAsync(bool firstRender) {
 }
 
 Platform::Task<void> PatternPreview::Render() {
-    namespace PageFn = Services::PageFn;
+    Services::PageCalls page(Js());
     if (Type1D) {
-        const auto samples = Services::WaveformSamples(*Type1D, Cells);
-        const std::string text = EncodeBase64(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(samples.data()), samples.size()));
-        co_await Js().InvokeVoidAsync(PageFn::DrawWaveform, canvasId_, text, Services::WaveformSampleCount);
+        co_await page.DrawWaveform(canvasId_, Services::WaveformSamples(*Type1D, Cells));
     } else if (Type2D) {
         const int n = Size;
-        const auto pixels = Services::HeightmapPixels(*Type2D, n, Cells);
+        auto pixels = Services::HeightmapPixels(*Type2D, n, Cells);
         if (pixels.empty()) co_return;
-        const std::string text = EncodeBase64(pixels);
-        co_await Js().InvokeVoidAsync(PageFn::DrawHeightmap, canvasId_, text, n, n, Shaded);
+        co_await page.DrawHeightmap(canvasId_, std::move(pixels), n, n, Shaded);
     }
 }
 
