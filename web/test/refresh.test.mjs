@@ -1,34 +1,44 @@
-// The mesh refresh in chromium: a size change in the page reaches the program, which rebuilds the
-// mesh and redraws the vessel.
+// The mesh refresh in chromium against the real window: a height typed into the shape tab reaches
+// the program, which rebuilds the mesh and redraws the vessel; text that is no number changes nothing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openRefresh, drawnHeight, changeHeight } from '../testing/refresh.mjs';
+import { openWindow, drawnHeight, lastMesh, meshAfter, settledView } from '../testing/window.mjs';
 
 let session;
 
 before(async () => {
-  session = await openRefresh();
+  session = await openWindow();
 });
 
 after(async () => {
   if (session) await session.close();
 });
 
-test('a height change in the page redraws the vessel with the new height', async () => {
+async function typeHeight(page, text) {
+  await page.$eval('#shape-height', (el, v) => {
+    el.value = v;
+    el.dispatchEvent(new Event('change', { bubbles: true }));
+  }, text);
+}
+
+test('a height change in the shape tab redraws the vessel with the new height', async () => {
   const { page, errors } = session;
-  const start = Number(await page.inputValue('#height'));
+  const start = Number(await page.inputValue('#shape-height'));
   assert.ok(Math.abs((await drawnHeight(page)) - start) < 1, `the default vessel is drawn first at ${start} mm`);
-  const shotBefore = await page.locator('#viewport').screenshot();
-  await changeHeight(page, 120);
-  assert.ok(Math.abs((await drawnHeight(page)) - 120) < 1);
-  const shotAfter = await page.locator('#viewport').screenshot();
+  const shotBefore = await settledView(page);
+  await typeHeight(page, '120');
+  await page.waitForFunction(() => Math.abs(window.kelmoraViewer.geometry.boundingBox.max.y - 120) < 1);
+  const shotAfter = await settledView(page);
   assert.notEqual(Buffer.compare(shotBefore, shotAfter), 0, 'the picture changed');
   // A value that is not a number changes nothing.
-  const runs = Number(await page.$eval('#refresh-status', (el) => el.dataset.runs));
-  await page.fill('#height', '');
-  await page.$eval('#height', (el) => el.dispatchEvent(new Event('change', { bubbles: true })));
-  await page.waitForTimeout(200);
-  assert.equal(Number(await page.$eval('#refresh-status', (el) => el.dataset.runs)), runs);
+  const meshes = await lastMesh(page);
+  await typeHeight(page, 'tall');
+  await page.waitForTimeout(600);
+  assert.equal(await lastMesh(page), meshes, 'no refresh');
   assert.ok(Math.abs((await drawnHeight(page)) - 120) < 1);
+  assert.equal(Number(await page.inputValue('#shape-height')), 120, 'the field shows the stored height again');
+  // meshAfter is what the other window tests wait on; a real edit still refreshes.
+  await typeHeight(page, '150');
+  await meshAfter(page, meshes);
   assert.deepEqual(errors, []);
 });
