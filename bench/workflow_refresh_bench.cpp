@@ -132,4 +132,26 @@ void BM_EncodeMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeMesh)->Args({2, 0})->Args({2, 1})->Args({4, 1})->Unit(benchmark::kMillisecond);
 
+// Choosing a texture or dragging its amplitude: the draft refresh the texture tab asks for, one core.
+void BM_DraftRefresh2DTextureAmplitudeDrag(benchmark::State& state) {
+    Run(state, Textured2D(), true, 1,
+        [](Models::CeramicModel& m, int i) { m.Texture->TextureAmplitude = 2.5 + 0.1 * (i & 1); });
+}
+BENCHMARK(BM_DraftRefresh2DTextureAmplitudeDrag)->Unit(benchmark::kMillisecond);
+
+void BM_DraftRefreshTextureChoice(benchmark::State& state) {
+    Run(state, Textured2D(), true, 1, [](Models::CeramicModel& m, int i) {
+        m.Texture->Type2D = static_cast<Models::Texture2DType>(i % 2 == 0 ? 1 : 5);
+    });
+}
+BENCHMARK(BM_DraftRefreshTextureChoice)->Unit(benchmark::kMillisecond);
+
+// The same on eight cores, as the window's refresh worker runs it.
+void BM_DraftRefreshTextureChoice8Cores(benchmark::State& state) {
+    Run(state, Textured2D(), true, 8, [](Models::CeramicModel& m, int i) {
+        m.Texture->Type2D = static_cast<Models::Texture2DType>(i % 2 == 0 ? 1 : 5);
+    });
+}
+BENCHMARK(BM_DraftRefreshTextureChoice8Cores)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
