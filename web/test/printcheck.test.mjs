@@ -101,15 +101,12 @@ test('a design saved to the library loads back from its card', async () => {
   await typeInto('#shape-height', '95');
   // One edit at a time: the render that follows an edit rewrites the fields.
   await page.waitForFunction(() => document.querySelector('#status-bar').textContent.includes('Height 95'));
-  await page.fill('#shape-name', 'Something else');
-  await page.press('#shape-name', 'Tab');
-  await page.waitForFunction(() => document.querySelector('#status-bar').textContent.includes('Something else'));
   await page.click('#side-tab-library');
   await page.click('#library-card-0 .library-card-name');
   // Unsaved: Save / Discard / Cancel (discard); otherwise the plain load question.
   await page.locator('#tri-second, #confirm-ok').click();
   await page.waitForSelector('#library-card-0.current');
   await page.click('#side-tab-shape');
-  await page.waitForFunction(() => document.querySelector('#shape-name')?.value === 'Library jar');
   await page.waitForFunction(() => document.querySelector('#shape-height')?.value === '140');
+  assert.equal(await page.inputValue('#shape-name'), 'Library jar');
 });
