@@ -35,15 +35,24 @@ async function typeInto(selector, value) {
   await page.press(selector, 'Tab');
 }
 
+// A wall edit refreshes the mesh twice (a draft, then the full one); the next edit waits for both, so that
+// no render of the earlier edit arrives while a field is being typed into.
+async function typeAndSettle(selector, value) {
+  const before = await page.evaluate(() => window.kelmoraMeshStats.receivedAt);
+  await typeInto(selector, value);
+  await page.waitForFunction((t) => window.kelmoraMeshStats.receivedAt !== t, before);
+  await page.waitForTimeout(800);
+}
+
 const floorBadge = 'label[for="wall-bottom"] span[title]';
 
 test('a thin floor shows its badge, and the analysis lists it with the score', async () => {
   await page.click('#side-tab-shape');
   await page.waitForSelector('#wall-bottom');
   // A 5 mm floor prints on every kind of printer; 0.5 mm on none.
-  await typeInto('#wall-bottom', '5');
+  await typeAndSettle('#wall-bottom', '5');
   await page.waitForFunction((sel) => !document.querySelector(sel), floorBadge);
-  await typeInto('#wall-bottom', '0.5');
+  await typeAndSettle('#wall-bottom', '0.5');
   await page.waitForSelector(floorBadge);
   assert.equal(await page.textContent(floorBadge), '⚠');
   const tooltip = await page.getAttribute(floorBadge, 'title');
@@ -69,7 +78,7 @@ test('a thin floor shows its badge, and the analysis lists it with the score', a
 
   // A thick floor again: the badge goes at once, the old result stays until the next run.
   await page.click('#side-tab-shape');
-  await typeInto('#wall-bottom', '5');
+  await typeAndSettle('#wall-bottom', '5');
   await page.waitForFunction((sel) => !document.querySelector(sel), floorBadge);
   await page.click('#side-tab-analysis');
   assert.match(await page.textContent('#analysis-section'), /Floor too thin/);
