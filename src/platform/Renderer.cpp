@@ -216,7 +216,9 @@ void Renderer::Render(ComponentState& s) {
         dispatcher_.ReportError(std::current_exception(), "BuildRenderTree");
         return;
     }
+    RetireHandlers(s);
     s.Handlers = std::move(b.Handlers());
+    s.HandlersBatch = 0;
     auto left = std::move(s.Children);
     s.Children.clear();
     for (auto& c : b.Children()) s.Children.emplace(c.Slot, c.State);
@@ -259,6 +261,7 @@ void Renderer::SendBatch() {
         if (it == states_.end()) continue;
         if (!first) *msg += ',';
         first = false;
+        it->second->HandlersBatch = b;
         *msg += '[';
         *msg += std::to_string(id);
         *msg += ',';
@@ -321,6 +324,9 @@ void Renderer::SendFull() {
         if (!s->Rendered) continue;
         if (!first) *msg += ',';
         first = false;
+        // The page builds its tree afresh from this batch: older tables are of no page.
+        s->HandlersBatch = b;
+        s->Retired.clear();
         *msg += '[';
         *msg += std::to_string(s->Id);
         *msg += ',';
@@ -344,13 +350,47 @@ void Renderer::SendFull() {
 }
 
 void Renderer::OnBatchApplied(std::uint64_t batchId) {
+    lastAppliedBatch_ = std::max(lastAppliedBatch_, batchId);
     std::vector<std::uint64_t> ids;
     while (!sentAfterRender_.empty() && sentAfterRender_.begin()->first <= batchId) {
         auto& v = sentAfterRender_.begin()->second;
         ids.insert(ids.end(), v.begin(), v.end());
         sentAfterRender_.erase(sentAfterRender_.begin());
     }
+    for (auto id : ids)
+        if (auto it = states_.find(id); it != states_.end()) PruneHandlers(*it->second);
     RunAfterRender(ids);
+}
+
+void Renderer::RetireHandlers(ComponentState& s) {
+    // A table that never reached the page is of no event.
+    if (s.HandlersBatch == 0) return;
+    s.Retired.push_back({s.HandlersBatch, std::move(s.Handlers)});
+    // A page that stops applying renders must not make us keep every table.
+    constexpr std::size_t kMaxRetired = 32;
+    if (s.Retired.size() > kMaxRetired) s.Retired.erase(s.Retired.begin());
+}
+
+void Renderer::PruneHandlers(ComponentState& s) const {
+    if (s.HandlersBatch != 0 && s.HandlersBatch <= lastAppliedBatch_) {
+        s.Retired.clear();
+        return;
+    }
+    // Keep the newest table the page has applied and those it has not applied yet.
+    std::size_t keepFrom = 0;
+    for (std::size_t i = 0; i < s.Retired.size(); ++i)
+        if (s.Retired[i].Batch <= lastAppliedBatch_) keepFrom = i;
+    s.Retired.erase(s.Retired.begin(), s.Retired.begin() + static_cast<std::ptrdiff_t>(keepFrom));
+}
+
+const std::vector<detail::HandlerEntry>* Renderer::HandlersShownOnPage(const ComponentState& s) const {
+    // The page acknowledges a batch before it sends events from the tree it built, and both come
+    // over one ordered connection: an event was sent from the tree of the last acknowledged batch.
+    if (s.HandlersBatch != 0 && s.HandlersBatch <= lastAppliedBatch_) return &s.Handlers;
+    for (auto it = s.Retired.rbegin(); it != s.Retired.rend(); ++it)
+        if (it->Batch <= lastAppliedBatch_) return &it->Handlers;
+    // No page has shown an older table of this component than the current one.
+    return s.Retired.empty() ? &s.Handlers : nullptr;
 }
 
 void Renderer::RunAfterRender(const std::vector<std::uint64_t>& ids) {
@@ -399,8 +439,9 @@ void Renderer::DispatchEvent(std::string_view handlerId, std::string_view eventN
     auto it = states_.find(cid);
     if (it == states_.end()) return;
     ComponentState& s = *it->second;
-    if (index >= s.Handlers.size()) return;
-    const detail::HandlerEntry& h = s.Handlers[index];
+    const std::vector<detail::HandlerEntry>* table = HandlersShownOnPage(s);
+    if (!table || index >= table->size()) return;
+    const detail::HandlerEntry& h = (*table)[index];
     if (h.Event != eventName || h.Disabled) return;
     std::shared_ptr<Component> owner = s.Comp;
     Task<void> task = RunHandler(h.Fn, args);

@@ -36,6 +36,16 @@ struct ComponentState {
     bool AfterRenderCalled = false;
     std::string Html;
     std::vector<detail::HandlerEntry> Handlers;
+    // Handler ids are positions in one render's table, so the page's events must meet the table
+    // of the render the page showed when it sent them. HandlersBatch is the batch that took the
+    // current table to the page (0: not sent yet); Retired keeps older tables the page may still
+    // show (oldest first) until it has applied a newer one.
+    struct HandlerTable {
+        std::uint64_t Batch = 0;
+        std::vector<detail::HandlerEntry> Handlers;
+    };
+    std::uint64_t HandlersBatch = 0;
+    std::vector<HandlerTable> Retired;
     std::map<std::string, ComponentState*, std::less<>> Children;
 };
 
@@ -97,6 +107,9 @@ private:
     void RunAfterRender(const std::vector<std::uint64_t>& ids);
     void Compose(const ComponentState& s, std::string& out) const;
     void CollectTree(ComponentState& s, std::vector<ComponentState*>& out);
+    void RetireHandlers(ComponentState& s);
+    void PruneHandlers(ComponentState& s) const;
+    const std::vector<detail::HandlerEntry>* HandlersShownOnPage(const ComponentState& s) const;
 
     Dispatcher& dispatcher_;
     ServiceProvider& services_;
@@ -111,6 +124,7 @@ private:
     PageSink* sink_ = nullptr;
     bool ready_ = false;
     std::uint64_t nextBatch_ = 1;
+    std::uint64_t lastAppliedBatch_ = 0;  // the page's events come from the tree as of this batch
     std::vector<std::uint64_t> batch_;                        // rendered since the last send
     std::vector<std::uint64_t> unsentAfterRender_;            // rendered while no page was there
     std::map<std::uint64_t, std::vector<std::uint64_t>> sentAfterRender_;  // batch id -> components

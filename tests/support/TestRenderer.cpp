@@ -237,11 +237,16 @@ void TestRenderer::OnUi(std::function<void()> fn) {
 void TestRenderer::Settle() {
     for (int round = 0; round < 10000; ++round) {
         std::size_t ran = dispatcher_.RunPending();
-        auto batches = page_.TakeRenderBatches();
+        auto batches = holdRenders_ ? std::vector<std::uint64_t>{} : page_.TakeRenderBatches();
         for (auto b : batches) hub_.OnMessage(Json{{"t", "ack"}, {"b", b}}.dump());
         if (ran == 0 && batches.empty()) return;
     }
     throw std::runtime_error("The renderer did not settle: something renders or posts without end.");
+}
+
+void TestRenderer::ApplyRenders() {
+    holdRenders_ = false;
+    Settle();
 }
 
 void TestRenderer::Advance(std::chrono::milliseconds d) {

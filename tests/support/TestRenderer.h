@@ -136,6 +136,10 @@ public:
     void OnUi(std::function<void()> fn);
     // Runs every queued handler and lets the page apply every render, until nothing is left.
     void Settle();
+    // The page stops applying renders (as a busy page does) until ApplyRenders: events raised
+    // meanwhile on elements found before come from the tree the page still shows.
+    void HoldRenders() { holdRenders_ = true; }
+    void ApplyRenders();
     // Moves the test clock on (delays and delayed page answers come due), then settles.
     void Advance(std::chrono::milliseconds d);
     // Settles until pred holds, waiting for worker threads up to the timeout; returns pred().
@@ -173,6 +177,7 @@ private:
     FakePage page_;
     std::vector<Platform::ErrorInfo> errors_;
     std::uint64_t eventSeq_ = 0;
+    bool holdRenders_ = false;
     std::uint64_t nextInvoke_ = 1;
     std::shared_ptr<const HtmlNode> document_;
     std::string documentHtml_;
