@@ -140,14 +140,14 @@ void Renderer::ContinueParametersSet(std::shared_ptr<Component> c) {
     try {
         c->OnParametersSet();
     } catch (...) {
-        dispatcher_.ReportError(std::current_exception(), "OnParametersSet");
+        ReportRenderError(c->ComponentId(), "OnParametersSet");
     }
     if (c->IsDisposed()) return;
     Task<void> task;
     try {
         task = c->OnParametersSetAsync();
     } catch (...) {
-        dispatcher_.ReportError(std::current_exception(), "OnParametersSetAsync");
+        ReportRenderError(c->ComponentId(), "OnParametersSetAsync");
         c->StateHasChanged();
         return;
     }
@@ -166,7 +166,7 @@ void Renderer::QueueRender(ComponentState& s) {
         try {
             should = s.Comp->ShouldRender();
         } catch (...) {
-            dispatcher_.ReportError(std::current_exception(), "ShouldRender");
+            ReportRenderError(s.Id, "ShouldRender");
         }
         if (!should) return;
     }
@@ -195,6 +195,7 @@ void Renderer::Flush() {
         Render(s);
     }
     flushing_ = false;
+    reportedInFlush_.clear();
     if (rootChanged_ && PageReady()) {
         SendFull();
         return;
@@ -213,7 +214,7 @@ void Renderer::Render(ComponentState& s) {
             if (c.IsNew) Dispose(c.State);
             else s.Children.emplace(c.Slot, c.State);
         }
-        dispatcher_.ReportError(std::current_exception(), "BuildRenderTree");
+        ReportRenderError(s.Id, "BuildRenderTree");
         return;
     }
     RetireHandlers(s);
@@ -360,6 +361,13 @@ void Renderer::OnBatchApplied(std::uint64_t batchId) {
     for (auto id : ids)
         if (auto it = states_.find(id); it != states_.end()) PruneHandlers(*it->second);
     RunAfterRender(ids);
+}
+
+void Renderer::ReportRenderError(std::uint64_t id, const char* where) {
+    // The hook may render (it shows the error); the render that fails again in this flush keeps its
+    // last good output quietly. The next flush (a real change) tries, and reports, once more.
+    if (flushing_ && !reportedInFlush_.insert({id, where}).second) return;
+    dispatcher_.ReportError(std::current_exception(), where);
 }
 
 void Renderer::RetireHandlers(ComponentState& s) {

@@ -107,6 +107,7 @@ private:
     void RunAfterRender(const std::vector<std::uint64_t>& ids);
     void Compose(const ComponentState& s, std::string& out) const;
     void CollectTree(ComponentState& s, std::vector<ComponentState*>& out);
+    void ReportRenderError(std::uint64_t id, const char* where);
     void RetireHandlers(ComponentState& s);
     void PruneHandlers(ComponentState& s) const;
     const std::vector<detail::HandlerEntry>* HandlersShownOnPage(const ComponentState& s) const;
@@ -120,6 +121,9 @@ private:
     bool flushPosted_ = false;
     bool flushing_ = false;
     bool rootChanged_ = false;  // a new root goes to the page as a whole tree
+    // Render errors reported in this flush: an error hook that renders (a status text) must not
+    // bring the same failure back without end.
+    std::set<std::pair<std::uint64_t, std::string_view>> reportedInFlush_;
 
     PageSink* sink_ = nullptr;
     bool ready_ = false;

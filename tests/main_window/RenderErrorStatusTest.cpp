@@ -1,0 +1,46 @@
+// A render of the window that throws shows the error in the status text once and stops; the next
+// real change renders the window again.
+#include "main_window/FrameIds.h"
+#include "main_window/ShellFixture.h"
+
+namespace Kelmora::Testing {
+namespace {
+
+class BreakableMain : public Components::Layout::MainLayout {
+public:
+    bool Broken = false;
+
+protected:
+    void BuildRenderTree(Platform::RenderTreeBuilder& b) override {
+        if (Broken) throw std::runtime_error("drawing failed");
+        MainLayout::BuildRenderTree(b);
+    }
+};
+
+TEST_F(ShellTest, AWindowRenderThatThrowsIsShownOnceAndTheNextChangeRendersAgain) {
+    Register();
+    auto path = agreement;
+    auto& m = ui->Render<BreakableMain>([path](BreakableMain& w) { w.AgreementPath = path; });
+    ASSERT_TRUE(ui->SettleUntil([&] { return m.State.initialized; }));
+    const std::size_t before = ui->Errors().size();
+
+    ASSERT_NO_THROW(ui->OnUi([&] {
+        m.Broken = true;
+        m.StateHasChanged();
+    })) << "the error hook's status text asked for the failing render again and again";
+    ASSERT_EQ(ui->Errors().size(), before + 1);
+    EXPECT_EQ(ui->Errors().back().Message, "drawing failed");
+    EXPECT_EQ(m.State.statusText, "Something went wrong: drawing failed");
+    EXPECT_TRUE(ui->FindById(Components::Layout::FrameIds::Root)) << "the last good render stays";
+
+    ui->OnUi([&] {
+        m.Broken = false;
+        m.State.model.Name = "Mended";
+        m.StateHasChanged();
+    });
+    EXPECT_EQ(ui->ById(Components::Layout::StatusIds::Text).Text(), "Something went wrong: drawing failed");
+    EXPECT_EQ(ui->Errors().size(), before + 1);
+}
+
+}  // namespace
+}  // namespace Kelmora::Testing
