@@ -169,6 +169,8 @@ public:
     Platform::Task<void> OnGraphEditorApplied(std::string json);
     Platform::Task<void> OnGraphEditorCanceled();
     Platform::Task<void> OnGraphEditorLayoutChanged(std::pair<bool, double> layout);
+    // A new or opened design takes the place of the one the editor edits: the editor closes.
+    void CloseGraphEditorForReplacedDesign();
 
     // Pottery mode: entered only for a revolution design.
     Platform::Task<void> TogglePotteryMode();
@@ -252,7 +254,9 @@ private:
     std::unique_ptr<Services::PrintCommands> print_;
     std::unique_ptr<Services::PathPreview> pathPreview_;
     std::unique_ptr<Dialogs> dialogs_;
-    Platform::Task<bool> StoreEditorGraph(std::string json);
+    Platform::Task<bool> StoreEditorGraph(std::string json, bool editsThisDesign);
+    bool GraphEditorOnCurrentDesign() const;
+    bool graphEditorClosedByReplace_ = false;  // its design was replaced: late callbacks change nothing
     void RenderGraphEditor(Platform::RenderTreeBuilder& b);
     std::shared_ptr<Services::TextureAtOpen> graphEditorOpenedOn_;  // what Cancel puts back
     std::uint64_t cultureSub_ = 0;

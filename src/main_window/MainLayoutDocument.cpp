@@ -61,6 +61,7 @@ void MainLayout::SetUpDocument() {
     links.PushDimensions = [this]() -> Platform::Task<void> { co_await dimensions_->PushDimensionsToViewport(State.model); };
     links.RingEditorCallbacks = [this] { return State.profileHandlesRef; };
     links.Changed = [this] { StateHasChanged(); };
+    links.DesignReplaced = [this] { CloseGraphEditorForReplacedDesign(); };
 
     Services::DocumentFields fields{&State.model, &State.isDirty, &State.statusText};
     document_ = std::make_unique<Services::Document>(GetDispatcher(), *viewer_, *page_, services, fields, std::move(links));

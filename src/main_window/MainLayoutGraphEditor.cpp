@@ -28,6 +28,7 @@ Task<void> MainLayout::OpenGraphEditor() {
     if (!State.graphEditorOpen) {
         // What Cancel puts back: the design's texture as the editor finds it.
         graphEditorOpenedOn_ = std::make_shared<Services::TextureAtOpen>(Services::RememberTexture(State.model));
+        graphEditorClosedByReplace_ = false;
     }
     State.graphEditorOpen = true;
     StateHasChanged();
@@ -41,26 +42,47 @@ std::optional<std::string> MainLayout::CurrentEditorSeedJson() const { return Se
 
 // The text comes from the editor's copy of the graph; it is still checked (size, reading and
 // building within the graph caps) before the design keeps it.
-Task<bool> MainLayout::StoreEditorGraph(std::string json) {
+Task<bool> MainLayout::StoreEditorGraph(std::string json, bool editsThisDesign) {
     if (!State.model.Texture) co_return false;
     if (auto ok = Services::CheckGraphJson(json); !ok) {
         State.statusText = ok.Message();
         StateHasChanged();
         co_return false;
     }
+    if (!editsThisDesign) co_return false;
     Services::StoreUserGraph(State.model, std::move(json));
     StateHasChanged();
     co_await Doc().RefreshMesh();
     co_return true;
 }
 
-Task<void> MainLayout::OnGraphEditorLivePreview(std::string json) { co_await StoreEditorGraph(std::move(json)); }
+// The editor edits the design it was opened on: a callback that comes once that design was
+// replaced (a new or opened design; the editor was closed then) changes nothing.
+bool MainLayout::GraphEditorOnCurrentDesign() const {
+    return !graphEditorOpenedOn_ || graphEditorOpenedOn_->ModelId == State.model.Id;
+}
+
+Task<void> MainLayout::OnGraphEditorLivePreview(std::string json) {
+    co_await StoreEditorGraph(std::move(json), GraphEditorOnCurrentDesign() && !graphEditorClosedByReplace_);
+}
 
 Task<void> MainLayout::OnGraphEditorApplied(std::string json) {
+    const bool current = GraphEditorOnCurrentDesign() && !graphEditorClosedByReplace_;
     State.graphEditorOpen = false;
     graphEditorOpenedOn_.reset();
     StateHasChanged();
-    co_await StoreEditorGraph(std::move(json));
+    co_await StoreEditorGraph(std::move(json), current);
+}
+
+// A plain close, as another pop-out closes it: nothing is applied or put back, since the design
+// it edited is gone.
+void MainLayout::CloseGraphEditorForReplacedDesign() {
+    State.settingsOpenedWithGraphEditor = false;  // the settings dialog does not bring it back either
+    if (!State.graphEditorOpen && !graphEditorOpenedOn_) return;
+    State.graphEditorOpen = false;
+    graphEditorOpenedOn_.reset();
+    graphEditorClosedByReplace_ = true;
+    StateHasChanged();
 }
 
 Task<void> MainLayout::OnGraphEditorCanceled() {

@@ -101,6 +101,7 @@ void Document::SyncDirtyToPage() {
 
 Task<Status> Document::ShowReplacedDesign() {
     auto alive = alive_;
+    if (links_.DesignReplaced) links_.DesignReplaced();
     const uint64_t mark = edits_ + 1;  // the refresh below counts as one edit
     // A design with more marks than pottery mode keeps loses its oldest ones, and says so.
     auto& marks = Model().PotteryMarks;

@@ -62,6 +62,8 @@ struct DocumentLinks {
     std::function<Task<void>()> PushDimensions;
     // The object the page calls for profile-handle drags (made on first use, kept by the window).
     std::function<Platform::ObjectReferencePtr()> RingEditorCallbacks;
+    // A new or opened design is about to be shown (editors tied to the one before close).
+    std::function<void()> DesignReplaced;
     // The window should render again (status text or dirty state changed outside an event).
     std::function<void()> Changed;
 };
