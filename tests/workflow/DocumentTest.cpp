@@ -4,7 +4,10 @@
 
 #include "workflow/MeshRefresh.h"
 
+#include <boost/asio/post.hpp>
+
 #include <chrono>
+#include <future>
 
 namespace Kelmora::Services::Testing {
 namespace {
@@ -190,14 +193,16 @@ TEST_F(DocumentFixture, APlainBodyGetsNormalsAndTheFirstUploadCarriesIndices) {
 
 TEST_F(DocumentFixture, AWorkerBuildForAnOutdatedDesignIsDropped) {
     Make({.OffloadFullBuilds = true});
-    Slot a, b;
-    ui.OnUi([&] {
-        a = std::make_shared<std::optional<Status>>();
-        b = std::make_shared<std::optional<Status>>();
-        ui.GetDispatcher().Launch([this, a]() -> Platform::Task<void> { *a = co_await doc->RefreshMesh(); });
-        model.Height = 120;
-        ui.GetDispatcher().Launch([this, b]() -> Platform::Task<void> { *b = co_await doc->RefreshMesh(); });
-    });
+    // Every worker thread waits at a gate, so the first build cannot finish before the design
+    // changes and the second request arrives, however the machine schedules the threads.
+    std::promise<void> open;
+    std::shared_future<void> gate = open.get_future().share();
+    for (int i = 0; i < 8; ++i) boost::asio::post(ui.GetDispatcher().Workers(), [gate] { gate.wait(); });
+    Slot a = Request();
+    ASSERT_FALSE(a->has_value()) << "the first build waits at the gate";
+    model.Height = 120;
+    Slot b = Request();
+    open.set_value();
     // A bound for a hang, not a speed goal: two full-quality worker builds on a busy machine.
     ASSERT_TRUE(ui.SettleUntil([&] { return a->has_value() && b->has_value(); }, std::chrono::seconds(60)));
     EXPECT_EQ(Calls(PageFn::SetMesh), 1u) << "only the newer design was sent";
