@@ -4,8 +4,6 @@
 
 namespace Kelmora::Components::Layout::Ids {
 inline constexpr std::string_view HelpButton = "help-open";
-// Enters and leaves pottery mode (shown while the pottery switch is on).
-inline constexpr std::string_view PotteryToggle = "pottery-toggle";
 inline constexpr std::string_view LanguageMenu = "language-menu";
 inline constexpr std::string_view LanguageEntryPrefix = "language-";  // + the language code
 }  // namespace Kelmora::Components::Layout::Ids

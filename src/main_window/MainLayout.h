@@ -245,7 +245,6 @@ private:
     void AddShapeHooks(FrameHooks& h);
     std::unique_ptr<Services::ShapeCommands> shape_;
     std::function<void(std::set<std::string>)> pickShapesOnConfirm_;
-    void RenderPotteryToggle(Platform::RenderTreeBuilder& b);
     void RenderTextureEffectTabs(Platform::RenderTreeBuilder& b);
     bool RenderAnalysisLibraryTabs(Platform::RenderTreeBuilder& b, std::string_view key);
     void SyncPrintTexts();

@@ -9,6 +9,8 @@
 #include "main_window/files/FileCommands.h"
 #include "main_window/menu/ExitCommand.h"
 #include "main_window/menu/MenuBar.h"
+#include "main_window/pottery/PatternLibraryCommands.h"
+#include "main_window/pottery/PotteryMode.h"
 #include "main_window/viewport_bar/ViewportBar.h"
 #include "viewer_bridge/DimensionOverlay.h"
 #include "viewer_bridge/PageCalls.h"
@@ -100,6 +102,10 @@ MenuCommands MainLayout::BuildMenuCommands() {
     c[ToggleDimensions] = [this](std::string_view) { return this->ToggleDimensions(); };
     c[PotteryMode] = [this](std::string_view) -> Task<void> { co_await TogglePotteryMode(); };
     c[GraphEditor] = [this](std::string_view) -> Task<void> { co_await OpenGraphEditor(); };
+    c[PatternLibrary] = [this](std::string_view) -> Task<void> {
+        Pottery().Patterns().OpenPatternLibraryModal();
+        co_return;
+    };
     c[HelpViewer] = [this](std::string_view) -> Task<void> {
         State.helpViewerVisible = true;
         co_return;
@@ -130,8 +136,7 @@ MenuCommands MainLayout::BuildMenuCommands() {
     c[TemplateToFloor] = [this](std::string_view) { return Files().TemplateSnapToFloor(); };
     c[TemplateResetTransform] = [this](std::string_view) { return Files().ResetTemplateTransformAndPush(); };
     c[TemplateRemove] = [this](std::string_view) { return Files().ClearTemplate(); };
-    // The ring editor and the pattern library come with their
-    // own parts of the program; until then their entries stay disabled.
+    // The ring editor comes with its own part of the program; until then its entry stays disabled.
     c.Start = [this](std::function<Task<void>()> command) {
         InvokeAsync([this, command]() -> Task<void> {
             co_await command();

@@ -9,6 +9,8 @@
 #include "main_window/MainIds.h"
 #include "main_window/MainLayout.h"
 #include "main_window/settings/SettingsDialog.h"
+#include "main_window/dialogs/PickShapesDialog.h"
+#include "main_window/pottery/PatternLibraryDialog.h"
 #include "main_window/pottery/PotteryPanel.h"
 
 namespace Kelmora::Components::Layout {
@@ -18,14 +20,11 @@ void MainLayout::BuildRenderTree(Platform::RenderTreeBuilder& b) { RenderFrame(b
 FrameHooks MainLayout::Hooks() {
     FrameHooks h;
     AddChromeHooks(h);
-    // The pottery switch stays beside the menus until its test opens the Tools menu.
-    h.MenuBar = [this, bar = h.MenuBar](Platform::RenderTreeBuilder& b) {
-        bar(b);
-        RenderPotteryToggle(b);
-    };
     h.ReferencePanel = [this](Platform::RenderTreeBuilder& b) { RenderReferencePanel(b, *this); };
     h.PotteryPanel = [this](Platform::RenderTreeBuilder& b) { RenderPotteryPanel(b, *this); };
     h.PickPatterns = [this](Platform::RenderTreeBuilder& b) { RenderPickPatterns(b, *this); };
+    h.PickShapes = [this](Platform::RenderTreeBuilder& b) { RenderPickShapes(b, *this); };
+    h.PatternLibrary = [this](Platform::RenderTreeBuilder& b) { RenderPatternLibrary(b, *this); };
     h.HelpViewer = [this](Platform::RenderTreeBuilder& b) {
         b.AddComponent<HelpViewer>([this](HelpViewer& v) {
             v.Visible = State.helpViewerVisible;
@@ -51,21 +50,6 @@ FrameHooks MainLayout::Hooks() {
     h.AboutBlock = AboutBlock();
     AddShapeHooks(h);
     return h;
-}
-
-void MainLayout::RenderPotteryToggle(Platform::RenderTreeBuilder& b) {
-    if (!AppSettings->ExperimentalPotteryWheel()) return;
-    b.OpenElement("button");
-    b.AddAttribute("type", "button");
-    b.AddAttribute("id", Ids::PotteryToggle);
-    b.AddAttribute("class", State.potteryModeOn ? "menu-item active" : "menu-item");
-    b.AddAttribute("aria-pressed", State.potteryModeOn ? "true" : "false");
-    b.OnClick([this] {
-        CloseAllMenus();
-        return TogglePotteryMode();
-    });
-    b.AddContent(T("pottery.title"));
-    b.CloseElement();
 }
 
 }  // namespace Kelmora::Components::Layout

@@ -109,7 +109,7 @@ void MainLayout::OpenStarterShapesPicker() {
     std::vector<std::tuple<std::string, std::string, std::string>> items;
     for (const auto& t : Services::ProfileTemplates::All()) items.emplace_back(t.Name, t.Glyph, t.Name);
     const auto enabled = AppSettings->EnabledProfileTemplates();
-    OpenPickShapesModal("Starter shapes offered", std::move(items), {enabled.begin(), enabled.end()},
+    OpenPickShapesModal(T("shapes.pickStarterTitle"), std::move(items), {enabled.begin(), enabled.end()},
                         [this](std::set<std::string> names) { AppSettings->SetEnabledProfileTemplates({names.begin(), names.end()}); });
 }
 
@@ -117,7 +117,7 @@ void MainLayout::OpenCrossSectionShapesPicker() {
     std::vector<std::tuple<std::string, std::string, std::string>> items;
     for (const auto& t : Services::CrossSectionTemplates::All()) items.emplace_back(t.Name, t.Glyph, t.Name);
     const auto enabled = AppSettings->EnabledCrossSectionTemplates();
-    OpenPickShapesModal("Cross-section shapes offered", std::move(items), {enabled.begin(), enabled.end()},
+    OpenPickShapesModal(T("shapes.pickCrossTitle"), std::move(items), {enabled.begin(), enabled.end()},
                         [this](std::set<std::string> names) {
                             AppSettings->SetEnabledCrossSectionTemplates({names.begin(), names.end()});
                         });

@@ -278,3 +278,49 @@ TEST_F(PotteryTest, TheEnabledPatternsDialogStagesTicksUntilAccepted) {
     // The current stamp moved to the first one still offered.
     EXPECT_EQ(m.State.stampPattern, Components::StampPattern::Star);
 }
+
+TEST_F(PotteryTest, TheToolsMenuEntryEntersAndLeavesPotteryMode) {
+    auto& m = Start();
+    EXPECT_FALSE(ui->FindById("pottery-toggle"));  // no stand-in beside the menus
+    ui->ById("menu-tools").Click();
+    EXPECT_FALSE(ui->FindById("menu-pottery"));  // the switch is off
+    Settings().SetExperimentalPotteryWheel(true);
+    ui->ById("menu-tools").Click();  // closes the open menu
+    ui->ById("menu-tools").Click();
+    ui->ById("menu-pottery").Click();
+    ui->SettleUntil([&] { return m.State.potteryModeOn && ui->FindById(PanelId::MarkCount).has_value(); });
+    EXPECT_GT(ui->Page().CallCount(PageFn::AttachPotteryInput), 0u);
+    EXPECT_FALSE(ui->FindById("menu-pottery"));  // the menus closed
+    ui->ById("menu-tools").Click();
+    EXPECT_TRUE(ui->ById("menu-pottery").HasClass("active"));
+    ui->ById("menu-pottery").Click();
+    ui->SettleUntil([&] { return !m.State.potteryModeOn && ui->Page().CallCount(PageFn::LeavePottery3) > 0; });
+    EXPECT_FALSE(ui->FindById(PanelId::MarkCount));
+}
+
+TEST_F(PotteryTest, SliderTextsAreReadStrictlyWithAPointAndClamped) {
+    auto& m = Enter();
+    m.Pottery().SetPotteryTool(PotteryTool::Stamp);
+    Run(m.Pottery().SetPotteryStampPattern(Components::StampPattern::Star));
+    Rerender(m);
+    const std::string snap = std::string(PanelId::SliderPrefix) + "snap";
+    m.State.model.PotteryStampSnapStrength = 0.5;
+    struct Case {
+        const char* text;
+        double snap;
+    } cases[] = {
+        {"0.25", 0.25}, {"0,75", 0.25}, {"2", 1}, {"-1", 0}, {"nan", 0}, {"", 0}, {"1e-1", 0.1}, {"0.3x", 0.1},
+    };
+    for (const auto& c : cases) {
+        ui->ById(snap).Input(c.text);
+        EXPECT_DOUBLE_EQ(m.State.model.PotteryStampSnapStrength, c.snap) << c.text;
+    }
+    // The slider shows its value with a point, whatever the interface language.
+    EXPECT_EQ(ui->ById(snap).Value(), "0.10");
+    // The tool sliders read the same way: a decimal comma changes nothing.
+    const double size = m.State.toolSizeMm;
+    ui->ById(std::string(PanelId::SliderPrefix) + "size").Input("1,5");
+    EXPECT_EQ(m.State.toolSizeMm, size);
+    ui->ById(std::string(PanelId::SliderPrefix) + "size").Input("12.5");
+    EXPECT_EQ(m.State.toolSizeMm, 12.5);
+}

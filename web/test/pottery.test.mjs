@@ -35,6 +35,13 @@ async function settledCount(page, id) {
   }
 }
 
+// Pottery mode is entered from the Tools menu.
+async function enterPottery(page) {
+  await page.click('#menu-tools');
+  await page.click('#menu-pottery');
+  await page.waitForSelector('#pottery-mark-count');
+}
+
 // A short drag across the middle of the vessel.
 async function stroke(page, dx = 12) {
   const box = await page.locator('#viewport canvas.kel-viewer-canvas').boundingBox();
@@ -59,8 +66,7 @@ test('pottery mode: push, press, stamp, undo and leave with the design kept', { 
     await page.click('#agreement-accept');
     await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
     await page.waitForFunction(() => window.kelmoraViewer && window.kelmoraViewer.mesh.visible);
-    await page.click('#pottery-toggle');
-    await page.waitForSelector('#pottery-mark-count');
+    await enterPottery(page);
     await page.waitForFunction(() => document.querySelector('#viewport').classList.contains('kel-pottery')
       || document.querySelector('.kel-pottery') !== null);
     assert.equal(await count(page, '#pottery-mark-count'), 0);
@@ -101,8 +107,7 @@ test('pottery mode: push, press, stamp, undo and leave with the design kept', { 
     await page.click('#pottery-close');
     await page.waitForSelector('#pottery-mark-count', { state: 'detached' });
     assert.equal(await page.locator('.kel-pottery').count(), 0);
-    await page.click('#pottery-toggle');
-    await page.waitForSelector('#pottery-mark-count');
+    await enterPottery(page);
     assert.equal(await count(page, '#pottery-mark-count'), stamped - 1);
     assert.equal(await count(page, '#pottery-undo-count'), 2);
     assert.deepEqual(errors, []);

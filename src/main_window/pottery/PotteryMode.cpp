@@ -1,8 +1,10 @@
 #include "main_window/pottery/PotteryMode.h"
 
 #include "main_window/MainLayout.h"
+#include "main_window/pottery/PatternLibraryCommands.h"
 
 #include "app/settings/AppSettingsService.h"
+#include "files/InvariantNumbers.h"
 #include "model/Enums.h"
 #include "viewer_bridge/Measures.h"
 #include "viewer_bridge/PageCalls.h"
@@ -21,13 +23,11 @@ namespace {
 
 using Models::EnumName;
 
-// Invariant-culture number with an optional thousands separator; nullopt when it does not parse.
+// A page value: the one strict invariant reading ("0,5" is refused, never read as 5).
 std::optional<double> ParseNumber(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    std::string t;
-    for (char c : *text)
-        if (c != ',') t += c;
-    return MainLayout::ParseInvariant(t);
+    double v = 0;
+    if (!text || !Services::ParseFiniteInvariant(*text, v)) return std::nullopt;
+    return v;
 }
 
 std::string Num(double v) {
@@ -442,6 +442,11 @@ void PotteryMode::ConfirmPickPatterns() {
     main_.GetDispatcher().Spawn(RefreshToolPreview());
 }
 void PotteryMode::TogglePickedPattern(const std::string& name, bool ticked) { pickPatterns_.ToggleStaged(name, ticked); }
+
+PatternLibraryCommands& PotteryMode::Patterns() {
+    if (!patterns_) patterns_ = std::make_unique<PatternLibraryCommands>(main_);
+    return *patterns_;
+}
 
 // ---- undo and clear ------------------------------------------------------------------------
 

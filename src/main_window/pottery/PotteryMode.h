@@ -8,6 +8,7 @@
 #include "platform/Ui.h"
 #include "pottery/PotteryWork.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace Kelmora::Components::Layout {
 
 class MainLayout;
+class PatternLibraryCommands;
 
 // The names the page calls through the pottery reference.
 namespace PotteryMethods {
@@ -83,6 +85,9 @@ public:
     const PatternPickDialog& PickPatterns() const { return pickPatterns_; }
     void TogglePickedPattern(const std::string& name, bool ticked);
 
+    // The user pattern library dialog's commands.
+    PatternLibraryCommands& Patterns();
+
     // Undo and clear.
     Platform::Task<void> UndoLastMark();
     Platform::Task<void> ClearAllMarks();
@@ -110,6 +115,7 @@ private:
     std::optional<std::vector<Models::ProfilePoint>> entryProfile_;
     Platform::ObjectReferencePtr callbackRef_;
     PatternPickDialog pickPatterns_;
+    std::unique_ptr<PatternLibraryCommands> patterns_;
     bool strokeUndoPushed_ = false;
     bool profileChanged_ = false;
 };

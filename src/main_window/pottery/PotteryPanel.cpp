@@ -10,9 +10,10 @@
 #include "workflow/DialogsPort.h"
 #include "main_window/pottery/PotteryMode.h"
 #include "model/Enums.h"
+#include "workflow/PanelNumbers.h"
 #include "workflow/RefreshSchedule.h"
 
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 namespace Kelmora::Components::Layout {
@@ -23,15 +24,19 @@ namespace Id = PotteryPanelIds;
 using Platform::RenderTreeBuilder;
 using Platform::Task;
 
-std::string Fmt(const char* pattern, double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, pattern, v);
-    return buf;
+// The stamp snap strength: a share from none to full.
+constexpr Services::NumberLimits SnapLimits{0, 1, 0.05};
+
+// Slider values and read-outs always carry a point: the window's C locale may be the user's.
+std::string Fixed(double v, int decimals) {
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0");
 }
 // A: plain values and millimetres; B: degrees; C: multipliers and snapping.
-std::string FormatA(double v) { return Fmt("%.1f", v); }
-std::string FormatB(double v) { return Fmt("%.0f", v); }
-std::string FormatC(double v) { return Fmt("%.2f", v); }
+std::string FormatA(double v) { return Fixed(v, 1); }
+std::string FormatB(double v) { return Fixed(v, 0); }
+std::string FormatC(double v) { return Fixed(v, 2); }
 
 // Profile tools show their member name.
 std::string ToolName(PotteryTool tool) {
@@ -270,7 +275,7 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
         Slider(b, "snap", T("pottery.snap"), T("pottery.snapHint"), "0", "1", "0.05", s.model.PotteryStampSnapStrength,
                FormatC(s.model.PotteryStampSnapStrength), [&m](const Platform::ChangeEventArgs& e) {
                    const auto* t = e.Text();
-                   auto v = t ? MainLayout::ParseInvariant(*t) : std::nullopt;
+                   auto v = t ? Services::ConvertNumberInput(*t, SnapLimits) : std::nullopt;
                    if (!v) return;
                    m.State.model.PotteryStampSnapStrength = *v;
                    m.Schedule().RefreshMeshDebounced();

@@ -1,0 +1,50 @@
+#pragma once
+// The commands behind the pattern library dialog: opening and closing it, importing an SVG file
+// the user picks into the user pattern library, and deleting a pattern (after asking). Every
+// outcome ends in the dialog's status line (State.patternLibraryMessage); nothing is thrown out.
+#include "platform/Ui.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Kelmora::Services {
+class PatternLibraryService;
+}
+
+namespace Kelmora::Components::Layout {
+
+class MainLayout;
+
+// What the page's file picker is asked for.
+inline constexpr std::string_view PatternFileTypes = ".svg,image/svg+xml";
+inline constexpr int64_t PatternFileMaxBytes = 2097152;
+// The name used when the page gives none.
+inline constexpr std::string_view PatternDefaultFileName = "pattern.svg";
+
+// The text a data URL carries: Base64 when its header says so (any case), percent-encoded
+// otherwise. Empty when there is no comma or the payload does not decode.
+std::string DecodeSvgFromDataUrl(std::string_view dataUrl);
+// The file name's last part without its extension ("" for ".svg").
+std::string PatternStemOf(std::string_view fileName);
+
+class PatternLibraryCommands {
+public:
+    explicit PatternLibraryCommands(MainLayout& main) : main_(main) {}
+
+    void OpenPatternLibraryModal();
+    void ClosePatternLibraryModal();
+    Platform::Task<void> ImportPatternFromDisk();
+    // Asks first; a declined question changes nothing.
+    Platform::Task<void> DeletePattern(std::string id, std::string displayName);
+
+    // The program's library; null only when no library service was registered.
+    Services::PatternLibraryService* Library() const;
+
+private:
+    void SetMessage(std::string text);
+    std::string Format(std::string_view key, std::string_view arg) const;
+    MainLayout& main_;
+};
+
+}  // namespace Kelmora::Components::Layout
