@@ -106,7 +106,8 @@ test('pottery mode: push, press, stamp, undo and leave with the design kept', { 
     // Leave: the panel goes, the viewer lets go; coming back shows the same marks.
     await page.click('#pottery-close');
     await page.waitForSelector('#pottery-mark-count', { state: 'detached' });
-    assert.equal(await page.locator('.kel-pottery').count(), 0);
+    // The viewer lets go once its leaving calls arrive, which may be just after the panel went.
+    await page.waitForFunction(() => document.querySelector('.kel-pottery') === null);
     await enterPottery(page);
     assert.equal(await count(page, '#pottery-mark-count'), stamped - 1);
     assert.equal(await count(page, '#pottery-undo-count'), 2);
