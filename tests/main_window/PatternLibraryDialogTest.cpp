@@ -121,6 +121,13 @@ TEST_F(PatternLibraryTest, AnImportedSvgIsListedWithItsPreviewAndStoredInTheFold
     EXPECT_NE(row.Text().find("Star"), std::string::npos);
     EXPECT_FALSE(ui->FindById(Id::Empty));
 
+    // The same name again is stored under a free file name; both are listed under the name given.
+    Import(Picked(Base64Url(StarSvg), "Star.svg"));
+    EXPECT_EQ(Message(), "Imported “Star” into the library.");
+    ASSERT_EQ(Library().All().size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(Library().PatternsFolderPath() / "star-2.svg"));
+    EXPECT_NE(ui->ById(std::string(Id::RowPrefix) + "star-2").Text().find("Star"), std::string::npos);
+
     // Percent-encoded text imports too; a name that is only an extension takes the default stem.
     Import(Picked("data:image/svg+xml,%3Csvg%3E%3Cpolygon%20points%3D%220%2C0%201%2C0%200%2C1%22%2F%3E%3C%2Fsvg%3E", ".svg"));
     EXPECT_EQ(Message(), "Imported “pattern” into the library.");
