@@ -42,19 +42,20 @@ async function enterPottery(page) {
   await page.waitForSelector('#pottery-mark-count');
 }
 
-// A short drag across the middle of the vessel.
+// A short drag across the middle of the vessel in two pointer moves: each move redraws the view,
+// which is what takes the time under software WebGL; the program fills in the touches between.
 async function stroke(page, dx = 12) {
   const box = await page.locator('#viewport canvas.kel-viewer-canvas').boundingBox();
   const x = box.x + box.width / 2, y = box.y + box.height * 0.55;
   await page.mouse.move(x, y);
   await page.mouse.down();
-  await page.mouse.move(x + dx / 2, y + 2, { steps: 3 });
-  await page.mouse.move(x + dx, y + 4, { steps: 3 });
+  await page.mouse.move(x + dx / 2, y + 2);
+  await page.mouse.move(x + dx, y + 4);
   await page.mouse.up();
 }
 
 test('pottery mode: push, press, stamp, undo and leave with the design kept', { timeout: 300000 }, async () => {
-  const context = await browser.newContext({ viewport: { width: 1300, height: 850 } });
+  const context = await browser.newContext({ viewport: { width: 1000, height: 700 } });
   const page = await context.newPage();
   page.setDefaultTimeout(60000);
   const errors = [];
