@@ -288,7 +288,11 @@ TEST_F(PotteryTest, TheToolsMenuEntryEntersAndLeavesPotteryMode) {
     ui->ById("menu-tools").Click();  // closes the open menu
     ui->ById("menu-tools").Click();
     ui->ById("menu-pottery").Click();
-    ui->SettleUntil([&] { return m.State.potteryModeOn && ui->FindById(PanelId::MarkCount).has_value(); });
+    // The viewer is attached after the entry's refresh.
+    ui->SettleUntil([&] {
+        return m.State.potteryModeOn && ui->FindById(PanelId::MarkCount).has_value() &&
+               ui->Page().CallCount(PageFn::AttachPotteryInput) > 0;
+    });
     EXPECT_GT(ui->Page().CallCount(PageFn::AttachPotteryInput), 0u);
     EXPECT_FALSE(ui->FindById("menu-pottery"));  // the menus closed
     ui->ById("menu-tools").Click();
