@@ -93,7 +93,7 @@ void RenderPatternLibrary(RenderTreeBuilder& b, MainLayout& m) {
                         b.OnClick([&c, id = pattern.Id, name = pattern.DisplayName]() -> Task<void> {
                             co_await c.DeletePattern(id, name);
                         });
-                        b.AddMarkupContent(Platform::MarkupString("&#128465;"));
+                        b.AddContent("✕");  // a glyph the page's fonts have
                         b.CloseElement();
                     });
                 }
