@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <clocale>
 #include <thread>
 
 namespace Kelmora::Platform {
@@ -75,6 +76,9 @@ GtkHost::~GtkHost() = default;
 
 std::unique_ptr<GtkHost> GtkHost::TryCreate(WindowOptions options) {
     if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    // GTK takes the user's locale for everything; numbers written by the program (G-code, files,
+    // page values) must keep the decimal point whatever the desktop's language.
+    std::setlocale(LC_NUMERIC, "C");
     return std::unique_ptr<GtkHost>(new GtkHost(std::move(options)));
 }
 
