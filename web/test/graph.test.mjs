@@ -2,31 +2,19 @@
 // parameter changed, each change showing on the vessel; and the divider between window and editor.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startKelmora, launchBrowser } from '../testing/harness.mjs';
+import { openWindow } from '../testing/window.mjs';
 
-let browser;
-let app;
-let context;
+let win;
 let page;
 
 before(async () => {
-  browser = await launchBrowser();
-  app = await startKelmora();
-  context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
-  page = await context.newPage();
+  win = await openWindow({ width: 1600, height: 1000 });
+  ({ page } = win);
   page.setDefaultTimeout(30000);
-  await page.goto(app.url);
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 20000 });
-  await page.check('#agreement-check');
-  await page.click('#agreement-accept');
-  await page.waitForSelector('#agreement-dialog', { state: 'detached' });
-  await page.waitForFunction(() => window.kelmoraMeshStats && window.kelmoraMeshStats.vertices > 0);
 });
 
 after(async () => {
-  if (context) await context.close();
-  if (app) assert.equal(await app.stop(), 0);
-  if (browser) await browser.close();
+  if (win) await win.close();
 });
 
 const lastMesh = () => page.evaluate(() => window.kelmoraMeshStats.receivedAt);

@@ -2,25 +2,15 @@
 // 3D view; the print-path preview shows and clears.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startKelmora, launchBrowser } from '../testing/harness.mjs';
+import { openWindow } from '../testing/window.mjs';
 
-let browser;
-let app;
-let context;
+let win;
 let page;
 
 before(async () => {
-  browser = await launchBrowser();
-  app = await startKelmora();
-  context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  page = await context.newPage();
+  win = await openWindow({ width: 1280, height: 900 });
+  ({ page } = win);
   page.setDefaultTimeout(30000);
-  await page.goto(app.url);
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 20000 });
-  await page.check('#agreement-check');
-  await page.click('#agreement-accept');
-  await page.waitForSelector('#agreement-dialog', { state: 'detached' });
-  await page.waitForFunction(() => window.kelmoraMeshStats && window.kelmoraMeshStats.vertices > 0);
   // The print tab comes with its experimental switch.
   if (await page.$('#settings-open')) await page.click('#settings-open');
   else {
@@ -36,9 +26,7 @@ before(async () => {
 });
 
 after(async () => {
-  if (context) await context.close();
-  if (app) assert.equal(await app.stop(), 0);
-  if (browser) await browser.close();
+  if (win) await win.close();
 });
 
 // What the viewer holds of the plate: its shape and the sizes of the drawn geometry.
