@@ -139,20 +139,15 @@ struct PageServerTest : RuntimeFixture {
         });
     }
 
-    int Get(const std::string& target) {
+    int Get(const std::string& target) { return Fetch(target).first; }
+
+    // Sends the page's first message and returns the server's answer (the first render).
+    std::string SayReady(Ws& c) {
         return WithClient([&] {
-            asio::io_context ioc;
-            beast::tcp_stream s(ioc);
-            tcp::resolver r(ioc);
-            s.connect(r.resolve("127.0.0.1", std::to_string(server->Port())));
-            beast::http::request<beast::http::empty_body> req{beast::http::verb::get, target, 11};
-            req.set(beast::http::field::host, "127.0.0.1:" + std::to_string(server->Port()));
-            beast::http::write(s, req);
+            c.ws.write(asio::buffer(std::string(R"({"t":"ready"})")));
             beast::flat_buffer buf;
-            beast::http::response<beast::http::string_body> res;
-            beast::error_code ec;
-            beast::http::read(s, buf, res, ec);
-            return static_cast<int>(res.result_int());
+            c.ws.read(buf);
+            return beast::buffers_to_string(buf.data());
         });
     }
 };
@@ -175,12 +170,7 @@ TEST_F(PageServerTest, TheWebSocketNeedsTheTokenAndOriginAndTakesOnePageAtATime)
     EXPECT_TRUE(hub.Connected());
 
     // The page asks for the tree and gets it.
-    std::string got = WithClient([&] {
-        first.ws.write(asio::buffer(std::string(R"({"t":"ready"})")));
-        beast::flat_buffer buf;
-        first.ws.read(buf);
-        return beast::buffers_to_string(buf.data());
-    });
+    std::string got = SayReady(first);
     EXPECT_NE(got.find("<p>hello</p>"), std::string::npos);
 
     // A second page is refused while the first one answers.
@@ -195,12 +185,7 @@ TEST_F(PageServerTest, ANewPageTakesOverFromOneThatDoesNotAnswer) {
     Ws fresh;
     EXPECT_EQ(WithClient([&] { return Open(fresh, server->Token(), Origin()); }), 101);
     EXPECT_TRUE(hub.Connected());
-    std::string got = WithClient([&] {
-        fresh.ws.write(asio::buffer(std::string(R"({"t":"ready"})")));
-        beast::flat_buffer buf;
-        fresh.ws.read(buf);
-        return beast::buffers_to_string(buf.data());
-    });
+    std::string got = SayReady(fresh);
     EXPECT_NE(got.find("<p>hello</p>"), std::string::npos);
 }
 
