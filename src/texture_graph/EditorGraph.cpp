@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/Numeric.h"
+#include "model/Utf8.h"
 #include "texture_graph/GraphLimits.h"
 
 namespace Kelmora::Services {
@@ -26,46 +27,12 @@ void AppendUnicodeEscape(std::string& out, uint32_t unit) {
     for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
 }
 
-// Decodes one UTF-8 sequence at s[i]; returns the code point and advances i,
-// or returns U+FFFD for a malformed byte and advances past it.
-uint32_t DecodeUtf8(std::string_view s, size_t& i) {
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b0 = byte(i);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    size_t length = 0;
-    uint32_t cp = 0, minimum = 0;
-    if ((b0 & 0xE0) == 0xC0) { length = 2; cp = b0 & 0x1F; minimum = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { length = 3; cp = b0 & 0x0F; minimum = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { length = 4; cp = b0 & 0x07; minimum = 0x10000; }
-    if (length == 0 || i + length > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (size_t k = 1; k < length; ++k) {
-        unsigned char b = byte(i + k);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += length;
-    return cp;
-}
-
 // JSON string with \u escapes for everything outside printable ASCII and for the
 // characters that are unsafe inside HTML.
 void WriteString(std::string& out, std::string_view s) {
     out += '"';
     for (size_t i = 0; i < s.size();) {
-        uint32_t cp = DecodeUtf8(s, i);
+        uint32_t cp = NextCodePoint(s, i);
         switch (cp) {
             case '\\': out += "\\\\"; continue;
             case '\b': out += "\\b"; continue;

@@ -3,6 +3,8 @@
 #include <bit>
 #include <string_view>
 
+#include "model/Utf8.h"
+
 namespace Kelmora::Services {
 namespace {
 
@@ -18,30 +20,7 @@ struct Fold {
 void FoldUtf16(Fold& f, std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        uint32_t cp = 0xFFFD;
-        size_t len = 1;
-        auto cont = [&](size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
-        auto at = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F); };
-        if (b < 0x80) {
-            cp = b;
-        } else if (b >= 0xC2 && b < 0xE0 && cont(1)) {
-            cp = ((b & 0x1Fu) << 6) | at(1);
-            len = 2;
-        } else if (b >= 0xE0 && b < 0xF0 && cont(1) && cont(2)) {
-            uint32_t c = ((b & 0x0Fu) << 12) | (at(1) << 6) | at(2);
-            if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
-                cp = c;
-                len = 3;
-            }
-        } else if (b >= 0xF0 && b < 0xF5 && cont(1) && cont(2) && cont(3)) {
-            uint32_t c = ((b & 0x07u) << 18) | (at(1) << 12) | (at(2) << 6) | at(3);
-            if (c >= 0x10000 && c <= 0x10FFFF) {
-                cp = c;
-                len = 4;
-            }
-        }
-        i += len;
+        uint32_t cp = NextCodePoint(s, i);
         if (cp < 0x10000) {
             f.Add(int64_t{cp});
         } else {

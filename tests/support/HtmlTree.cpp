@@ -4,6 +4,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "model/Utf8.h"
+
 namespace Kelmora::Testing {
 
 namespace {
@@ -15,24 +17,8 @@ bool IsVoid(std::string_view tag) {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 bool IsNameChar(char c) { return !IsSpace(c) && c != '>' && c != '/' && c != '=' && c != '"' && c != '\''; }
 
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
+// A character reference to NUL reads as U+FFFD, as in a browser.
+void AppendReferenced(std::string& out, std::uint32_t cp) { AppendUtf8(out, cp == 0 ? 0xFFFD : cp); }
 
 class Parser {
 public:
@@ -200,7 +186,7 @@ std::string DecodeEntities(std::string_view text) {
             std::uint32_t cp = 0;
             auto r = std::from_chars(digits.data(), digits.data() + digits.size(), cp, hex ? 16 : 10);
             if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size()) known = false;
-            else AppendUtf8(out, cp);
+            else AppendReferenced(out, cp);
         } else {
             known = false;
         }
