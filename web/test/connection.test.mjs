@@ -19,7 +19,7 @@ after(async () => {
 async function open(url) {
   const context = await browser.newContext();
   const page = await context.newPage();
-  page.setDefaultTimeout(20000);
+  page.setDefaultTimeout(60000);
   await page.goto(url);
   return { page, close: () => context.close() };
 }

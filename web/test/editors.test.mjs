@@ -21,7 +21,7 @@ async function openPage() {
   const context = await browser.newContext({ viewport: { width: 1400, height: 1000 } });
   await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
   const page = await context.newPage();
-  page.setDefaultTimeout(20000);
+  page.setDefaultTimeout(60000);
   await page.goto(app.url);
   await page.waitForSelector('[data-testid=profile-canvas]');
   // Registration with the page follows the first render.

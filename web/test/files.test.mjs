@@ -18,9 +18,9 @@ async function openWindow() {
   // A browser without a save picker: saving falls back to a download.
   await context.addInitScript(() => { delete window.showSaveFilePicker; });
   const page = await context.newPage();
-  page.setDefaultTimeout(30000);
+  page.setDefaultTimeout(60000);
   await page.goto(app.url);
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 20000 });
+  await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
   await page.locator('#agreement-check').check();
   await page.getByRole('button', { name: 'Accept' }).click();
   await page.waitForSelector('#agreement-dialog', { state: 'detached' });

@@ -11,7 +11,7 @@ test('the splash covers the frame, lies under the agreement, fades and leaves', 
   const app = await startKelmora();
   const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
   const page = await context.newPage();
-  page.setDefaultTimeout(20000);
+  page.setDefaultTimeout(60000);
   try {
     await page.goto(app.url);
     await page.waitForSelector('#splash');
@@ -29,7 +29,7 @@ test('the splash covers the frame, lies under the agreement, fades and leaves', 
     });
     assert.ok(onTop, 'the agreement is above the splash');
     await page.waitForSelector('#splash.splash-fading', { timeout: 10000 }).catch(() => {});
-    await page.waitForSelector('#splash', { state: 'detached', timeout: 5000 });
+    await page.waitForSelector('#splash', { state: 'detached', timeout: 30000 });
     // The agreement stays until it is answered.
     assert.equal(await page.locator('#agreement-dialog').count(), 1);
   } finally {

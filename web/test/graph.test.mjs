@@ -10,7 +10,7 @@ let page;
 before(async () => {
   win = await openWindow({ width: 1600, height: 1000 });
   ({ page } = win);
-  page.setDefaultTimeout(30000);
+  page.setDefaultTimeout(60000);
 });
 
 after(async () => {

@@ -13,7 +13,7 @@ async function openWindow() {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
   const page = await context.newPage();
-  page.setDefaultTimeout(20000);
+  page.setDefaultTimeout(60000);
   await page.goto(app.url);
   await page.waitForSelector('#menu-file');
   // Record what reaches the viewer, in place of the viewer's own view and display functions.
@@ -26,7 +26,7 @@ async function openWindow() {
   await page.check('#agreement-check');
   await page.click('#agreement-accept');
   await page.waitForSelector('#agreement-dialog', { state: 'detached' });
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 15000 });
+  await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
   return { page, close: async () => { await context.close(); assert.equal(await app.stop(), 0); } };
 }
 

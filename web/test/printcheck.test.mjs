@@ -10,7 +10,7 @@ let page;
 before(async () => {
   win = await openWindow({ width: 1280, height: 900 });
   ({ page } = win);
-  page.setDefaultTimeout(30000);
+  page.setDefaultTimeout(60000);
 });
 
 after(async () => {

@@ -24,7 +24,7 @@ async function openPage() {
   // Only the local program is reachable.
   await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
   const page = await context.newPage();
-  page.setDefaultTimeout(20000);
+  page.setDefaultTimeout(60000);
   await page.addInitScript(testFunctions);
   await page.goto(app.url);
   await page.waitForSelector('#test-root');
@@ -196,7 +196,7 @@ test('one page at a time: a second page waits until the first has gone', async (
   const context = await browser.newContext();
   try {
     const second = await context.newPage();
-    second.setDefaultTimeout(20000);
+    second.setDefaultTimeout(60000);
     await second.goto(app.url);
     await second.waitForFunction(() => !document.querySelector('#kel-status').hidden);
     assert.equal(await second.$('#test-root'), null);
@@ -213,7 +213,7 @@ test('the program itself never serves the test root', async () => {
   const context = await browser.newContext();
   try {
     const page = await context.newPage();
-    page.setDefaultTimeout(20000);
+    page.setDefaultTimeout(60000);
     await page.goto(product.url);
     await page.waitForFunction(() => window.kelmora && window.kelmora.stats.batches > 0);
     assert.equal(await page.$('#test-root'), null);

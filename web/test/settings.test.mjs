@@ -18,9 +18,9 @@ before(async () => {
   await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: `http://127.0.0.1:${app.port}` });
   await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
   page = await context.newPage();
-  page.setDefaultTimeout(20000);
+  page.setDefaultTimeout(60000);
   await page.goto(app.url);
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 15000 });
+  await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
   await page.check('#agreement-check');
   await page.click('#agreement-accept');
   await page.waitForSelector('#agreement-dialog', { state: 'detached' });

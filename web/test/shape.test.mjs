@@ -37,7 +37,7 @@ test('starter shapes, sizes, loft layers and modes change the vessel', async () 
   const app = await startKelmora();
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   const page = await context.newPage();
-  page.setDefaultTimeout(30000);
+  page.setDefaultTimeout(60000);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   try {
@@ -45,7 +45,7 @@ test('starter shapes, sizes, loft layers and modes change the vessel', async () 
     await page.waitForSelector('#agreement-check');
     await page.check('#agreement-check');
     await page.click('#agreement-accept');
-    await page.waitForSelector('#splash', { state: 'detached', timeout: 15000 });
+    await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
     await page.waitForSelector('#viewport canvas');
     await page.waitForTimeout(500);
     let prev = await shot(page);

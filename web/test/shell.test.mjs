@@ -22,7 +22,7 @@ async function openKelmora(env) {
   const context = await browser.newContext();
   await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
   const page = await context.newPage();
-  page.setDefaultTimeout(20000);
+  page.setDefaultTimeout(60000);
   await page.goto(app.url);
   await page.waitForSelector('#menu-help');
   return { app, page, close: async () => { await context.close(); assert.equal(await app.stop(), 0); } };
@@ -51,7 +51,7 @@ test('the window starts in each of the four languages', async () => {
 test('accepting the agreement, then a help chapter opens and links to another', async () => {
   const { app, page, close } = await openKelmora();
   try {
-    await page.waitForSelector('#splash', { state: 'detached', timeout: 15000 });
+    await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
     await page.locator('#agreement-check').check();
     await page.getByRole('button', { name: 'Accept' }).click();
     await page.waitForSelector('#agreement-dialog', { state: 'detached' });

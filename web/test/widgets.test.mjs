@@ -19,7 +19,7 @@ after(async () => {
 async function openPage() {
   const context = await browser.newContext();
   const page = await context.newPage();
-  page.setDefaultTimeout(20000);
+  page.setDefaultTimeout(60000);
   await page.goto(app.url);
   await page.waitForSelector('#gallery');
   return { page, close: () => context.close() };

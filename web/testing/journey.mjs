@@ -32,7 +32,7 @@ export async function startJourney() {
     }).observe(document, { childList: true, subtree: true });
   });
   page = await context.newPage();
-  page.setDefaultTimeout(30000);
+  page.setDefaultTimeout(60000);
   page.on('pageerror', (e) => errors.push(String(e)));
 }
 

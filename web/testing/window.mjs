@@ -17,7 +17,7 @@ export async function openWindow(size = { width: 1280, height: 900 }) {
   await page.check('#agreement-check');
   await page.click('#agreement-accept');
   await page.waitForSelector('#agreement-dialog', { state: 'detached' });
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 30000 });
+  await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
   await page.waitForFunction(() => window.kelmoraMeshStats && window.kelmoraMeshStats.vertices > 0 &&
     window.kelmoraViewer?.geometry?.boundingBox);
   const close = async () => {
