@@ -154,4 +154,37 @@ void BM_DraftRefreshTextureChoice8Cores(benchmark::State& state) {
 }
 BENCHMARK(BM_DraftRefreshTextureChoice8Cores)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same as the real page gets it (binary frames, no Base64 text), one core.
+void BM_DraftRefreshTextureChoiceFrames(benchmark::State& state) {
+    Run(state, Textured2D(), true, 1, [](Models::CeramicModel& m, int i) {
+        m.Texture->Type2D = static_cast<Models::Texture2DType>(i % 2 == 0 ? 1 : 5);
+    }, true);
+}
+BENCHMARK(BM_DraftRefreshTextureChoiceFrames)->Unit(benchmark::kMillisecond);
+
+// A texture choice as a whole: its draft, then the full refresh 400 ms later on the same workspace
+// (the full build renders the map rows the draft left out), eight cores, binary frames.
+void BM_TextureChoiceDraftThenFull8Cores(benchmark::State& state) {
+    const Rig rig;
+    ThreadLimit limit(8);
+    MeshWorkspace ws;
+    std::string message;
+    Models::CeramicModel model = Textured2D();
+    int i = 0;
+    for (auto _ : state) {
+        model.Texture->Type2D = static_cast<Models::Texture2DType>(i++ % 2 == 0 ? 1 : 5);
+        for (bool draft : {true, false}) {
+            MeshBuildChoice choice;
+            choice.Quality = ChooseQuality(model, {}, draft);
+            choice.Draft = draft;
+            choice.Mesher = ChooseMesher(model, false);
+            MeshBuildOutcome out = BuildViewportMesh(model, choice, rig.Services(), ws);
+            Encode(ws, out.Normals, message, true);
+            benchmark::DoNotOptimize(message.data());
+        }
+    }
+    state.counters["map_rows"] = double(ws.Heightmap ? ws.Heightmap->RowsRendered() : 0);
+}
+BENCHMARK(BM_TextureChoiceDraftThenFull8Cores)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "model/Numeric.h"
 #include "texturing/EffectMath.h"
+#include "texturing/TextureMapCoding.h"
 #include "texturing/TextureService.h"
 
 namespace Kelmora::Services {
@@ -367,6 +368,67 @@ double TextureService::BeadedChevronCell(double u, double w, const Models::Textu
     double d = 2 * std::sqrt(a * a + b * b);
     if (d >= 1) return 0;
     return Clamp(2 * std::pow(1 - d, 0.55 + 1.6 * s) - 1, -1, 1);
+}
+
+// ---- rows of the height map -----------------------------------------------------------------
+
+namespace {
+
+// One row of cells with the cell function inlined: no dispatch and no coordinate set-up per texel.
+// flatten: the cell function and what it calls are inlined into the loop.
+template <class Cell>
+[[gnu::flatten]] void CellRow(const double* u, double w, bool cross, bool inverted, uint8_t* out, int width, Cell&& cell) {
+    for (int x = 0; x < width; ++x) {
+        double uu = u[x], ww = w;
+        if (cross) {
+            uu = u[x] + 0.5 * w;
+            ww = w + 0.5 * u[x];
+        }
+        double t = cell(uu, ww);
+        if (inverted) t = -t;
+        out[x] = EncodeTexel(t);
+    }
+}
+
+}  // namespace
+
+void RenderCellRow(const Models::TextureSettings& s, const double* u, double w, double cellsAround,
+                   double cellRotation, uint8_t* out, int width) {
+    using TS = TextureService;
+    const bool cross = s.CrossArrangement, inv = s.Inverted;
+    auto row = [&](auto&& cell) { CellRow(u, w, cross, inv, out, width, cell); };
+    switch (static_cast<int>(s.Type2D)) {
+        case 1: return row([](double a, double b) { return TS::DiamondCell(a, b); });
+        case 2: return row([](double a, double b) { return TS::HexCell(a, b); });
+        case 3: return row([](double a, double b) { return TS::OrganicCell(a, b); });
+        case 4: return row([&](double a, double b) { return TS::StudCell(a, b, s, TS::ShapeKind::RoundStud, cellRotation); });
+        case 5: return row([&](double a, double b) { return TS::StudCell(a, b, s, TS::ShapeKind::SquareStud, cellRotation); });
+        case 6: return row([&](double a, double b) { return TS::StudCell(a, b, s, TS::ShapeKind::RoundDot, cellRotation); });
+        case 7: return row([&](double a, double b) { return TS::StudCell(a, b, s, TS::ShapeKind::SquareTile, cellRotation); });
+        case 8: return row([&](double a, double b) { return TS::ScaleCell(a, b, s); });
+        case 9: return row([&](double a, double b) { return TS::BrickCell(a, b, s); });
+        case 10: return row([](double a, double b) { return TS::ChevronCell(a, b); });
+        case 11: return row([&](double a, double b) { return TS::QuiltedCell(a, b, s); });
+        case 12: return row([&](double a, double b) { return TS::CobblestoneCell(a, b, s); });
+        case 13: return row([](double a, double b) { return TS::KnurlCell(a, b); });
+        case 14: return row([&](double a, double b) { return TS::HoneycombCellCell(a, b, s); });
+        case 15: return row([&](double a, double b) { return TS::WaffleGridCell(a, b, s); });
+        case 16: return row([&](double a, double b) { return TS::DragonScaleCell(a, b, s); });
+        case 17: return row([](double a, double b) { return TS::RhombusCell(a, b); });
+        case 18: return row([](double a, double b) { return TS::HemisphereCell(a, b); });
+        case 19: return row([](double a, double b) { return TS::TrenchCell(a, b); });
+        case 20: return row([](double a, double b) { return TS::ConcaveCell(a, b); });
+        case 21: return row([&](double a, double b) { return TS::VoronoiCellsTex(a, b, s, cellsAround); });
+        case 22: return row([&](double a, double b) { return TS::CrackleTex(a, b, s, cellsAround); });
+        case 23: return row([](double a, double b) { return TS::BasketWeaveCell(a, b); });
+        case 24: return row([](double a, double b) { return TS::HerringboneCell(a, b); });
+        case 25: return row([](double a, double b) { return TS::LeatherGrainCell(a, b); });
+        case 26: return row([](double a, double b) { return TS::CrossHatchCell(a, b); });
+        case 27: return row([&](double a, double b) { return TS::ReactionDiffusionCell(a, b, cellsAround); });
+        case 28: return row([&](double a, double b) { return TS::PerlinCarveCell(a, b, cellsAround); });
+        case 29: return row([&](double a, double b) { return TS::BeadedChevronCell(a, b, s); });
+        default: return row([](double, double) { return 0.0; });
+    }
 }
 
 // ---- dispatcher ----------------------------------------------------------------------------

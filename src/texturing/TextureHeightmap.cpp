@@ -7,6 +7,7 @@
 
 #include "model/Numeric.h"
 #include "texturing/EffectMath.h"
+#include "texturing/HeightmapRows.h"
 #include "model/Parallel.h"
 #include "texturing/TextureGraphLink.h"
 #include "texturing/TextureMapCoding.h"
@@ -22,31 +23,6 @@ using EffectMath::Clamp;
 constexpr uint8_t NoRelief = 128;
 // Fewest vertices worth a thread of their own in the displacement.
 constexpr size_t DisplacementChunk = 16384;
-
-// The scope record of the map: scope ends clamped and ordered, bands, gap and stripes.
-struct MapScope {
-    double A0 = 0, A1 = 1, Gap = 0;
-    bool Stripes = false;
-    double Period = 0, Spacing = 0;
-    const std::vector<Models::TextureBand>* Bands = nullptr;
-
-    bool InScope(double v) const {
-        bool inMain = A0 <= v && v <= A1;
-        bool inBand = false;
-        for (const auto& b : *Bands)
-            if (TextureScope::BandLo(b) <= v && v <= TextureScope::BandHi(b)) { inBand = true; break; }
-        if (!inMain && !inBand) return false;
-        if (Gap > 0) {
-            bool inner = inMain && A0 + Gap <= v && v <= A1 - Gap;
-            if (!inner && inBand)
-                for (const auto& b : *Bands)
-                    if (TextureScope::BandLo(b) + Gap <= v && v <= TextureScope::BandHi(b) - Gap) { inner = true; break; }
-            if (!inner) return false;
-        }
-        if (Stripes && std::fmod(v * 100, Period) < Spacing) return false;
-        return true;
-    }
-};
 
 void ClampedScope(const Models::TextureSettings& t, double& a0, double& a1) {
     a0 = Clamp(t.TextureScopeStart, 0, 1);
@@ -90,103 +66,139 @@ void BlendHeightmapSeam(uint8_t* row, int width) {
     }
 }
 
-std::vector<uint8_t> TextureService::GenerateHeightmap(const Models::TextureSettings& texture,
-                                                       const Models::CeramicModel& model, int width, int height,
-                                                       unsigned threads) const {
-    const bool is1D = Is1DActive(texture);
-    const bool is2D = Is2DActive(texture);
-    if ((!is1D && !is2D) || width < 2 || height < 2) return {};
-    const int64_t texels = int64_t{width} * int64_t{height};
-    if (texels > MaxHeightmapTexels) return {};
+HeightmapRows::HeightmapRows(const Models::TextureSettings& texture, const Models::CeramicModel& model, int width,
+                             int height)
+    : texture_(texture), width_(width), height_(height) {
+    is1D_ = TextureService::Is1DActive(texture);
+    is2D_ = TextureService::Is2DActive(texture);
+    if ((!is1D_ && !is2D_) || width < 2 || height < 2) return;
+    if (int64_t{width} * int64_t{height} > TextureService::MaxHeightmapTexels) return;
+    empty_ = false;
 
-    // Derived quantities.
-    const double s = std::max(texture.PatternSparse, 0.05);
+    s_ = std::max(texture.PatternSparse, 0.05);
     const double D = model.Diameter > 0 ? model.Diameter : 80.0;
-    const double R0 = D / 2;
+    R0_ = D / 2;
     const double k = (model.ScaleX + model.ScaleZ) / 2 * model.ScaleUniform;
-    const double Re = std::max(R0 * 0.55 * k, 1.0);
-    const double C = std::max(TwoPi * Re, 1.0);
-    const double H = std::max(model.Height * model.ScaleY * model.ScaleUniform, 1.0);
+    Re_ = std::max(R0_ * 0.55 * k, 1.0);
+    const double C = std::max(TwoPi * Re_, 1.0);
+    H_ = std::max(model.Height * model.ScaleY * model.ScaleUniform, 1.0);
     double N = texture.SpacingMmX > 0.05 ? C / texture.SpacingMmX
-                                         : C / (22 * std::max(texture.RowPatternSize, 0.05) / s);
+                                         : C / (22 * std::max(texture.RowPatternSize, 0.05) / s_);
     N = std::max(N, 2.0);
-    N = std::max(RoundHalfEven(N), 2.0);  // whole cells around, so they meet at the seam
-    double M = texture.SpacingMmY > 0.05 ? H / texture.SpacingMmY
-                                         : H / (22 * std::max(texture.ColumnPatternSize, 0.05) / s);
-    M = std::max(M, 2.0);
-    const double rho = texture.CellRotationDeg * Pi / 180;
-    const double sigma = texture.UvScale > 0.001 ? texture.UvScale : 1.0;
+    N_ = std::max(RoundHalfEven(N), 2.0);  // whole cells around, so they meet at the seam
+    double M = texture.SpacingMmY > 0.05 ? H_ / texture.SpacingMmY
+                                         : H_ / (22 * std::max(texture.ColumnPatternSize, 0.05) / s_);
+    M_ = std::max(M, 2.0);
+    rho_ = texture.CellRotationDeg * Pi / 180;
+    sigma_ = texture.UvScale > 0.001 ? texture.UvScale : 1.0;
     const double beta = texture.UvRotationDeg * Pi / 180;
-    const double cosB = std::cos(beta), sinB = std::sin(beta);
-    const double offU = texture.UvOffsetU, offV = texture.UvOffsetV;
-    const bool inverted = texture.Inverted;
+    cosB_ = std::cos(beta);
+    sinB_ = std::sin(beta);
+    offU_ = texture.UvOffsetU;
+    offV_ = texture.UvOffsetV;
+    inverted_ = texture.Inverted;
+    lastCol_ = width - 1;
+    lastRow_ = height - 1;
 
-    MapScope scope;
-    ClampedScope(texture, scope.A0, scope.A1);
-    scope.Bands = &TextureScope::Bands(texture);
-    scope.Gap = texture.ContourGap > 0 ? texture.ContourGap / H : 0.0;
-    scope.Stripes = TextureScope::StripesOn(texture);
-    scope.Period = static_cast<double>(TextureScope::StripePeriod(texture));
-    scope.Spacing = texture.SpacingLayer;
+    ClampedScope(texture, a0_, a1_);
+    gap_ = texture.ContourGap > 0 ? texture.ContourGap / H_ : 0.0;
+    stripes_ = TextureScope::StripesOn(texture);
+    period_ = static_cast<double>(TextureScope::StripePeriod(texture));
+    spacing_ = texture.SpacingLayer;
 
-    std::shared_ptr<const TextureGraph> graph;
-    if (is2D && IsGraphPreset(texture.Type2D)) graph = ResolveTextureGraph(texture);
-
-    std::vector<uint8_t> map(static_cast<size_t>(texels), 0);
-    const double lastCol = width - 1, lastRow = height - 1;
-
-    auto texel = [&](int x, double dv) -> uint8_t {
-        double du = x / lastCol - 0.5;
-        double ru = du * cosB - dv * sinB;
-        double rv = du * sinB + dv * cosB;
-        double phi = (ru + offU) * TwoPi;
-        double w = Clamp(rv + offV + 0.5, 0, 1);
-        double t;
-        if (is1D) t = Sample1D(texture, phi * sigma, w, s);
-        else if (graph) t = EvaluateTextureGraph(*graph, texture, phi, w, Re, H, R0);
-        else t = Sample2D(texture, phi, w, N * sigma, M * sigma, rho);
-        if (inverted) t = -t;
-        return EncodeTexel(t);
-    };
+    if (is2D_ && TextureService::IsGraphPreset(texture.Type2D)) graph_ = ResolveTextureGraph(texture);
 
     // Unrotated one-dimensional profiles of one coordinate: with Direction 0 every textured row is
     // the same row, with any other Direction every row holds one value. Same texels, far fewer samples.
-    const bool unrotated = sinB == 0 && cosB == 1;
+    const bool unrotated = sinB_ == 0 && cosB_ == 1;
     const int type1D = static_cast<int>(texture.Type1D);
     const bool readsBoth = type1D == 2 || type1D == 8 || type1D == 9 || type1D == 11;
-    const bool aroundOnly = is1D && unrotated && !readsBoth && static_cast<int>(texture.Direction) == 0;
-    const bool heightOnly = is1D && unrotated && !readsBoth && static_cast<int>(texture.Direction) != 0;
-    std::vector<uint8_t> aroundRow;
-    if (aroundOnly) {
-        aroundRow.resize(static_cast<size_t>(width));
-        for (int x = 0; x < width; ++x) aroundRow[static_cast<size_t>(x)] = texel(x, 0);
+    aroundOnly_ = is1D_ && unrotated && !readsBoth && static_cast<int>(texture.Direction) == 0;
+    heightOnly_ = is1D_ && unrotated && !readsBoth && static_cast<int>(texture.Direction) != 0;
+    if (aroundOnly_) {
+        aroundRow_.resize(static_cast<size_t>(width));
+        for (int x = 0; x < width; ++x) aroundRow_[static_cast<size_t>(x)] = Texel(x, 0);
     }
 
-    auto renderRow = [&](int y) {
-        uint8_t* row = map.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        const double v = y / lastRow;
-        if (!scope.InScope(v)) {
-            std::memset(row, NoRelief, static_cast<size_t>(width));
-            return;
+    // Unrotated cells: the cell coordinate around depends on the column alone and the one up on the row
+    // alone (Texel's arithmetic with the rotation's zero terms dropped, which is exact).
+    cellRows_ = is2D_ && !graph_ && unrotated;
+    if (cellRows_) {
+        cellU_.resize(static_cast<size_t>(width));
+        for (int x = 0; x < width; ++x) {
+            double phi = (x / lastCol_ - 0.5 + offU_) * TwoPi;
+            cellU_[static_cast<size_t>(x)] = phi / TwoPi * (N_ * sigma_);
         }
-        const double dv = v - 0.5;
-        if (aroundOnly) {
-            std::memcpy(row, aroundRow.data(), static_cast<size_t>(width));
-        } else if (heightOnly) {
-            std::memset(row, texel(0, dv), static_cast<size_t>(width));
-        } else {
-            for (int x = 0; x < width; ++x) row[x] = texel(x, dv);
-        }
-        if (is2D) BlendHeightmapSeam(row, width);
-    };
+    }
+}
 
+bool HeightmapRows::InScope(double v) const {
+    const auto& bands = TextureScope::Bands(texture_);
+    bool inMain = a0_ <= v && v <= a1_;
+    bool inBand = false;
+    for (const auto& b : bands)
+        if (TextureScope::BandLo(b) <= v && v <= TextureScope::BandHi(b)) { inBand = true; break; }
+    if (!inMain && !inBand) return false;
+    if (gap_ > 0) {
+        bool inner = inMain && a0_ + gap_ <= v && v <= a1_ - gap_;
+        if (!inner && inBand)
+            for (const auto& b : bands)
+                if (TextureScope::BandLo(b) + gap_ <= v && v <= TextureScope::BandHi(b) - gap_) { inner = true; break; }
+        if (!inner) return false;
+    }
+    if (stripes_ && std::fmod(v * 100, period_) < spacing_) return false;
+    return true;
+}
+
+uint8_t HeightmapRows::Texel(int x, double dv) const {
+    double du = x / lastCol_ - 0.5;
+    double ru = du * cosB_ - dv * sinB_;
+    double rv = du * sinB_ + dv * cosB_;
+    double phi = (ru + offU_) * TwoPi;
+    double w = Clamp(rv + offV_ + 0.5, 0, 1);
+    double t;
+    if (is1D_) t = TextureService::Sample1D(texture_, phi * sigma_, w, s_);
+    else if (graph_) t = EvaluateTextureGraph(*graph_, texture_, phi, w, Re_, H_, R0_);
+    else t = TextureService::Sample2D(texture_, phi, w, N_ * sigma_, M_ * sigma_, rho_);
+    if (inverted_) t = -t;
+    return EncodeTexel(t);
+}
+
+void HeightmapRows::Render(int y, uint8_t* row) const {
+    const size_t width = static_cast<size_t>(width_);
+    const double v = y / lastRow_;
+    if (!InScope(v)) {
+        std::memset(row, NoRelief, width);
+        return;
+    }
+    const double dv = v - 0.5;
+    if (aroundOnly_) {
+        std::memcpy(row, aroundRow_.data(), width);
+    } else if (heightOnly_) {
+        std::memset(row, Texel(0, dv), width);
+    } else if (cellRows_) {
+        const double w = Clamp(dv + offV_ + 0.5, 0, 1);
+        RenderCellRow(texture_, cellU_.data(), w * (M_ * sigma_), N_ * sigma_, rho_, row, width_);
+    } else {
+        for (int x = 0; x < width_; ++x) row[x] = Texel(x, dv);
+    }
+    if (is2D_) BlendHeightmapSeam(row, width_);
+}
+
+std::vector<uint8_t> TextureService::GenerateHeightmap(const Models::TextureSettings& texture,
+                                                       const Models::CeramicModel& model, int width, int height,
+                                                       unsigned threads) const {
+    const HeightmapRows rows(texture, model, width, height);
+    if (rows.Empty()) return {};
+    std::vector<uint8_t> map(static_cast<size_t>(width) * static_cast<size_t>(height));
     // Rows are independent; each worker takes every n-th row so scoped rows spread evenly.
     // Copying ready rows is quicker than starting threads.
-    if (aroundOnly || heightOnly) threads = 1;
+    if (rows.CheapRows()) threads = 1;
     if (threads == 0) threads = DefaultThreadCount();
     const size_t workers = std::min<size_t>(threads, static_cast<size_t>(height));
     ParallelFor(workers, [&](size_t k) {
-        for (size_t y = k; y < static_cast<size_t>(height); y += workers) renderRow(static_cast<int>(y));
+        for (size_t y = k; y < static_cast<size_t>(height); y += workers)
+            rows.Render(static_cast<int>(y), map.data() + y * static_cast<size_t>(width));
     }, static_cast<unsigned>(workers));
     return map;
 }
@@ -204,19 +216,11 @@ std::vector<double> TextureService::ApplyTextureFromHeightmap(std::vector<double
     const double inwardLimit = closedSolid && wallThickness > 0 ? std::max(wallThickness * 0.8, 0.4)
                                                                  : std::numeric_limits<double>::infinity();
     const size_t total = vertices.size() / 3;
-    const size_t count = outerVertexCount >= 1 && static_cast<size_t>(outerVertexCount) <= total
-                             ? static_cast<size_t>(outerVertexCount)
-                             : total;
+    const size_t count = MapVertexCount(total, outerVertexCount);
     if (count == 0) return vertices;
 
-    double ymin = vertices[1], ymax = vertices[1];
-    for (size_t i = 1; i < count; ++i) {
-        double y = vertices[3 * i + 1];
-        ymin = std::min(ymin, y);
-        ymax = std::max(ymax, y);
-    }
-    const double yrange = ymax - ymin;
-    if (!(yrange > 0.001)) return vertices;
+    double ymin, yrange;
+    if (!MapHeightRange(vertices, count, ymin, yrange)) return vertices;
 
     const bool is1D = texture && Is1DActive(*texture);
     const bool is2D = texture && Is2DActive(*texture);
@@ -253,14 +257,14 @@ std::vector<double> TextureService::ApplyTextureFromHeightmap(std::vector<double
         double f = (theta - gamma) / TwoPi + 0.5;
         f -= std::floor(f);
         const double fu = f * width;
-        const double fv = Clamp(v, 0, 1) * lastRow;
+        const double fv = MapRowPosition(v, lastRow);
         int x0 = TruncToInt(fu);
         if (x0 < 0 || x0 >= width) {  // f = 1 after rounding; NaN has become 0
             x0 %= width;
             if (x0 < 0) x0 += width;
         }
         const int x1 = x0 + 1 == width ? 0 : x0 + 1;  // wraps across the seam
-        const int r0 = std::clamp(TruncToInt(fv), 0, height - 1);
+        const int r0 = MapRowAt(fv, height);
         const int r1 = std::min(r0 + 1, height - 1);
         const double tx = fu - std::floor(fu);
         const double ty = fv - r0;

@@ -135,15 +135,17 @@ MeshBuildOutcome BuildViewportMesh(const Models::CeramicModel& m, const MeshBuil
         if (HeightmapTextureActive(m)) {
             const int size = choice.HeightmapSize;
             const int64_t key = ComputeHeightmapKey(m);
-            if (!ws.Heightmap || ws.HeightmapKey != key || ws.HeightmapWidth != size) {
-                ws.Heightmap = sv.Textures->GenerateHeightmap(*m.Texture, m, size, size);
+            if (!ws.Heightmap || ws.HeightmapKey != key || ws.Heightmap->Width() != size) {
+                ws.Heightmap = std::make_unique<OnDemandHeightmap>(*m.Texture, m, size, size);
                 ws.HeightmapKey = key;
-                ws.HeightmapWidth = ws.HeightmapHeight = size;
                 ++ws.HeightmapBuilds;
             }
-            if (!ws.Heightmap->empty()) {
+            if (!ws.Heightmap->Empty()) {
+                // Only the rows this mesh reads: a draft renders a fraction of the map, the finer
+                // refresh after it adds the rows it lacks.
+                ws.Heightmap->PrepareFor(mesh.Vertices, outer);
                 mesh.Vertices = sv.Textures->ApplyTextureFromHeightmap(
-                    std::move(mesh.Vertices), *ws.Heightmap, size, size, m.Texture->TextureAmplitude, outer,
+                    std::move(mesh.Vertices), ws.Heightmap->Texels(), size, size, m.Texture->TextureAmplitude, outer,
                     &*m.Texture, m.Height * m.ScaleY * m.ScaleUniform, m.WallThickness, m.ClosedSolid);
             }
             out.TextureSummary = TextureSummaryText(m, size, size);

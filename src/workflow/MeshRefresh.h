@@ -6,6 +6,7 @@
 #include "model/CeramicModel.h"
 #include "model/Enums.h"
 #include "pottery/PotteryTool.h"
+#include "texturing/OnDemandHeightmap.h"
 
 #include <cstdint>
 #include <memory>
@@ -86,9 +87,9 @@ struct MeshWorkspace {
     MeshResult Mesh;
     std::vector<double> Scratch;  // the effect writes here, then the two swap
     std::vector<double> Undisplaced;  // the outer wall before stacked carving (texture, effect, marks)
-    std::optional<std::vector<uint8_t>> Heightmap;
+    // The cached height map and its key; its rows are rendered as meshes read them.
+    std::unique_ptr<OnDemandHeightmap> Heightmap;
     int64_t HeightmapKey = 0;
-    int HeightmapWidth = 0, HeightmapHeight = 0;
     int64_t HeightmapBuilds = 0;  // how often a map was made (tests)
 };
 

@@ -521,3 +521,53 @@ TEST(TextureHeightmap, EveryTexelIsItsSample) {
             }
     }
 }
+
+TEST(TextureHeightmap, EveryCellTexelIsItsSample) {
+    // The cell rows render each texel as the encoded two-dimensional sample at its coordinates, before the seam
+    // blend, for every cell type, crossed or not, offset, inverted, rotated (the per-texel path) or not.
+    TextureService service;
+    auto m = Model(170);
+    m.Diameter = 130;
+    std::vector<Models::TextureSettings> textures;
+    for (int type = 1; type <= 29; ++type) {
+        auto t = TwoD(type);
+        t.Jitter = 0.4;
+        t.CellRotationDeg = type % 3 == 0 ? 20 : 0;
+        t.CrossArrangement = type % 4 == 1;
+        t.Inverted = type % 5 == 2;
+        t.UvOffsetU = 0.11;
+        t.UvOffsetV = -0.07;
+        t.UvScale = type % 2 == 0 ? 1.3 : 1.0;
+        textures.push_back(t);
+    }
+    auto rotated = TwoD(4);
+    rotated.UvRotationDeg = 25;
+    textures.push_back(rotated);
+    const int W = 41, H = 29;
+    for (const auto& t : textures) {
+        auto map = service.GenerateHeightmap(t, m, W, H);
+        ASSERT_EQ(map.size(), size_t{W} * H);
+        // The map's cells around and up, as the renderer derives them from the model.
+        const double s = std::max(t.PatternSparse, 0.05);
+        const double Re = std::max(m.Diameter / 2 * 0.55 * (m.ScaleX + m.ScaleZ) / 2 * m.ScaleUniform, 1.0);
+        const double Hm = std::max(m.Height * m.ScaleY * m.ScaleUniform, 1.0);
+        const double N = std::max(RoundHalfEven(std::max(TwoPi * Re / (22 * t.RowPatternSize / s), 2.0)), 2.0);
+        const double M = std::max(Hm / (22 * t.ColumnPatternSize / s), 2.0);
+        const double beta = t.UvRotationDeg * Pi / 180;
+        for (int y = 0; y < H; ++y) {
+            std::vector<uint8_t> row(W);
+            for (int x = 0; x < W; ++x) {
+                double du = x / double(W - 1) - 0.5, dv = y / double(H - 1) - 0.5;
+                double ru = du * std::cos(beta) - dv * std::sin(beta);
+                double rv = du * std::sin(beta) + dv * std::cos(beta);
+                double w = std::clamp(rv + t.UvOffsetV + 0.5, 0.0, 1.0);
+                double value = TextureService::Sample2D(t, (ru + t.UvOffsetU) * TwoPi, w, N * t.UvScale,
+                                                        M * t.UvScale, t.CellRotationDeg * Pi / 180);
+                row[x] = Services::EncodeTexel(t.Inverted ? -value : value);
+            }
+            Services::BlendHeightmapSeam(row.data(), W);
+            for (int x = 0; x < W; ++x)
+                ASSERT_EQ(At(map, W, x, y), row[x]) << "type " << static_cast<int>(t.Type2D) << " at " << x << ", " << y;
+        }
+    }
+}

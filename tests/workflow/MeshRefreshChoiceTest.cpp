@@ -2,6 +2,9 @@
 #include "meshing/ModelingService.h"
 #include "workflow/HeightmapKey.h"
 #include "workflow/MeshRefresh.h"
+#include "meshing/SdfLoftService.h"
+#include "texturing/SurfaceEffectService.h"
+#include "texturing/TextureService.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +170,54 @@ TEST(HeightmapKey, NoTextureIsZeroAndAnEmptyGraphEqualsNone) {
     uint64_t h = static_cast<uint64_t>(none);
     h = (h * 31u + 0xD83Cu) * 31u + 0xDFFAu;
     EXPECT_EQ(pair, static_cast<int64_t>(h));
+}
+
+}  // namespace
+}  // namespace Kelmora::Services
+
+namespace Kelmora::Services {
+namespace {
+
+// The draft renders the map's rows its coarse mesh reads; the finer refresh with the same key adds the
+// rest it needs and builds exactly the mesh a fresh workspace (a map made for it alone) builds.
+TEST(RefreshHeightmap, ADraftThenAFullBuildShareOneMapAndMatchAFreshBuild) {
+    const ModelingService modeling;
+    const TextureService textures;
+    const SurfaceEffectService effects;
+    const SdfLoftService sdf;
+    const MeshBuildServices sv{&modeling, &textures, &effects, &sdf};
+    CeramicModel m = Default();
+    m.Texture.emplace();
+    m.Texture->Dimension = Models::TextureDimension::TwoDimensional;
+    m.Texture->Type2D = static_cast<Models::Texture2DType>(5);
+    m.Texture->RotateEffect = 10;
+    auto choice = [&](bool draft) {
+        MeshBuildChoice c;
+        c.Quality = ChooseQuality(m, {}, draft);
+        c.Draft = draft;
+        c.Mesher = ChooseMesher(m, false);
+        c.HeightmapSize = 1024;
+        return c;
+    };
+    // The reference: a workspace whose map is whole before the build.
+    auto reference = [&](bool draft) {
+        MeshWorkspace ws;
+        ws.Heightmap = std::make_unique<OnDemandHeightmap>(*m.Texture, m, 1024, 1024);
+        ws.Heightmap->RenderAll();
+        ws.HeightmapKey = ComputeHeightmapKey(m);
+        EXPECT_TRUE(BuildViewportMesh(m, choice(draft), sv, ws).Ok);
+        EXPECT_EQ(ws.HeightmapBuilds, 0);
+        return ws.Mesh.Vertices;
+    };
+    MeshWorkspace shared;
+    ASSERT_TRUE(BuildViewportMesh(m, choice(true), sv, shared).Ok);
+    EXPECT_EQ(shared.Mesh.Vertices, reference(true));
+    const int draftRows = shared.Heightmap->RowsRendered();
+    EXPECT_LT(draftRows, 1024);
+    ASSERT_TRUE(BuildViewportMesh(m, choice(false), sv, shared).Ok);
+    EXPECT_EQ(shared.HeightmapBuilds, 1);
+    EXPECT_GT(shared.Heightmap->RowsRendered(), draftRows);
+    EXPECT_EQ(shared.Mesh.Vertices, reference(false));
 }
 
 }  // namespace
