@@ -154,29 +154,132 @@ struct ObjRun {
 // The first run (or the only one) has no vertices before it, so it resolves
 // its faces as it goes, like a line-by-line read; later runs keep the
 // references until the vertex counts before them are known.
+// The end of the line starting at pos (its line feed, or end).
+inline size_t LineEnd(std::string_view text, size_t pos, size_t end) {
+    const void* nl = std::memchr(text.data() + pos, '\n', end - pos);
+    return nl ? static_cast<size_t>(static_cast<const char*>(nl) - text.data()) : end;
+}
+
+// A line whose first and last bytes are printable ASCII has nothing to trim
+// (every white space character, ASCII or UTF-8, starts and ends outside that).
+inline std::string_view Trimmed(std::string_view line) {
+    if (!line.empty()) {
+        const auto a = static_cast<uint8_t>(line.front()), b = static_cast<uint8_t>(line.back());
+        if (a > 0x20 && a < 0x80 && b > 0x20 && b < 0x80) return line;
+    }
+    return TrimLine(line);
+}
+
+inline bool EndsToken(const char* p, const char* end) { return p == end || *p == ' ' || *p == '\t' || *p == '\n'; }
+
+// The lines writers produce, "v x y z" with plain numbers and "f a b c ..."
+// with plain references (each maybe followed by /...), read in one walk over
+// their bytes. Anything else (other white space, more fields, lenient
+// numbers) returns false and the line is read by the general path, which
+// gives these lines the same values. On success p is at the line's end.
+bool PlainVertexLine(const char*& p, const char* end, double xyz[3]) {
+    const char* q = p + 2;
+    for (int k = 0; k < 3; ++k) {
+        while (q != end && (*q == ' ' || *q == '\t')) ++q;
+        const char* digit = q != end && *q == '-' ? q + 1 : q;
+        if (digit == end || !((*digit >= '0' && *digit <= '9') || *digit == '.')) return false;
+        auto [ptr, ec] = std::from_chars(q, end, xyz[k]);
+        if (ec != std::errc() || !EndsToken(ptr, end)) return false;
+        q = ptr;
+    }
+    if (q != end && *q != '\n') return false;
+    p = q;
+    return true;
+}
+
+bool PlainFaceLine(const char*& p, const char* end, std::vector<int32_t>& refs) {
+    refs.clear();
+    const char* q = p + 2;
+    for (;;) {
+        while (q != end && (*q == ' ' || *q == '\t')) ++q;
+        if (q == end || *q == '\n') break;
+        const bool negative = *q == '-';
+        const char* d = q + (negative ? 1 : 0);
+        int64_t v = 0;
+        int digits = 0;
+        for (; d != end && digits <= 9; ++d, ++digits) {
+            const unsigned c = static_cast<unsigned char>(*d) - '0';
+            if (c > 9) break;
+            v = v * 10 + c;
+        }
+        if (digits == 0 || digits > 9) return false;
+        if (d != end && *d == '/') {
+            while (d != end && *d != ' ' && *d != '\t' && *d != '\n') ++d;
+        } else if (!EndsToken(d, end)) {
+            return false;
+        }
+        refs.push_back(static_cast<int32_t>(negative ? -v : v));
+        q = d;
+    }
+    p = q;
+    return true;
+}
+
+// Room for the rest of the run as if it held only lines like those of this
+// kind so far: a vector grown by doubling is copied and faulted in twice over.
+template <class T>
+void ReserveRest(std::vector<T>& v, size_t adding, size_t lines, size_t lineBytes, size_t restBytes) {
+    if (v.size() + adding <= v.capacity()) return;
+    const size_t perLine = std::max<size_t>(1, lineBytes / std::max<size_t>(lines, 1));
+    ReserveOutput(v, std::max(v.size() + adding + adding * (restBytes / perLine + 1), 2 * v.capacity()));
+}
+
 void ReadRun(std::string_view text, ObjRun& run, bool first) {
     constexpr uint32_t LeftOut = std::numeric_limits<uint32_t>::max();
     std::vector<uint32_t> storedOf;  // first run, once a vertex is left out
     bool remapping = false;
     std::vector<uint32_t> kept;
+    std::vector<int32_t> refs;
+    size_t vertexLines = 0, vertexBytes = 0, faceLines = 0, faceBytes = 0;
+    const char* const base = text.data();
+    const char* const end = base + run.End;
     size_t pos = run.Begin;
     while (pos < run.End) {
-        size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos || nl > run.End) nl = run.End;
-        std::string_view line = TrimLine(text.substr(pos, nl - pos));
-        pos = nl + 1;
-        if (line.size() < 2 || line[0] == '#' || !IsBlankOrTab(line[1])) continue;
-        if (line[0] == 'v') {
-            double xyz[3];
-            int count = 0;
-            bool ok = true;
-            ForEachToken(line.substr(1), [&](std::string_view tok) {
-                if (count == 3) return false;
-                ok = ok && ParseLenientDouble(tok, xyz[count]);
-                ++count;
-                return ok;
-            });
-            if (count < 3 || !ok) continue;
+        const char* p = base + pos;
+        const char c = *p;
+        const bool plainStart = pos + 2 <= run.End && (p[1] == ' ' || p[1] == '\t');
+        double xyz[3];
+        bool vertex = false, face = false;
+        if (c == 'v' && plainStart && PlainVertexLine(p, end, xyz)) {
+            vertex = true;
+        } else if (c == 'f' && plainStart && PlainFaceLine(p, end, refs)) {
+            face = true;
+        } else {
+            const size_t nl = LineEnd(text, pos, run.End);
+            p = base + nl;
+            std::string_view line = Trimmed(text.substr(pos, nl - pos));
+            if (line.size() < 2 || line[0] == '#' || !IsBlankOrTab(line[1])) {
+            } else if (line[0] == 'v') {
+                int count = 0;
+                bool ok = true;
+                ForEachToken(line.substr(1), [&](std::string_view tok) {
+                    if (count == 3) return false;
+                    ok = ok && ParseLenientDouble(tok, xyz[count]);
+                    ++count;
+                    return ok;
+                });
+                vertex = count >= 3 && ok;
+            } else if (line[0] == 'f') {
+                refs.clear();
+                ForEachToken(line.substr(1), [&](std::string_view tok) {
+                    size_t slash = tok.find('/');
+                    if (slash != std::string_view::npos) tok = tok.substr(0, slash);
+                    int32_t r;
+                    if (!tok.empty() && ParseLenientInt(tok, r)) refs.push_back(r);
+                    return true;
+                });
+                face = true;
+            }
+        }
+        const size_t lineBytes = static_cast<size_t>(p - (base + pos)) + 1;
+        pos += lineBytes;
+        const size_t rest = run.End > pos ? run.End - pos : 0;
+        if (vertex) {
             const bool finite = std::isfinite(xyz[0]) && std::isfinite(xyz[1]) && std::isfinite(xyz[2]);
             if (first) {
                 if (run.Finite.size() >= LeftOut) continue;  // cannot be numbered
@@ -187,30 +290,35 @@ void ReadRun(std::string_view text, ObjRun& run, bool first) {
                 }
                 if (remapping) storedOf.push_back(finite ? static_cast<uint32_t>(run.Positions.size() / 3) : LeftOut);
             }
+            ++vertexLines;
+            vertexBytes += lineBytes;
+            ReserveRest(run.Finite, 1, vertexLines, vertexBytes, rest);
             run.Finite.push_back(finite ? 1 : 0);
-            if (finite) run.Positions.insert(run.Positions.end(), xyz, xyz + 3);
-        } else if (line[0] == 'f') {
+            if (finite) {
+                ReserveRest(run.Positions, 3, vertexLines, vertexBytes, rest);
+                run.Positions.insert(run.Positions.end(), xyz, xyz + 3);
+            }
+        } else if (face) {
+            ++faceLines;
+            faceBytes += lineBytes;
+            if (!first) {
+                ReserveRest(run.Refs, refs.size(), faceLines, faceBytes, rest);
+                run.Refs.insert(run.Refs.end(), refs.begin(), refs.end());
+                ReserveRest(run.FaceEnds, 1, faceLines, faceBytes, rest);
+                run.FaceEnds.push_back(static_cast<uint32_t>(run.Refs.size()));
+                ReserveRest(run.FaceRecords, 1, faceLines, faceBytes, rest);
+                run.FaceRecords.push_back(run.Finite.size());
+                continue;
+            }
             const auto v = static_cast<int64_t>(run.Finite.size());
             kept.clear();
-            ForEachToken(line.substr(1), [&](std::string_view tok) {
-                size_t slash = tok.find('/');
-                if (slash != std::string_view::npos) tok = tok.substr(0, slash);
-                int32_t r;
-                if (tok.empty() || !ParseLenientInt(tok, r)) return true;
-                if (!first) {
-                    run.Refs.push_back(r);
-                    return true;
-                }
-                int64_t ref = r < 0 ? v + r + 1 : r;
-                if (ref < 1 || ref > v) return true;
+            for (const int32_t r : refs) {
+                const int64_t ref = r < 0 ? v + r + 1 : r;
+                if (ref < 1 || ref > v) continue;
                 const uint32_t number = remapping ? storedOf[static_cast<size_t>(ref - 1)] : static_cast<uint32_t>(ref - 1);
                 if (number != LeftOut) kept.push_back(number);
-                return true;
-            });
-            if (!first) {
-                run.FaceEnds.push_back(static_cast<uint32_t>(run.Refs.size()));
-                run.FaceRecords.push_back(run.Finite.size());
             }
+            if (kept.size() >= 3) ReserveRest(run.Indices, 3 * (kept.size() - 2), faceLines, faceBytes, rest);
             for (size_t j = 1; j + 1 < kept.size(); ++j) run.Indices.insert(run.Indices.end(), {kept[0], kept[j], kept[j + 1]});
         }
     }

@@ -61,6 +61,33 @@ TEST(ObjRead, VertexRecordRules) {
     EXPECT_EQ(r->Indices, (std::vector<uint32_t>{0, 1, 2}));
 }
 
+// Lines close to the written form but not quite it: the quick reading of
+// written lines must hand them on, not misread them.
+TEST(ObjRead, NearlyPlainLinesReadLikeAnyOther) {
+    struct Case { const char* what; std::string text; std::vector<double> positions; std::vector<uint32_t> indices; };
+    const std::vector<double> tri = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const std::string v3 = "v 1 2 3\nv 4 5 6\nv 7 8 9\n";
+    const Case cases[] = {
+        {"fourth coordinate", "v 1 2 3 1\nv 4 5 6 0.5\nv 7 8 9\nf 1 2 3\n", tri, {0, 1, 2}},
+        {"trailing blank and CR", "v 1 2 3 \nv 4 5 6\r\nv 7 8 9\t\nf 1 2 3 \n", tri, {0, 1, 2}},
+        {"comment after the numbers", "v 1 2 3 # a\nv 4 5 6\nv 7 8 9\nf 1 2 3 # b\n", tri, {0, 1, 2}},
+        {"plus sign and bare points", "v +1 2. 3\nv 4 5 6\nv 7 8 .9e1\nf 1 2 3\n", tri, {0, 1, 2}},
+        {"no final line feed", v3 + "f 1 2 3", tri, {0, 1, 2}},
+        {"ten-digit reference", v3 + "f 0000000001 2 3\n", tri, {0, 1, 2}},
+        {"reference past 32 bits skipped", v3 + "f 2147483648 1 2 3\n", tri, {0, 1, 2}},
+        {"empty and partial slashes", v3 + "f 1/ 2/5 3//\n", tri, {0, 1, 2}},
+        {"minus zero is out of range", v3 + "f -0 1 2 3\n", tri, {0, 1, 2}},
+        {"trailing sign: -3, relative", v3 + "f 1 2 3- 3\n", tri, {0, 1, 0, 0, 0, 2}},
+        {"keyword alone", v3 + "v\nf\nf 1 2 3\n", tri, {0, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        MeshReadResult r = Parse(c.text);
+        ASSERT_TRUE(r.Ok()) << c.what;
+        EXPECT_EQ(r->Positions, c.positions) << c.what;
+        EXPECT_EQ(r->Indices, c.indices) << c.what;
+    }
+}
+
 TEST(ObjRead, NonFiniteVerticesAreLeftOutButKeepTheirNumber) {
     const std::string text = "v 0 0 0\nv NaN 0 0\nv 1 0 0\nv 0 1e999 0\nv 0 1 0\nf 1 2 3 5\nf 2 4 5\n";
     MeshReadResult r = Parse(text);
