@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "meshing/OpeningFolds.h"
 #include "model/Numeric.h"
 #include "model/Parallel.h"
 
@@ -263,6 +265,11 @@ void EdgePass(const RevolutionLayout& L, std::vector<double>& V, const Field& fi
             if (q) std::copy_n(keep + 3, 3, q);
         }
     }
+    // Each vertex went onto the line on its own: where two rims passed each other or a vertex
+    // was pulled over its kept neighbours, the wall would run through itself.
+    const std::function<double(double, double)> level = [&](double t, double v) { return field(t, v) - st.Level; };
+    for (const RimMove& m : UnfoldRims(L, V, level, edges, lowest, highest))
+        place(static_cast<int>(m.Vertex / n), static_cast<int>(m.Vertex % n), m.Theta, m.V);
     CopySeamRing(L, V);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "meshing/OpeningFolds.h"
 #include "model/Numeric.h"
 #include "model/Parallel.h"
 #include "texturing/SurfaceEffectService.h"
@@ -22,20 +23,6 @@ void ForEachColumn(int segments, Body&& body) {
             for (size_t r = b; r < e; ++r) body(static_cast<int>(r));
         },
         0, MinColumnsPerChunk);
-}
-
-// Calls side(k) for each open side k (1: ring r, 2: ring r + 1, 3: sample j,
-// 4: sample j + 1) of the removed quad [r, j].
-template <class Side>
-void ForEachOpenSide(const RevolutionLayout& L, int r, int j, Side&& side) {
-    const int S = L.Segments, N = L.Samples, j0 = L.InnerStart;
-    const RemovalMask& m = L.Mask;
-    if (!m.Get((r - 1 + S) % S, j)) side(1);
-    if (!m.Get((r + 1) % S, j)) side(2);
-    if (j == j0 || !m.Get(r, j - 1)) side(3);
-    // An opening through the top row is a notch open to the top: a face across
-    // it would be a lone sheet with open edges where the rim was left out.
-    if (j + 1 < N - 1 && !m.Get(r, j + 1)) side(4);
 }
 
 // Two removed quads that meet only at a corner, with two kept quads across the
@@ -108,6 +95,7 @@ void RevolutionOpenings::MarkQuads(const Models::CeramicModel& model, Revolution
     }
 
     if (CutField::Applies(layout.Effect, model.ClosedSolid, j0)) {
+        if (punch_) punched_ = layout.Mask;
         if (!layout.Mask.Exists()) layout.Mask = RemovalMask(S, N - 1);
         cut_ = std::make_unique<CutField>(*layout.Effect);
         const CutField& field = *cut_;
@@ -198,10 +186,37 @@ void RevolutionOpenings::ShapeEdges(const RevolutionLayout& layout, std::vector<
     shaped_ = true;
     if (passes) {
         const std::vector<uint32_t> edges = FindEdgeVertices(layout);
-        if (cut_) RunCutEdgePass(layout, vertices, *cut_, edges);
-        if (punch_) RunPunchEdgePass(layout, vertices, *punch_, edges);
+        if (cut_ && punch_) {
+            // Each rim follows the outline of its own opening: a punch's field would pull the
+            // rims of cut-through openings near it off their line, and the other way round.
+            std::vector<uint32_t> cutRims, punchRims;
+            SplitRims(layout, edges, cutRims, punchRims);
+            RunCutEdgePass(layout, vertices, *cut_, cutRims);
+            RunPunchEdgePass(layout, vertices, *punch_, punchRims);
+        } else if (cut_) {
+            RunCutEdgePass(layout, vertices, *cut_, edges);
+        } else {
+            RunPunchEdgePass(layout, vertices, *punch_, edges);
+        }
     }
     if (rounding) RoundAndSmoothEdges(layout, vertices, layout.Effect->CutEdgeRounding);
+}
+
+void RevolutionOpenings::SplitRims(const RevolutionLayout& L, const std::vector<uint32_t>& edges,
+                                   std::vector<uint32_t>& cutRims, std::vector<uint32_t>& punchRims) const {
+    const int S = L.Segments, N = L.Samples;
+    const uint32_t n = static_cast<uint32_t>(N);
+    for (uint32_t e : edges) {
+        const int r = static_cast<int>(e / n), j = static_cast<int>(e % n);
+        bool cut = false, punched = false;
+        for (int c : {(r - 1 + S) % S, r})
+            for (int row : {j - 1, j}) {
+                if (row < 0 || row > N - 2 || !L.Mask.Get(c, row)) continue;
+                (punched_.Removed(c, row) ? punched : cut) = true;
+            }
+        if (cut) cutRims.push_back(e);
+        if (punched) punchRims.push_back(e);
+    }
 }
 
 void RevolutionOpenings::FollowClosures(const RevolutionLayout& layout, std::vector<double>& vertices,

@@ -45,8 +45,13 @@ public:
     bool CutThrough() const { return cut_ != nullptr; }
 
 private:
+    // Rim vertices beside a cut-through opening, and beside a punched one (some are both).
+    void SplitRims(const RevolutionLayout& layout, const std::vector<uint32_t>& edges, std::vector<uint32_t>& cutRims,
+                   std::vector<uint32_t>& punchRims) const;
+
     std::unique_ptr<PunchField> punch_;  // set when punch marks opened the wall
     std::unique_ptr<CutField> cut_;      // set when the cut-through conditions held
+    RemovalMask punched_;                // the quads punch marks removed, with a cut-through too
     ClosureRings closures_;              // closure rings as built, before shaping
     bool shaped_ = false;
 };

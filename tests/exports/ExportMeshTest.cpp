@@ -169,7 +169,7 @@ CeramicModel DeepStackedCarving() {
 // ---- the table --------------------------------------------------------------------------
 
 // What a row must pass: everything, or everything but crossings (the distance-field
-// loft's smoothed surface; the refined edges of openings through the wall).
+// loft's smoothed surface).
 enum class Checks { All, NoCrossings };
 
 struct Design {
@@ -243,12 +243,12 @@ std::vector<Design> Designs() {
             auto m = Revolution(TemplateProfile("Tumbler"), true);
             m.SurfaceEffect = Effect(type, true);
             return m;
-        }, {0, 1, 2}, Checks::NoCrossings);
+        }, {0, 1, 2});
     add("Punched", [=] {
         auto m = vase();
         AddPunches(m);
         return m;
-    }, {0, 1, 2}, Checks::NoCrossings);
+    }, {0, 1, 2});
     add("Marks", [=] {
         auto m = vase();
         AddMarks(m);
@@ -275,7 +275,7 @@ std::vector<Design> Designs() {
         m.SurfaceEffect = Effect(SurfaceEffectType::HexLattice, true);
         AddPunches(m);
         return m;
-    }, {1}, Checks::NoCrossings);
+    }, {0, 1, 2});
     add("Combo_LoftTextureEffect", [] {
         auto m = Loft("Flower", "", true);
         m.WallThickness = 4;

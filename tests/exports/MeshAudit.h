@@ -15,6 +15,7 @@
 #include <numeric>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Kelmora::Testing {
@@ -131,8 +132,10 @@ struct Box {
 // by exact position first, so twin vertices count as one.
 // Without weldByPosition the vertex numbers are taken as they stand, as a reader
 // of an indexed file does.
+// crossingPairs, when given, receives the triangle numbers of every crossing pair.
 inline AuditReport AuditMesh(std::span<const double> positions, std::span<const uint32_t> indices,
-                             bool findIntersections, bool weldByPosition) {
+                             bool findIntersections, bool weldByPosition,
+                             std::vector<std::pair<uint32_t, uint32_t>>* crossingPairs = nullptr) {
     using namespace audit_detail;
     AuditReport rep;
     const size_t nv = positions.size() / 3;
@@ -301,6 +304,7 @@ inline AuditReport AuditMesh(std::span<const double> positions, std::span<const 
                              A[0][0], A[0][1], A[0][2], A[1][0], A[1][1], A[1][2], A[2][0], A[2][1], A[2][2], t, B[0][0],
                              B[0][1], B[0][2], B[1][0], B[1][1], B[1][2], B[2][0], B[2][1], B[2][2]);
             ++rep.Intersections;
+            if (crossingPairs) crossingPairs->emplace_back(s, t);
         }
     };
     std::vector<std::pair<uint32_t, uint32_t>> stack;

@@ -150,11 +150,13 @@ TEST(OpeningCut, RefinedEdgesLieOnTheLevelLine) {
     };
     const Case cases[] = {
         // Three short steps for the cut values; some rim vertices sit where t is
-        // saturated and stay. The signed distances get ten wider steps.
+        // saturated and stay. The signed distances get ten wider steps. A few more
+        // stay just off the line where a kept triangle has all three corners on the
+        // rim: on a straight line they would leave it no area.
         {SurfaceEffectType::Voronoi, false, 0.5, 0.02, 0.9},
         {SurfaceEffectType::HexLattice, false, 0.5, 0.02, 0.85},
-        {SurfaceEffectType::DiagonalLattice, false, 0.0, 1e-3, 0.95},
-        {SurfaceEffectType::Truchet, true, 0.0, 1e-3, 0.95},
+        {SurfaceEffectType::DiagonalLattice, false, 0.0, 1e-3, 0.93},
+        {SurfaceEffectType::Truchet, true, 0.0, 1e-3, 0.92},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type));
