@@ -52,15 +52,8 @@ inline void PutEight(char* p, uint32_t v) {
     std::memcpy(p + 6, Pairs + 2 * (lo % 100), 2);
 }
 
-// The 8 digits of v < 10^8 as ASCII bytes in memory order on a little-endian
-// machine (first digit in the lowest byte), computed in a register: lanes of 4, then 2, then 1 digit.
-inline uint64_t EightDigits(uint32_t v) {
-    const uint64_t y = (v / 10000) | (static_cast<uint64_t>(v % 10000) << 32);
-    const uint64_t hundreds = ((y * 10486) >> 20) & 0x0000007F0000007Full;
-    const uint64_t z = hundreds | ((y - hundreds * 100) << 16);
-    const uint64_t tens = ((z * 103) >> 10) & 0x000F000F000F000Full;
-    return (tens | ((z - tens * 10) << 8)) | 0x3030303030303030ull;
-}
+// The 8 digits of v < 10^8 as ASCII bytes in memory order.
+inline uint64_t EightDigits(uint32_t v) { return NumberTextDetail::EightDigitValues(v) | 0x3030303030303030ull; }
 
 // The n decimal digits of v at p (v has exactly n digits).
 void PutDigits(char* p, uint64_t v, int n) {
@@ -166,17 +159,6 @@ char* WriteShortestDouble(char* p, double value) {
         std::memcpy(p, Pairs + 2 * x, 2);
     }
     return p + 2;
-}
-
-char* WriteDecimal(char* p, uint64_t v) {
-    if (std::endian::native == std::endian::little && v < 100000000) {
-        // All 8 digits in a register, the leading zeros shifted out.
-        const int n = DigitCount(v);
-        const uint64_t text = EightDigits(static_cast<uint32_t>(v)) >> (8 * (8 - n));
-        std::memcpy(p, &text, 8);
-        return p + n;
-    }
-    return std::to_chars(p, p + DecimalMax, v).ptr;
 }
 
 }  // namespace Kelmora::Services

@@ -497,16 +497,23 @@ bool WeldNumbers(const std::vector<double>& positions, const std::vector<uint32_
             if (representative[i] != None) ++at[1 + partOf(i) * pieces + k];
     }, static_cast<unsigned>(pieces));
     for (size_t k = 1; k < at.size(); ++k) at[k] += at[k - 1];
-    std::unique_ptr<uint32_t[]> members(new uint32_t[std::max<size_t>(at.back(), 1)]);
+    // Each member carries its hash: looked up by vertex number, the hashes of
+    // one part lie a cache line apart or more, a trip to memory each.
+    struct Member {
+        uint64_t Hash;
+        uint32_t Vertex;
+    };
+    std::unique_ptr<Member[]> members(new Member[std::max<size_t>(at.back(), 1)]);
     ParallelFor(pieces, [&](size_t k) {
         auto [b, e] = pieceRange(k);
         std::vector<size_t> next(parts);
         for (size_t part = 0; part < parts; ++part) next[part] = at[part * pieces + k];
         for (size_t i = b; i < e; ++i)
-            if (representative[i] != None) members[next[partOf(i)]++] = static_cast<uint32_t>(i);
+            if (representative[i] != None) members[next[partOf(i)]++] = Member{hashes[i], static_cast<uint32_t>(i)};
     }, static_cast<unsigned>(pieces));
+    hashes.reset();
     ParallelFor(parts, [&](size_t part) {
-        const uint32_t* list = members.get() + at[part * pieces];
+        const Member* list = members.get() + at[part * pieces];
         const size_t n = at[(part + 1) * pieces] - at[part * pieces];
         size_t size = 16;
         while (size < 2 * n) size *= 2;
@@ -516,8 +523,8 @@ bool WeldNumbers(const std::vector<double>& positions, const std::vector<uint32_
         };
         std::vector<Entry> table(size, Entry{0, None});
         for (size_t m = 0; m < n; ++m) {
-            const uint32_t i = list[m];
-            const uint64_t h = hashes[i];
+            const uint32_t i = list[m].Vertex;
+            const uint64_t h = list[m].Hash;
             const uint32_t tag = static_cast<uint32_t>(h >> 32);
             for (size_t slot = h & (size - 1);; slot = (slot + 1) & (size - 1)) {
                 Entry& entry = table[slot];
@@ -532,7 +539,6 @@ bool WeldNumbers(const std::vector<double>& positions, const std::vector<uint32_
             }
         }
     }, static_cast<unsigned>(parts));
-    hashes.reset();
     members.reset();
     // Numbered in the order of their first use, so that the file reads in mesh
     // order; then every twin takes its representative's number.
@@ -609,14 +615,33 @@ Status ObjFile::WriteObjAscii(const std::vector<double>& inputPositions, const s
             char* const start = buffer.data() + c * ChunkBytes;
             char* p = start;
             const size_t l0 = first + c * ChunkLines, l1 = std::min(first + count, l0 + ChunkLines);
+            // A coordinate bit for bit equal to the last one of its column has
+            // the same text, copied from there: the rows of a revolution mesh
+            // share their height, grid meshes their planes.
+            uint64_t lastBits[3] = {};
+            const char* lastText[3] = {};
+            size_t lastSize[3] = {};
             for (size_t line = l0; line < l1; ++line) {
                 if (line < vertices) {
                     const size_t i = order ? order[line] : line;
                     const double xyz[3] = {q[3 * i], -q[3 * i + 2], q[3 * i + 1]};
                     *p++ = 'v';
-                    for (double v : xyz) {
+                    for (int k = 0; k < 3; ++k) {
                         *p++ = ' ';
-                        p = WriteShortestDouble(p, v);
+                        const uint64_t bits = std::bit_cast<uint64_t>(xyz[k]);
+                        if (lastText[k] && bits == lastBits[k]) {
+                            // The text is at most 24 bytes and lies at least a line back.
+                            char text[24];
+                            std::memcpy(text, lastText[k], sizeof text);
+                            std::memcpy(p, text, sizeof text);
+                            p += lastSize[k];
+                            continue;
+                        }
+                        char* const at = p;
+                        p = WriteShortestDouble(p, xyz[k]);
+                        lastBits[k] = bits;
+                        lastText[k] = at;
+                        lastSize[k] = static_cast<size_t>(p - at);
                     }
                 } else {
                     const size_t t = line - vertices;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -142,6 +143,33 @@ TEST(ObjWrite, CoincidentPositionsAreWrittenOnce) {
     TextResult raw = ObjFile::BuildObjAscii({0, 0, 0, 0, 0, 0}, {0, 1, 5}, "x");
     ASSERT_TRUE(raw.Ok());
     EXPECT_NE(raw->find("f 1 2 6\n"), std::string::npos);
+}
+
+TEST(ObjWrite, RepeatedCoordinatesKeepTheirOwnText) {
+    // Columns that repeat a value, switch between 0 and -0, and hold the
+    // longest texts: every line as the number texts of its own values, welded
+    // (all finite) or not (a NaN among them).
+    auto text = [](double v) {
+        char b[32];
+        return std::string(b, std::to_chars(b, b + sizeof b, v).ptr);
+    };
+    for (const double last : {7.25, std::nan("")}) {
+        const double values[] = {0.0, -0.0, 1.5, -1.2345678901234567e-300, 1e21, 123456789.125, 0.1, last};
+        std::vector<double> pos;
+        std::vector<uint32_t> indices;
+        for (uint32_t i = 0; i < 64; ++i) {
+            pos.insert(pos.end(), {values[i / 8], values[i % 8], static_cast<double>(i)});
+            indices.push_back(i);
+        }
+        indices.resize(63);  // the last vertex is written only when nothing is welded
+        TextResult r = ObjFile::BuildObjAscii(pos, indices, "cols");
+        ASSERT_TRUE(r.Ok());
+        std::string expected = std::string(ObjFile::HeaderPrefix) + "cols\n";
+        const uint32_t written = std::isnan(last) ? 64 : 63;
+        for (uint32_t i = 0; i < written; ++i)
+            expected += "v " + text(pos[3 * i]) + " " + text(-pos[3 * i + 2]) + " " + text(pos[3 * i + 1]) + "\n";
+        EXPECT_EQ(r->substr(0, expected.size() + 2), expected + "f ") << last;
+    }
 }
 
 TEST(ObjNumbers, LenientIntegerTable) {
