@@ -163,7 +163,7 @@ void BM_DraftRefreshTextureChoiceFrames(benchmark::State& state) {
 BENCHMARK(BM_DraftRefreshTextureChoiceFrames)->Unit(benchmark::kMillisecond);
 
 // A texture choice as a whole: its draft, then the full refresh 400 ms later on the same workspace
-// (the full build renders the map rows the draft left out), eight cores, binary frames.
+// (the full build renders the texels of the map the draft left out), eight cores, binary frames.
 void BM_TextureChoiceDraftThenFull8Cores(benchmark::State& state) {
     const Rig rig;
     ThreadLimit limit(8);
@@ -183,7 +183,7 @@ void BM_TextureChoiceDraftThenFull8Cores(benchmark::State& state) {
             benchmark::DoNotOptimize(message.data());
         }
     }
-    state.counters["map_rows"] = double(ws.Heightmap ? ws.Heightmap->RowsRendered() : 0);
+    state.counters["map_texels"] = double(ws.Heightmap ? ws.Heightmap->TexelsRendered() : 0);
 }
 BENCHMARK(BM_TextureChoiceDraftThenFull8Cores)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -27,6 +27,10 @@ public:
 
     // Writes row y (Width() texels, seam blend included). Only reads this object: any thread, any order.
     void Render(int y, uint8_t* row) const;
+    // Writes only the columns xs[0..n) of row y, each as Render writes it. The scratch buffers are the
+    // caller's (one pair per thread), so no sample allocates.
+    void RenderColumns(int y, const int* xs, int n, uint8_t* row, std::vector<double>& scratchU,
+                       std::vector<uint8_t>& scratchTexels) const;
 
 private:
     uint8_t Texel(int x, double dv) const;

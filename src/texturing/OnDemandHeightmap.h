@@ -1,8 +1,8 @@
 #pragma once
-// The viewport's texture height map, rendered row by row as meshes come to read it: a coarse draft mesh
-// reads a fraction of the rows, so choosing a texture shows the draft without rendering the whole map,
-// and the finer refresh that follows renders only the rows still missing. Every rendered row holds
-// exactly the texels GenerateHeightmap gives; rows no mesh has read are never looked at.
+// The viewport's texture height map, rendered texel by texel as meshes come to read it: a coarse draft
+// mesh reads a small part of the map, so choosing a texture shows the draft without rendering the whole
+// map, and the finer refresh that follows renders only what is still missing. Every rendered texel is
+// exactly the texel GenerateHeightmap gives; texels no mesh has read are never looked at.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,10 +13,11 @@
 namespace Kelmora::Services {
 
 class HeightmapRows;
+struct MapSpot;
 
 class OnDemandHeightmap {
 public:
-    // A map of the texture (copied) on the model at this size; no row rendered yet.
+    // A map of the texture (copied) on the model at this size; nothing rendered yet.
     OnDemandHeightmap(const Models::TextureSettings& texture, const Models::CeramicModel& model, int width, int height);
     ~OnDemandHeightmap();
     OnDemandHeightmap(const OnDemandHeightmap&) = delete;
@@ -27,26 +28,42 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
 
-    // Renders the rows that ApplyTextureFromHeightmap reads for these vertices (the first
-    // `outerVertexCount` of them, as it takes them) and that are not rendered yet. threads: 0 every core.
-    void PrepareFor(const std::vector<double>& vertices, int outerVertexCount, unsigned threads = 0);
-    // Renders every row still missing: the map is then GenerateHeightmap's.
+    // Renders the texels ApplyTextureFromHeightmap reads for these vertices (with the same outer count,
+    // texture and height) that are not rendered yet. threads: 0 every core.
+    void PrepareFor(const std::vector<double>& vertices, int outerVertexCount, const Models::TextureSettings* texture,
+                    double heightMm, unsigned threads = 0);
+    // ApplyTextureFromHeightmap(vertices, Texels(), ...) with the texels it reads rendered first; each
+    // vertex is located once for both. Same result as that call with GenerateHeightmap's map.
+    std::vector<double> Apply(std::vector<double> vertices, double amplitude, int outerVertexCount,
+                              const Models::TextureSettings* texture, double heightMm, double wallThickness,
+                              bool closedSolid, unsigned threads = 0);
+    // Renders everything still missing: the map is then GenerateHeightmap's.
     void RenderAll(unsigned threads = 0);
 
-    // The texels, width x height; rows not rendered hold 0.
+    // The texels, width x height; texels not rendered hold 0.
     const std::vector<uint8_t>& Texels() const { return texels_; }
-    int RowsRendered() const { return rowsRendered_; }
+    bool Rendered(int x, int y) const { return state_[Index(x, y)] == Done; }
+    int64_t TexelsRendered() const { return texelsRendered_; }
 
 private:
-    void RenderRows(const std::vector<int>& rows, unsigned threads);
+    enum : uint8_t { Missing = 0, Done = 1, Wanted = 2 };
+    size_t Index(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x); }
+    // Locates the first `count` vertices into spots_ and renders what they read; false: nothing to read.
+    bool Locate(const std::vector<double>& vertices, int outerVertexCount, const Models::TextureSettings* texture,
+                double heightMm, unsigned threads, size_t& count, double& ymin, double& yrange);
+    void Want(int x, int y);
+    void RenderWanted(unsigned threads);
 
-    Models::TextureSettings texture_;  // the rows renderer reads this copy
+    Models::TextureSettings texture_;  // the renderer reads this copy
     int width_, height_;
     std::unique_ptr<HeightmapRows> rows_;
     std::vector<uint8_t> texels_;
-    std::vector<uint8_t> rendered_;  // per row
-    std::vector<int> wanted_;        // scratch: rows to render now
-    int rowsRendered_ = 0;
+    std::vector<uint8_t> state_;       // per texel: Missing, Done or Wanted
+    std::vector<int> missingInRow_;    // per row: texels not Done
+    std::vector<uint8_t> rowWanted_;   // per row: holds Wanted texels
+    std::vector<int> wantedRows_;      // scratch: rows holding Wanted texels
+    std::vector<MapSpot> spots_;       // scratch: per vertex where it reads (R0 < 0: on the axis)
+    int64_t texelsRendered_ = 0;
 };
 
 }  // namespace Kelmora::Services

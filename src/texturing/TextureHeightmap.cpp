@@ -50,19 +50,10 @@ double BandFactor(double v, double lo, double hi, double fadeMm, bool fadeLow, b
 
 void BlendHeightmapSeam(uint8_t* row, int width) {
     if (width < 2) return;
-    int blend = std::max(width / 16, 4);
-    blend = std::min(blend, width / 2);  // narrow maps: the two blend zones must not overlap
-    double a = row[0], b = row[width - 1];
-    double half = (b - a) * 0.5;
-    if (std::fabs(half) < 0.5) return;
-    for (int i = 0; i < blend; ++i) {
-        double p = static_cast<double>(i) / blend;
-        double weight = 1 - p * p * (3 - 2 * p);
-        double left = row[i], right = row[width - 1 - i];
-        int L = RoundToInt(left + half * weight);
-        int R = RoundToInt(right - half * weight);
-        row[i] = static_cast<uint8_t>(std::clamp(L, 0, 255));
-        row[width - 1 - i] = static_cast<uint8_t>(std::clamp(R, 0, 255));
+    const SeamBlend seam(width, row[0], row[width - 1]);
+    for (int i = 0; i < seam.Zone(); ++i) {
+        row[i] = seam.Apply(i, row[i]);
+        row[width - 1 - i] = seam.Apply(width - 1 - i, row[width - 1 - i]);
     }
 }
 
@@ -185,6 +176,54 @@ void HeightmapRows::Render(int y, uint8_t* row) const {
     if (is2D_) BlendHeightmapSeam(row, width_);
 }
 
+void HeightmapRows::RenderColumns(int y, const int* xs, int n, uint8_t* row, std::vector<double>& scratchU,
+                                  std::vector<uint8_t>& scratchTexels) const {
+    if (n <= 0) return;
+    const double v = y / lastRow_;
+    if (!InScope(v)) {
+        for (int k = 0; k < n; ++k) row[xs[k]] = NoRelief;
+        return;
+    }
+    const double dv = v - 0.5;
+    if (aroundOnly_) {
+        for (int k = 0; k < n; ++k) row[xs[k]] = aroundRow_[static_cast<size_t>(xs[k])];
+        return;
+    }
+    if (heightOnly_) {
+        const uint8_t t = Texel(0, dv);
+        for (int k = 0; k < n; ++k) row[xs[k]] = t;
+        return;
+    }
+    // Raw texels of the two end columns first (the seam blend needs them), then the wanted ones.
+    const int ends = is2D_ ? 2 : 0;
+    const size_t m = static_cast<size_t>(n + ends);
+    if (scratchTexels.size() < m) scratchTexels.resize(m);
+    uint8_t* raw = scratchTexels.data();
+    if (cellRows_) {
+        if (scratchU.size() < m) scratchU.resize(m);
+        double* u = scratchU.data();
+        if (ends) {
+            u[0] = cellU_.front();
+            u[1] = cellU_.back();
+        }
+        for (int k = 0; k < n; ++k) u[ends + k] = cellU_[static_cast<size_t>(xs[k])];
+        const double w = Clamp(dv + offV_ + 0.5, 0, 1);
+        RenderCellRow(texture_, u, w * (M_ * sigma_), N_ * sigma_, rho_, raw, static_cast<int>(m));
+    } else {
+        if (ends) {
+            raw[0] = Texel(0, dv);
+            raw[1] = Texel(width_ - 1, dv);
+        }
+        for (int k = 0; k < n; ++k) raw[ends + k] = Texel(xs[k], dv);
+    }
+    if (!ends) {
+        for (int k = 0; k < n; ++k) row[xs[k]] = raw[k];
+        return;
+    }
+    const SeamBlend seam(width_, raw[0], raw[1]);
+    for (int k = 0; k < n; ++k) row[xs[k]] = seam.Apply(xs[k], raw[2 + k]);
+}
+
 std::vector<uint8_t> TextureService::GenerateHeightmap(const Models::TextureSettings& texture,
                                                        const Models::CeramicModel& model, int width, int height,
                                                        unsigned threads) const {
@@ -213,8 +252,6 @@ std::vector<double> TextureService::ApplyTextureFromHeightmap(std::vector<double
     if (static_cast<int64_t>(map.size()) != int64_t{width} * int64_t{height}) return vertices;
     if (!(amplitude > 0)) return vertices;
 
-    const double inwardLimit = closedSolid && wallThickness > 0 ? std::max(wallThickness * 0.8, 0.4)
-                                                                 : std::numeric_limits<double>::infinity();
     const size_t total = vertices.size() / 3;
     const size_t count = MapVertexCount(total, outerVertexCount);
     if (count == 0) return vertices;
@@ -222,64 +259,14 @@ std::vector<double> TextureService::ApplyTextureFromHeightmap(std::vector<double
     double ymin, yrange;
     if (!MapHeightRange(vertices, count, ymin, yrange)) return vertices;
 
-    const bool is1D = texture && Is1DActive(*texture);
-    const bool is2D = texture && Is2DActive(*texture);
-    const double Hh = std::max(heightMm, 1.0);
-    const double tau = is2D ? texture->RotateEffect / 100 * TwoPi : 0.0;
-    const bool turn1D = is1D && std::fabs(texture->RotateAngle) > 0.0001;
-    const int group = texture ? texture->RotateGroup : 0;
-    const double rotateRad = texture ? texture->RotateAngle * Pi / 180 : 0.0;
-    const bool fades = texture && heightMm > 0.5 && AnyFadeEnabled(*texture);
-    const bool symmetric = !texture || texture->SymmetricDisplacement;
-    const double lastRow = height - 1;
-    const uint8_t* T = map.data();
-
+    const MapReader reader(texture, heightMm, width, height, ymin, yrange);
+    const MapDisplacement move(map.data(), width, height, amplitude, texture, heightMm, wallThickness, closedSolid);
     auto displace = [&](size_t i) {
         double* p = vertices.data() + 3 * i;
-        const double x = p[0], y = p[1], z = p[2];
-        const double r = std::sqrt(x * x + z * z);
+        const double r = std::sqrt(p[0] * p[0] + p[2] * p[2]);
         if (!(r >= 0.001)) return;  // on the axis
-        const double theta = std::atan2(z, x);
-        const double v = (y - ymin) / yrange;
-
-        double gamma = 0;
-        if (turn1D) {
-            if (group >= 1) {
-                int q = TruncToInt(v * Hh) / group;
-                gamma = q * rotateRad;
-            } else {
-                gamma = v * texture->RotateAngle * (Hh / 20) * Pi / 180;
-            }
-        } else if (is2D) {
-            gamma = v * tau;
-        }
-
-        double f = (theta - gamma) / TwoPi + 0.5;
-        f -= std::floor(f);
-        const double fu = f * width;
-        const double fv = MapRowPosition(v, lastRow);
-        int x0 = TruncToInt(fu);
-        if (x0 < 0 || x0 >= width) {  // f = 1 after rounding; NaN has become 0
-            x0 %= width;
-            if (x0 < 0) x0 += width;
-        }
-        const int x1 = x0 + 1 == width ? 0 : x0 + 1;  // wraps across the seam
-        const int r0 = MapRowAt(fv, height);
-        const int r1 = std::min(r0 + 1, height - 1);
-        const double tx = fu - std::floor(fu);
-        const double ty = fv - r0;
-        const size_t row0 = static_cast<size_t>(r0) * static_cast<size_t>(width);
-        const size_t row1 = static_cast<size_t>(r1) * static_cast<size_t>(width);
-        const double sum = (1 - tx) * (1 - ty) * T[row0 + x0] + tx * (1 - ty) * T[row0 + x1] +
-                           (1 - tx) * ty * T[row1 + x0] + tx * ty * T[row1 + x1];
-        const double s = DecodeTexel(sum);
-
-        const double fade = fades ? ComputeScopeFade(v, *texture, heightMm) : 1.0;
-        double d = symmetric || s > 0 ? s * amplitude * fade : 0.0;
-        d = std::max(d, -inwardLimit);
-        const double rNew = std::max(r + d, 0.0);
-        p[0] = rNew * x / r;
-        p[2] = rNew * z / r;
+        const double v = reader.HeightFraction(p[1]);
+        move.Move(p, r, v, reader.Locate(std::atan2(p[2], p[0]), v));
     };
     // Vertices are independent; large meshes are split over the cores.
     ParallelFor(count, displace, threads, DisplacementChunk);

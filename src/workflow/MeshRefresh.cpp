@@ -141,12 +141,11 @@ MeshBuildOutcome BuildViewportMesh(const Models::CeramicModel& m, const MeshBuil
                 ++ws.HeightmapBuilds;
             }
             if (!ws.Heightmap->Empty()) {
-                // Only the rows this mesh reads: a draft renders a fraction of the map, the finer
-                // refresh after it adds the rows it lacks.
-                ws.Heightmap->PrepareFor(mesh.Vertices, outer);
-                mesh.Vertices = sv.Textures->ApplyTextureFromHeightmap(
-                    std::move(mesh.Vertices), ws.Heightmap->Texels(), size, size, m.Texture->TextureAmplitude, outer,
-                    &*m.Texture, m.Height * m.ScaleY * m.ScaleUniform, m.WallThickness, m.ClosedSolid);
+                // The height-map displacement, rendering only the texels this mesh reads: a draft renders
+                // a fraction of the map, the finer refresh after it adds what it lacks.
+                mesh.Vertices = ws.Heightmap->Apply(std::move(mesh.Vertices), m.Texture->TextureAmplitude, outer,
+                                                    &*m.Texture, m.Height * m.ScaleY * m.ScaleUniform,
+                                                    m.WallThickness, m.ClosedSolid);
             }
             out.TextureSummary = TextureSummaryText(m, size, size);
         }

@@ -62,48 +62,54 @@ std::vector<Models::TextureSettings> Textures() {
     return list;
 }
 
-bool RowEquals(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int row) {
-    return std::memcmp(a.data() + size_t(row) * width, b.data() + size_t(row) * width, size_t(width)) == 0;
-}
-
 }  // namespace
 
-TEST(OnDemandHeightmap, RendersOnlyTheRowsAMeshReadsAndDisplacesAsTheWholeMap) {
+TEST(OnDemandHeightmap, RendersOnlyWhatAMeshReadsAndDisplacesAsTheWholeMap) {
     TextureService service;
     Models::CeramicModel model;
     model.Height = 160;
-    const int W = 256, H = 200;
-    for (const auto& t : Textures()) {
+    const int W = 512, H = 400;
+    for (auto t : Textures()) {
         SCOPED_TRACE(static_cast<int>(t.Dimension) == 0 ? static_cast<int>(t.Type1D) : static_cast<int>(t.Type2D));
         const auto whole = service.GenerateHeightmap(t, model, W, H);
         OnDemandHeightmap map(t, model, W, H);
         ASSERT_FALSE(map.Empty());
-        EXPECT_EQ(map.RowsRendered(), 0);
-        // A coarse mesh, then a finer one: each displaces exactly as with the whole map, and the
-        // coarse one leaves most rows unrendered.
-        int rendered = 0;
-        for (int rings : {23, 140}) {
+        EXPECT_EQ(map.TexelsRendered(), 0);
+        // A coarse mesh, then finer ones, the last after a turn of the texture (not part of the map, it
+        // moves the columns read): each displaces exactly as with the whole map, the coarse one reading
+        // a small part of it.
+        int64_t rendered = 0;
+        struct Mesh { int segments, rings; double turn; };
+        for (const Mesh mesh : {Mesh{24, 23, 0}, Mesh{96, 140, 0}, Mesh{96, 140, 35}}) {
+            t.RotateEffect = mesh.turn;
+            t.RotateAngle = mesh.turn / 2;
             int outer = 0;
-            const auto wall = Wall(48, rings, model.Height, outer);
-            map.PrepareFor(wall, outer, 3);
-            EXPECT_GT(map.RowsRendered(), rendered);
-            EXPECT_LE(map.RowsRendered(), 2 * rings);
-            rendered = map.RowsRendered();
+            const auto wall = Wall(mesh.segments, mesh.rings, model.Height, outer);
+            map.PrepareFor(wall, outer, &t, model.Height, 3);
+            EXPECT_GT(map.TexelsRendered(), rendered);
+            EXPECT_LE(map.TexelsRendered(), rendered + 4 * outer + 2 * H);
+            rendered = map.TexelsRendered();
             const auto expected = service.ApplyTextureFromHeightmap(wall, whole, W, H, 2.5, outer, &t, model.Height,
                                                                     3, false);
             const auto got = service.ApplyTextureFromHeightmap(wall, map.Texels(), W, H, 2.5, outer, &t,
                                                                model.Height, 3, false);
-            EXPECT_EQ(got, expected) << rings << " rings";
+            EXPECT_EQ(got, expected) << mesh.segments << " x " << mesh.rings << ", turn " << mesh.turn;
+            EXPECT_EQ(map.Apply(wall, 2.5, outer, &t, model.Height, 3, false, 2), expected);
+            // A closed solid's inward limit, deep relief.
+            EXPECT_EQ(map.Apply(wall, 9, outer, &t, model.Height, 2, true),
+                      service.ApplyTextureFromHeightmap(wall, whole, W, H, 9, outer, &t, model.Height, 2, true));
         }
+        EXPECT_LT(map.TexelsRendered(), int64_t{W} * H);
         // The same mesh again renders nothing more.
         int outer = 0;
-        map.PrepareFor(Wall(48, 140, model.Height, outer), outer);
-        EXPECT_EQ(map.RowsRendered(), rendered);
-        for (int r = 0; r < H; ++r)
-            if (!RowEquals(map.Texels(), std::vector<uint8_t>(size_t(W) * H, 0), W, r))
-                EXPECT_TRUE(RowEquals(map.Texels(), whole, W, r)) << "row " << r;
+        const auto again = Wall(96, 140, model.Height, outer);
+        map.PrepareFor(again, outer, &t, model.Height);
+        EXPECT_EQ(map.TexelsRendered(), rendered);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (map.Rendered(x, y)) ASSERT_EQ(map.Texels()[size_t(y) * W + x], whole[size_t(y) * W + x]) << x << ", " << y;
         map.RenderAll(1);
-        EXPECT_EQ(map.RowsRendered(), H);
+        EXPECT_EQ(map.TexelsRendered(), int64_t{W} * H);
         EXPECT_EQ(map.Texels(), whole);
     }
 }
@@ -113,10 +119,15 @@ TEST(OnDemandHeightmap, EmptyAndDegenerateInputs) {
     EXPECT_TRUE(OnDemandHeightmap(Models::TextureSettings{}, model, 64, 64).Empty());  // no texture type
     EXPECT_TRUE(OnDemandHeightmap(TwoD(4), model, 1, 64).Empty());
     EXPECT_TRUE(OnDemandHeightmap(TwoD(4), model, 1 << 14, 1 << 14).Empty());  // past the texel limit
-    OnDemandHeightmap map(TwoD(4), model, 32, 32);
-    map.PrepareFor({}, 0);
-    map.PrepareFor({1, 5, 0, 2, 5, 0}, 2);  // a flat wall reads no row
-    EXPECT_EQ(map.RowsRendered(), 0);
-    map.PrepareFor({1, 0, 0, 1, std::nan(""), 0, 2, 9, 0}, 99);  // a broken height, an outer count past the end
-    EXPECT_GT(map.RowsRendered(), 0);
+    const auto t = TwoD(4);
+    OnDemandHeightmap map(t, model, 32, 32);
+    map.PrepareFor({}, 0, &t, 200);
+    map.PrepareFor({1, 5, 0, 2, 5, 0}, 2, &t, 200);  // a flat wall reads nothing
+    map.PrepareFor({0, 0, 0, 0, 9, 0}, 2, &t, 200);  // on the axis: not moved, reads nothing
+    const std::vector<double> wall{30, 0, 0, 0, 30, 30, -30, 60, 0};
+    EXPECT_EQ(map.Apply(wall, 0, 3, &t, 200, 3, false), wall);  // no relief: nothing moves, nothing rendered
+    EXPECT_EQ(map.TexelsRendered(), 0);
+    // A broken height, an outer count past the end, a missing texture (no turn): no crash, texels read.
+    map.PrepareFor({1, 0, 0, 1, std::nan(""), 0, 2, 9, 0}, 99, nullptr, 200);
+    EXPECT_GT(map.TexelsRendered(), 0);
 }

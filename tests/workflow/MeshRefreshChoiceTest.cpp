@@ -178,7 +178,7 @@ TEST(HeightmapKey, NoTextureIsZeroAndAnEmptyGraphEqualsNone) {
 namespace Kelmora::Services {
 namespace {
 
-// The draft renders the map's rows its coarse mesh reads; the finer refresh with the same key adds the
+// The draft renders the texels its coarse mesh reads; the finer refresh with the same key adds the
 // rest it needs and builds exactly the mesh a fresh workspace (a map made for it alone) builds.
 TEST(RefreshHeightmap, ADraftThenAFullBuildShareOneMapAndMatchAFreshBuild) {
     const ModelingService modeling;
@@ -212,11 +212,11 @@ TEST(RefreshHeightmap, ADraftThenAFullBuildShareOneMapAndMatchAFreshBuild) {
     MeshWorkspace shared;
     ASSERT_TRUE(BuildViewportMesh(m, choice(true), sv, shared).Ok);
     EXPECT_EQ(shared.Mesh.Vertices, reference(true));
-    const int draftRows = shared.Heightmap->RowsRendered();
-    EXPECT_LT(draftRows, 1024);
+    const int64_t draftTexels = shared.Heightmap->TexelsRendered();
+    EXPECT_LT(draftTexels, 1024 * 1024 / 4);
     ASSERT_TRUE(BuildViewportMesh(m, choice(false), sv, shared).Ok);
     EXPECT_EQ(shared.HeightmapBuilds, 1);
-    EXPECT_GT(shared.Heightmap->RowsRendered(), draftRows);
+    EXPECT_GT(shared.Heightmap->TexelsRendered(), draftTexels);
     EXPECT_EQ(shared.Mesh.Vertices, reference(false));
 }
 
