@@ -2,6 +2,8 @@
 
 #include "files/NumberText.h"
 
+#include <fast_float/fast_float.h>
+
 #include "files/FileNames.h"
 #include "files/InvariantNumbers.h"
 #include "model/OutputBuffers.h"
@@ -183,8 +185,23 @@ bool PlainVertexLine(const char*& p, const char* end, double xyz[3]) {
         while (q != end && (*q == ' ' || *q == '\t')) ++q;
         const char* digit = q != end && *q == '-' ? q + 1 : q;
         if (digit == end || !((*digit >= '0' && *digit <= '9') || *digit == '.')) return false;
-        auto [ptr, ec] = std::from_chars(q, end, xyz[k]);
+        // fast_float's value is the library's (both round correctly) for every
+        // normal result; zero, subnormal and out-of-range results, where the
+        // library's errors may differ, are the library's own.
+        const char* ptr;
+        std::errc ec;
+        double v;
+        const auto quick = fast_float::from_chars(q, end, v);
+        ptr = quick.ptr;
+        ec = quick.ec;
+        if (ec != std::errc() || !(std::fabs(v) >= std::numeric_limits<double>::min() &&
+                                   std::fabs(v) <= std::numeric_limits<double>::max())) {
+            const auto exact = std::from_chars(q, end, v);
+            ptr = exact.ptr;
+            ec = exact.ec;
+        }
         if (ec != std::errc() || !EndsToken(ptr, end)) return false;
+        xyz[k] = v;
         q = ptr;
     }
     if (q != end && *q != '\n') return false;
@@ -296,7 +313,9 @@ void ReadRun(std::string_view text, ObjRun& run, bool first) {
             run.Finite.push_back(finite ? 1 : 0);
             if (finite) {
                 ReserveRest(run.Positions, 3, vertexLines, vertexBytes, rest);
-                run.Positions.insert(run.Positions.end(), xyz, xyz + 3);
+                run.Positions.push_back(xyz[0]);
+                run.Positions.push_back(xyz[1]);
+                run.Positions.push_back(xyz[2]);
             }
         } else if (face) {
             ++faceLines;
@@ -319,7 +338,11 @@ void ReadRun(std::string_view text, ObjRun& run, bool first) {
                 if (number != LeftOut) kept.push_back(number);
             }
             if (kept.size() >= 3) ReserveRest(run.Indices, 3 * (kept.size() - 2), faceLines, faceBytes, rest);
-            for (size_t j = 1; j + 1 < kept.size(); ++j) run.Indices.insert(run.Indices.end(), {kept[0], kept[j], kept[j + 1]});
+            for (size_t j = 1; j + 1 < kept.size(); ++j) {
+                run.Indices.push_back(kept[0]);
+                run.Indices.push_back(kept[j]);
+                run.Indices.push_back(kept[j + 1]);
+            }
         }
     }
 }
