@@ -16,9 +16,18 @@ constexpr size_t LocateChunk = 16384;
 }  // namespace
 
 OnDemandHeightmap::OnDemandHeightmap(const Models::TextureSettings& texture, const Models::CeramicModel& model,
-                                     int width, int height)
-    : texture_(texture), width_(width), height_(height),
-      rows_(std::make_unique<HeightmapRows>(texture_, model, width, height)) {
+                                     int width, int height) {
+    Reset(texture, model, width, height);
+}
+
+void OnDemandHeightmap::Reset(const Models::TextureSettings& texture, const Models::CeramicModel& model, int width,
+                              int height) {
+    rows_.reset();  // it refers to texture_
+    texture_ = texture;
+    width_ = width;
+    height_ = height;
+    texelsRendered_ = 0;
+    rows_ = std::make_unique<HeightmapRows>(texture_, model, width, height);
     if (rows_->Empty()) return;
     const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
     texels_.resize(n);

@@ -19,6 +19,8 @@ class OnDemandHeightmap {
 public:
     // A map of the texture (copied) on the model at this size; nothing rendered yet.
     OnDemandHeightmap(const Models::TextureSettings& texture, const Models::CeramicModel& model, int width, int height);
+    // Starts over as a map of another texture, model or size, keeping the buffers (no new pages to fault in).
+    void Reset(const Models::TextureSettings& texture, const Models::CeramicModel& model, int width, int height);
     ~OnDemandHeightmap();
     OnDemandHeightmap(const OnDemandHeightmap&) = delete;
     OnDemandHeightmap& operator=(const OnDemandHeightmap&) = delete;
@@ -40,7 +42,7 @@ public:
     // Renders everything still missing: the map is then GenerateHeightmap's.
     void RenderAll(unsigned threads = 0);
 
-    // The texels, width x height; texels not rendered hold 0.
+    // The texels, width x height; a texel not rendered holds any value.
     const std::vector<uint8_t>& Texels() const { return texels_; }
     bool Rendered(int x, int y) const { return state_[Index(x, y)] == Done; }
     int64_t TexelsRendered() const { return texelsRendered_; }
@@ -55,7 +57,7 @@ private:
     void RenderWanted(unsigned threads);
 
     Models::TextureSettings texture_;  // the renderer reads this copy
-    int width_, height_;
+    int width_ = 0, height_ = 0;
     std::unique_ptr<HeightmapRows> rows_;
     std::vector<uint8_t> texels_;
     std::vector<uint8_t> state_;       // per texel: Missing, Done or Wanted

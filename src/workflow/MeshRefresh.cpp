@@ -136,7 +136,8 @@ MeshBuildOutcome BuildViewportMesh(const Models::CeramicModel& m, const MeshBuil
             const int size = choice.HeightmapSize;
             const int64_t key = ComputeHeightmapKey(m);
             if (!ws.Heightmap || ws.HeightmapKey != key || ws.Heightmap->Width() != size) {
-                ws.Heightmap = std::make_unique<OnDemandHeightmap>(*m.Texture, m, size, size);
+                if (ws.Heightmap) ws.Heightmap->Reset(*m.Texture, m, size, size);
+                else ws.Heightmap = std::make_unique<OnDemandHeightmap>(*m.Texture, m, size, size);
                 ws.HeightmapKey = key;
                 ++ws.HeightmapBuilds;
             }

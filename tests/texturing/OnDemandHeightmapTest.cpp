@@ -111,6 +111,16 @@ TEST(OnDemandHeightmap, RendersOnlyWhatAMeshReadsAndDisplacesAsTheWholeMap) {
         map.RenderAll(1);
         EXPECT_EQ(map.TexelsRendered(), int64_t{W} * H);
         EXPECT_EQ(map.Texels(), whole);
+        // Started over for another texture and size, it keeps nothing of the old map.
+        const auto other = TwoD(21);
+        map.Reset(other, model, 300, 100);
+        EXPECT_EQ(map.TexelsRendered(), 0);
+        const auto wall = Wall(24, 23, model.Height, outer);
+        EXPECT_EQ(map.Apply(wall, 2.5, outer, &other, model.Height, 3, false),
+                  service.ApplyTextureFromHeightmap(wall, service.GenerateHeightmap(other, model, 300, 100), 300, 100,
+                                                    2.5, outer, &other, model.Height, 3, false));
+        map.RenderAll();
+        EXPECT_EQ(map.Texels(), service.GenerateHeightmap(other, model, 300, 100));
     }
 }
 
