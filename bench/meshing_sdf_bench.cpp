@@ -46,6 +46,22 @@ BENCHMARK(BM_SdfGenerate)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Generate as the export runs it: smoothing folds taken back (the search for crossings).
+void BM_SdfGenerateUncrossed(benchmark::State& state) {
+    CeramicModel m = ThreeLayerDesign();
+    SdfLoftService service;
+    Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(1)));
+    for (auto _ : state) {
+        auto r = service.Generate(m, static_cast<MeshQuality>(state.range(0)), 0, true);
+        benchmark::DoNotOptimize(r.Vertices.data());
+    }
+}
+BENCHMARK(BM_SdfGenerateUncrossed)
+    ->ArgsProduct({{0, 1, 2}, {8}})
+    ->ArgNames({"quality", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The same grid as Generate, rebuilt once, then marching and smoothing alone.
 struct Stages {
     std::vector<float> Grid;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "meshing/MeshCrossings.h"
 #include "model/Numeric.h"
 #include "model/OutputBuffers.h"
 #include "model/Parallel.h"
@@ -789,7 +790,7 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
 }
 
 SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, MeshQuality quality,
-                                           int resolution) const {
+                                           int resolution, bool uncrossed) const {
     SdfLoftMeshResult empty;
     try {
         std::vector<const DrawnCrossSection*> layers;
@@ -904,8 +905,12 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         grid.reset();
 
         const int iterations = BaseSmoothingFor(quality) + RoundToInt(s * 4);
-        if (mesh.Indices.size() >= 12 && iterations > 0)
+        if (mesh.Indices.size() >= 12 && iterations > 0) {
+            std::vector<double> marched;
+            if (uncrossed) marched = mesh.Vertices;
             mesh.Vertices = LaplacianSmooth(std::move(mesh.Vertices), mesh.Indices, iterations, 0.5);
+            if (uncrossed) UndoCrossingMoves(mesh.Vertices, marched, mesh.Indices);
+        }
 
         // The field is sampled with the X scale on both horizontal axes; the Z scale
         // stretches the result like every other body.

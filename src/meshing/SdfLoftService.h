@@ -58,7 +58,11 @@ public:
     static GridPlan PlanGrid(int n, int factor, double heightMm, double radiusMm);
 
     // resolution >= 1 sets the horizontal grid size; otherwise it comes from quality.
-    SdfLoftMeshResult Generate(const Models::CeramicModel& model, Models::MeshQuality quality, int resolution) const;
+    // uncrossed: where the smoothing folded the surface through itself (a thin wall's
+    // sharp rim), the vertices involved go back towards their marched places until no
+    // triangles cross (for files that go to a slicer; it costs a search for crossings).
+    SdfLoftMeshResult Generate(const Models::CeramicModel& model, Models::MeshQuality quality, int resolution,
+                               bool uncrossed = false) const;
     bool SelfTest() const;
 
     // Marching tetrahedra over grid[ix + nx*(iz + nz*iy)]; triangles face away from

@@ -21,7 +21,7 @@ MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshO
     for (const auto& l : model.DrawnLayers) primitives = primitives || !l.Primitives.empty();
     if (isLoft && options.SdfLoftAvailable && model.LoftingMode == LoftingMode::Primitives && primitives) {
         try {
-            mesh = SdfLoftService().Generate(model, q, 0);
+            mesh = SdfLoftService().Generate(model, q, 0, true);
             distanceField = mesh.Ok() && mesh.Indices.size() >= 12;
         } catch (...) {
             distanceField = false;  // the outline loft below

@@ -168,15 +168,10 @@ CeramicModel DeepStackedCarving() {
 
 // ---- the table --------------------------------------------------------------------------
 
-// What a row must pass: everything, or everything but crossings (the distance-field
-// loft's smoothed surface).
-enum class Checks { All, NoCrossings };
-
 struct Design {
     std::string Name;
     std::function<CeramicModel()> Make;
     int Quality;
-    Checks Level = Checks::All;
     friend void PrintTo(const Design& d, std::ostream* os) { *os << d.Name; }
 };
 
@@ -188,9 +183,8 @@ std::string Slug(std::string s) {
 
 std::vector<Design> Designs() {
     std::vector<Design> d;
-    auto add = [&](std::string name, std::function<CeramicModel()> make, std::initializer_list<int> qualities,
-                   Checks level = Checks::All) {
-        for (int q : qualities) d.push_back({Slug(name) + "_q" + std::to_string(q), make, q, level});
+    auto add = [&](std::string name, std::function<CeramicModel()> make, std::initializer_list<int> qualities) {
+        for (int q : qualities) d.push_back({Slug(name) + "_q" + std::to_string(q), make, q});
     };
     for (const auto& t : ProfileTemplates::All()) {
         const std::string name = t.Name;
@@ -254,7 +248,7 @@ std::vector<Design> Designs() {
         AddMarks(m);
         return m;
     }, {0, 1, 2});
-    add("DistanceFieldLoft", DistanceFieldLoft, {0, 1}, Checks::NoCrossings);
+    add("DistanceFieldLoft", DistanceFieldLoft, {0, 1});
     // Together the texture, the effect and the marks carve no deeper than the wall.
     add("Combo_TextureEffectMarks", [=] {
         auto m = vase();
@@ -303,7 +297,8 @@ TEST_P(Export, StlAndObjArePrintable) {
     const MeshResult mesh = BuildExportMesh(design.Make(), static_cast<MeshQuality>(design.Quality));
     ASSERT_TRUE(mesh.Ok()) << mesh.Message();
     ASSERT_GT(mesh.TriangleCount(), 0u);
-    const bool crossings = design.Quality <= 2 && (design.Level == Checks::All || std::getenv("KELMORA_AUDIT_ALL"));
+    // Crossings up to quality 2; past it the search would make the table slow.
+    const bool crossings = design.Quality <= 2;
     auto ok = [](const AuditReport& r, bool withCrossings) { return r.Ok(withCrossings); };
 
     // STL: unshared float triangles, welded by position.

@@ -4,8 +4,7 @@
 // directions, the volume must be positive, no triangle may be degenerate or not
 // finite, and (optionally) no two triangles may cross, found through a
 // bounding-volume tree over the triangles. KELMORA_AUDIT_DEBUG=1 prints the
-// first offenders; KELMORA_AUDIT_ALL=1 makes the export table look for
-// crossings on every row (openings and the distance-field loft included).
+// first offenders.
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -1,0 +1,290 @@
+#include "meshing/MeshCrossings.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+
+#include "model/Parallel.h"
+
+namespace Kelmora::Services {
+
+namespace {
+
+using Vec = std::array<double, 3>;
+Vec Sub(const Vec& a, const Vec& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+Vec Cross(const Vec& a, const Vec& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+double Dot(const Vec& a, const Vec& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Touching within this share of an edge or of the triangle does not count.
+constexpr double Hair = 1e-9;
+// Rounds of going halfway back before whole vertices and their neighbours go back.
+constexpr int HalfwayRounds = 2;
+constexpr int Rounds = 12;
+// The grid of cells stays below this many cells; they grow to fit.
+constexpr size_t MaxCells = size_t{1} << 23;
+constexpr size_t MinCellsPerChunk = 512;
+// Cell size as a share of the mean triangle's largest extent.
+constexpr double CellShare = 1.0;
+
+// Does the open segment p-q pass through the inside of triangle abc?
+bool SegmentCrosses(const Vec& p, const Vec& q, const Vec& a, const Vec& b, const Vec& c) {
+    const Vec e1 = Sub(b, a), e2 = Sub(c, a), d = Sub(q, p);
+    const Vec h = Cross(d, e2);
+    const double det = Dot(e1, h);
+    if (std::fabs(det) < 1e-300) return false;
+    const double inv = 1.0 / det;
+    const Vec s = Sub(p, a);
+    const double u = Dot(s, h) * inv;
+    if (u <= Hair || u >= 1 - Hair) return false;
+    const Vec qv = Cross(s, e1);
+    const double v = Dot(d, qv) * inv;
+    if (v <= Hair || u + v >= 1 - Hair) return false;
+    const double t = Dot(e2, qv) * inv;
+    return t > Hair && t < 1 - Hair;
+}
+
+bool Segments2DCross(const double* a, const double* b, const double* c, const double* d) {
+    auto orient = [](const double* o, const double* p, const double* q) {
+        return (p[0] - o[0]) * (q[1] - o[1]) - (p[1] - o[1]) * (q[0] - o[0]);
+    };
+    const double d1 = orient(a, b, c), d2 = orient(a, b, d), d3 = orient(c, d, a), d4 = orient(c, d, b);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+bool TrianglesCross(const Vec* A, const Vec* B) {
+    // Apart when either triangle's plane has the other wholly on one side.
+    auto side = [](const Vec* T, const Vec* U) {
+        const Vec n = Cross(Sub(T[1], T[0]), Sub(T[2], T[0]));
+        const double len = std::sqrt(Dot(n, n));
+        if (!(len > 0)) return 1;  // no area: nothing to pass through
+        int above = 0, below = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double d = Dot(n, Sub(U[i], T[0])) / len;
+            if (d > 1e-7) ++above;
+            else if (d < -1e-7) ++below;
+        }
+        return above == 3 || below == 3 ? 1 : (above == 0 && below == 0 ? 0 : -1);
+    };
+    const int sa = side(A, B), sb = side(B, A);
+    if (sa == 1 || sb == 1) return false;
+    if (sa == 0) {
+        // One plane: edges crossing, seen along the plane's main axis.
+        const Vec n = Cross(Sub(A[1], A[0]), Sub(A[2], A[0]));
+        int drop = 0;
+        for (int c = 1; c < 3; ++c)
+            if (std::fabs(n[c]) > std::fabs(n[drop])) drop = c;
+        const int u = (drop + 1) % 3, v = (drop + 2) % 3;
+        double a2[3][2], b2[3][2];
+        for (int i = 0; i < 3; ++i) {
+            a2[i][0] = A[i][u], a2[i][1] = A[i][v];
+            b2[i][0] = B[i][u], b2[i][1] = B[i][v];
+        }
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                if (Segments2DCross(a2[i], a2[(i + 1) % 3], b2[j], b2[(j + 1) % 3])) return true;
+        return false;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (SegmentCrosses(A[i], A[(i + 1) % 3], B[0], B[1], B[2])) return true;
+        if (SegmentCrosses(B[i], B[(i + 1) % 3], A[0], A[1], A[2])) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+using Box = std::array<double, 6>;  // low x y z, high x y z
+
+Box TriangleBox(const std::vector<double>& V, const uint32_t* tri) {
+    Box b{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c) {
+            const double x = V[3 * size_t{tri[k]} + c];
+            b[c] = std::min(b[c], x);
+            b[3 + c] = std::max(b[3 + c], x);
+        }
+    return b;
+}
+
+// Triangles sorted into cells by boxes that hold every place their corners take
+// between two placements of the mesh, so one sorting serves each look at a
+// placement between them.
+class CrossingGrid {
+public:
+    CrossingGrid(const std::vector<double>& V, const std::vector<double>* other, const std::vector<uint32_t>& I)
+        : I_(I), nt_(I.size() / 3) {
+        std::vector<Box> boxes(nt_);
+        ParallelForChunks(nt_, [&](size_t b, size_t e) {
+            for (size_t t = b; t < e; ++t) {
+                Box box = TriangleBox(V, &I[3 * t]);
+                if (other) {
+                    const Box o = TriangleBox(*other, &I[3 * t]);
+                    for (int c = 0; c < 3; ++c) {
+                        box[c] = std::min(box[c], o[c]);
+                        box[3 + c] = std::max(box[3 + c], o[3 + c]);
+                    }
+                }
+                boxes[t] = box;
+            }
+        }, 0, 16384);
+        double sizes = 0;
+        for (int c = 0; c < 3; ++c) {
+            lo_[c] = 1e300;
+            hi_[c] = -1e300;
+        }
+        for (const Box& b : boxes) {
+            for (int c = 0; c < 3; ++c) {
+                if (!std::isfinite(b[c]) || !std::isfinite(b[3 + c])) return;
+                lo_[c] = std::min(lo_[c], b[c]);
+                hi_[c] = std::max(hi_[c], b[3 + c]);
+            }
+            sizes += std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]});
+        }
+        // Cells about the mean triangle's size.
+        cell_ = std::max(CellShare * sizes / static_cast<double>(std::max<size_t>(nt_, 1)), 1e-9);
+        for (;;) {
+            size_t total = 1;
+            for (int c = 0; c < 3; ++c) {
+                dims_[c] = static_cast<size_t>((hi_[c] - lo_[c]) / cell_) + 1;
+                total *= dims_[c];
+            }
+            if (total <= MaxCells) break;
+            cell_ *= 1.5;
+        }
+        cells_ = dims_[0] * dims_[1] * dims_[2];
+        start_.assign(cells_ + 1, 0);
+        for (size_t t = 0; t < nt_; ++t) EachCell(boxes[t], [&](size_t k) { ++start_[k + 1]; });
+        for (size_t k = 0; k < cells_; ++k) start_[k + 1] += start_[k];
+        items_.resize(start_[cells_]);
+        std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
+        for (size_t t = 0; t < nt_; ++t) EachCell(boxes[t], [&](size_t k) { items_[fill[k]++] = static_cast<uint32_t>(t); });
+        ok_ = true;
+    }
+
+    // Crossing triangles of placement V; with active, only pairs with an active triangle.
+    std::vector<uint32_t> Find(const std::vector<double>& V, const std::vector<uint8_t>* active) const {
+        std::vector<uint32_t> found;
+        if (!ok_) return found;
+        std::vector<Box> boxes(nt_);
+        ParallelForChunks(nt_, [&](size_t b, size_t e) {
+            for (size_t t = b; t < e; ++t) boxes[t] = TriangleBox(V, &I_[3 * t]);
+        }, 0, 16384);
+        auto P = [&](uint32_t i) { return Vec{V[3 * size_t{i}], V[3 * size_t{i} + 1], V[3 * size_t{i} + 2]}; };
+        std::vector<uint8_t> crossing(nt_, 0);
+        ParallelForChunks(
+            cells_,
+            [&](size_t b, size_t e) {
+                for (size_t k = b; k < e; ++k) {
+                    if (active && std::none_of(items_.begin() + start_[k], items_.begin() + start_[k + 1],
+                                               [&](uint32_t t) { return (*active)[t] != 0; }))
+                        continue;
+                    for (uint32_t i = start_[k]; i < start_[k + 1]; ++i) {
+                        const uint32_t s = items_[i];
+                        const Box& bs = boxes[s];
+                        for (uint32_t j = i + 1; j < start_[k + 1]; ++j) {
+                            const uint32_t t = items_[j];
+                            if (active && !(*active)[s] && !(*active)[t]) continue;
+                            const Box& bt = boxes[t];
+                            bool apart = false;
+                            for (int c = 0; c < 3 && !apart; ++c) apart = bs[3 + c] < bt[c] || bt[3 + c] < bs[c];
+                            if (apart) continue;
+                            // Each pair once: in the cell of the low corner of where the boxes meet.
+                            if (Key(Cell(0, std::max(bs[0], bt[0])), Cell(1, std::max(bs[1], bt[1])),
+                                    Cell(2, std::max(bs[2], bt[2]))) != k)
+                                continue;
+                            bool shared = false;
+                            for (int x = 0; x < 3 && !shared; ++x)
+                                for (int y = 0; y < 3 && !shared; ++y)
+                                    shared = I_[3 * size_t{s} + x] == I_[3 * size_t{t} + y];
+                            if (shared) continue;
+                            const Vec A[3] = {P(I_[3 * size_t{s}]), P(I_[3 * size_t{s} + 1]), P(I_[3 * size_t{s} + 2])};
+                            const Vec B[3] = {P(I_[3 * size_t{t}]), P(I_[3 * size_t{t} + 1]), P(I_[3 * size_t{t} + 2])};
+                            if (!TrianglesCross(A, B)) continue;
+                            std::atomic_ref<uint8_t>(crossing[s]).store(1, std::memory_order_relaxed);
+                            std::atomic_ref<uint8_t>(crossing[t]).store(1, std::memory_order_relaxed);
+                        }
+                    }
+                }
+            },
+            0, MinCellsPerChunk);
+        for (size_t t = 0; t < nt_; ++t)
+            if (crossing[t]) found.push_back(static_cast<uint32_t>(t));
+        return found;
+    }
+
+private:
+    // A box past the grid (a later placement outside the sorted boxes) lands in the
+    // edge cells; the pair is still looked at once.
+    size_t Cell(int c, double x) const {
+        return std::min(dims_[c] - 1, static_cast<size_t>(std::max(0.0, (x - lo_[c]) / cell_)));
+    }
+    size_t Key(size_t x, size_t y, size_t z) const { return (z * dims_[1] + y) * dims_[0] + x; }
+    template <class F>
+    void EachCell(const Box& b, F&& f) const {
+        for (size_t z = Cell(2, b[2]); z <= Cell(2, b[5]); ++z)
+            for (size_t y = Cell(1, b[1]); y <= Cell(1, b[4]); ++y)
+                for (size_t x = Cell(0, b[0]); x <= Cell(0, b[3]); ++x) f(Key(x, y, z));
+    }
+
+    const std::vector<uint32_t>& I_;
+    size_t nt_;
+    Vec lo_{}, hi_{};
+    double cell_ = 1;
+    size_t dims_[3] = {1, 1, 1};
+    size_t cells_ = 0;
+    std::vector<uint32_t> start_, items_;
+    bool ok_ = false;
+};
+
+bool IndicesFit(const std::vector<double>& V, const std::vector<uint32_t>& I) {
+    const size_t nv = V.size() / 3;
+    return std::all_of(I.begin(), I.end(), [&](uint32_t v) { return v < nv; });
+}
+
+}  // namespace
+
+std::vector<uint32_t> FindCrossingTriangles(const std::vector<double>& vertices, const std::vector<uint32_t>& indices) {
+    if (indices.size() < 6 || !IndicesFit(vertices, indices)) return {};
+    return CrossingGrid(vertices, nullptr, indices).Find(vertices, nullptr);
+}
+
+size_t UndoCrossingMoves(std::vector<double>& V, const std::vector<double>& before, const std::vector<uint32_t>& I) {
+    const size_t nv = V.size() / 3, nt = I.size() / 3;
+    if (before.size() != V.size() || nt < 2 || !IndicesFit(V, I)) return 0;
+    // Every later placement lies between these two, vertex by vertex.
+    const CrossingGrid grid(V, &before, I);
+    std::vector<uint8_t> moved(nv, 0), now(nv, 0), active;
+    for (int round = 0; round < Rounds; ++round) {
+        // After the first round only triangles that just moved can have come to cross.
+        const std::vector<uint32_t> crossing = grid.Find(V, round == 0 ? nullptr : &active);
+        if (crossing.empty()) break;
+        std::fill(now.begin(), now.end(), 0);
+        for (uint32_t t : crossing)
+            for (int k = 0; k < 3; ++k) now[I[3 * size_t{t} + k]] = 1;
+        const bool whole = round >= HalfwayRounds;
+        if (whole) {
+            // Their neighbours too, so that a vertex gone back meets no smoothed one across.
+            std::vector<uint8_t> ring = now;
+            for (size_t t = 0; t + 2 < I.size(); t += 3)
+                if (now[I[t]] || now[I[t + 1]] || now[I[t + 2]]) ring[I[t]] = ring[I[t + 1]] = ring[I[t + 2]] = 1;
+            now.swap(ring);
+        }
+        for (size_t v = 0; v < nv; ++v) {
+            if (!now[v]) continue;
+            moved[v] = 1;
+            for (int c = 0; c < 3; ++c)
+                V[3 * v + c] = whole ? before[3 * v + c] : 0.5 * (V[3 * v + c] + before[3 * v + c]);
+        }
+        active.assign(nt, 0);
+        for (size_t t = 0; t < nt; ++t)
+            active[t] = now[I[3 * t]] || now[I[3 * t + 1]] || now[I[3 * t + 2]];
+    }
+    return static_cast<size_t>(std::count(moved.begin(), moved.end(), uint8_t{1}));
+}
+
+}  // namespace Kelmora::Services

@@ -1,0 +1,23 @@
+#pragma once
+// Triangles of a mesh that pass through one another, and a way back from a
+// smoothing that made some: the marched surface of the distance-field loft
+// has none, but smoothing a thin wall's sharp rim can fold it through itself.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Kelmora::Services {
+
+// Triangles (by number) that cross another triangle with which they share no
+// vertex. Touching within a hair does not count. Candidates are found through a
+// grid of cells about two triangles wide, so the work grows with the triangles.
+std::vector<uint32_t> FindCrossingTriangles(const std::vector<double>& vertices, const std::vector<uint32_t>& indices);
+
+// vertices were moved from before (the same mesh without crossings, say before
+// smoothing). Every vertex of a crossing triangle goes halfway back, round after
+// round; from the third round on, those and their neighbours go all the way back.
+// Returns the number of vertices that moved back at all.
+size_t UndoCrossingMoves(std::vector<double>& vertices, const std::vector<double>& before,
+                         const std::vector<uint32_t>& indices);
+
+}  // namespace Kelmora::Services
