@@ -634,7 +634,10 @@ Status ObjFile::WriteObjAscii(const std::vector<double>& inputPositions, const s
     for (size_t first = 0; first < lines; first += PieceLines) {
         const size_t count = std::min(PieceLines, lines - first);
         const size_t chunks = (count + ChunkLines - 1) / ChunkLines;
-        ParallelFor(chunks, [&](size_t c) {
+        // Copied by value: the text is written through char pointers, which
+        // may alias anything, so values read by reference were loaded again
+        // after every byte stored.
+        ParallelFor(chunks, [&, q, idx, order, number, vertices, first, count](size_t c) {
             char* const start = buffer.data() + c * ChunkBytes;
             char* p = start;
             const size_t l0 = first + c * ChunkLines, l1 = std::min(first + count, l0 + ChunkLines);
