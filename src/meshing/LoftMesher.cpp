@@ -11,6 +11,7 @@
 
 #include "meshing/LayerResampling.h"
 #include "meshing/OutlineTriangulation.h"
+#include "meshing/RingUntangling.h"
 #include "model/Numeric.h"
 #include "model/Parallel.h"
 #include "model/SeededRandom.h"
@@ -382,6 +383,23 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
         centreZ[ri] = sumZ / static_cast<double>(P);
     }
     result.OuterVertexCount = static_cast<int>(outerCount);
+    // A blend of two very different outlines can loop over itself; the wall through it would
+    // cross itself there.
+    std::vector<uint8_t> untangled(static_cast<size_t>(T), 0);
+    ParallelFor(static_cast<size_t>(T), [&](size_t ri) {
+        untangled[ri] = UntangleRing(verts.data() + 3 * static_cast<int64_t>(ri) * P, P);
+    });
+    for (int64_t r = 0; r < T; ++r) {
+        if (!untangled[static_cast<size_t>(r)]) continue;
+        double sumX = 0, sumZ = 0;
+        const double* ring = verts.data() + 3 * r * P;
+        for (int64_t p = 0; p < P; ++p) {
+            sumX += ring[3 * p];
+            sumZ += ring[3 * p + 2];
+        }
+        centreX[static_cast<size_t>(r)] = sumX / static_cast<double>(P);
+        centreZ[static_cast<size_t>(r)] = sumZ / static_cast<double>(P);
+    }
 
     // Rings as flat outlines (x, z), turned so that they run counter-clockwise
     // also under a mirroring scale; Flat() maps a point back.

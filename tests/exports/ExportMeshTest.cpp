@@ -203,6 +203,9 @@ std::vector<Design> Designs() {
         add("Loft_" + name + "_lid", [name] { return Loft(name, "", false); }, {0, 1});
     }
     add("Loft_CircleStar_open", [] { return Loft("Circle", "Star", true); }, {0, 1, 2, 3});
+    // Blends of outlines this different used to loop over themselves.
+    add("Loft_ReuleauxCrescent_open", [] { return Loft("Reuleaux", "Crescent", true); }, {0, 1});
+    add("Loft_CircleCrescent_open", [] { return Loft("Circle", "Crescent", true); }, {0});
     add("Loft_SquareCircle_lid", [] { return Loft("Square", "Circle", false); }, {0, 1, 2, 4});
 
     auto vase = [] { return Revolution(TemplateProfile("Vase"), true); };
