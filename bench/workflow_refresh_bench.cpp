@@ -68,6 +68,7 @@ void Run(benchmark::State& state, Models::CeramicModel model, bool draft, unsign
     state.counters["vertices"] = double(ws.Mesh.VertexCount());
     state.counters["message_bytes"] = double(bytes);
     state.counters["maps_built"] = double(ws.HeightmapBuilds);
+    if (ws.Heightmap) state.counters["map_texels"] = double(ws.Heightmap->TexelsRendered());
 }
 
 Models::CeramicModel DefaultDesign() { return ModelingService().CreateNewModel("Bench"); }
