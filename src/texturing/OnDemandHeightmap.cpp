@@ -13,6 +13,8 @@ namespace Kelmora::Services {
 namespace {
 // Fewest vertices worth a thread of their own when locating them.
 constexpr size_t LocateChunk = 16384;
+// Rows of the map rendered as one piece of work.
+constexpr size_t RowPiece = 8;
 }  // namespace
 
 OnDemandHeightmap::OnDemandHeightmap(const Models::TextureSettings& texture, const Models::CeramicModel& model,
@@ -122,15 +124,17 @@ void OnDemandHeightmap::RenderWanted(unsigned threads) {
     if (wantedRows_.empty()) return;
     if (rows_->CheapRows()) threads = 1;
     if (threads == 0) threads = DefaultThreadCount();
-    const size_t workers = std::min<size_t>(threads, wantedRows_.size());
-    std::vector<int64_t> rendered(workers, 0);
-    // Each worker takes every n-th listed row, so rows of costly and of empty height ranges spread evenly.
-    ParallelFor(workers, [&](size_t k) {
+    // Pieces of listed rows go to threads as they come free: rows cost unevenly (scope, seam, how many
+    // texels are wanted), and a loaded machine slows some threads down.
+    const size_t count = wantedRows_.size();
+    std::vector<int64_t> rendered((count + RowPiece - 1) / RowPiece, 0);
+    ParallelForPieces(count, RowPiece, [&](size_t begin, size_t end) {
         std::vector<int> xs;
         std::vector<double> scratchU;
         std::vector<uint8_t> scratchTexels;
         xs.reserve(static_cast<size_t>(width_));
-        for (size_t j = k; j < wantedRows_.size(); j += workers) {
+        int64_t& done = rendered[begin / RowPiece];
+        for (size_t j = begin; j < end; ++j) {
             const int y = wantedRows_[j];
             uint8_t* state = state_.data() + Index(0, y);
             uint8_t* row = texels_.data() + Index(0, y);
@@ -143,15 +147,15 @@ void OnDemandHeightmap::RenderWanted(unsigned threads) {
                 rows_->Render(y, row);
                 std::fill(state, state + width_, Done);
                 missingInRow_[static_cast<size_t>(y)] = 0;
-                rendered[k] += missing;
+                done += missing;
                 continue;
             }
             rows_->RenderColumns(y, xs.data(), static_cast<int>(xs.size()), row, scratchU, scratchTexels);
             for (int x : xs) state[x] = Done;
             missingInRow_[static_cast<size_t>(y)] = missing - static_cast<int>(xs.size());
-            rendered[k] += static_cast<int64_t>(xs.size());
+            done += static_cast<int64_t>(xs.size());
         }
-    }, static_cast<unsigned>(workers));
+    }, threads);
     for (int64_t n : rendered) texelsRendered_ += n;
 }
 
