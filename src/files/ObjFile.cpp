@@ -239,11 +239,16 @@ bool PlainFaceLine(const char*& p, const char* end, std::vector<int32_t>& refs) 
 
 // Room for the rest of the run as if it held only lines like those of this
 // kind so far: a vector grown by doubling is copied and faulted in twice over.
+// The guess reaches at most 256 MB past what is known (a few short lines
+// before a long run of other lines would ask for gigabytes), and the room at
+// least doubles.
 template <class T>
 void ReserveRest(std::vector<T>& v, size_t adding, size_t lines, size_t lineBytes, size_t restBytes) {
     if (v.size() + adding <= v.capacity()) return;
+    constexpr size_t AheadBytes = size_t{256} << 20;
     const size_t perLine = std::max<size_t>(1, lineBytes / std::max<size_t>(lines, 1));
-    ReserveOutput(v, std::max(v.size() + adding + adding * (restBytes / perLine + 1), 2 * v.capacity()));
+    const size_t guess = std::min(adding * (restBytes / perLine + 1), AheadBytes / sizeof(T));
+    ReserveOutput(v, std::max(v.size() + adding + guess, 2 * v.capacity()));
 }
 
 void ReadRun(std::string_view text, ObjRun& run, bool first) {
