@@ -4,6 +4,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <numeric>
 
 #include "model/Parallel.h"
 
@@ -256,22 +258,85 @@ std::vector<uint32_t> FindCrossingTriangles(const std::vector<double>& vertices,
 size_t UndoCrossingMoves(std::vector<double>& V, const std::vector<double>& before, const std::vector<uint32_t>& I) {
     const size_t nv = V.size() / 3, nt = I.size() / 3;
     if (before.size() != V.size() || nt < 2 || !IndicesFit(V, I)) return 0;
+    std::vector<uint8_t> moved(nv, 0), now(nv, 0), active(nt, 0);
+    // Only triangles that moved can have come to cross: before had no crossings.
+    auto differs = [&](uint32_t v) {
+        return V[3 * size_t{v}] != before[3 * size_t{v}] || V[3 * size_t{v} + 1] != before[3 * size_t{v} + 1] ||
+               V[3 * size_t{v} + 2] != before[3 * size_t{v} + 2];
+    };
+    bool any = false;
+    for (size_t t = 0; t < nt; ++t) {
+        active[t] = differs(I[3 * t]) || differs(I[3 * t + 1]) || differs(I[3 * t + 2]);
+        any = any || active[t];
+    }
+    if (!any) return 0;
+    // Vertices at one place (a seam's twins, a closure's ring on its wall) move together, or
+    // the surface would open between them. Only moved vertices can move back, so only they
+    // are grouped, through a table keyed by their place.
+    std::vector<uint32_t> next(nv);
+    std::iota(next.begin(), next.end(), 0u);
+    {
+        auto same = [&](uint32_t a, uint32_t b) {
+            for (int c = 0; c < 3; ++c)
+                if (before[3 * size_t{a} + c] + 0.0 != before[3 * size_t{b} + c] + 0.0 ||
+                    V[3 * size_t{a} + c] + 0.0 != V[3 * size_t{b} + c] + 0.0)
+                    return false;
+            return true;
+        };
+        auto hash = [&](uint32_t v) {
+            uint64_t h = 0x9E3779B97F4A7C15ull;
+            for (int c = 0; c < 3; ++c) {
+                const double x = before[3 * size_t{v} + c] + 0.0;  // -0 and 0 alike
+                uint64_t bits;
+                std::memcpy(&bits, &x, sizeof bits);
+                h = (h ^ bits) * 0xFF51AFD7ED558CCDull;
+                h ^= h >> 32;
+            }
+            return h;
+        };
+        size_t size = 16;
+        while (size < 2 * nv) size *= 2;
+        constexpr uint32_t Empty = 0xFFFFFFFFu;
+        std::vector<uint32_t> table(size, Empty);
+        for (uint32_t v = 0; v < nv; ++v) {
+            if (!differs(v)) continue;
+            for (size_t slot = hash(v) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+                const uint32_t w = table[slot];
+                if (w == Empty) {
+                    table[slot] = v;
+                    break;
+                }
+                if (same(v, w)) {  // into w's ring
+                    next[v] = next[w];
+                    next[w] = v;
+                    break;
+                }
+            }
+        }
+    }
     // Every later placement lies between these two, vertex by vertex.
     const CrossingGrid grid(V, &before, I);
-    std::vector<uint8_t> moved(nv, 0), now(nv, 0), active;
     for (int round = 0; round < Rounds; ++round) {
-        // After the first round only triangles that just moved can have come to cross.
-        const std::vector<uint32_t> crossing = grid.Find(V, round == 0 ? nullptr : &active);
+        const std::vector<uint32_t> crossing = grid.Find(V, &active);
         if (crossing.empty()) break;
         std::fill(now.begin(), now.end(), 0);
+        auto mark = [&](std::vector<uint8_t>& flags, uint32_t v) {
+            if (flags[v]) return;
+            for (uint32_t w = v;; ) {
+                flags[w] = 1;
+                w = next[w];
+                if (w == v) break;
+            }
+        };
         for (uint32_t t : crossing)
-            for (int k = 0; k < 3; ++k) now[I[3 * size_t{t} + k]] = 1;
+            for (int k = 0; k < 3; ++k) mark(now, I[3 * size_t{t} + k]);
         const bool whole = round >= HalfwayRounds;
         if (whole) {
             // Their neighbours too, so that a vertex gone back meets no smoothed one across.
             std::vector<uint8_t> ring = now;
             for (size_t t = 0; t + 2 < I.size(); t += 3)
-                if (now[I[t]] || now[I[t + 1]] || now[I[t + 2]]) ring[I[t]] = ring[I[t + 1]] = ring[I[t + 2]] = 1;
+                if (now[I[t]] || now[I[t + 1]] || now[I[t + 2]])
+                    for (int k = 0; k < 3; ++k) mark(ring, I[t + k]);
             now.swap(ring);
         }
         for (size_t v = 0; v < nv; ++v) {

@@ -1,6 +1,7 @@
 #include "workflow/ExportMesh.h"
 
 #include "meshing/LooseShells.h"
+#include "meshing/MeshCrossings.h"
 #include "meshing/ModelingService.h"
 #include "meshing/SdfLoftService.h"
 #include "model/WallRules.h"
@@ -31,6 +32,12 @@ MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshO
     if (!distanceField) {
         mesh = isLoft ? meshing.GenerateLoftedMesh(model, q, false) : meshing.GenerateRevolutionMeshWithOuter(model, q, false);
     }
+    bool openings = model.SurfaceEffect && model.SurfaceEffect->CutThrough;
+    for (const auto& k : model.PotteryMarks) openings = openings || k.Type == PotteryMarkType::Punched;
+    // The walls as built: a relief or texture that then tips a triangle at an opening's rim
+    // through a side wall is taken back there.
+    std::vector<double> built;
+    if (openings && !distanceField) built = mesh.Vertices;
     std::vector<double> undisplaced;
     const bool stacked = StacksInwardCarves(model, distanceField);
     if (stacked) {
@@ -52,8 +59,7 @@ MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshO
     if (!model.PotteryMarks.empty())
         mesh.Vertices = meshing.ApplyPotteryVertexMarks(std::move(mesh.Vertices), model, mesh.OuterVertexCount);
     if (stacked) LimitStackedCarve(mesh.Vertices, undisplaced, MaxInwardCarveMm(model));
-    bool openings = model.SurfaceEffect && model.SurfaceEffect->CutThrough;
-    for (const auto& k : model.PotteryMarks) openings = openings || k.Type == PotteryMarkType::Punched;
+    if (!built.empty()) UndoCrossingMoves(mesh.Vertices, built, mesh.Indices);
     const size_t loose = openings ? DropLooseShells(mesh) : 0;
     if (report) report->LoosePiecesLeftOut = loose;
     return mesh;

@@ -273,6 +273,17 @@ std::vector<Design> Designs() {
         AddPunches(m);
         return m;
     }, {0, 1, 2});
+    // A hex lattice's relief and rounded rims beside punches at the seam, the floor and the top
+    // (at quality 0 the rounding's smoothing still folds a few rims).
+    add("Combo_RoundedHexCutPunched", [] {
+        auto m = Revolution(TemplateProfile("Lantern"), true);
+        m.SurfaceEffect = Effect(SurfaceEffectType::HexLattice, true);
+        m.SurfaceEffect->CutAmount = 0.45;
+        m.SurfaceEffect->CutEdgeRounding = 0.8;
+        m.PotteryMarks = {Mark(PotteryMarkType::Punched, 0.02, 0.5), Mark(PotteryMarkType::Punched, 1.5, 0.03, PunchPattern::Square),
+                          Mark(PotteryMarkType::Punched, 3.0, 1.0, PunchPattern::Diamond)};
+        return m;
+    }, {1, 2});
     add("Combo_LoftTextureEffect", [] {
         auto m = Loft("Flower", "", true);
         m.WallThickness = 4;
