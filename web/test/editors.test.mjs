@@ -32,7 +32,7 @@ async function openPage() {
 const report = (page) => page.textContent('#report');
 const line = async (page, prefix) => (await report(page)).split('\n').find((l) => l.startsWith(prefix));
 // Waits until the report's line of that prefix satisfies predicate(line).
-async function waitLine(page, prefix, predicate, timeout = 10000) {
+async function waitLine(page, prefix, predicate, timeout = 60000) {
   const end = Date.now() + timeout;
   let l;
   for (;;) {

@@ -2,7 +2,7 @@
 // pixels, and the section's reset asks first (declined: nothing changes; accepted: the effect goes).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openEffectTab, eachEffectChangesTheSurface, lastMesh, settle } from '../testing/effects.mjs';
+import { openEffectTab, eachEffectChangesTheSurface, lastMesh, refreshed, settle } from '../testing/effects.mjs';
 
 test('gyroid, Penrose, pinwheel and curl cushion change the surface; the reset asks first', async () => {
   const { page, close } = await openEffectTab();
@@ -17,6 +17,7 @@ test('gyroid, Penrose, pinwheel and curl cushion change the surface; the reset a
     answer(false);
     const before = await lastMesh(page);
     await page.click('#effect-reset');
+    for (const until = Date.now() + 60000; questions.length === 0 && Date.now() < until;) await page.waitForTimeout(100);
     const kept = await settle(page);
     assert.equal(questions.length, 1);
     assert.match(questions[0], /surface effect/);
@@ -25,9 +26,8 @@ test('gyroid, Penrose, pinwheel and curl cushion change the surface; the reset a
     assert.match(await page.textContent('#effect-type'), /Curl cushion/);
 
     answer(true);
-    await page.click('#effect-reset');
-    await page.waitForFunction((t) => window.kelmoraMeshStats.receivedAt !== t, before);
-    const plain = await settle(page);
+    await refreshed(page, () => page.click('#effect-reset'));
+    const plain = await page.locator('#viewport').screenshot();
     assert.equal(questions.length, 2);
     assert.ok(!plain.equals(settled), 'the effect is gone from the view');
     assert.match(await page.textContent('#effect-type'), /None/);

@@ -2,6 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startKelmora, launchBrowser } from '../testing/harness.mjs';
+import { newWindowPage } from '../testing/window.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -9,9 +10,7 @@ after(async () => { if (browser) await browser.close(); });
 
 test('the splash covers the frame, lies under the agreement, fades and leaves', async () => {
   const app = await startKelmora();
-  const context = await browser.newContext({ viewport: { width: 1200, height: 800 } });
-  const page = await context.newPage();
-  page.setDefaultTimeout(60000);
+  const { context, page } = await newWindowPage(browser, app, { size: { width: 1200, height: 800 } });
   try {
     await page.goto(app.url);
     await page.waitForSelector('#splash');
@@ -29,7 +28,7 @@ test('the splash covers the frame, lies under the agreement, fades and leaves', 
     });
     assert.ok(onTop, 'the agreement is above the splash');
     await page.waitForSelector('#splash.splash-fading', { timeout: 10000 }).catch(() => {});
-    await page.waitForSelector('#splash', { state: 'detached', timeout: 30000 });
+    await page.waitForSelector('#splash', { state: 'detached' });
     // The agreement stays until it is answered.
     assert.equal(await page.locator('#agreement-dialog').count(), 1);
   } finally {

@@ -1,50 +1,29 @@
 // The texture graph editor in the real window: nodes added, dragged and wired with the mouse, a
-// parameter changed, each change showing on the vessel; and the divider between window and editor.
+// parameter changed, each change showing on the vessel. (The divider: graph-divider.test.mjs.)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openWindow } from '../testing/window.mjs';
+import { openGraphEditor, surfaceChanges as changes } from '../testing/graph.mjs';
 
 let win;
 let page;
 
 before(async () => {
-  win = await openWindow({ width: 1600, height: 1000 });
+  win = await openGraphEditor();
   ({ page } = win);
-  page.setDefaultTimeout(60000);
 });
 
 after(async () => {
   if (win) await win.close();
 });
 
-const lastMesh = () => page.evaluate(() => window.kelmoraMeshStats.receivedAt);
-
-// Runs the action, waits for the mesh it causes and for the view to settle; the view then differs.
-async function surfaceChanges(action, what) {
-  const before = await lastMesh();
-  const shot = await page.locator('#viewport').screenshot();
-  await action();
-  await page.waitForFunction((t) => window.kelmoraMeshStats.receivedAt !== t, before);
-  await page.waitForTimeout(700);
-  const after = await page.locator('#viewport').screenshot();
-  assert.ok(!shot.equals(after), `the 3D view changed: ${what}`);
-}
+const surfaceChanges = (action, what) => changes(page, action, what);
 
 const nodeIds = () => page.$$eval('[data-testid="graph-node"]', (els) => els.map((e) => e.getAttribute('data-node-id')));
 const node = (id) => page.locator(`[data-testid="graph-node"][data-node-id="${id}"]`);
 const nodeCount = (n) => page.waitForFunction((k) => document.getElementById('graph-node-count')?.textContent === String(k), n);
 
 test('the editor opens beside the vessel on the preset graph; clearing and adding a node change the vessel', async () => {
-  // A preset graph from the texture tab, then its edit button opens the editor beside the vessel.
-  await page.click('#side-tab-texture');
-  await page.click('#texture-dimension');
-  await page.getByRole('option', { name: 'Two-dimensional', exact: true }).click();
-  await page.waitForSelector('#tex2d-30');
-  await page.click('#tex2d-30');
-  await page.waitForSelector('#texture-graph-open:not([disabled])');
-  await page.click('#texture-graph-open');
-  await page.waitForSelector('#graph-editor.graph-split');
-  await page.waitForSelector('#window-root.graph-docked');
+  // A preset graph from the texture tab, then its edit button opened the editor beside the vessel.
   const seeded = await nodeIds();
   assert.ok(seeded.length > 0, 'it opens on the preset graph');
 
@@ -92,34 +71,4 @@ test('a parameter of the selected node changes the vessel', async () => {
     await page.keyboard.press('End');
   }, 'the twist\'s degrees');
   await page.waitForFunction(() => document.getElementById('graph-param-degrees-value')?.textContent === '1080');
-});
-
-test('the divider changes the share of the editor and of the window', async () => {
-  const editor = page.locator('#graph-editor');
-  const before = await editor.boundingBox();
-  const viewportBefore = await page.locator('#viewport').boundingBox();
-  const handle = await page.locator('#graph-divider').boundingBox();
-  const y = handle.y + handle.height / 2;
-  await page.mouse.move(handle.x + handle.width / 2, y);
-  await page.mouse.down();
-  await page.waitForSelector('body[data-interaction="drag"]');
-  // Few moves: each new share lays out the window again, and the software-drawn vessel with it.
-  await page.mouse.move(handle.x - 100, y, { steps: 2 });
-  await page.mouse.move(handle.x - 240, y, { steps: 2 });
-  await page.mouse.up();
-  // The editor reaches 70 % of the 1600 pixels: the divider sits at 480.
-  await page.waitForFunction(() => {
-    const s = document.getElementById('graph-editor')?.getAttribute('style') || '';
-    return /width:\s*6[89](\.\d)?%|width:\s*70(\.\d)?%/.test(s);
-  });
-  await page.waitForFunction(() => /--graph-width:\s*(6[89]|70)/.test(document.getElementById('window-root').getAttribute('style')));
-  const after = await editor.boundingBox();
-  assert.ok(after.width > before.width + 200, `editor ${before.width} -> ${after.width}`);
-  const viewportAfter = await page.locator('#viewport').boundingBox();
-  assert.ok(viewportAfter.width < viewportBefore.width - 200, `viewport ${viewportBefore.width} -> ${viewportAfter.width}`);
-
-  // Apply keeps the graph and closes the editor; the window takes its whole width again.
-  await page.click('#graph-apply');
-  await page.waitForSelector('#graph-editor', { state: 'detached' });
-  await page.waitForFunction(() => !document.getElementById('window-root').classList.contains('graph-docked'));
 });

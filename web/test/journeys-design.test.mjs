@@ -1,11 +1,11 @@
 // Whole-program journey in chromium against the real program: the first start, a design with a
-// texture and an effect, its check (badge, analysis, print path) and its exports, checked by admesh
-// and by small parsers of our own.
+// texture and an effect, and its exports, checked by admesh and by small parsers of our own. (The
+// check of a design, badge, analysis and print path: journeys-check.test.mjs.)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { admeshReport, parseObj } from '../testing/checks.mjs';
-import { startJourney, endJourney, changedFrom, checkGCode, chooseFrom, commit, docShot, download, edit, errors, experimental, menu, openWindow, page, settle, shot, viewPixels } from '../testing/journey.mjs';
+import { startJourney, endJourney, checkGCode, chooseFrom, commit, docShot, download, edit, errors, openWindow, page, settle, viewPixels } from '../testing/journey.mjs';
 
 before(async () => {
   await startJourney();
@@ -41,43 +41,8 @@ test('design: a starter shape, 180 mm by 120 mm, a 2D texture and a surface effe
 
   await page.click('#side-tab-effect');
   await page.waitForSelector('#effect-tab');
-  await edit('a surface effect', () => chooseFrom('effect-type', 'Strips'));
+  await edit('a surface effect', () => chooseFrom('effect-type', 'Strips'), { draft: true });
   await docShot('textured');
-  assert.deepEqual(errors, []);
-});
-
-const floorBadge = 'label[for="wall-bottom"] span[title]';
-
-test('check: the analysis lists its findings and a badge marks a thin floor; the print path is previewed', async () => {
-  // A floor too thin to print: its badge, then the analysis finds it and gives a score.
-  await page.click('#side-tab-shape');
-  const floor = await page.inputValue('#wall-bottom');
-  await commit('#wall-bottom', '0.5');
-  await page.waitForSelector(floorBadge);
-  assert.match(await page.getAttribute(floorBadge, 'title'), /^Floor too thin: A floor of 0\.5 mm/);
-  await page.click('#side-tab-analysis');
-  await page.click('#analysis-run');
-  await page.waitForSelector('#analysis-score');
-  const score = Number(await page.textContent('#analysis-score'));
-  assert.ok(score >= 0 && score <= 100, `score ${score}`);
-  assert.match(await page.textContent('#analysis-section'), /Floor too thin/);
-  await page.click('#side-tab-shape');
-  await commit('#wall-bottom', floor);
-  await page.waitForFunction((sel) => !/0\.5 mm/.test(document.querySelector(sel)?.title ?? ''), floorBadge);
-
-  // The print tab comes with its experimental switch.
-  await experimental('settings-exp-printer-sim');
-  await page.click('#side-tab-print-simulation');
-  await page.waitForSelector('#print-tab');
-  await settle();
-  const before = await shot();
-  await page.click('#path-preview-toggle');
-  await page.waitForFunction(() => window.kelmoraViewer.path.group.children.length > 0, null, { timeout: 60000 });
-  assert.match(await page.textContent('#last-path'), /Revolutions/);
-  await changedFrom(before, 'the path preview');
-  await docShot('path');
-  await page.click('#path-preview-toggle');
-  await page.waitForFunction(() => window.kelmoraViewer.path.group.children.length === 0);
   assert.deepEqual(errors, []);
 });
 

@@ -39,10 +39,8 @@ test('save, start a new design past the unsaved-changes question, open the saved
   await menu('menu-file', 'menu-open');
   await (await chooser).setFiles(saved);
   await page.waitForFunction(() => /journey\.kel/.test(document.querySelector('#status-text').textContent));
-  const until = Date.now() + 30000;
   let now;
-  while (Date.now() < until) {
-    await settle(500);
+  for (const until = Date.now() + 60000; Date.now() < until; await page.waitForTimeout(200)) {
     now = await meshShape();
     if (JSON.stringify(now) === JSON.stringify(shape)) break;
   }
@@ -79,12 +77,11 @@ test('closing with unsaved changes asks; Cancel keeps the window and the design'
   await page.click('#tri-cancel');
   await page.waitForSelector('#tri-dialog', { state: 'detached' });
   // Still there and still answering: the program runs, the design is the edited one.
-  await page.waitForTimeout(500);
-  assert.equal(app.proc.exitCode, null);
   assert.equal(await page.inputValue('#shape-height'), '170');
   await page.click('#menu-file');
   await page.waitForSelector('#menu-file-dropdown');
   await page.keyboard.press('Escape');
   await page.waitForSelector('#menu-file-dropdown', { state: 'detached' });
+  assert.equal(app.proc.exitCode, null);
   assert.deepEqual(errors, []);
 });

@@ -2,6 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startKelmora, launchBrowser } from '../testing/harness.mjs';
+import { newWindowPage, acceptAgreement } from '../testing/window.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -10,10 +11,7 @@ after(async () => { if (browser) await browser.close(); });
 // The window with the agreement accepted and the splash gone; viewer calls are recorded.
 async function openWindow() {
   const app = await startKelmora();
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
-  const page = await context.newPage();
-  page.setDefaultTimeout(60000);
+  const { context, page } = await newWindowPage(browser, app, { size: { width: 1280, height: 800 } });
   await page.goto(app.url);
   await page.waitForSelector('#menu-file');
   // Record what reaches the viewer, in place of the viewer's own view and display functions.
@@ -22,11 +20,7 @@ async function openWindow() {
     for (const name of ['viewer.setView', 'viewer.setDisplayMode'])
       window.kelmora.register(name, (arg) => { window.viewerCalls.push([name, arg]); });
   });
-  await page.waitForSelector('#agreement-dialog');
-  await page.check('#agreement-check');
-  await page.click('#agreement-accept');
-  await page.waitForSelector('#agreement-dialog', { state: 'detached' });
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
+  await acceptAgreement(page);
   return { page, close: async () => { await context.close(); assert.equal(await app.stop(), 0); } };
 }
 

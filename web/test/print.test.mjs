@@ -2,7 +2,7 @@
 // 3D view; the print-path preview shows and clears.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openWindow } from '../testing/window.mjs';
+import { openWindow, viewChangedFrom } from '../testing/window.mjs';
 
 let win;
 let page;
@@ -60,8 +60,7 @@ test('choosing a maker, a printer, a shape and a size changes the plate in the v
   assert.equal((await plate()).radius, 100);
   await page.waitForSelector('#plate-diameter');
   assert.match(await page.textContent('#plate-fit-preset'), /Tower Series.*Round 200 plate/);
-  await page.waitForTimeout(300);
-  assert.ok(!before.equals(await shot()), 'the round plate is drawn');
+  await viewChangedFrom(page, before, 'the round plate');
 
   await chooseFrom('plate-preset', '100 x 100 plate');
   await page.waitForFunction(() => window.kelmoraViewer.floor.plateShape === 'rect');
@@ -94,8 +93,7 @@ test('the print-path preview shows the simulated path and clears it again', asyn
   await page.waitForSelector('#last-path');
   assert.equal((await page.textContent('#path-preview-toggle')).trim(), 'Hide path');
   assert.match(await page.textContent('#last-path'), /Revolutions/);
-  await page.waitForTimeout(300);
-  assert.ok(!before.equals(await shot()), 'the path is drawn');
+  await viewChangedFrom(page, before, 'the path');
 
   // A setting while shown regenerates it: the tubes become a line.
   await page.uncheck('#sim-tube');

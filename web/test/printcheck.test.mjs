@@ -2,7 +2,7 @@
 // and a design saved to the library comes back from its card.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openWindow } from '../testing/window.mjs';
+import { openWindow, refreshed } from '../testing/window.mjs';
 
 let win;
 let page;
@@ -25,12 +25,7 @@ async function typeInto(selector, value) {
 
 // A wall edit refreshes the mesh twice (a draft, then the full one); the next edit waits for both, so that
 // no render of the earlier edit arrives while a field is being typed into.
-async function typeAndSettle(selector, value) {
-  const before = await page.evaluate(() => window.kelmoraMeshStats.receivedAt);
-  await typeInto(selector, value);
-  await page.waitForFunction((t) => window.kelmoraMeshStats.receivedAt !== t, before);
-  await page.waitForTimeout(800);
-}
+const typeAndSettle = (selector, value) => refreshed(page, () => typeInto(selector, value), { draft: true });
 
 const floorBadge = 'label[for="wall-bottom"] span[title]';
 

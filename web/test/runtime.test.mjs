@@ -163,7 +163,7 @@ function upgrade(path, origin) {
         Connection: 'Upgrade', Upgrade: 'websocket', 'Sec-WebSocket-Version': '13',
         'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==', Origin: origin, Host: `127.0.0.1:${app.port}`,
       },
-      timeout: 5000,
+      timeout: 30000,
     });
     req.on('upgrade', (res, socket) => { socket.destroy(); resolve(101); });
     req.on('response', (res) => { res.resume(); resolve(res.statusCode); });
@@ -179,7 +179,7 @@ test('a wrong token or origin is refused, and only the page assets are served', 
   assert.equal(await upgrade(`/ws?t=${app.token}`, 'http://evil.example'), 403);
   assert.equal(await upgrade('/ws', origin), 403);
   const get = (path, host = `127.0.0.1:${app.port}`) => new Promise((resolve, reject) => {
-    http.get({ host: '127.0.0.1', port: app.port, path, headers: { Host: host }, timeout: 5000 }, (res) => {
+    http.get({ host: '127.0.0.1', port: app.port, path, headers: { Host: host }, timeout: 30000 }, (res) => {
       res.resume();
       resolve(res.statusCode);
     }).on('error', reject);

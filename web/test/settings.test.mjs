@@ -4,32 +4,20 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startKelmora, launchBrowser } from '../testing/harness.mjs';
+import { openWindow } from '../testing/window.mjs';
+import { pixels } from '../testing/viewer.mjs';
 
-let browser;
+let win;
 let app;
-let context;
 let page;
 
 before(async () => {
-  browser = await launchBrowser();
-  app = await startKelmora();
-  context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: `http://127.0.0.1:${app.port}` });
-  await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
-  page = await context.newPage();
-  page.setDefaultTimeout(60000);
-  await page.goto(app.url);
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
-  await page.check('#agreement-check');
-  await page.click('#agreement-accept');
-  await page.waitForSelector('#agreement-dialog', { state: 'detached' });
+  win = await openWindow({ size: { width: 1280, height: 800 }, permissions: ['clipboard-read', 'clipboard-write'] });
+  ({ app, page } = win);
 });
 
 after(async () => {
-  if (context) await context.close();
-  if (app) assert.equal(await app.stop(), 0);
-  if (browser) await browser.close();
+  if (win) await win.close();
 });
 
 // The Edit menu's entry when the menu bar has it, else the shell's own button.
@@ -56,22 +44,21 @@ async function commit(selector, value) {
 }
 
 /** RGBA of the 3D view at fractions of its size. */
-async function viewPixels(points) {
-  const shot = await page.locator('#viewport').screenshot();
-  return page.evaluate(async ({ b64, points }) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + b64;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.naturalWidth;
-    c.height = img.naturalHeight;
-    const ctx = c.getContext('2d');
-    ctx.drawImage(img, 0, 0);
-    return points.map(([fx, fy]) => Array.from(ctx.getImageData(Math.floor(fx * (c.width - 1)), Math.floor(fy * (c.height - 1)), 1, 1).data));
-  }, { b64: shot.toString('base64'), points });
-}
+const viewPixels = (points) => pixels(page, points);
 
 const brightness = (p) => p[0] + p[1] + p[2];
+const sum = (ps) => ps.reduce((a, p) => a + brightness(p), 0);
+
+// The view's pixels once they pass `ok`: the viewer draws new lights when their call arrives.
+async function viewUntil(points, ok, what) {
+  const until = Date.now() + 60000;
+  for (;;) {
+    const px = await viewPixels(points);
+    if (ok(px)) return px;
+    if (Date.now() > until) assert.fail(`${what}: ${JSON.stringify(px)}`);
+    await page.waitForTimeout(150);
+  }
+}
 
 test('the text scale and the language change the window at once', async () => {
   await openSettings();
@@ -109,10 +96,7 @@ test('a light changes the view, and rendering settings are copied and pasted', a
   await commit('#render-ambient-intensity', '0');
   await commit('#render-hemi-intensity', '0');
   await commit('#render-env-map-intensity', '0');
-  await page.waitForTimeout(300);
-  const dark = await viewPixels(points);
-  const sum = (ps) => ps.reduce((a, p) => a + brightness(p), 0);
-  assert.ok(sum(dark) < sum(lit) - 60, `the view darkened: ${JSON.stringify(lit)} -> ${JSON.stringify(dark)}`);
+  const dark = await viewUntil(points, (px) => sum(px) < sum(lit) - 60, `the view darkened from ${JSON.stringify(lit)}`);
 
   // Copy: the clipboard holds the settings as they are now.
   await page.click('#render-copy');
@@ -123,9 +107,7 @@ test('a light changes the view, and rendering settings are copied and pasted', a
   // Reset brings the light back.
   await page.click('#render-reset');
   await page.waitForFunction(() => document.querySelector('#render-key-intensity').value !== '0');
-  await page.waitForTimeout(300);
-  const reset = await viewPixels(points);
-  assert.ok(sum(reset) > sum(dark) + 60, 'reset lit the vessel again');
+  const reset = await viewUntil(points, (px) => sum(px) > sum(dark) + 60, 'reset lit the vessel again');
 
   // A text that cannot be drawn changes nothing and says so.
   await commit('#render-paste', '{"Key": {"Color": "not a colour"}}');
@@ -137,8 +119,6 @@ test('a light changes the view, and rendering settings are copied and pasted', a
   await commit('#render-paste', copied);
   await page.click('#render-apply');
   await page.waitForFunction(() => document.querySelector('#render-key-intensity').value === '0');
-  await page.waitForTimeout(300);
-  const pasted = await viewPixels(points);
-  assert.ok(sum(pasted) < sum(reset) - 60, 'the pasted settings darkened the view again');
+  await viewUntil(points, (px) => sum(px) < sum(reset) - 60, 'the pasted settings darkened the view again');
   await page.screenshot({ path: join(app.home, 'settings-rendering.png') });
 });

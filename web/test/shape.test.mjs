@@ -2,24 +2,15 @@
 // layers and the design mode, each seen in the page and in the viewport's pixels.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startKelmora, launchBrowser } from '../testing/harness.mjs';
+import { launchBrowser } from '../testing/harness.mjs';
+import { openWindow, settledView, viewChangedFrom } from '../testing/window.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
 after(async () => { if (browser) await browser.close(); });
 
-const shot = (page) => page.locator('#viewport').screenshot();
-
 // Waits until the viewport shows something other than `prev` (a new mesh has been drawn).
-async function changedFrom(page, prev, what) {
-  const until = Date.now() + 20000;
-  for (;;) {
-    const now = await shot(page);
-    if (!now.equals(prev)) return now;
-    if (Date.now() > until) assert.fail(`the viewport did not change after ${what}`);
-    await page.waitForTimeout(150);
-  }
-}
+const changedFrom = viewChangedFrom;
 
 async function setValue(page, selector, value) {
   await page.$eval(selector, (el, v) => {
@@ -34,21 +25,9 @@ async function pick(page, dropdownId, row) {
 }
 
 test('starter shapes, sizes, loft layers and modes change the vessel', async () => {
-  const app = await startKelmora();
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  const page = await context.newPage();
-  page.setDefaultTimeout(60000);
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
+  const { page, errors, close } = await openWindow({ browser, size: { width: 1400, height: 900 } });
   try {
-    await page.goto(app.url);
-    await page.waitForSelector('#agreement-check');
-    await page.check('#agreement-check');
-    await page.click('#agreement-accept');
-    await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
-    await page.waitForSelector('#viewport canvas');
-    await page.waitForTimeout(500);
-    let prev = await shot(page);
+    let prev = await settledView(page);
 
     const starters = await page.$$eval('.starter-grid button', (bs) => bs.map((b) => b.id));
     assert.ok(starters.length >= 5, `starter buttons: ${starters.length}`);
@@ -87,7 +66,6 @@ test('starter shapes, sizes, loft layers and modes change the vessel', async () 
     await changedFrom(page, prev, 'the revolution mode');
     assert.deepEqual(errors, []);
   } finally {
-    await context.close();
-    assert.equal(await app.stop(), 0);
+    await close();
   }
 });

@@ -4,6 +4,7 @@ import { mkdirSync, mkdtempSync, writeFileSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startKelmora, launchBrowser } from '../testing/harness.mjs';
+import { newWindowPage } from '../testing/window.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -19,10 +20,7 @@ function homeWithLanguage(code) {
 
 async function openKelmora(env) {
   const app = await startKelmora(env);
-  const context = await browser.newContext();
-  await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
-  const page = await context.newPage();
-  page.setDefaultTimeout(60000);
+  const { context, page } = await newWindowPage(browser, app);
   await page.goto(app.url);
   await page.waitForSelector('#menu-help');
   return { app, page, close: async () => { await context.close(); assert.equal(await app.stop(), 0); } };

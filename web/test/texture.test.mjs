@@ -2,7 +2,7 @@
 // and the thumbnails the page paints.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openWindow } from '../testing/window.mjs';
+import { openWindow, refreshed } from '../testing/window.mjs';
 
 let win;
 let page;
@@ -19,24 +19,17 @@ after(async () => {
 
 const lastMesh = () => page.evaluate(() => window.kelmoraMeshStats.receivedAt);
 
-// Runs the action and waits until a new mesh has reached the viewer; the view then differs.
-async function surfaceChanges(action) {
-  const before = await lastMesh();
+// Runs the action and waits until its full mesh has reached the viewer; the view then differs.
+// (A stepper and the scope field are debounced: a draft comes first.)
+async function surfaceChanges(action, options) {
   const shot = await page.locator('#viewport').screenshot();
-  await action();
-  await page.waitForFunction((t) => window.kelmoraMeshStats.receivedAt !== t, before);
-  // Debounced edits send a draft first and the full mesh after; let both arrive.
-  await page.waitForTimeout(700);
+  await refreshed(page, action, options);
   const after = await page.locator('#viewport').screenshot();
   assert.ok(!shot.equals(after), 'the 3D view changed');
 }
 
-// Runs the action and waits for the next mesh only (cheaper: no screenshots).
-async function meshArrives(action) {
-  const before = await lastMesh();
-  await action();
-  await page.waitForFunction((t) => window.kelmoraMeshStats.receivedAt !== t, before);
-}
+// Runs the action and waits for its mesh only (cheaper: no screenshots).
+const meshArrives = (action) => refreshed(page, action);
 
 async function chooseFrom(triggerId, label) {
   await page.click(`#${triggerId}`);
@@ -77,9 +70,9 @@ test('a 1D texture, a 2D texture and a preset graph change the surface; the thum
 });
 
 test('amplitude, scope and a band change the surface', async () => {
-  await surfaceChanges(() => page.click('#tex2d-amplitude-inc'));
+  await surfaceChanges(() => page.click('#tex2d-amplitude-inc'), { draft: true });
   await page.waitForFunction(() => document.querySelector('#tex2d-amplitude-label').textContent.includes('6.05'));
-  await surfaceChanges(() => commit('#tex-scope-end-number', '0.5'));
+  await surfaceChanges(() => commit('#tex-scope-end-number', '0.5'), { draft: true });
   await meshArrives(() => page.click('#tex-band-add'));
   await page.waitForSelector('#tex-band-0-start');
   await surfaceChanges(() => commit('#tex-band-0-end', '0.9'));
@@ -92,10 +85,12 @@ test('the texture reset asks first: declining keeps the texture, agreeing drops 
     questions.push(d.message());
     if (accept) await d.accept(); else await d.dismiss();
   });
-  await page.waitForTimeout(1000);
   const before = await lastMesh();
   answer(false);
   await page.click('#texture-reset');
+  await page.waitForFunction(() => document.querySelector('#tex-band-0-start') !== null);
+  for (const until = Date.now() + 60000; questions.length === 0 && Date.now() < until;) await page.waitForTimeout(100);
+  // A refresh after the answer would come within the debounce (400 ms) and a build.
   await page.waitForTimeout(1500);
   assert.equal(questions.length, 1);
   assert.match(questions[0], /texture/);

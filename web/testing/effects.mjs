@@ -2,9 +2,9 @@
 // an effect type. The effect types are spread over several test files so that each file stays well
 // within the runner's time limit.
 import assert from 'node:assert/strict';
-import { openWindow, lastMesh, meshAfter, settledView } from './window.mjs';
+import { openWindow, lastMesh, refreshed, settledView } from './window.mjs';
 
-export { lastMesh, settledView as settle };
+export { lastMesh, refreshed, settledView as settle };
 
 export async function openEffectTab() {
   const session = await openWindow();
@@ -19,14 +19,13 @@ export async function chooseEffect(page, label) {
   await page.waitForFunction((l) => document.querySelector('#effect-type').textContent.includes(l), label);
 }
 
-// Chooses each effect in turn; each must bring a new mesh and a view unlike the one before.
+// Chooses each effect in turn; each must bring its full mesh (after a draft: the picker is debounced)
+// and a view unlike the one before.
 export async function eachEffectChangesTheSurface(page, labels) {
   let settled = await settledView(page);
   for (const label of labels) {
-    const before = await lastMesh(page);
-    await chooseEffect(page, label);
-    await meshAfter(page, before);
-    const now = await settledView(page);
+    await refreshed(page, () => chooseEffect(page, label), { draft: true });
+    const now = await page.locator('#viewport').screenshot();
     assert.ok(!now.equals(settled), `the 3D view changed for ${label}`);
     settled = now;
   }

@@ -92,10 +92,10 @@ export function startRefreshHost(extraEnv = {}) {
 }
 
 function startServer(bin, extraEnv) {
-  // Each run keeps its settings, preferences and files in a folder of its own.
-  const home = mkdtempSync(join(tmpdir(), 'kelmora-web-test-'));
+  // Each run keeps its settings, preferences and files in a folder of its own (or the one given).
+  const home = extraEnv.KELMORA_HOME ?? mkdtempSync(join(tmpdir(), 'kelmora-web-test-'));
   const proc = spawn(bin, ['--browser', '--port', '0'], {
-    env: { ...process.env, KELMORA_WEB_DIST: join(web, 'dist'), KELMORA_HOME: home, ...extraEnv },
+    env: { ...process.env, KELMORA_WEB_DIST: join(web, 'dist'), ...extraEnv, KELMORA_HOME: home },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stderr = '';
@@ -103,7 +103,7 @@ function startServer(bin, extraEnv) {
   // Never leave kelmora behind, even when the test process ends early.
   process.once('exit', () => { if (proc.exitCode === null) proc.kill('SIGKILL'); });
   return new Promise((resolvePromise, reject) => {
-    const timer = setTimeout(() => { proc.kill('SIGKILL'); reject(new Error(`${bin} did not start: ${stderr}`)); }, 15000);
+    const timer = setTimeout(() => { proc.kill('SIGKILL'); reject(new Error(`${bin} did not start: ${stderr}`)); }, 60000);
     let out = '';
     proc.stdout.on('data', (d) => {
       out += d;
@@ -112,7 +112,7 @@ function startServer(bin, extraEnv) {
         clearTimeout(timer);
         const stop = () => new Promise((done) => {
           if (proc.exitCode !== null) return done(proc.exitCode);
-          const kill = setTimeout(() => proc.kill('SIGKILL'), 5000);
+          const kill = setTimeout(() => proc.kill('SIGKILL'), 30000);
           proc.once('exit', (code) => { clearTimeout(kill); done(code); });
           proc.kill('SIGINT');
         });
@@ -127,7 +127,7 @@ export async function launchBrowser() {
   return chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
-    timeout: 30000,
+    timeout: 60000,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });

@@ -7,6 +7,8 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startKelmora, launchBrowser } from './harness.mjs';
+import { newWindowPage, acceptAgreement, refreshed, viewChangedFrom } from './window.mjs';
+import { pixels } from './viewer.mjs';
 import { parseGCode, spiralOf } from './checks.mjs';
 
 const docs = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..', 'docs');
@@ -20,19 +22,17 @@ export async function startJourney() {
   browser = await launchBrowser();
   dir = mkdtempSync(join(tmpdir(), 'kelmora-journeys-'));
   app = await startKelmora();
-  context = await browser.newContext({ viewport: { width: 1280, height: 820 }, acceptDownloads: true });
-  await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
-  // A browser without a save picker: every save and export is a download. Note what the user saw
-  // on the way in, however short it stayed.
-  await context.addInitScript(() => {
-    delete window.showSaveFilePicker;
-    window.__seen = new Set();
-    new MutationObserver(() => {
-      for (const id of ['splash', 'agreement-dialog']) if (document.getElementById(id)) window.__seen.add(id);
-    }).observe(document, { childList: true, subtree: true });
-  });
-  page = await context.newPage();
-  page.setDefaultTimeout(60000);
+  // Note what the user saw on the way in, however short it stayed.
+  ({ context, page } = await newWindowPage(browser, app, {
+    size: { width: 1280, height: 820 },
+    downloads: true,
+    init: () => {
+      window.__seen = new Set();
+      new MutationObserver(() => {
+        for (const id of ['splash', 'agreement-dialog']) if (document.getElementById(id)) window.__seen.add(id);
+      }).observe(document, { childList: true, subtree: true });
+    },
+  }));
   page.on('pageerror', (e) => errors.push(String(e)));
 }
 
@@ -49,23 +49,12 @@ export const shot = () => page.locator('#viewport').screenshot();
 export const meshAt = () => page.evaluate(() => window.kelmoraMeshStats?.receivedAt ?? null);
 
 // Waits until the viewport shows something other than `prev`: a new mesh has been drawn.
-export async function changedFrom(prev, what) {
-  const until = Date.now() + 30000;
-  for (;;) {
-    const now = await shot();
-    if (!now.equals(prev)) return now;
-    if (Date.now() > until) assert.fail(`the vessel did not change after ${what}`);
-    await page.waitForTimeout(200);
-  }
-}
+export const changedFrom = (prev, what) => viewChangedFrom(page, prev, what);
 
-// Runs an edit and waits for its mesh (a debounced edit sends a draft first, then the full one).
-export async function edit(what, action) {
+// Runs an edit and waits for its full mesh (a debounced edit, `{ draft: true }`, sends a draft first).
+export async function edit(what, action, options) {
   const before = await shot();
-  const mesh = await meshAt();
-  await action();
-  await page.waitForFunction((t) => window.kelmoraMeshStats.receivedAt !== t, mesh);
-  await settle();
+  await refreshed(page, action, options);
   return changedFrom(before, what);
 }
 
@@ -115,20 +104,7 @@ export const meshShape = () => page.evaluate(() => {
 });
 
 /** RGBA of the 3D view at fractions of its size. */
-export async function viewPixels(points) {
-  const png = await shot();
-  return page.evaluate(async ({ b64, points }) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + b64;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.naturalWidth;
-    c.height = img.naturalHeight;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    return points.map(([fx, fy]) => Array.from(g.getImageData(Math.floor(fx * (c.width - 1)), Math.floor(fy * (c.height - 1)), 1, 1).data));
-  }, { b64: png.toString('base64'), points });
-}
+export const viewPixels = (points) => pixels(page, points);
 
 // A picture of the whole window for the README, scaled down and with fewer colours to keep the file small.
 export async function docShot(name) {
@@ -186,12 +162,7 @@ export function checkGCode(path, heightMm) {
 /** Opens the window as a first start does: the agreement accepted, the splash gone. */
 export async function openWindow() {
   await page.goto(app.url);
-  await page.waitForSelector('#agreement-check', { timeout: 60000 });
-  await page.check('#agreement-check');
-  await page.click('#agreement-accept');
-  await page.waitForSelector('#agreement-dialog', { state: 'detached' });
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
-  await page.waitForFunction(() => window.kelmoraViewer?.mesh?.visible && window.kelmoraMeshStats.vertices > 0);
+  await acceptAgreement(page);
 }
 
 /** Turns on one of the settings' experimental switches. */

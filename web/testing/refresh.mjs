@@ -1,16 +1,12 @@
 // Helpers for the mesh refresh's browser test and benchmark: the refresh host's page, its height
 // field, and the height of the vessel the viewer holds.
 import { startRefreshHost, launchBrowser } from './harness.mjs';
+import { newWindowPage } from './window.mjs';
 
 export async function openRefresh(size = { width: 480, height: 360 }) {
   const app = await startRefreshHost();
   const browser = await launchBrowser();
-  const context = await browser.newContext({ viewport: size });
-  await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
-  const page = await context.newPage();
-  page.setDefaultTimeout(60000);
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
+  const { context, page, errors } = await newWindowPage(browser, app, { size });
   await page.goto(app.url);
   await page.waitForFunction(() => window.kelmoraViewer?.geometry?.boundingBox && Number(document.querySelector('#refresh-status')?.dataset.runs) >= 1);
   const close = async () => { await context.close(); await browser.close(); await app.stop(); };
@@ -22,21 +18,40 @@ export function drawnHeight(page) {
   return page.evaluate(() => window.kelmoraViewer.geometry.boundingBox.max.y);
 }
 
-/** Types a height and commits it as the page does (a change event); resolves once it is drawn. */
-export async function changeHeight(page, mm) {
-  return page.evaluate(async (mm) => {
-    const field = document.querySelector('#height');
+/**
+ * Types a height into `field` and commits it as the page does (a change event); resolves once the
+ * frame after the new vessel arrived has drawn it, with the time taken split on the page's clock:
+ * the program's part (event sent, mesh built and its call's text arrived), chromium receiving the
+ * call's binary frames, the page's geometry step, and the wait for the frame that draws it.
+ */
+export function changeHeightTimed(page, mm, field = '#height') {
+  return page.evaluate(async ({ mm, field }) => {
+    const input = document.querySelector(field);
+    const before = window.kelmoraViewer.geometry;
     const t0 = performance.now();
-    field.value = String(mm);
-    field.dispatchEvent(new Event('change', { bubbles: true }));
+    input.value = String(mm);
+    input.dispatchEvent(new Event('change', { bubbles: true }));
     for (;;) {
       await new Promise((r) => requestAnimationFrame(r));
-      const box = window.kelmoraViewer.geometry.boundingBox;
-      if (box && Math.abs(box.max.y - mm) < 1) break;
-      if (performance.now() - t0 > 20000) throw new Error(`the vessel did not reach ${mm} mm`);
+      const g = window.kelmoraViewer.geometry;
+      if (g !== before && g.boundingBox && Math.abs(g.boundingBox.max.y - mm) < 1) break;
+      if (performance.now() - t0 > 60000) throw new Error(`the vessel did not reach ${mm} mm`);
     }
-    // The frame after the new geometry arrived has drawn it.
     await new Promise((r) => requestAnimationFrame(r));
-    return performance.now() - t0;
-  }, mm);
+    const total = performance.now() - t0;
+    const s = window.kelmoraMeshStats;
+    const program = s.receivedAt - t0;
+    return { total, program, frames: s.framesMs, geometry: s.readyMs - s.framesMs, draw: total - program - s.readyMs, vertices: s.vertices };
+  }, { mm, field });
+}
+
+/** Prints the medians and 95th percentiles of changeHeightTimed's rows. */
+export function reportChanges(title, rows) {
+  const pick = (k, q) => rows.map((r) => r[k]).sort((a, b) => a - b)[Math.min(rows.length - 1, Math.floor(rows.length * q))];
+  const f = (k) => `median ${pick(k, 0.5).toFixed(1)} ms, p95 ${pick(k, 0.95).toFixed(1)} ms`;
+  console.log(`${title}, ${rows[0].vertices} vertices: ${f('total')} (${rows.length} changes)`);
+  console.log(`  program (event to the call's text in the page): ${f('program')}`);
+  console.log(`  binary frames received after the text:          ${f('frames')}`);
+  console.log(`  page geometry step:                             ${f('geometry')}`);
+  console.log(`  waiting for and drawing the frame:              ${f('draw')}`);
 }

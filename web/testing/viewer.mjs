@@ -1,6 +1,7 @@
 // Helpers for the viewer's browser tests and benchmark: a page on the viewer harness, its command
 // field, and pixels of what the page shows.
 import { startViewerHost, launchBrowser } from './harness.mjs';
+import { newWindowPage } from './window.mjs';
 
 export async function startViewer() {
   const app = await startViewerHost();
@@ -10,12 +11,7 @@ export async function startViewer() {
 
 /** Opens the harness page and waits for the first render sequence to finish. */
 export async function openViewer(app, browser, size = { width: 640, height: 480 }) {
-  const context = await browser.newContext({ viewport: size });
-  await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
-  const page = await context.newPage();
-  page.setDefaultTimeout(60000);
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
+  const { context, page, errors } = await newWindowPage(browser, app, { size });
   await page.goto(app.url);
   await page.waitForFunction(() => /^ready/.test(document.querySelector('#viewer-out')?.textContent || ''));
   await settle(page);

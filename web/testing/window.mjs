@@ -1,31 +1,75 @@
 // The real window in chromium for browser tests: the program started with a home of its own, the
 // agreement accepted, the splash gone and the first vessel drawn.
+//
+//   const win = await openWindow({ size: { width: 1280, height: 900 } });   // { app, page, errors, close }
+//   const win = await openWindow({ settings: { ExperimentalPotteryWheel: true } });  // a settings.json written first
+//   // or step by step, for a test that looks at the way in:
+//   const app = await startKelmora();
+//   const { context, page, errors } = await newWindowPage(browser, app, { size, downloads: true });
+//   await page.goto(app.url);  ...  await acceptAgreement(page);
 import assert from 'node:assert/strict';
+import { mkdtempSync, mkdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { startKelmora, launchBrowser } from './harness.mjs';
 
-export async function openWindow(size = { width: 1280, height: 900 }) {
-  const browser = await launchBrowser();
-  const app = await startKelmora();
-  const context = await browser.newContext({ viewport: size });
+/** A home of its own whose settings.json holds `settings` (keys missing from it read as empty). */
+export function homeWithSettings(settings) {
+  const home = mkdtempSync(join(tmpdir(), 'kelmora-web-test-'));
+  mkdirSync(join(home, 'Documents', 'Kelmora'), { recursive: true });
+  writeFileSync(join(home, 'Documents', 'Kelmora', 'settings.json'), JSON.stringify(settings));
+  return home;
+}
+
+/**
+ * A page of its own in `browser` for the program `app`: addresses other than the program's are
+ * refused, steps wait up to a minute, and page errors are collected in `errors`.
+ * downloads: saves and exports become downloads (no save picker); init: a script run before the
+ * page's own; permissions: granted for the program's address.
+ */
+export async function newWindowPage(browser, app, { size, downloads = false, init, permissions } = {}) {
+  const context = await browser.newContext({ ...(size ? { viewport: size } : {}), acceptDownloads: downloads });
+  if (permissions) await context.grantPermissions(permissions, { origin: `http://127.0.0.1:${app.port}` });
   await context.route((url) => !url.href.startsWith(`http://127.0.0.1:${app.port}/`) && !url.href.startsWith('ws://127.0.0.1'), (r) => r.abort());
+  if (downloads) await context.addInitScript(() => { delete window.showSaveFilePicker; });
+  if (init) await context.addInitScript(init);
   const page = await context.newPage();
   page.setDefaultTimeout(60000);
   const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(app.url);
+  page.on('pageerror', (e) => errors.push(String(e)));
+  return { context, page, errors };
+}
+
+/** On a page showing the window: ticks and accepts the agreement, then waits for the splash to go and the first vessel to be drawn. */
+export async function acceptAgreement(page) {
   await page.waitForSelector('#agreement-check');
   await page.check('#agreement-check');
   await page.click('#agreement-accept');
   await page.waitForSelector('#agreement-dialog', { state: 'detached' });
-  await page.waitForSelector('#splash', { state: 'detached', timeout: 60000 });
-  await page.waitForFunction(() => window.kelmoraMeshStats && window.kelmoraMeshStats.vertices > 0 &&
-    window.kelmoraViewer?.geometry?.boundingBox);
+  await page.waitForSelector('#splash', { state: 'detached' });
+  await page.waitForFunction(() => window.kelmoraViewer?.mesh?.visible && window.kelmoraMeshStats?.vertices > 0 &&
+    window.kelmoraViewer.geometry?.boundingBox);
+}
+
+/**
+ * The program and chromium started, the window open past the agreement. Options: size, settings
+ * (written to a fresh home first), env, browser (shared; left open by close), and those of newWindowPage.
+ * An options object with a width is taken as the size.
+ */
+export async function openWindow(options = {}) {
+  const { size = { width: 1280, height: 900 }, settings, env = {}, browser: shared, ...pageOptions } =
+    'width' in options ? { size: options } : options;
+  const browser = shared ?? await launchBrowser();
+  const app = await startKelmora(settings ? { KELMORA_HOME: homeWithSettings(settings), ...env } : env);
+  const { context, page, errors } = await newWindowPage(browser, app, { size, ...pageOptions });
+  await page.goto(app.url);
+  await acceptAgreement(page);
   const close = async () => {
     await context.close();
     assert.equal(await app.stop(), 0);
-    await browser.close();
+    if (!shared) await browser.close();
   };
-  return { app, page, errors, close };
+  return { app, browser, context, page, errors, close };
 }
 
 /** When the viewer last received a mesh (page clock). */
@@ -34,6 +78,33 @@ export const lastMesh = (page) => page.evaluate(() => window.kelmoraMeshStats.re
 /** Resolves once a mesh newer than `since` has reached the viewer. */
 export function meshAfter(page, since) {
   return page.waitForFunction((t) => window.kelmoraMeshStats.receivedAt !== t, since);
+}
+
+/**
+ * Runs the action and resolves once the refresh it causes has reached the viewer at full quality,
+ * however long the build takes. Most edits refresh at once: one mesh. A debounced edit (steppers,
+ * the wall and scope fields, the effect picker: `{ draft: true }`) sends a draft first, a quality
+ * step lower with a quarter or so of the vertices, and the full mesh when its worker is done,
+ * seconds later on a loaded machine.
+ */
+export async function refreshed(page, action, { draft = false } = {}) {
+  const since = await lastMesh(page);
+  await action();
+  await meshAfter(page, since);
+  if (!draft) return;
+  const first = await page.evaluate(() => ({ t: window.kelmoraMeshStats.receivedAt, v: window.kelmoraMeshStats.vertices }));
+  await page.waitForFunction((f) => window.kelmoraMeshStats.receivedAt !== f.t && window.kelmoraMeshStats.vertices > f.v, first);
+}
+
+/** Waits until the viewport shows something other than the picture `prev` and returns the new one. */
+export async function viewChangedFrom(page, prev, what) {
+  const until = Date.now() + 60000;
+  for (;;) {
+    const now = await page.locator('#viewport').screenshot();
+    if (!now.equals(prev)) return now;
+    if (Date.now() > until) assert.fail(`the 3D view did not change after ${what}`);
+    await page.waitForTimeout(150);
+  }
 }
 
 /** Waits until no mesh has arrived for quietMs and returns the viewport's pixels then. */
