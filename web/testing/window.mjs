@@ -88,12 +88,34 @@ export function meshAfter(page, since) {
  * seconds later on a loaded machine.
  */
 export async function refreshed(page, action, { draft = false } = {}) {
-  const since = await lastMesh(page);
+  const n = await meshLog(page);
   await action();
-  await meshAfter(page, since);
+  await page.waitForFunction((k) => window.kelmoraMeshStats.log.length > k, n);
   if (!draft) return;
-  const first = await page.evaluate(() => ({ t: window.kelmoraMeshStats.receivedAt, v: window.kelmoraMeshStats.vertices }));
-  await page.waitForFunction((f) => window.kelmoraMeshStats.receivedAt !== f.t && window.kelmoraMeshStats.vertices > f.v, first);
+  await page.waitForFunction((k) => {
+    const log = window.kelmoraMeshStats.log;
+    return log.slice(k + 1).some((m) => m.vertices > log[k].vertices);
+  }, n);
+}
+
+// Every mesh the viewer receives from now on, in window.kelmoraMeshStats.log (the viewer sets
+// the vertex count last); polling the stats alone misses a mesh that a quicker one follows.
+// Resolves with the number logged so far.
+function meshLog(page) {
+  return page.evaluate(() => {
+    const s = window.kelmoraMeshStats;
+    if (!s.log) {
+      const log = [];
+      let vertices = s.vertices;
+      Object.defineProperty(s, 'log', { value: log });
+      Object.defineProperty(s, 'vertices', {
+        enumerable: true,
+        get: () => vertices,
+        set: (v) => { vertices = v; log.push({ receivedAt: s.receivedAt, vertices: v }); },
+      });
+    }
+    return s.log.length;
+  });
 }
 
 /** Waits until the viewport shows something other than the picture `prev` and returns the new one. */
