@@ -16,8 +16,9 @@
 namespace Kelmora::Services {
 
 MeshResult ModelingService::GenerateRevolutionMeshWithOuter(const Models::CeramicModel& model,
-                                                            Models::MeshQuality quality, bool draft) const {
-    return GenerateRevolutionMeshInternal(model, quality, draft);
+                                                            Models::MeshQuality quality, bool draft,
+                                                            bool uncrossed) const {
+    return GenerateRevolutionMeshInternal(model, quality, draft, uncrossed);
 }
 
 void ModelingService::RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQuality quality,

@@ -20,8 +20,9 @@ public:
 
     // The revolution body with its outer vertex count. A profile of fewer than
     // two points gives empty arrays; a mesh over the vertex budget an error.
+    // uncrossed: see GenerateRevolutionMeshInternal (the export asks for it).
     MeshResult GenerateRevolutionMeshWithOuter(const Models::CeramicModel& model, Models::MeshQuality quality,
-                                               bool draft) const;
+                                               bool draft, bool uncrossed = false) const;
     // The same mesh built into `mesh`: its arrays keep their storage, so a
     // caller that rebuilds on every edit (the viewport) writes into memory that
     // is already mapped instead of fresh pages.

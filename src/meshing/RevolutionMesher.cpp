@@ -287,14 +287,15 @@ void AddTopRing(std::vector<uint32_t>& indices, int segments, int outerBase, int
     }
 }
 
-MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft) {
+MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft,
+                                          bool uncrossed) {
     MeshResult result;
-    RebuildRevolutionMesh(model, quality, draft, result);
+    RebuildRevolutionMesh(model, quality, draft, result, uncrossed);
     return result;
 }
 
 void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft,
-                           MeshResult& result) {
+                           MeshResult& result, bool uncrossed) {
     result.Vertices.clear();
     result.Indices.clear();
     result.OuterVertexCount = 0;
@@ -432,7 +433,7 @@ void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQualit
             }
             AddInnerWall(layout, indices);
             if (layout.Mask.Exists()) openings.AddSideWalls(layout, indices);
-            openings.ShapeEdges(layout, vertices, draft);
+            openings.ShapeEdges(layout, vertices, draft, uncrossed ? &indices : nullptr);
 
             const uint32_t diskCentre = static_cast<uint32_t>(vertices.size() / 3);
             AddBottomDisk(vertices, indices, S, layout.Profile[0], R, sx, sz, layout.Trig, wallBottom, wallStride);

@@ -15,11 +15,14 @@ namespace Kelmora::Services {
 // The whole mesh; OuterVertexCount = (S + 1) N, or 0 for a profile of fewer
 // than two points (empty arrays, no error). A mesh over the vertex budget is
 // refused with an error. draft skips the edge refinement of openings only.
-MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft);
+// uncrossed: where rounding the rims of openings folds them through one another,
+// it is taken back there (for files that go to a slicer; it costs a search).
+MeshResult GenerateRevolutionMeshInternal(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft,
+                                          bool uncrossed = false);
 // The same mesh built into `mesh`, whose arrays keep their storage: a caller
 // that rebuilds on every edit writes into memory that is already mapped.
 void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQuality quality, bool draft,
-                           MeshResult& mesh);
+                           MeshResult& mesh, bool uncrossed = false);
 
 // The steps below append to the arrays of a mesh under construction.
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "meshing/MeshCrossings.h"
 #include "meshing/OpeningFolds.h"
 #include "model/Numeric.h"
 #include "model/Parallel.h"
@@ -177,7 +178,8 @@ void RevolutionOpenings::AddSideWalls(const RevolutionLayout& L, std::vector<uin
     }
 }
 
-void RevolutionOpenings::ShapeEdges(const RevolutionLayout& layout, std::vector<double>& vertices, bool draft) {
+void RevolutionOpenings::ShapeEdges(const RevolutionLayout& layout, std::vector<double>& vertices, bool draft,
+                                    const std::vector<uint32_t>* uncrossed) {
     if (!layout.Mask.Exists() || layout.InnerStart < 0) return;
     const bool rounding = cut_ && layout.Effect != nullptr && layout.Effect->CutEdgeRounding > 0.0001;
     const bool passes = !draft && (cut_ || punch_);
@@ -199,7 +201,13 @@ void RevolutionOpenings::ShapeEdges(const RevolutionLayout& layout, std::vector<
             RunPunchEdgePass(layout, vertices, *punch_, edges);
         }
     }
-    if (rounding) RoundAndSmoothEdges(layout, vertices, layout.Effect->CutEdgeRounding);
+    if (rounding) {
+        // The smoothing can pull rims round sharp corners of an opening over their neighbours.
+        std::vector<double> shaped;
+        if (uncrossed) shaped = vertices;
+        RoundAndSmoothEdges(layout, vertices, layout.Effect->CutEdgeRounding);
+        if (uncrossed) UndoCrossingMoves(vertices, shaped, *uncrossed);
+    }
 }
 
 void RevolutionOpenings::SplitRims(const RevolutionLayout& L, const std::vector<uint32_t>& edges,

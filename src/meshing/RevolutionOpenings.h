@@ -35,7 +35,9 @@ public:
     void MarkQuads(const Models::CeramicModel& model, RevolutionLayout& layout);
     size_t SideWallIndexCount(const RevolutionLayout& layout) const;
     void AddSideWalls(const RevolutionLayout& layout, std::vector<uint32_t>& indices) const;
-    void ShapeEdges(const RevolutionLayout& layout, std::vector<double>& vertices, bool draft);
+    // uncrossed: the walls and side walls so far; a rounding that folds them is taken back there.
+    void ShapeEdges(const RevolutionLayout& layout, std::vector<double>& vertices, bool draft,
+                    const std::vector<uint32_t>* uncrossed = nullptr);
     // Centres of the two fans; NoClosure for a fan that was not built.
     static constexpr uint32_t NoClosure = std::numeric_limits<uint32_t>::max();
     void FollowClosures(const RevolutionLayout& layout, std::vector<double>& vertices, uint32_t diskCentre,

@@ -30,7 +30,7 @@ MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshO
         if (distanceField) mesh.OuterVertexCount = static_cast<int>(mesh.VertexCount());
     }
     if (!distanceField) {
-        mesh = isLoft ? meshing.GenerateLoftedMesh(model, q, false) : meshing.GenerateRevolutionMeshWithOuter(model, q, false);
+        mesh = isLoft ? meshing.GenerateLoftedMesh(model, q, false) : meshing.GenerateRevolutionMeshWithOuter(model, q, false, true);
     }
     bool openings = model.SurfaceEffect && model.SurfaceEffect->CutThrough;
     for (const auto& k : model.PotteryMarks) openings = openings || k.Type == PotteryMarkType::Punched;

@@ -274,7 +274,7 @@ std::vector<Design> Designs() {
         return m;
     }, {0, 1, 2});
     // A hex lattice's relief and rounded rims beside punches at the seam, the floor and the top
-    // (at quality 0 the rounding's smoothing still folds a few rims).
+    // (at quality 0 a few pairs still cross near the rounded rims).
     add("Combo_RoundedHexCutPunched", [] {
         auto m = Revolution(TemplateProfile("Lantern"), true);
         m.SurfaceEffect = Effect(SurfaceEffectType::HexLattice, true);
