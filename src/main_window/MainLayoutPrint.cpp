@@ -66,6 +66,8 @@ Task<void> MainLayout::RenderWithGravity() {
 
 Task<void> MainLayout::RestoreModelView() {
     co_await gravity_->RestoreModelView();
+    // The preview is off now: its figures would describe a path no longer shown.
+    State.lastPathSimulation.reset();
     StateHasChanged();
 }
 

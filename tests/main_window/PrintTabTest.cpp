@@ -199,6 +199,7 @@ TEST_F(PrintTabTest, GravityViewButtonsAndAMeshRefreshRegeneratesThePath) {
     Idle();
     EXPECT_TRUE(m().Gravity().Active());
     EXPECT_TRUE(ui->FindById(Ids::RestoreView));
+    EXPECT_TRUE(ui->FindById(Ids::LastPath));
     const size_t shows = ui->Page().CallCount("viewer.showPathPreview");
     EXPECT_GE(shows, 1u);
     // The document's refresh regenerates the path through the preview.
@@ -208,6 +209,14 @@ TEST_F(PrintTabTest, GravityViewButtonsAndAMeshRefreshRegeneratesThePath) {
     Idle();
     EXPECT_FALSE(m().Gravity().Active());
     EXPECT_FALSE(ui->FindById(Ids::RestoreView));
+    // The path is gone from the view, and its figures with it.
+    EXPECT_FALSE(m().Gravity().PathPreviewShown());
+    EXPECT_FALSE(m().State.lastPathSimulation);
+    EXPECT_FALSE(ui->FindById(Ids::LastPath));
+    // Back in the gravity view the path is simulated again.
+    ui->ById(Ids::GravityView).Click();
+    Idle();
+    EXPECT_TRUE(ui->FindById(Ids::LastPath));
 }
 
 TEST_F(PrintTabTest, AnOpenedDesignShowsItsOwnPlate) {
