@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "model/BuildPlate.h"
 #include "model/Numeric.h"
@@ -18,6 +19,19 @@ namespace {
 // Between an issue's title and message, and before its suggestion.
 constexpr const char* TitleSeparator = ": ";
 constexpr const char* SuggestionSeparator = "; ";
+
+bool EndsSentence(std::string_view text) {
+    for (std::string_view end : {".", "!", "?", "\u2026"})
+        if (text.ends_with(end)) return true;
+    return false;
+}
+
+// A message that closes its sentence takes the suggestion as a sentence of its own: no "."
+// followed by "; ".
+void AppendSuggestion(std::string& text, const std::string& suggestion) {
+    text += EndsSentence(text) ? " " : SuggestionSeparator;
+    text += suggestion;
+}
 
 AnalysisWarning Warning(std::string message, double height, WarningSeverity severity, PrinterFamily family) {
     AnalysisWarning w;
@@ -97,7 +111,7 @@ double AnalysisService::AnalyzeForFamily(const Models::CeramicModel& model, Prin
     namespace K = FindingTextKeys;
     for (const auto& issue : check_.Check(&model, family)) {
         std::string text = issue.Title + TitleSeparator + issue.Message;
-        if (issue.Suggestion && !issue.Suggestion->empty()) text += SuggestionSeparator + *issue.Suggestion;
+        if (issue.Suggestion && !issue.Suggestion->empty()) AppendSuggestion(text, *issue.Suggestion);
         warnings.push_back(Warning(std::move(text), 0.5, issue.Severity, family));
         score -= DeductionFor(issue.Severity);
     }

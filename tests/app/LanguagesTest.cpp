@@ -3,7 +3,9 @@
 #include "app/strings/StringTable.h"
 #include "files/ProjectFile.h"
 #include "meshing/ModelingService.h"
+#include "printing/AnalysisService.h"
 #include "printing/GCodeService.h"
+#include "printing/Printability.h"
 #include "printing/PrinterConfigService.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +119,40 @@ TEST(Languages, MenuMarksTheEntryWhoseCodeStartsTheCulture) {
     for (const auto& l : loc.Available()) marked += LocalizationService::IsCurrentEntry(l.Code, loc.CurrentCulture());
     EXPECT_EQ(marked, 0);
     EXPECT_EQ(loc.Available().size(), 4u);
+}
+
+TEST(Languages, AnalysisFindingsJoinMessageAndSuggestionWithoutDoubledPunctuation) {
+    for (const char* lang : {"en", "de", "fr", "es"}) {
+        LocalizationService loc(std::make_shared<MemoryPreferences>(), "en-US");
+        loc.SetCulture(lang);
+        auto lookup = [&loc](std::string_view key) {
+            const std::string_view text = loc.Text(key);
+            return text == key ? std::string() : std::string(text);
+        };
+        Models::CeramicModel model = Services::ModelingService().CreateNewModel("Vase");
+        model.BuildPlate.PresetKey = "tower-r200";  // clay
+        model.WallThickness = 1.0;
+        model.BottomThickness = 0.5;
+        Services::AnalysisService analysis(loc.Culture());
+        analysis.SetTexts(lookup);
+        Services::PrintabilityCheck check(loc.Culture());
+        check.SetTexts(lookup);
+        const auto result = analysis.Analyze(model);
+        for (const auto& w : result.Warnings)
+            for (std::string_view doubled : {".;", ". ;", ".\u202F;", ".\u00A0;"})
+                EXPECT_EQ(w.Message.find(doubled), std::string::npos) << lang << ": " << w.Message;
+        // Each finding with a suggestion reads: title, message, then the suggestion as a sentence.
+        int suggested = 0;
+        for (const auto& issue : check.Check(&model, Models::PrinterFamily::Clay)) {
+            if (!issue.Suggestion || issue.Suggestion->empty()) continue;
+            ++suggested;
+            const std::string expected = issue.Title + ": " + issue.Message + " " + *issue.Suggestion;
+            EXPECT_TRUE(std::any_of(result.Warnings.begin(), result.Warnings.end(),
+                                    [&](const auto& w) { return w.Message == expected; }))
+                << lang << ": " << expected;
+        }
+        EXPECT_GE(suggested, 2) << lang;
+    }
 }
 
 TEST(Languages, ACommaLanguageLeavesFilesInvariant) {

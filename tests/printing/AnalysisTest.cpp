@@ -1,4 +1,5 @@
 #include "printing/AnalysisService.h"
+#include "printing/FindingTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,32 @@ TEST(Analysis, IssuesBecomeWarningsWithSeparators) {
     double s = a.AnalyzeForFamily(m, PrinterFamily::Clay, 100, 100, w);
     ASSERT_GE(w.size(), 2u);
     EXPECT_EQ(w[0].Message.rfind("Wall too thin: A wall of 2.50 mm", 0), 0u);
-    EXPECT_NE(w[0].Message.find("; Thicken the wall"), std::string::npos);
+    // The message ends its sentence, so the suggestion follows as one of its own.
+    EXPECT_NE(w[0].Message.find("mm). Thicken the wall"), std::string::npos) << w[0].Message;
+    EXPECT_EQ(w[0].Message.find(".;"), std::string::npos) << w[0].Message;
     EXPECT_NEAR(s, 1 - 0.2 - 0.02, 1e-12);
+}
+
+TEST(Analysis, SuggestionFollowsTheMessageWithoutDoubledPunctuation) {
+    struct Row {
+        std::string message, joined;
+    };
+    for (const Row& r : std::vector<Row>{{"Thin wall.", "Wall too thin: Thin wall. Grow it."},
+                                         {"Thin wall!", "Wall too thin: Thin wall! Grow it."},
+                                         {"Thin wall?", "Wall too thin: Thin wall? Grow it."},
+                                         {"Thin wall\u2026", "Wall too thin: Thin wall\u2026 Grow it."},
+                                         {"Thin wall", "Wall too thin: Thin wall; Grow it."}}) {
+        AnalysisService a;
+        a.SetTexts([&r](std::string_view key) -> std::string {
+            if (key == FindingTextKeys::WallThinMessage.Key) return r.message;
+            if (key == FindingTextKeys::WallThinSuggestClay.Key) return "Grow it.";
+            return {};
+        });
+        CeramicModel m = Cylinder(100, 100);
+        m.WallThickness = 2.5;
+        std::vector<AnalysisWarning> w;
+        a.AnalyzeForFamily(m, PrinterFamily::Clay, 100, 100, w);
+        ASSERT_FALSE(w.empty());
+        EXPECT_EQ(w[0].Message, r.joined);
+    }
 }
