@@ -3,6 +3,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startKelmora, launchBrowser } from '../testing/harness.mjs';
 import { newWindowPage, acceptAgreement } from '../testing/window.mjs';
+import { missingGlyphs } from '../testing/glyphs.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -93,6 +94,28 @@ test('the view picker and the View menu change the view, display modes reach the
     await page.waitForSelector('#dimensions-panel');
     await page.click('#dimensions-close');
     await page.waitForSelector('#dimensions-panel', { state: 'detached' });
+  } finally {
+    await close();
+  }
+});
+
+test('every icon of the viewport bar, the view picker and the menus draws a glyph of the page\'s fonts', async () => {
+  const { page, close } = await openWindow();
+  try {
+    const missing = await missingGlyphs(page, '#viewport-bar .menu-icon');
+    await page.click('#view-picker-button');
+    await page.waitForSelector('#view-picker-panel');
+    missing.push(...await missingGlyphs(page, '#view-picker-panel .menu-icon, #view-picker-panel .view-picker-view'));
+    await page.click('#view-picker-backdrop', { position: { x: 5, y: 5 } });
+    await page.waitForSelector('#view-picker-panel', { state: 'detached' });
+    for (const menu of ['file', 'edit', 'view', 'tools', 'help']) {
+      await page.click(`#menu-${menu}`);
+      await page.waitForSelector(`#menu-${menu}-dropdown`);
+      missing.push(...await missingGlyphs(page, `#menu-${menu}-dropdown .menu-icon`));
+      await page.keyboard.press('Escape');
+      await page.waitForSelector(`#menu-${menu}-dropdown`, { state: 'detached' });
+    }
+    assert.deepEqual(missing, []);
   } finally {
     await close();
   }
