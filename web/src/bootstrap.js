@@ -7,6 +7,12 @@ const registry = new Map();
 const objectRefs = new Map();
 const pendingInvokes = new Map();
 const pendingInput = new WeakMap();
+// Text fields the user has typed into and not committed (by change) since: what they show is the
+// user's until then, whatever the program renders meanwhile.
+const typed = new WeakSet();
+// For such a field, the value the program rendered while the user typed: shown once the user leaves
+// the field without committing (a commit answers for itself).
+const heldBack = new WeakMap();
 let socket = null;
 let nextInvoke = 1;
 let eventSeq = 0;
@@ -147,6 +153,23 @@ function isFormField(el) {
   return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT';
 }
 
+function isTextField(el) {
+  if (el.tagName === 'TEXTAREA') return true;
+  return el.tagName === 'INPUT' && !['checkbox', 'radio', 'button', 'submit', 'reset', 'file', 'range', 'color', 'image'].includes(el.type);
+}
+
+// The value a render gives a field: an input's value attribute, a text area's text.
+function renderedValue(to) {
+  return to.tagName === 'TEXTAREA' ? to.value : (to.getAttribute('value') ?? '');
+}
+
+// Keeps a focused field's value: the user is typing into it, or its last event has not reached the
+// program yet.
+function keepsUserValue(from) {
+  if (from !== document.activeElement || !isFormField(from)) return false;
+  return typed.has(from) || (pendingInput.get(from) || 0) > ackedSeq;
+}
+
 function patch(host, id, html, svg) {
   const next = parseHost(id, html, svg);
   morphdom(host, next, {
@@ -157,8 +180,13 @@ function patch(host, id, html, svg) {
       if (from.hasAttribute('data-kc')) return from.getAttribute('data-kc') !== to.getAttribute('data-kc');
       // Canvases and page-owned elements keep what the page's scripts did to them.
       if (from.tagName === 'CANVAS' || from.hasAttribute('data-kel-preserve')) return false;
-      if (from === document.activeElement && isFormField(from) && (pendingInput.get(from) || 0) > ackedSeq) {
+      if (keepsUserValue(from)) {
         // The user is typing ahead of the program: keep the field as it is.
+        if (typed.has(from)) {
+          const value = renderedValue(to);
+          if (value !== from.value) heldBack.set(from, value);
+          else heldBack.delete(from);
+        }
         to.value = from.value;
         if (from.type === 'checkbox' || from.type === 'radio') to.checked = from.checked;
       }
@@ -243,8 +271,32 @@ function argsFor(type, e, el) {
   return a;
 }
 
+// sent: the event went to the program. A change that did not leaves the field to be settled when
+// the user leaves it.
+function trackTyping(type, target, sent) {
+  if (!target || target.nodeType !== 1 || !isTextField(target)) return;
+  if (type === 'input') typed.add(target);
+  else if (type === 'change' && sent) {
+    typed.delete(target);
+    heldBack.delete(target);
+  }
+}
+
+// Leaving a field without committing it shows what the program rendered meanwhile.
+function onFocusOut(e) {
+  const el = e.target;
+  // The window itself losing the focus leaves the field focused: nothing is left then.
+  if (!el || el.nodeType !== 1 || !typed.has(el) || document.activeElement === el) return;
+  typed.delete(el);
+  if (heldBack.has(el)) {
+    el.value = heldBack.get(el);
+    heldBack.delete(el);
+  }
+}
+
 function onDomEvent(type, e) {
   const attr = 'data-ke-' + type;
+  let sent = false;
   let el = e.target && e.target.nodeType === 1 ? e.target : e.target && e.target.parentElement;
   for (; el && el.nodeType === 1; el = el.parentElement) {
     if (el.hasAttribute(attr + '-pd')) e.preventDefault();
@@ -253,9 +305,11 @@ function onDomEvent(type, e) {
       const seq = ++eventSeq;
       if ((type === 'input' || type === 'change') && isFormField(el)) pendingInput.set(el, seq);
       send({ t: 'ev', s: seq, h: handler, n: type, a: argsFor(type, e, el) });
+      sent = true;
     }
     if (el.hasAttribute(attr + '-sp')) break;
   }
+  trackTyping(type, e.target, sent);
 }
 
 // ---- connection
@@ -362,6 +416,7 @@ function connect() {
 export function start() {
   if (window.kelmoraFunctions) registerAll(window.kelmoraFunctions);
   for (const type of EVENTS) document.addEventListener(type, (e) => onDomEvent(type, e), { passive: false });
+  document.addEventListener('focusout', onFocusOut);
   window.addEventListener('error', (e) => send({ t: 'log', m: `page error: ${e.message}` }));
   window.addEventListener('beforeunload', () => { stopped = true; if (socket) socket.close(); });
   window.kelmora = { register, registerAll, base64ToBytes, bytesToBase64, stats, functions: () => [...registry.keys()] };
