@@ -238,9 +238,13 @@ void PatternLibraryService::Sort() {
 }
 
 void PatternLibraryService::EnsureLoaded() {
-    if (loaded_) return;
-    loaded_ = true;
     const fs::path folder = PatternsFolderPath();
+    // A library folder moved in the settings has patterns of its own: read them.
+    if (loaded_ && folder == loadedFolder_) return;
+    loaded_ = true;
+    loadedFolder_ = folder;
+    patterns_.clear();
+    skipped_.clear();
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return;
     fs::directory_iterator it(folder, ec), end;

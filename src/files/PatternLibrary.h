@@ -1,8 +1,9 @@
 #pragma once
 // The user's own stamp patterns: one SVG file per pattern in the Patterns
 // folder of the library folder, each read into one outline scaled into the box
-// from -1 to 1 (y up). The list is read once, on first use, and afterwards
-// changed only by Import and Delete. Called from one thread at a time (the
+// from -1 to 1 (y up). The list is read once per folder, on first use and again
+// when the library folder has moved in the settings, and otherwise changed
+// only by Import and Delete. Called from one thread at a time (the
 // window's dispatcher); only the Changed subscriptions may come from anywhere.
 #include <cstdint>
 #include <filesystem>
@@ -47,7 +48,7 @@ public:
     // The library, sorted by display name (the settings' text comparer).
     const std::vector<Models::UserPattern>& All();
     // The first pattern whose Id equals id ignoring case, or nullptr; valid
-    // until the next Import or Delete.
+    // until the next Import or Delete or a move of the library folder.
     const Models::UserPattern* FindById(std::string_view id);
     // Files left out when the library was read, and why.
     const std::vector<PatternSkippedFile>& Skipped();
@@ -83,6 +84,7 @@ private:
     std::vector<Models::UserPattern> patterns_;
     std::vector<PatternSkippedFile> skipped_;
     bool loaded_ = false;
+    std::filesystem::path loadedFolder_;  // the patterns folder the list was read from
 
     std::mutex handlersMutex_;
     uint64_t nextToken_ = 1;

@@ -266,3 +266,28 @@ TEST_F(PatternLibraryTest, LoadingSkipsBrokenAndOversizedFiles) {
     for (const auto& s : patterns.Skipped()) skipped.insert(s.FileName);
     EXPECT_EQ(skipped, (std::set<std::string>{"empty.svg", "noshape.svg", "huge.svg"}));
 }
+
+TEST_F(PatternLibraryTest, AMovedLibraryFolderIsReadAgain) {
+    const fs::path first = Folder();
+    fs::create_directories(first);
+    WriteAll(first / "old.svg", Triangle);
+    ASSERT_EQ(patterns.All().size(), 1u);
+
+    const fs::path shelf = home / "Shelf";
+    fs::create_directories(shelf / "Patterns");
+    WriteAll(shelf / "Patterns" / "new.svg", Triangle);
+    WriteAll(shelf / "Patterns" / "broken.svg", "");
+    settings.SetStoredLibraryFolder(shelf.string());
+    ASSERT_EQ(patterns.All().size(), 1u);
+    EXPECT_EQ(patterns.All()[0].Id, "new");
+    EXPECT_EQ(patterns.FindById("old"), nullptr);
+    ASSERT_EQ(patterns.Skipped().size(), 1u);  // only the new folder's files
+    EXPECT_EQ(patterns.Skipped()[0].FileName, "broken.svg");
+
+    // The same folder is not read again: a file added behind the service's back waits for a move.
+    WriteAll(shelf / "Patterns" / "later.svg", Triangle);
+    EXPECT_EQ(patterns.All().size(), 1u);
+    settings.SetStoredLibraryFolder("");
+    ASSERT_EQ(patterns.All().size(), 1u);
+    EXPECT_EQ(patterns.All()[0].Id, "old");
+}

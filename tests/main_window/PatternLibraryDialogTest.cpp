@@ -7,6 +7,7 @@
 #include "main_window/pottery/PatternLibraryCommands.h"
 #include "main_window/pottery/PatternLibraryDialog.h"
 #include "main_window/pottery/PotteryMode.h"
+#include "main_window/settings/SettingsIds.h"
 #include "model/Base64.h"
 #include "viewer_bridge/PageFunctions.h"
 
@@ -215,4 +216,34 @@ TEST_F(PatternLibraryTest, DeletingAsksFirstAndDecliningKeepsThePattern) {
     ui->Settle();
     EXPECT_EQ(Message(), "Deleted “Leaf” from the library.");
     EXPECT_TRUE(ui->FindById(Id::Empty));
+}
+
+TEST_F(PatternLibraryTest, AfterTheLibraryFolderMovesTheDialogListsTheNewFoldersPatterns) {
+    auto& m = Open();
+    Import(Picked(Base64Url(StarSvg), "Star.svg"));
+    ASSERT_TRUE(ui->FindById(std::string(Id::RowPrefix) + "star"));
+    const auto shelf = home / "Shelf";
+    Write(shelf / "Patterns" / "leaf.svg", StarSvg);
+    ui->ById(Id::CloseButton).Click();
+
+    // The folder is moved in the settings dialog, as a user does it.
+    ui->ById("menu-edit").Click();
+    ui->ById("menu-settings").Click();
+    ui->Settle();
+    ui->ById(Components::Layout::SettingsIds::LibraryFolder).Change(shelf.string());
+    ASSERT_TRUE(ui->SettleUntil([&] { return m.State.statusText.find(shelf.string()) != std::string::npos; }));
+    ui->ById(Components::Layout::SettingsIds::CloseFooter).Click();
+    ui->Settle();
+
+    ui->ById("menu-tools").Click();
+    ui->ById("menu-pattern-library").Click();
+    EXPECT_EQ(ui->ById(Id::Folder).Text(), (shelf / "Patterns").string());
+    EXPECT_TRUE(ui->FindById(std::string(Id::RowPrefix) + "leaf"));
+    EXPECT_FALSE(ui->FindById(std::string(Id::RowPrefix) + "star"));
+
+    // An import now lands in the new folder and is listed beside its patterns.
+    Import(Picked(Base64Url(StarSvg), "Moon.svg"));
+    EXPECT_TRUE(std::filesystem::exists(shelf / "Patterns" / "moon.svg"));
+    EXPECT_TRUE(ui->FindById(std::string(Id::RowPrefix) + "moon"));
+    EXPECT_TRUE(ui->FindById(std::string(Id::RowPrefix) + "leaf"));
 }
