@@ -1,9 +1,10 @@
 #pragma once
 // JSON for the script bridge: arguments are written straight into the message text (records keep
-// their declared member order, byte arrays become Base64), results are read from nlohmann::json
+// their declared member order, byte arrays become Base64 or binary frames), results are read from nlohmann::json
 // (records matched by member name ignoring case, missing members keep their defaults).
 #include "model/Base64.h"
 #include "model/JsonString.h"
+#include "platform/CallAttachments.h"
 #include "platform/Errors.h"
 
 #include <nlohmann/json.hpp>
@@ -23,7 +24,7 @@ namespace Kelmora::Platform {
 
 using Json = nlohmann::json;
 
-// Bytes that travel as one Base64 text.
+// Bytes that travel as one Base64 text, or as a binary frame when large (CallAttachments).
 using Bytes = std::vector<std::uint8_t>;
 
 
@@ -97,9 +98,16 @@ void AppendJsonImpl(std::string& out, const T& v) {
     } else if constexpr (std::is_convertible_v<const D&, std::string_view>) {
         AppendJsonString(out, std::string_view(v));
     } else if constexpr (std::is_same_v<D, Bytes> || std::is_same_v<D, std::vector<std::int8_t>>) {
-        out += '"';
-        Kelmora::AppendBase64(out, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(v.data()), v.size()));
-        out += '"';
+        // Large arrays (downloads, saved files) go as a binary frame when the page takes one; the
+        // page functions that take bytes read either form.
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(v.data()), v.size());
+        AppendBytesOrText(
+            out, bytes.size(), [&](std::span<std::byte> frame) { std::memcpy(frame.data(), bytes.data(), frame.size()); },
+            [&] {
+                out += '"';
+                Kelmora::AppendBase64(out, bytes);
+                out += '"';
+            });
     } else if constexpr (std::is_same_v<D, std::span<const std::uint8_t>>) {
         out += '"';
         Kelmora::AppendBase64(out, v);

@@ -126,6 +126,11 @@ Task<Result<ContourResult>> PageCalls::ExtractContour(std::string dataUrl, int32
 }
 Task<Result<std::string>> PageCalls::SaveFileAs(std::string fileName, std::string content, bool contentIsBase64,
                                                 std::string description, std::string mimeType, std::string projectType) {
+    // Binary content goes as bytes, so a large export travels as a binary frame, not as text.
+    if (contentIsBase64)
+        if (std::optional<P::Bytes> bytes = DecodeBase64(content))
+            co_return co_await ReportingResult(js_.InvokeAsync<std::string>(PageFn::SaveFileAs, fileName, *bytes, true,
+                                                                            description, mimeType, projectType));
     co_return co_await ReportingResult(js_.InvokeAsync<std::string>(PageFn::SaveFileAs, fileName, content, contentIsBase64,
                                                                     description, mimeType, projectType));
 }

@@ -291,6 +291,39 @@ TEST_F(BridgeTest, APageThatTakesNoFramesGetsLargeArraysAsBase64) {
     EXPECT_TRUE(page.Frames.empty());
 }
 
+// Plain byte arrays (downloads, saved files) take the same way: a frame when large, text otherwise.
+TEST_F(BridgeTest, PlainByteArraysTravelAsFramesWhenLarge) {
+    const std::size_t big = CallAttachments::MinBytes;
+    struct Case {
+        bool pageTakesFrames;
+        std::size_t size;
+        bool framed;
+    } cases[] = {{true, big, true}, {true, big - 1, false}, {false, big, false}};
+    page.Binary = true;
+    Connect();
+    for (const auto& c : cases) {
+        page.Binary = c.pageTakesFrames;
+        Bytes bytes(c.size);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+        OnUi([&] { bridge->InvokeFireAndForget("page.download", std::string("a.stl"), bytes); });
+        Json call = NextCall();
+        SCOPED_TRACE(std::to_string(c.size) + (c.pageTakesFrames ? " frames" : " text"));
+        EXPECT_EQ(call["a"][0], "a.stl");
+        if (c.framed) {
+            EXPECT_EQ(call["a"][1], Json({{"__kelBin", 0}}));
+            ASSERT_EQ(page.Frames.size(), 1u);
+            const auto got = page.Frames[0].View().subspan(CallAttachments::HeaderBytes);
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin(), bytes.end(),
+                                   [](std::byte a, std::uint8_t b) { return std::to_integer<std::uint8_t>(a) == b; }));
+        } else {
+            ASSERT_TRUE(call["a"][1].is_string());
+            EXPECT_EQ(DecodeBase64(call["a"][1].get<std::string>()), bytes);
+            EXPECT_TRUE(page.Frames.empty());
+        }
+        page.Frames.clear();
+    }
+}
+
 TEST_F(BridgeTest, ACallPastTheFrameBoundsIsRefusedAndNothingIsSent) {
     page.Binary = true;
     Connect();

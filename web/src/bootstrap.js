@@ -208,8 +208,8 @@ function focusNewAutofocus() {
   if (target && typeof target.focus === 'function') target.focus();
 }
 
-// Timing of the last batch, read by the page benchmarks.
-const stats = { lastPatchMs: 0, batches: 0, framesReceived: 0, lastFramesMs: 0 };
+// Timing of the last batch, read by the page benchmarks; calls that came with frames, by function.
+const stats = { lastPatchMs: 0, batches: 0, framesReceived: 0, lastFramesMs: 0, framedCalls: {} };
 
 function applyBatch(msg) {
   const t0 = performance.now();
@@ -319,6 +319,7 @@ const frames = new FrameAssembler(
   (msg, parts) => {
     stats.lastFramesMs = performance.now() - stats.lastReceived;
     stats.framesReceived += parts.length;
+    stats.framedCalls[msg.f] = (stats.framedCalls[msg.f] || 0) + 1;
     runCall(msg, parts);
   },
   (msg, reason) => {

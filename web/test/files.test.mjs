@@ -31,11 +31,16 @@ test('a downloaded project opens again to the same design; an STL export and a r
     assert.equal(readFileSync(second, 'utf8'), saved);
 
     // STL export: binary STL whose header count matches its length and is not zero.
+    const framed = () => page.evaluate(() => window.kelmora.stats.framedCalls['page.downloadBytes'] || 0);
+    const framedBefore = await framed();
     const stl = await download(page, '#menu-export-stl', dir, 'vessel.stl');
     const bytes = readFileSync(stl);
     const triangles = bytes.readUInt32LE(80);
     assert.ok(triangles > 100, `triangles: ${triangles}`);
     assert.equal(bytes.length, 84 + 50 * triangles);
+    // A file this large reaches the page as a binary frame, not as Base64 text.
+    assert.ok(bytes.length >= 65536, `STL bytes: ${bytes.length}`);
+    assert.equal(await framed(), framedBefore + 1);
     await page.waitForSelector('#busy-overlay', { state: 'detached' });
 
     // The exported STL as the reference mesh: the panel shows its name and triangle count.
