@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -697,97 +696,6 @@ SdfLoftMeshResult MarchGrid(const Grid& g) {
 }
 
 }  // namespace
-
-std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices,
-                                                    const std::vector<uint32_t>& indices, int iterations,
-                                                    double lambda) {
-    const size_t n = vertices.size() / 3;
-    if (n < 4) return vertices;
-    if (indices.size() % 3 != 0) throw std::invalid_argument("The index array does not hold whole triangles.");
-    for (uint32_t v : indices)
-        if (v >= n) throw std::invalid_argument("A triangle names a vertex that does not exist.");
-
-    // Flat adjacency: each vertex's distinct neighbours, sorted. The lists are
-    // gathered in one pass, then sorted and packed in parallel; the buffers
-    // are written whole, so none is cleared first.
-    std::vector<uint32_t> start(n + 1, 0);
-    const size_t triangles = indices.size() / 3;
-    // Counted and gathered in parallel: the order within a list does not
-    // matter, the lists are sorted next.
-    ParallelForChunks(indices.size(), [&](size_t b, size_t e) {
-        for (size_t k = b; k < e; ++k) std::atomic_ref<uint32_t>(start[indices[k] + 1]).fetch_add(2, std::memory_order_relaxed);
-    }, 0, 65536);
-    for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
-    std::unique_ptr<uint32_t[]> fill(new uint32_t[n]);
-    std::copy(start.begin(), start.end() - 1, fill.get());
-    std::unique_ptr<uint32_t[]> all(new uint32_t[start[n]]);
-    AdviseHugePages(all.get(), start[n] * sizeof(uint32_t));
-    ParallelForChunks(triangles, [&](size_t b, size_t e) {
-        auto put = [&](uint32_t v, uint32_t x, uint32_t y) {
-            uint32_t at = std::atomic_ref<uint32_t>(fill[v]).fetch_add(2, std::memory_order_relaxed);
-            all[at] = x;
-            all[at + 1] = y;
-        };
-        for (size_t t = b; t < e; ++t) {
-            uint32_t a = indices[3 * t], bb = indices[3 * t + 1], c = indices[3 * t + 2];
-            put(a, bb, c);
-            put(bb, a, c);
-            put(c, a, bb);
-        }
-    }, 0, 65536);
-    fill.reset();
-    std::vector<uint32_t> first(n + 1, 0);
-    ParallelForChunks(n, [&](size_t b, size_t e) {
-        for (size_t i = b; i < e; ++i) {
-            uint32_t* lo = all.get() + start[i];
-            uint32_t* hi = all.get() + start[i + 1];
-            std::sort(lo, hi);
-            first[i + 1] = static_cast<uint32_t>(std::unique(lo, hi) - lo);
-        }
-    }, 0, 4096);
-    for (size_t i = 0; i < n; ++i) first[i + 1] += first[i];
-    std::unique_ptr<uint32_t[]> nb(new uint32_t[std::max<uint32_t>(first[n], 1)]);
-    AdviseHugePages(nb.get(), first[n] * sizeof(uint32_t));
-    ParallelForChunks(n, [&](size_t b, size_t e) {
-        for (size_t i = b; i < e; ++i)
-            std::copy(all.get() + start[i], all.get() + start[i] + (first[i + 1] - first[i]), nb.get() + first[i]);
-    }, 0, 4096);
-    all.reset();
-
-    const double mu = -lambda - 0.03;
-    std::unique_ptr<double[]> scratchBuffer(new double[vertices.size()]);
-    AdviseHugePages(scratchBuffer.get(), vertices.size() * sizeof(double));
-    double* const scratch = scratchBuffer.get();
-    double* const positions = vertices.data();
-    // Pieces taken as threads come free: a thread slowed by other work no
-    // longer holds up every pass.
-    auto pass = [&](const double* src, double* dst, double factor) {
-        ParallelForPieces(n, 8192, [&](size_t b, size_t e) {
-            for (size_t i = b; i < e; ++i) {
-                uint32_t f = first[i], l = first[i + 1];
-                double sx = src[3 * i], sy = src[3 * i + 1], sz = src[3 * i + 2];
-                if (f == l) {
-                    dst[3 * i] = sx; dst[3 * i + 1] = sy; dst[3 * i + 2] = sz;
-                    continue;
-                }
-                double mx = 0, my = 0, mz = 0;
-                for (uint32_t k = f; k < l; ++k) {
-                    size_t j = nb[k];
-                    mx += src[3 * j]; my += src[3 * j + 1]; mz += src[3 * j + 2];
-                }
-                double inv = 1.0 / static_cast<double>(l - f);
-                dst[3 * i] = sx + (mx * inv - sx) * factor;
-                dst[3 * i + 1] = sy + (my * inv - sy) * factor;
-                dst[3 * i + 2] = sz + (mz * inv - sz) * factor;
-            }
-        });
-    };
-    for (int it = 0; it < iterations; ++it) {
-        pass(positions, scratch, lambda);
-        pass(scratch, positions, mu);
-    }
-    return vertices;
-}
 
 SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, MeshQuality quality,
                                            int resolution, bool uncrossed) const {
