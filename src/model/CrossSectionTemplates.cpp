@@ -243,9 +243,7 @@ const std::vector<CrossSectionTemplates::Template>& CrossSectionTemplates::All()
     static const std::vector<Template> table = [] {
         const std::string ratio = "Ratio";
         const std::string sides(SidesParameterLabel);
-        auto fixed = [](const char* name, const char* glyph, Builder build) {
-            return Template{name, glyph, build, std::nullopt, 0, 0, 0};
-        };
+        const auto fixed = &Template::Fixed;
         return std::vector<Template>{
             fixed("Circle", "●", &Circle),
             fixed("Square", "■", &Square),

@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "model/CeramicModel.h"
+#include "model/StarterTemplate.h"
 
 namespace Kelmora::Services {
 
 struct CrossSectionTemplates {
-    using Builder = std::vector<Models::DrawnPoint> (*)(int32_t);
-
-    struct Template {
-        std::string Name;
-        std::string Glyph;
-        Builder Build = nullptr;
-        std::optional<std::string> ParameterLabel;  // null: no parameter
-        int32_t DefaultValue = 0;
-        int32_t MinValue = 0;
-        int32_t MaxValue = 0;
-
-        friend bool operator==(const Template&, const Template&) = default;
-    };
+    using Template = StarterTemplate<Models::DrawnPoint>;
+    using Builder = Template::Builder;
 
     // The sixteen rows, built once, in this order: Circle, Square, Ellipse,
     // Polygon, Squircle, Diamond, Reuleaux, Star, Heart, Cross, Crescent, Flower,

@@ -120,9 +120,7 @@ std::vector<ProfilePoint> ProfileTemplates::Polygon(int32_t sides) {
 
 const std::vector<ProfileTemplates::Template>& ProfileTemplates::All() {
     static const std::vector<Template> table = [] {
-        auto fixed = [](const char* name, const char* glyph, Builder build) {
-            return Template{name, glyph, build, std::nullopt, 0, 0, 0};
-        };
+        const auto fixed = &Template::Fixed;
         return std::vector<Template>{
             fixed("Cylinder", "▯", &Cylinder),
             fixed("Cone", "▽", &Cone),

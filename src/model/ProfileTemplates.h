@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/CeramicModel.h"
+#include "model/StarterTemplate.h"
 
 namespace Kelmora::Services {
 
@@ -17,19 +18,8 @@ inline constexpr std::string_view PolygonTemplateGlyph = "⬡";
 inline constexpr std::string_view SidesParameterLabel = "Sides";
 
 struct ProfileTemplates {
-    using Builder = std::vector<Models::ProfilePoint> (*)(int32_t);
-
-    struct Template {
-        std::string Name;
-        std::string Glyph;
-        Builder Build = nullptr;
-        std::optional<std::string> ParameterLabel;  // null: no parameter
-        int32_t DefaultValue = 0;
-        int32_t MinValue = 0;
-        int32_t MaxValue = 0;
-
-        friend bool operator==(const Template&, const Template&) = default;
-    };
+    using Template = StarterTemplate<Models::ProfilePoint>;
+    using Builder = Template::Builder;
 
     // The nineteen rows, built once: the seventeen fixed shapes in the order of
     // the builders below, then Polygon (index 17) and Stepped (index 18).
