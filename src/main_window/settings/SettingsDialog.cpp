@@ -9,6 +9,7 @@
 #include "main_window/MainLayout.h"
 #include "main_window/settings/SettingsCommands.h"
 #include "main_window/settings/SettingsIds.h"
+#include "main_window/settings/SettingsParts.h"
 #include "model/NumberFormat.h"
 
 #include <functional>
@@ -26,38 +27,10 @@ bool IsTrue(const ChangeEventArgs& e) {
     return v && *v;
 }
 
-template <class F>
-void Section(RenderTreeBuilder& b, std::string_view heading, F body) {
-    b.Element("section", [&] {
-        b.AddAttribute("class", "settings-section");
-        b.Element("h3", [&] {
-            b.AddAttribute("class", "settings-heading");
-            b.AddContent(heading);
-        });
-        b.Element("div", [&] {
-            b.AddAttribute("class", "settings-body");
-            body();
-        });
-    });
-}
-
 void Paragraph(RenderTreeBuilder& b, std::string_view text, std::string_view cls = "settings-hint") {
     b.Element("p", [&] {
         b.AddAttribute("class", cls);
         b.AddContent(text);
-    });
-}
-
-template <class F>
-void Row(RenderTreeBuilder& b, std::string_view forId, std::string_view label, F control) {
-    b.Element("div", [&] {
-        b.AddAttribute("class", "settings-row");
-        b.Element("label", [&] {
-            b.AddAttribute("class", "settings-label");
-            if (!forId.empty()) b.AddAttribute("for", forId);
-            b.AddContent(label);
-        });
-        control();
     });
 }
 
@@ -98,9 +71,9 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
     Services::AppSettingsService* s = m.AppSettings;
     const auto& tables = DropdownTables::Get();
 
-    Section(b, m.T("settings.textSizeHeading"), [&] {
+    SettingsSection(b, m.T("settings.textSizeHeading"), [&] {
         Paragraph(b, m.T("settings.textSizeHint"));
-        Row(b, Ids::TextScaleSlider, m.T("settings.textSizeLabel"), [&] {
+        SettingsRow(b, Ids::TextScaleSlider, m.T("settings.textSizeLabel"), [&] {
             b.Element("span", [&] {
                 b.AddAttribute("id", Ids::TextScaleValue);
                 b.AddAttribute("class", "settings-value");
@@ -131,28 +104,28 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
         });
     });
 
-    Section(b, m.T("settings.defaultsHeading"), [&] {
+    SettingsSection(b, m.T("settings.defaultsHeading"), [&] {
         Paragraph(b, m.T("settings.defaultsHint"));
         const std::string mm = " (mm)";
         b.Element("div", [&] {
             b.AddAttribute("class", "settings-group");
-            Row(b, Ids::Height, m.T("settings.height") + mm, [&] {
+            SettingsRow(b, Ids::Height, m.T("settings.height") + mm, [&] {
                 NumberField(b, Ids::Height, FormatFixed(s->DefaultHeightMm(), 0, 1), "10", "1",
                             [s] { return s->DefaultHeightMm(); }, [s](double v) { s->SetDefaultHeightMm(v); });
             });
-            Row(b, Ids::Diameter, m.T("settings.diameter") + mm, [&] {
+            SettingsRow(b, Ids::Diameter, m.T("settings.diameter") + mm, [&] {
                 NumberField(b, Ids::Diameter, FormatFixed(s->DefaultDiameterMm(), 0, 1), "10", "1",
                             [s] { return s->DefaultDiameterMm(); }, [s](double v) { s->SetDefaultDiameterMm(v); });
             });
         });
         b.Element("div", [&] {
             b.AddAttribute("class", "settings-group");
-            Row(b, Ids::Wall, m.T("settings.wall") + mm, [&] {
+            SettingsRow(b, Ids::Wall, m.T("settings.wall") + mm, [&] {
                 NumberField(b, Ids::Wall, FormatFixed(s->DefaultWallThicknessMm(), 0, 2), "0.5", "0.1",
                             [s] { return s->DefaultWallThicknessMm(); },
                             [s](double v) { s->SetDefaultWallThicknessMm(v); });
             });
-            Row(b, Ids::Bottom, m.T("settings.bottom") + mm, [&] {
+            SettingsRow(b, Ids::Bottom, m.T("settings.bottom") + mm, [&] {
                 NumberField(b, Ids::Bottom, FormatFixed(s->DefaultBottomThicknessMm(), 0, 2), "0", "0.1",
                             [s] { return s->DefaultBottomThicknessMm(); },
                             [s](double v) { s->SetDefaultBottomThicknessMm(v); });
@@ -164,9 +137,9 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
                  [s](const ChangeEventArgs& e) { s->SetDefaultOpenTop(IsTrue(e)); });
     });
 
-    Section(b, m.T("settings.libraryHeading"), [&] {
+    SettingsSection(b, m.T("settings.libraryHeading"), [&] {
         Paragraph(b, m.T("settings.libraryHint"));
-        Row(b, Ids::LibraryFolder, m.T("settings.libraryFolder"), [&] {
+        SettingsRow(b, Ids::LibraryFolder, m.T("settings.libraryFolder"), [&] {
             b.OpenElement("input");
             b.AddAttribute("type", "text");
             b.AddAttribute("id", Ids::LibraryFolder);
@@ -203,10 +176,10 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
         });
     });
 
-    Section(b, m.T("settings.qualityHeading"), [&] {
+    SettingsSection(b, m.T("settings.qualityHeading"), [&] {
         b.Element("div", [&] {
             b.AddAttribute("class", "settings-group");
-            Row(b, "", m.T("settings.defaultMeshQuality"), [&] {
+            SettingsRow(b, "", m.T("settings.defaultMeshQuality"), [&] {
                 b.AddComponent<CustomDropdown<Models::MeshQuality>>([&](CustomDropdown<Models::MeshQuality>& d) {
                     d.Id = std::string(Ids::MeshQuality);
                     d.Value = s->DefaultMeshQuality();
@@ -216,7 +189,7 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
                         pm, [s](Models::MeshQuality q) { s->SetDefaultMeshQuality(q); });
                 });
             });
-            Row(b, "", m.T("settings.exportQuality"), [&] {
+            SettingsRow(b, "", m.T("settings.exportQuality"), [&] {
                 b.AddComponent<CustomDropdown<Models::MeshQuality>>([&](CustomDropdown<Models::MeshQuality>& d) {
                     d.Id = std::string(Ids::ExportQuality);
                     d.Value = s->DefaultExportQuality();
@@ -229,8 +202,8 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
         });
     });
 
-    Section(b, m.T("settings.printerHeading"), [&] {
-        Row(b, "", m.T("settings.printer"), [&] {
+    SettingsSection(b, m.T("settings.printerHeading"), [&] {
+        SettingsRow(b, "", m.T("settings.printer"), [&] {
             b.AddComponent<CustomDropdown<std::string>>([&](CustomDropdown<std::string>& d) {
                 d.Id = std::string(Ids::Printer);
                 d.Value = s->DefaultPrinterPreset();
@@ -244,7 +217,7 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
         Paragraph(b, m.T("settings.printerHint"));
     });
 
-    Section(b, m.T("settings.colorHeading"), [&] {
+    SettingsSection(b, m.T("settings.colorHeading"), [&] {
         b.Element("div", [&] {
             b.AddAttribute("class", "settings-row");
             b.OpenElement("input");
@@ -266,7 +239,7 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
         Paragraph(b, m.T("settings.colorHint"));
     });
 
-    Section(b, m.T("settings.fileHeading"), [&] {
+    SettingsSection(b, m.T("settings.fileHeading"), [&] {
         Paragraph(b, m.T("settings.fileHint"));
         b.Element("div", [&] {
             b.AddAttribute("id", Ids::FilePath);
@@ -279,7 +252,7 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
 void RenderExperimentalTab(RenderTreeBuilder& b, MainLayout& m) {
     MainLayout* pm = &m;
     Services::AppSettingsService* s = m.AppSettings;
-    Section(b, m.T("settings.experimentalHeading"), [&] {
+    SettingsSection(b, m.T("settings.experimentalHeading"), [&] {
         b.Element("div", [&] {
             b.AddAttribute("class", "settings-warning");
             b.AddAttribute("role", "note");

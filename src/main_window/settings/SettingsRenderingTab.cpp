@@ -5,6 +5,7 @@
 #include "main_window/DropdownTables.h"
 #include "main_window/settings/SettingsDialog.h"
 #include "main_window/settings/SettingsIds.h"
+#include "main_window/settings/SettingsParts.h"
 #include "model/NumberFormat.h"
 #include "viewer_bridge/RenderingCommands.h"
 
@@ -50,17 +51,7 @@ struct Tab {
 
     template <class F>
     void Section(std::string_view heading, F body) {
-        b.Element("section", [&] {
-            b.AddAttribute("class", "settings-section");
-            b.Element("h3", [&] {
-                b.AddAttribute("class", "settings-heading");
-                b.AddContent(heading);
-            });
-            b.Element("div", [&] {
-                b.AddAttribute("class", "settings-body");
-                body();
-            });
-        });
+        SettingsSection(b, heading, body);
     }
     template <class F>
     void Group(F body) {
@@ -71,15 +62,7 @@ struct Tab {
     }
     template <class F>
     void Row(const std::string& id, const std::string& label, F control) {
-        b.Element("div", [&] {
-            b.AddAttribute("class", "settings-row");
-            b.Element("label", [&] {
-                b.AddAttribute("class", "settings-label");
-                b.AddAttribute("for", id);
-                b.AddContent(label);
-            });
-            control();
-        });
+        SettingsRow(b, id, label, control);
     }
 
     void Slider(std::string_view name, std::string_view label, double& field, Limits l, int decimals) {
