@@ -104,6 +104,16 @@ void FileCommands::SetStatus(std::string text) {
     m_.StateHasChanged();
 }
 
+bool FileCommands::PickedFile(const Result<Services::OpenPickResult>& reply) {
+    if (!reply) SetStatus(T("files.pickerFailed") + reply.Message());
+    else if (reply->ApiUnavailable) SetStatus(T("files.pickerUnavailable"));
+    else if (reply->Cancelled) SetStatus(T("files.noFileChosen"));
+    else if (!reply->Ok || reply->Content.empty())
+        SetStatus(reply->Reason.empty() ? T("files.couldNotRead") : reply->Reason);
+    else return true;
+    return false;
+}
+
 NativeDialogs& FileCommands::Dialogs() {
     if (auto* injected = m_.TryService<NativeDialogs>()) return *injected;
     if (!ownDialogs_) ownDialogs_ = std::make_unique<HostDialogs>(m_.Host ? m_.Host->Host : nullptr, m_.GetDispatcher());
@@ -272,22 +282,7 @@ ProjectExtensions(), std::string(FileTypes::Project.Description));
     }
     auto reply = co_await m_.Page().PickTextFile(
         std::string(FileTypes::Project.Description), std::string(FileTypes::Project.MimeType), ProjectExtensions());
-    if (!reply) {
-        SetStatus(T("files.pickerFailed") + reply.Message());
-        co_return;
-    }
-    if (reply->ApiUnavailable) {
-        SetStatus(T("files.pickerUnavailable"));
-        co_return;
-    }
-    if (reply->Cancelled) {
-        SetStatus(T("files.noFileChosen"));
-        co_return;
-    }
-    if (!reply->Ok || reply->Content.empty()) {
-        SetStatus(reply->Reason.empty() ? T("files.couldNotRead") : reply->Reason);
-        co_return;
-    }
+    if (!PickedFile(reply)) co_return;
     if (reply->Content.size() > MaxOpenBytes) {
         SetStatus(T("files.tooLarge"));
         co_return;

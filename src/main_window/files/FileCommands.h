@@ -142,6 +142,8 @@ private:
     }
     std::string FormatList(std::string_view key, std::initializer_list<std::string_view> args) const;
     void SetStatus(std::string text);
+    // Shows why the page's file picker gave no file; true when it gave one with content.
+    bool PickedFile(const Result<Services::OpenPickResult>& reply);
 
     MainLayout& m_;
     bool exportRunning_ = false;

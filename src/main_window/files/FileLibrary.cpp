@@ -261,22 +261,7 @@ Task<void> FileCommands::ImportVantrelProject() {
     if (!picked) {
         auto reply = co_await m_.Page().PickTextFile(T("files.foreignLabel"), std::string(FileTypes::Project.MimeType),
                                                      ForeignExtensions());
-        if (!reply) {
-            SetStatus(T("files.pickerFailed") + reply.Message());
-            co_return;
-        }
-        if (reply->ApiUnavailable) {
-            SetStatus(T("files.pickerUnavailable"));
-            co_return;
-        }
-        if (reply->Cancelled) {
-            SetStatus(T("files.noFileChosen"));
-            co_return;
-        }
-        if (!reply->Ok || reply->Content.empty()) {
-            SetStatus(reply->Reason.empty() ? T("files.couldNotRead") : reply->Reason);
-            co_return;
-        }
+        if (!PickedFile(reply)) co_return;
         std::string name = reply->Name;
         if (name.empty()) name = "design.vantrel";
         picked.emplace(std::move(name), std::move(reply->Content));
