@@ -22,7 +22,9 @@ TEST(Utf8, ReadsWholeSequencesAndRefusesBrokenOnes) {
     for (const auto& c : cases) {
         std::uint32_t cp = 0;
         EXPECT_EQ(DecodeUtf8(c.in, 0, cp), c.length) << c.in;
-        if (c.length) EXPECT_EQ(cp, c.cp) << c.in;
+        if (c.length) {
+            EXPECT_EQ(cp, c.cp) << c.in;
+        }
 
         std::size_t i = 0;
         EXPECT_EQ(NextCodePoint(c.in, i), c.length ? c.cp : 0xFFFDu) << c.in;
