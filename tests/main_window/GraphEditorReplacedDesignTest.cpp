@@ -18,16 +18,6 @@ using Models::TextureDimension;
 
 class GraphEditorReplacedDesignTest : public ShellTest {
 protected:
-    Components::Layout::MainLayout& m() { return *main; }
-    void Idle() {
-        ui->Settle();
-        ui->SettleUntil([&] { return !m().Doc().RefreshRunning() && !m().Doc().RefreshPending(); });
-        ui->Settle();
-    }
-    void Run(std::function<Platform::Task<void>()> command) {
-        ui->OnUi([&] { ui->GetDispatcher().Spawn(command()); });
-        Idle();
-    }
     void OpenEditorOnPreset() {
         ui->OnUi([&] {
             auto& t = m().State.model.Texture;

@@ -21,14 +21,8 @@ using Models::TextureDimension;
 
 class GraphEditorWindowTest : public ShellTest {
 protected:
-    Components::Layout::MainLayout& m() { return *main; }
     std::size_t Meshes() { return ui->Page().CallCount("viewer.setMesh"); }
     std::size_t Calls(std::string_view f) { return ui->Page().CallCount(f); }
-    void Idle() {
-        ui->Settle();
-        ui->SettleUntil([&] { return !m().Doc().RefreshRunning() && !m().Doc().RefreshPending(); });
-        ui->Settle();
-    }
     void StartWithPreset(Texture2DType type) {
         Start();
         Idle();

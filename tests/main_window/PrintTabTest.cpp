@@ -21,12 +21,6 @@ using Models::BuildPlateShape;
 
 class PrintTabTest : public ShellTest {
 protected:
-    Components::Layout::MainLayout& m() { return *main; }
-    void Idle() {
-        ui->Settle();
-        ui->SettleUntil([&] { return !m().Doc().RefreshRunning() && !m().Doc().RefreshPending(); });
-        ui->Settle();
-    }
     void Open() {
         Start();
         Idle();
@@ -45,10 +39,6 @@ protected:
         Idle();
     }
     size_t Plates() { return ui->Page().CallCount("viewer.setBuildPlate"); }
-    void Run(std::function<Platform::Task<void>()> command) {
-        ui->OnUi([&] { ui->GetDispatcher().Spawn(command()); });
-        Idle();
-    }
 };
 
 TEST_F(PrintTabTest, PlateShapeSizesAndFitLine) {

@@ -13,18 +13,7 @@ using Models::ModelingMode;
 
 class ShapeTabTest : public ShellTest {
 protected:
-    Components::Layout::MainLayout& m() { return *main; }
     int Meshes() { return ui->Page().CallCount("viewer.setMesh"); }
-    // Waits until the refreshes the last event started have shown their design.
-    void Idle() {
-        ui->Settle();
-        ui->SettleUntil([&] { return !m().Doc().RefreshRunning() && !m().Doc().RefreshPending(); });
-        ui->Settle();
-    }
-    void Run(std::function<Platform::Task<void>()> command) {
-        ui->OnUi([&] { ui->GetDispatcher().Spawn(command()); });
-        Idle();
-    }
     void StartWindow() {
         Start();
         Idle();

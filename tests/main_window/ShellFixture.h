@@ -9,6 +9,7 @@
 #include "main_window/MainLayout.h"
 #include "main_window/status/StatusIds.h"
 #include "support/TestRenderer.h"
+#include "workflow/Document.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,18 @@ protected:
         main = &ui->Render<Components::Layout::MainLayout>([path](Components::Layout::MainLayout& m) { m.AgreementPath = path; });
         ui->SettleUntil([&] { return main->State.initialized && ui->Page().CallCount("page.setUiTextScale") > 0; });
         return *main;
+    }
+    Components::Layout::MainLayout& m() { return *main; }
+    // Waits until the refreshes the last event started have shown their design.
+    void Idle() {
+        ui->Settle();
+        ui->SettleUntil([&] { return !m().Doc().RefreshRunning() && !m().Doc().RefreshPending(); });
+        ui->Settle();
+    }
+    // Runs a command of the main component on the interface thread, then waits as Idle does.
+    void Run(std::function<Platform::Task<void>()> command) {
+        ui->OnUi([&] { ui->GetDispatcher().Spawn(command()); });
+        Idle();
     }
     // Starts a command of the main component on the interface thread.
     void GetDispatcherSpawn(Platform::Task<void> t) { ui->GetDispatcher().Spawn(std::move(t)); }

@@ -15,13 +15,7 @@ enum class Answer { Yes, No, Fails };
 
 class TextureEffectResetTest : public ShellTest {
 protected:
-    Components::Layout::MainLayout& m() { return *main; }
     int Meshes() { return ui->Page().CallCount("viewer.setMesh"); }
-    void Idle() {
-        ui->Settle();
-        ui->SettleUntil([&] { return !m().Doc().RefreshRunning() && !m().Doc().RefreshPending(); });
-        ui->Settle();
-    }
     void Answering(Answer a) {
         auto& on = ui->Page().On("page.confirm");
         if (a == Answer::Yes) on.Returns(true);
