@@ -1,20 +1,13 @@
 #include "app/LocalizationService.h"
 
+#include "model/AsciiCase.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <stdexcept>
 
 namespace Kelmora::Services {
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (prefix.size() > text.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(text[i]) != Lower(prefix[i])) return false;
-    return true;
-}
 
 std::string_view Lookup(StringTable table, std::string_view key) {
     for (const StringEntry& e : table)
@@ -93,12 +86,12 @@ bool LocalizationService::IsKnownCulture(std::string_view code) {
 }
 
 bool LocalizationService::IsCurrentEntry(std::string_view code, std::string_view currentCulture) {
-    return StartsWithIgnoringCase(currentCulture, code);
+    return StartsWithIgnoreCase(currentCulture, code);
 }
 
 StringTable LocalizationService::TableFor(std::string_view culture) {
     std::string_view lang = culture.substr(0, culture.find('-'));
-    auto is = [&](std::string_view c) { return lang.size() == c.size() && StartsWithIgnoringCase(lang, c); };
+    auto is = [&](std::string_view c) { return lang.size() == c.size() && StartsWithIgnoreCase(lang, c); };
     if (is("de")) return GermanStrings();
     if (is("fr")) return FrenchStrings();
     if (is("es")) return SpanishStrings();

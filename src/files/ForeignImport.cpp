@@ -8,6 +8,7 @@
 
 #include "files/FileNames.h"
 #include "files/InvariantNumbers.h"
+#include "model/AsciiCase.h"
 #include "model/BuildPlate.h"
 #include "model/Numeric.h"
 
@@ -46,15 +47,6 @@ constexpr std::string_view OverflowWarning = "A number in the file is too large 
 constexpr std::string_view OverflowsSuffix = " numbers in the file are too large to read; their settings keep their defaults.";
 constexpr int32_t Map1D[] = {1, 2, 3, 4, 5, 6, 7, 8, 10, 12};
 constexpr int32_t Map2D[] = {1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 25, 23, 24};
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
 
 std::string RemoveAll(std::string_view text, std::string_view piece) {
     std::string out;
@@ -336,8 +328,7 @@ std::vector<std::vector<Models::DrawnPoint>> VantrelImportService::ExtractLoftSe
     std::map<int32_t, std::vector<Models::DrawnPoint>> byNumber;
     const auto& prefix = VantrelKeys::LayerPrefix;
     for (const auto& [key, value] : section.items()) {
-        if (key.size() < prefix.size() || !EqualsIgnoreCase(std::string_view(key).substr(0, prefix.size()), prefix))
-            continue;
+        if (!StartsWithIgnoreCase(key, prefix)) continue;
         int32_t number;
         if (!ParseInvariantInt32(std::string_view(key).substr(prefix.size()), number)) continue;
         if (!value.is_object()) continue;

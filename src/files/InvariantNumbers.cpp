@@ -1,6 +1,7 @@
 #include "files/InvariantNumbers.h"
 
 #include "files/FileNames.h"
+#include "model/AsciiCase.h"
 
 #include <cctype>
 #include <charconv>
@@ -36,17 +37,6 @@ size_t UnicodeWhiteBefore(std::string_view s, size_t e) {
     for (size_t len = 2; len <= 3 && len <= e; ++len)
         if (UnicodeWhiteAt(s, e - len) == len) return len;
     return 0;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 locale_t CLocale() {

@@ -5,30 +5,21 @@
 
 #include "files/FileNames.h"
 #include "files/UserFolders.h"
+#include "model/AsciiCase.h"
 
 namespace Kelmora::Services {
-namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
 
 bool SettingsTextLess::operator()(std::string_view a, std::string_view b) const {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        const auto ca = static_cast<unsigned char>(Lower(a[i]));
-        const auto cb = static_cast<unsigned char>(Lower(b[i]));
+        const auto ca = static_cast<unsigned char>(AsciiLower(a[i]));
+        const auto cb = static_cast<unsigned char>(AsciiLower(b[i]));
         if (ca != cb) return ca < cb;
     }
     return a.size() < b.size();
 }
 
-bool SettingsTextEquals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
+bool SettingsTextEquals(std::string_view a, std::string_view b) { return EqualsIgnoreCase(a, b); }
 
 SettingsTextSet ParseSettingsTextSet(std::string_view stored) {
     SettingsTextSet set;

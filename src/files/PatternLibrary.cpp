@@ -12,22 +12,14 @@
 #include "files/InvariantNumbers.h"
 #include "files/ModelLibrary.h"
 #include "files/UserFolders.h"
+#include "model/AsciiCase.h"
 
 namespace Kelmora::Services {
 namespace fs = std::filesystem;
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
 
 // The value of the attribute `attribute` of the first `element`, in document
 // order, that has one (names compared ignoring case), or none.
@@ -196,7 +188,7 @@ std::string PatternLibraryService::MakeSlug(std::string_view displayName) {
     std::string out;
     bool pendingHyphen = false;
     for (char raw : name) {
-        const char c = Lower(raw);
+        const char c = AsciiLower(raw);
         const bool keep = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
         if (!keep) {
             pendingHyphen = true;

@@ -6,6 +6,7 @@
 #include "files/FileNames.h"
 #include "files/JsonListCaps.h"
 #include "meshing/PotteryMarks.h"
+#include "model/AsciiCase.h"
 
 #include <nlohmann/json.hpp>
 
@@ -429,17 +430,6 @@ std::string JsonMessage(const Json::exception& e) {
         if (close != std::string_view::npos) m.remove_prefix(close + 2);
     }
     return "The text is not valid JSON: " + std::string(m);
-}
-
-bool EndsWithIgnoreCase(std::string_view s, std::string_view suffix) {
-    if (s.size() < suffix.size()) return false;
-    for (size_t i = 0; i < suffix.size(); ++i) {
-        char a = s[s.size() - suffix.size() + i], b = suffix[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return true;
 }
 
 template <class T>

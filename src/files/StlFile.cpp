@@ -1,6 +1,7 @@
 #include "files/StlFile.h"
 
 #include "files/InvariantNumbers.h"
+#include "model/AsciiCase.h"
 
 #include "model/OutputBuffers.h"
 #include "model/Parallel.h"
@@ -12,17 +13,6 @@
 
 namespace Kelmora::Services {
 namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 void AppendTriangle(MeshBuffers& mesh, const double* t) {
     auto b = static_cast<uint32_t>(mesh.Positions.size() / 3);

@@ -1,5 +1,7 @@
 #include "platform/Json.h"
 
+#include "model/AsciiCase.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -23,14 +25,8 @@ namespace detail {
 const Json* FindMemberIgnoreCase(const Json& object, std::string_view name) {
     auto exact = object.find(name);
     if (exact != object.end()) return &*exact;
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const std::string& key = it.key();
-        if (key.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t i = 0; same && i < key.size(); ++i) same = lower(key[i]) == lower(name[i]);
-        if (same) return &*it;
-    }
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (EqualsIgnoreCase(it.key(), name)) return &*it;
     return nullptr;
 }
 } // namespace detail

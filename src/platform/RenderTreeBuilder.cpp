@@ -1,5 +1,6 @@
 #include "platform/RenderTreeBuilder.h"
 #include "platform/Renderer.h"
+#include "model/AsciiCase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,13 +16,6 @@ bool IsVoidHtml(std::string_view t) {
 }
 bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == ':' || c == '.';
-}
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(s[i]) != prefix[i]) return false;
-    return true;
 }
 void CheckTag(std::string_view tag) {
     bool ok = !tag.empty() && ((tag[0] >= 'a' && tag[0] <= 'z') || (tag[0] >= 'A' && tag[0] <= 'Z'));
@@ -51,7 +45,7 @@ bool IsScriptUrl(std::string_view v) {
     std::string compact;
     for (char c : v) {
         if (static_cast<unsigned char>(c) <= 0x20) continue;
-        compact += Lower(c);
+        compact += AsciiLower(c);
         if (compact.size() > 11) break;
     }
     return compact.starts_with("javascript:") || compact.starts_with("vbscript:");
