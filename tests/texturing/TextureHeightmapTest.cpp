@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TextureTestSupport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -10,23 +12,10 @@
 #include "texturing/TextureService.h"
 
 using namespace Kelmora;
+using namespace Kelmora::Testing;
 using Kelmora::Services::TextureService;
 
 namespace {
-
-Models::TextureSettings OneD(int type, int direction = 0) {
-    Models::TextureSettings t;
-    t.Type1D = static_cast<Models::Texture1DType>(type);
-    t.Direction = static_cast<Models::PatternDirection>(direction);
-    return t;
-}
-
-Models::TextureSettings TwoD(int type) {
-    Models::TextureSettings t;
-    t.Dimension = Models::TextureDimension::TwoDimensional;
-    t.Type2D = static_cast<Models::Texture2DType>(type);
-    return t;
-}
 
 Models::CeramicModel Model(double height = 200) {
     Models::CeramicModel m;

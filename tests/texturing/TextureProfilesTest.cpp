@@ -2,6 +2,8 @@
 // points, each worked out by hand from the profile's definition.
 #include <gtest/gtest.h>
 
+#include "TextureTestSupport.h"
+
 #include <climits>
 #include <cmath>
 
@@ -9,25 +11,8 @@
 #include "texturing/TextureService.h"
 
 using namespace Kelmora;
+using namespace Kelmora::Testing;
 using Kelmora::Services::TextureService;
-
-namespace {
-
-Models::TextureSettings Profile(int type, int direction = 0) {
-    Models::TextureSettings t;
-    t.Type1D = static_cast<Models::Texture1DType>(type);
-    t.Direction = static_cast<Models::PatternDirection>(direction);
-    return t;
-}
-
-Models::TextureSettings Cells(int type) {
-    Models::TextureSettings t;
-    t.Dimension = Models::TextureDimension::TwoDimensional;
-    t.Type2D = static_cast<Models::Texture2DType>(type);
-    return t;
-}
-
-}  // namespace
 
 TEST(TextureProfiles, ValuesAtChosenPoints) {
     // t is the profile coordinate (turns around); angle = t * 2pi.
@@ -79,7 +64,7 @@ TEST(TextureProfiles, ValuesAtChosenPoints) {
         {21, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        auto s = Profile(c.type);
+        auto s = OneD(c.type);
         EXPECT_NEAR(TextureService::Sample1D(s, c.t * TwoPi, c.v, 1.0), c.expected, 1e-9)
             << "type " << c.type << " t " << c.t;
     }
@@ -87,19 +72,19 @@ TEST(TextureProfiles, ValuesAtChosenPoints) {
 
 TEST(TextureProfiles, OutsideTheTableGivesZero) {
     for (int type : {0, 22, -1, 1000})
-        for (double a : {0.0, 0.3, 2.0}) EXPECT_EQ(TextureService::Sample1D(Profile(type), a, 0.4, 1), 0.0);
+        for (double a : {0.0, 0.3, 2.0}) EXPECT_EQ(TextureService::Sample1D(OneD(type), a, 0.4, 1), 0.0);
 }
 
 TEST(TextureProfiles, DirectionPicksTheCoordinate) {
-    auto around = Profile(3, 0);
-    auto along = Profile(3, 1);
+    auto around = OneD(3, 0);
+    auto along = OneD(3, 1);
     // Around: the angle only; along the height: v only.
     EXPECT_EQ(TextureService::Sample1D(around, 1.0, 0.1, 1), TextureService::Sample1D(around, 1.0, 0.7, 1));
     EXPECT_NEAR(TextureService::Sample1D(along, 2.0, 0.025, 1), 1, 1e-12);
     EXPECT_EQ(TextureService::Sample1D(along, 0.5, 0.3, 1), TextureService::Sample1D(along, 2.5, 0.3, 1));
     // Helix, TSP, Cable and FlutedSwell read both coordinates whatever the direction.
     for (int type : {2, 8, 11, 9}) {
-        auto s = Profile(type, 1);
+        auto s = OneD(type, 1);
         EXPECT_NE(TextureService::Sample1D(s, 0.2, 0.3, 1), TextureService::Sample1D(s, 0.9, 0.3, 1)) << type;
         EXPECT_NE(TextureService::Sample1D(s, 0.2, 0.3, 1), TextureService::Sample1D(s, 0.2, 0.6, 1)) << type;
     }
@@ -108,7 +93,7 @@ TEST(TextureProfiles, DirectionPicksTheCoordinate) {
 TEST(TextureProfiles, RepeatedProfilesRepeatEveryTurn) {
     for (int type = 1; type <= 21; ++type) {
         if (type == 17) continue;  // Sinc has one peak only
-        auto s = Profile(type);
+        auto s = OneD(type);
         for (double a : {-2.9, -0.4, 0.37, 1.9})
             EXPECT_NEAR(TextureService::Sample1D(s, a, 0.4, 2), TextureService::Sample1D(s, a + TwoPi, 0.4, 2), 1e-9)
                 << type;
@@ -119,8 +104,8 @@ TEST(TextureProfiles, EdgesOfTheProfiles) {
     // Triangle never below 0, Ramp never reaches 1.
     for (int i = -500; i <= 500; ++i) {
         double t = i / 337.0;
-        EXPECT_GE(TextureService::Sample1D(Profile(4), t * TwoPi, 0, 1), 0.0);
-        EXPECT_LT(TextureService::Sample1D(Profile(6), t * TwoPi, 0, 1), 1.0);
+        EXPECT_GE(TextureService::Sample1D(OneD(4), t * TwoPi, 0, 1), 0.0);
+        EXPECT_LT(TextureService::Sample1D(OneD(6), t * TwoPi, 0, 1), 1.0);
     }
     // Bamboo: a small step at 0.1 from a node.
     EXPECT_NEAR(TextureService::SampleBamboo(0.1 / 3, 1), 0, 1e-9);
@@ -130,19 +115,19 @@ TEST(TextureProfiles, EdgesOfTheProfiles) {
     for (int i = 0; i < 20000; ++i) best = std::max(best, TextureService::SampleCable(i * Pi / 20000, 0, 1));
     EXPECT_NEAR(best, 1.0777, 1e-4);
     // FlutedSwell: an empty scope gives 0; RowPatternSize 0 counts as 0.05 (640 grooves).
-    auto swell = Profile(9);
+    auto swell = OneD(9);
     swell.TextureScopeStart = 0.5;
     swell.TextureScopeEnd = 0.5;
     EXPECT_EQ(TextureService::SampleFlutedSwell(swell, 0, 0.5, 1), 0.0);
-    auto fine = Profile(9);
+    auto fine = OneD(9);
     fine.RowPatternSize = 0;
     EXPECT_NEAR(TextureService::SampleFlutedSwell(fine, 0, 0.5, 1), -1, 1e-12);
     EXPECT_NEAR(TextureService::SampleFlutedSwell(fine, Pi / 640, 0.5, 1), 0, 1e-12);
     // RotateEffect twists the grooves by degrees over the height.
-    auto twisted = Profile(9);
+    auto twisted = OneD(9);
     twisted.RotateEffect = 90;
     EXPECT_NEAR(TextureService::SampleFlutedSwell(twisted, -Pi / 4, 0.5, 1),
-                TextureService::SampleFlutedSwell(Profile(9), 0, 0.5, 1), 1e-12);
+                TextureService::SampleFlutedSwell(OneD(9), 0, 0.5, 1), 1e-12);
 }
 
 TEST(TextureCells, ValuesAtChosenPoints) {
@@ -229,7 +214,7 @@ TEST(TextureCells, ValuesAtChosenPoints) {
         {29, 0.2, 0.5, 0.003538835420322961},
     };
     for (const auto& c : cases) {
-        auto s = Cells(c.type);
+        auto s = TwoD(c.type);
         double angle = c.u / 8 * TwoPi;
         double v = c.w / 8;
         EXPECT_NEAR(TextureService::Sample2D(s, angle, v, 8, 8, 0), c.expected, 1e-9)
@@ -239,19 +224,19 @@ TEST(TextureCells, ValuesAtChosenPoints) {
 
 TEST(TextureCells, OutsideTheTableGivesZero) {
     for (int type : {0, 30, 33, 37, 38, -4})
-        EXPECT_EQ(TextureService::Sample2D(Cells(type), 0.7, 0.4, 8, 8, 0), 0.0) << type;
+        EXPECT_EQ(TextureService::Sample2D(TwoD(type), 0.7, 0.4, 8, 8, 0), 0.0) << type;
 }
 
 TEST(TextureCells, CrossArrangementShearsBothWays) {
     // u = 1, w = 0 is read at u' = 1, w' = 0.5.
-    auto s = Cells(17);
+    auto s = TwoD(17);
     s.CrossArrangement = true;
     EXPECT_NEAR(TextureService::Sample2D(s, TwoPi / 8, 0, 8, 8, 0), TextureService::RhombusCell(1, 0.5), 1e-12);
     EXPECT_NEAR(TextureService::Sample2D(s, TwoPi / 8, 0, 8, 8, 0), 0, 1e-12);
 }
 
 TEST(TextureCells, StudJitterRotationAndRim) {
-    auto s = Cells(4);
+    auto s = TwoD(4);
     // Rotation up to 0.001 rad leaves the stud alone.
     EXPECT_EQ(TextureService::StudCell(0.7, 0.6, s, TextureService::ShapeKind::SquareTile, 0.001),
               TextureService::StudCell(0.7, 0.6, s, TextureService::ShapeKind::SquareTile, 0));
@@ -277,7 +262,7 @@ TEST(TextureCells, StudJitterRotationAndRim) {
 
 TEST(TextureCells, SeamlessOnlyForWholeCellCounts) {
     for (int type : {21, 22, 28}) {
-        auto s = Cells(type);
+        auto s = TwoD(type);
         for (double v : {0.13, 0.5, 0.81}) {
             EXPECT_NEAR(TextureService::Sample2D(s, -Pi, v, 4, 6, 0), TextureService::Sample2D(s, Pi, v, 4, 6, 0),
                         1e-9)
@@ -285,7 +270,7 @@ TEST(TextureCells, SeamlessOnlyForWholeCellCounts) {
         }
     }
     // 4.4 cells around are computed with a period of 4 and do not join.
-    auto s = Cells(21);
+    auto s = TwoD(21);
     bool differs = false;
     for (double v : {0.13, 0.5, 0.81})
         differs |= std::fabs(TextureService::Sample2D(s, -Pi, v, 4.4, 6, 0) -
@@ -317,7 +302,7 @@ TEST(TextureHashing, SharedOperations) {
 TEST(TextureCells, FarCellIndicesStayFinite) {
     // Cell indices far beyond the int range (and NaN) must neither overflow nor produce NaN.
     for (int type = 1; type <= 29; ++type) {
-        auto s = Cells(type);
+        auto s = TwoD(type);
         s.Jitter = 0.7;
         for (double angle : {1e12, -1e12, 3e9})
             for (double v : {1e11, -5e10, 0.5}) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TextureTestSupport.h"
+
 #include <cmath>
 #include <vector>
 
@@ -8,23 +10,11 @@
 #include "texturing/TextureService.h"
 
 using namespace Kelmora;
+using namespace Kelmora::Testing;
 using Kelmora::Services::TextureSampler;
 using Kelmora::Services::TextureService;
 
 namespace {
-
-Models::TextureSettings OneD(int type) {
-    Models::TextureSettings t;
-    t.Type1D = static_cast<Models::Texture1DType>(type);
-    return t;
-}
-
-Models::TextureSettings TwoD(int type) {
-    Models::TextureSettings t;
-    t.Dimension = Models::TextureDimension::TwoDimensional;
-    t.Type2D = static_cast<Models::Texture2DType>(type);
-    return t;
-}
 
 std::vector<double> Column(double r, int count, double height, double angle) {
     std::vector<double> v;
