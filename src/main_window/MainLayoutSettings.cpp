@@ -4,11 +4,9 @@
 #include "app/settings/AppSettingsService.h"
 #include "main_window/MainLayout.h"
 #include "model/NumberFormat.h"
+#include "workflow/LoftCommands.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <cmath>
 
 namespace Kelmora::Components::Layout {
 
@@ -56,17 +54,7 @@ void MainLayout::SaveSettingsToFile() {
     StateHasChanged();
 }
 
-std::optional<double> MainLayout::ParseInvariant(std::string_view text) {
-    auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    double v = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-    if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+std::optional<double> MainLayout::ParseInvariant(std::string_view text) { return Services::LoftCommands::ParseInvariantNumber(text); }
 
 double MainLayout::ParseDouble(const Platform::ChangeEventArgs& e, double fallback) {
     if (const std::string* t = e.Text())
