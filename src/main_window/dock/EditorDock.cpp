@@ -4,6 +4,7 @@
 #include "editors/MultiObjectLayerEditor.h"
 #include "editors/ProfileEditor.h"
 #include "main_window/Frame.h"
+#include "main_window/menu/MenuBar.h"
 #include "main_window/viewport_bar/ViewportBar.h"
 
 namespace Kelmora::Components::Layout {
@@ -37,10 +38,7 @@ void Header(RenderTreeBuilder& b, const DockProps& p, const std::string& title, 
     b.AddAttribute("title", p.T(tooltipKey));
     b.AddAttribute("aria-label", p.T(tooltipKey));
     if (auto undock = p.Undock) b.OnClick([undock]() { return undock(); });
-    b.OpenElement("span");
-    b.AddAttribute("class", "menu-icon icon-undock");
-    b.AddAttribute("aria-hidden", "true");
-    b.CloseElement();
+    RenderMenuIcon(b, "undock");
     b.CloseElement();
     b.CloseElement();
 }

@@ -9,13 +9,6 @@ namespace Kelmora::Components::Layout {
 using namespace Platform;
 
 namespace {
-void Icon(RenderTreeBuilder& b, std::string_view name) {
-    b.OpenElement("span");
-    b.AddAttribute("class", "menu-icon icon-" + std::string(name));
-    b.AddAttribute("aria-hidden", "true");
-    b.CloseElement();
-}
-
 std::string Classes(std::string_view base, bool active) {
     std::string c(base);
     if (active) (c += ' ') += MenuIds::ActiveClass;
@@ -87,7 +80,7 @@ void RenderEntry(RenderTreeBuilder& b, const MenuBarProps& p, const MenuEntry& e
             b.AddContent(look.Marked ? MenuIds::CheckMark : "");
         });
     }
-    Icon(b, e.Icon);
+    RenderMenuIcon(b, e.Icon);
     b.Element("span", [&] {
         b.AddAttribute("class", "menu-label");
         b.AddContent(p.T(look.LabelKey));
@@ -170,7 +163,7 @@ void RenderMenuBar(RenderTreeBuilder& b, const MenuBarProps& p) {
         b.AddAttribute("aria-pressed", on ? "true" : "false");
         b.AddAttribute("title", p.T(key + "Tooltip"));
         if (auto set = p.SetDisplayMode) b.OnClick([set, m = std::string(mode)]() { return set(m); });
-        Icon(b, "display-" + std::string(mode));
+        RenderMenuIcon(b, "display-" + std::string(mode));
         b.AddContent(p.T(key));
         b.CloseElement();
     }
@@ -181,7 +174,7 @@ void RenderMenuBar(RenderTreeBuilder& b, const MenuBarProps& p) {
     b.OpenElement("label");
     b.AddAttribute("class", "surface-color");
     b.AddAttribute("title", p.T("appearance.colorTooltip"));
-    Icon(b, "color");
+    RenderMenuIcon(b, "color");
     b.OpenElement("input");
     b.AddAttribute("type", "color");
     b.AddAttribute("id", MenuIds::SurfaceColor);
@@ -215,9 +208,16 @@ void RenderMenuBar(RenderTreeBuilder& b, const MenuBarProps& p) {
             b.OnClick([f = *fn]() { return f({}); });
         else
             b.AddAttribute("disabled");
-        Icon(b, "template");
+        RenderMenuIcon(b, "template");
         b.CloseElement();
     }
+    b.CloseElement();
+}
+
+void RenderMenuIcon(RenderTreeBuilder& b, std::string_view name) {
+    b.OpenElement("span");
+    b.AddAttribute("class", "menu-icon icon-" + std::string(name));
+    b.AddAttribute("aria-hidden", "true");
     b.CloseElement();
 }
 

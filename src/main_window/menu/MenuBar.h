@@ -25,6 +25,9 @@ inline constexpr std::string_view ActiveClass = "active";
 inline constexpr std::string_view CheckMark = "\xE2\x9C\x93";
 }  // namespace MenuIds
 
+// An icon of the window's icon set (class icon-<name>), hidden from screen readers.
+void RenderMenuIcon(Platform::RenderTreeBuilder& b, std::string_view name);
+
 struct MenuBarProps {
     Platform::Component* Owner = nullptr;  // receives the drop-down's value
     MainState* State = nullptr;

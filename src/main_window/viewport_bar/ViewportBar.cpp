@@ -1,5 +1,6 @@
 #include "main_window/viewport_bar/ViewportBar.h"
 
+#include "main_window/menu/MenuBar.h"
 #include "main_window/menu/MenuState.h"
 #include "viewer_bridge/Measures.h"
 #include "viewer_bridge/Payloads.h"
@@ -26,13 +27,6 @@ std::string DimensionPair(double widthMm, double depthMm, bool oval, std::string
 }
 
 namespace {
-void Icon(RenderTreeBuilder& b, std::string_view name) {
-    b.OpenElement("span");
-    b.AddAttribute("class", "menu-icon icon-" + std::string(name));
-    b.AddAttribute("aria-hidden", "true");
-    b.CloseElement();
-}
-
 void BarButton(RenderTreeBuilder& b, std::string_view id, std::string_view icon, const std::string& tooltip, bool active,
                bool enabled, const std::function<Task<void>()>& run) {
     b.OpenElement("button");
@@ -43,7 +37,7 @@ void BarButton(RenderTreeBuilder& b, std::string_view id, std::string_view icon,
     b.AddAttribute("aria-label", tooltip);
     if (enabled && run) b.OnClick([run]() { return run(); });
     else b.AddAttribute("disabled");
-    Icon(b, icon);
+    RenderMenuIcon(b, icon);
     b.CloseElement();
 }
 
@@ -83,7 +77,7 @@ void RenderViewportBar(RenderTreeBuilder& b, const ViewportProps& p) {
     b.AddAttribute("aria-label", p.T("viewport.views"));
     b.AddAttribute("aria-expanded", s.viewPickerOpen ? "true" : "false");
     b.OnMouseDown([&s] { ToggleViewPicker(s); }, {.StopPropagation = true, .PreventDefault = true});
-    Icon(b, "views");
+    RenderMenuIcon(b, "views");
     b.CloseElement();
 
     if (s.viewPickerOpen) {
@@ -115,7 +109,7 @@ void RenderViewportBar(RenderTreeBuilder& b, const ViewportProps& p) {
                 b.AddAttribute("aria-label", p.T(ViewLabelKey(name)));
                 if (auto apply = p.ApplyView)
                     b.OnMouseDown([apply, name]() { return apply(name); }, {.StopPropagation = true, .PreventDefault = true});
-                Icon(b, "view-" + name);
+                RenderMenuIcon(b, "view-" + name);
                 b.CloseElement();
             }
             b.CloseElement();
