@@ -433,7 +433,7 @@ void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQualit
             }
             AddInnerWall(layout, indices);
             if (layout.Mask.Exists()) openings.AddSideWalls(layout, indices);
-            openings.ShapeEdges(layout, vertices, draft, uncrossed ? &indices : nullptr);
+            openings.ShapeEdges(layout, vertices, draft, uncrossed);
 
             const uint32_t diskCentre = static_cast<uint32_t>(vertices.size() / 3);
             AddBottomDisk(vertices, indices, S, layout.Profile[0], R, sx, sz, layout.Trig, wallBottom, wallStride);
@@ -447,7 +447,7 @@ void RebuildRevolutionMesh(const Models::CeramicModel& model, Models::MeshQualit
             AddTopRing(indices, S, layout.OuterBase, layout.OuterStride, layout.InnerBase, layout.InnerStride,
                        layout.Mask, layout.Profile[N - 1].X == 0, layout.InnerProfile[N - 1].Radius == 0);
             // Shaped openings near the floor moved wall vertices the closures were built on.
-            openings.FollowClosures(layout, vertices, diskCentre, floorCentre);
+            openings.FollowClosures(layout, vertices, diskCentre, floorCentre, uncrossed ? &indices : nullptr);
         }
     }
 

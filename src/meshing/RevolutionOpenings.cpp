@@ -1,6 +1,7 @@
 #include "meshing/RevolutionOpenings.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <utility>
 
 #include "meshing/MeshCrossings.h"
@@ -179,7 +180,7 @@ void RevolutionOpenings::AddSideWalls(const RevolutionLayout& L, std::vector<uin
 }
 
 void RevolutionOpenings::ShapeEdges(const RevolutionLayout& layout, std::vector<double>& vertices, bool draft,
-                                    const std::vector<uint32_t>* uncrossed) {
+                                    bool uncrossed) {
     if (!layout.Mask.Exists() || layout.InnerStart < 0) return;
     const bool rounding = cut_ && layout.Effect != nullptr && layout.Effect->CutEdgeRounding > 0.0001;
     const bool passes = !draft && (cut_ || punch_);
@@ -203,10 +204,8 @@ void RevolutionOpenings::ShapeEdges(const RevolutionLayout& layout, std::vector<
     }
     if (rounding) {
         // The smoothing can pull rims round sharp corners of an opening over their neighbours.
-        std::vector<double> shaped;
-        if (uncrossed) shaped = vertices;
+        if (uncrossed) unrounded_ = vertices;
         RoundAndSmoothEdges(layout, vertices, layout.Effect->CutEdgeRounding);
-        if (uncrossed) UndoCrossingMoves(vertices, shaped, *uncrossed);
     }
 }
 
@@ -228,8 +227,19 @@ void RevolutionOpenings::SplitRims(const RevolutionLayout& L, const std::vector<
 }
 
 void RevolutionOpenings::FollowClosures(const RevolutionLayout& layout, std::vector<double>& vertices,
-                                        uint32_t diskCentre, uint32_t floorCentre) const {
+                                        uint32_t diskCentre, uint32_t floorCentre,
+                                        const std::vector<uint32_t>* uncrossed) {
     if (!shaped_) return;
+    if (uncrossed && !unrounded_.empty() && unrounded_.size() <= vertices.size()) {
+        // The closures as they would follow the walls before rounding: crossing nothing.
+        std::vector<double> before = std::move(unrounded_);
+        unrounded_.clear();
+        before.insert(before.end(), vertices.begin() + static_cast<std::ptrdiff_t>(before.size()), vertices.end());
+        FollowClosureRings(layout, before, closures_, diskCentre, floorCentre);
+        FollowClosureRings(layout, vertices, closures_, diskCentre, floorCentre);
+        UndoCrossingMoves(vertices, before, *uncrossed);
+        return;
+    }
     FollowClosureRings(layout, vertices, closures_, diskCentre, floorCentre);
 }
 

@@ -12,7 +12,9 @@
 //   ShapeEdges          after the side walls, before the closures: edge passes
 //                       (skipped when draft), rounding and smoothing.
 //   FollowClosures      after the closures: the bottom disk and inside floor
-//                       rings follow the wall vertices the shaping moved.
+//                       rings follow the wall vertices the shaping moved; for
+//                       the export, a rounding that folds the mesh (closures
+//                       included) is taken back there.
 //
 // The walls and the top rim already leave out every quad the mask marks. All
 // triangles face out of the clay (counter-clockwise seen from outside); the side
@@ -35,13 +37,14 @@ public:
     void MarkQuads(const Models::CeramicModel& model, RevolutionLayout& layout);
     size_t SideWallIndexCount(const RevolutionLayout& layout) const;
     void AddSideWalls(const RevolutionLayout& layout, std::vector<uint32_t>& indices) const;
-    // uncrossed: the walls and side walls so far; a rounding that folds them is taken back there.
-    void ShapeEdges(const RevolutionLayout& layout, std::vector<double>& vertices, bool draft,
-                    const std::vector<uint32_t>* uncrossed = nullptr);
+    // uncrossed: keep the places before rounding, so that FollowClosures can take it back.
+    void ShapeEdges(const RevolutionLayout& layout, std::vector<double>& vertices, bool draft, bool uncrossed = false);
     // Centres of the two fans; NoClosure for a fan that was not built.
     static constexpr uint32_t NoClosure = std::numeric_limits<uint32_t>::max();
+    // uncrossed: the whole mesh; where the rounding made triangles cross (the closures' fans
+    // too, which follow the rounded rims near the floor), it is taken back.
     void FollowClosures(const RevolutionLayout& layout, std::vector<double>& vertices, uint32_t diskCentre,
-                        uint32_t floorCentre) const;
+                        uint32_t floorCentre, const std::vector<uint32_t>* uncrossed = nullptr);
 
     bool Punched() const { return punch_ != nullptr; }
     bool CutThrough() const { return cut_ != nullptr; }
@@ -55,6 +58,7 @@ private:
     std::unique_ptr<CutField> cut_;      // set when the cut-through conditions held
     RemovalMask punched_;                // the quads punch marks removed, with a cut-through too
     ClosureRings closures_;              // closure rings as built, before shaping
+    std::vector<double> unrounded_;      // the vertices before rounding, kept for the export
     bool shaped_ = false;
 };
 

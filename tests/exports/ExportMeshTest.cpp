@@ -274,7 +274,7 @@ std::vector<Design> Designs() {
         return m;
     }, {0, 1, 2});
     // A hex lattice's relief and rounded rims beside punches at the seam, the floor and the top
-    // (at quality 0 a few pairs still cross near the rounded rims).
+    // (at quality 0 the floor's fan, following rounded rims near it, crossed their side walls).
     add("Combo_RoundedHexCutPunched", [] {
         auto m = Revolution(TemplateProfile("Lantern"), true);
         m.SurfaceEffect = Effect(SurfaceEffectType::HexLattice, true);
@@ -283,7 +283,7 @@ std::vector<Design> Designs() {
         m.PotteryMarks = {Mark(PotteryMarkType::Punched, 0.02, 0.5), Mark(PotteryMarkType::Punched, 1.5, 0.03, PunchPattern::Square),
                           Mark(PotteryMarkType::Punched, 3.0, 1.0, PunchPattern::Diamond)};
         return m;
-    }, {1, 2});
+    }, {0, 1, 2});
     add("Combo_LoftTextureEffect", [] {
         auto m = Loft("Flower", "", true);
         m.WallThickness = 4;
