@@ -89,10 +89,15 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
     std::vector<uint32_t> start(n + 1, 0);
     const size_t triangles = indices.size() / 3;
     // Counted and gathered in parallel: the order within a list does not
-    // matter, the lists are sorted next.
+    // matter, the lists are sorted next. One thread counts without atomic
+    // operations (locked, they cost several times a plain add).
+    const bool shared = DefaultThreadCount() > 1;
+    auto bump = [shared](uint32_t& counter, uint32_t by) {
+        if (!shared) return std::exchange(counter, counter + by);
+        return std::atomic_ref<uint32_t>(counter).fetch_add(by, std::memory_order_relaxed);
+    };
     ParallelForChunks(indices.size(), [&](size_t b, size_t e) {
-        for (size_t k = b; k < e; ++k)
-            std::atomic_ref<uint32_t>(start[indices[k] + 1]).fetch_add(2, std::memory_order_relaxed);
+        for (size_t k = b; k < e; ++k) bump(start[indices[k] + 1], 2);
     }, 0, 65536);
     for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
     std::unique_ptr<uint32_t[]> fill(new uint32_t[n]);
@@ -101,7 +106,7 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
     AdviseHugePages(all.get(), start[n] * sizeof(uint32_t));
     ParallelForChunks(triangles, [&](size_t b, size_t e) {
         auto put = [&](uint32_t v, uint32_t x, uint32_t y) {
-            uint32_t at = std::atomic_ref<uint32_t>(fill[v]).fetch_add(2, std::memory_order_relaxed);
+            const uint32_t at = bump(fill[v], 2);
             all[at] = x;
             all[at + 1] = y;
         };
