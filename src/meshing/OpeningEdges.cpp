@@ -393,16 +393,21 @@ void RoundAndSmoothEdges(const RevolutionLayout& L, std::vector<double>& V, doub
     std::vector<int32_t> outerSlot(static_cast<size_t>(S) * n, -1), innerSlot(static_cast<size_t>(S) * n, -1);
     std::vector<uint32_t> sourceVertex;
     std::vector<uint32_t> movedAt;  // grid vertex r * N + j of each moved slot, top bit for the inner wall
+    // A wall ending on the axis (a closed top) keeps its vertices there: each ring's copy
+    // would follow its own neighbour below and the pole would split open.
     constexpr uint32_t InnerBit = 0x80000000u;
     for (int pass = 0; pass < 2; ++pass) {
         for (int r = 0; r < S; ++r) {
             for (int j = 0; j < N; ++j) {
                 const int8_t d = dist[at(r, j)];
-                if (pass == 0 ? (d < 0 || d > 2) : d != 3) continue;
-                outerSlot[at(r, j)] = static_cast<int32_t>(sourceVertex.size());
-                sourceVertex.push_back(OuterIdx(r, j, L));
-                if (pass == 0) movedAt.push_back(static_cast<uint32_t>(at(r, j)));
-                if (j0 >= 0 && j >= j0) {
+                const bool near = d >= 0 && d <= 2;
+                auto wanted = [&](bool onAxis) { return pass == 0 ? near && !onAxis : d == 3 || (near && onAxis); };
+                if (wanted(L.Profile[j].X == 0)) {
+                    outerSlot[at(r, j)] = static_cast<int32_t>(sourceVertex.size());
+                    sourceVertex.push_back(OuterIdx(r, j, L));
+                    if (pass == 0) movedAt.push_back(static_cast<uint32_t>(at(r, j)));
+                }
+                if (j0 >= 0 && j >= j0 && wanted(L.InnerProfile[j].Radius == 0)) {
                     innerSlot[at(r, j)] = static_cast<int32_t>(sourceVertex.size());
                     sourceVertex.push_back(InnerIdx(r, j, L));
                     if (pass == 0) movedAt.push_back(static_cast<uint32_t>(at(r, j)) | InnerBit);

@@ -196,6 +196,23 @@ Models::CeramicModel DefaultWithOpenings() {
     return model;
 }
 
+// A closed top ends on the axis, one vertex copy per ring: rounding the rims of openings
+// near it must keep those copies together, or the top splits open there.
+TEST(OpeningCut, RoundingKeepsAClosedTopClosed) {
+    Models::CeramicModel model = Services::ModelingService().CreateNewModel("Cylinder");
+    model.OpenTop = false;
+    model.SurfaceEffect = CutEffect(SurfaceEffectType::Voronoi, 0.5);
+    model.SurfaceEffect->Density = 120;
+    model.SurfaceEffect->CutEdgeRounding = 0.4;
+    for (int q : {0, 1}) {
+        SCOPED_TRACE(q);
+        MeshResult mesh = GenerateRevolutionMeshInternal(model, Quality(q), false);
+        ASSERT_TRUE(mesh.Ok());
+        auto report = CheckSolid(mesh.Vertices, mesh.Indices);
+        EXPECT_TRUE(report.ClosedOutward()) << report.Describe();
+    }
+}
+
 TEST(OpeningCut, BodyWithOpeningsStaysClosed) {
     Models::CeramicModel model = DefaultWithOpenings();
     for (int q : {0, 1, 2}) {
