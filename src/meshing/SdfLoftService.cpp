@@ -130,18 +130,18 @@ RowPrimitive PrepareMorphed(const SdfLoftService::PrimitiveCorrespondence& c, do
     return std::min(a, b) - g * g * k * 0.25;
 }
 
-// One primitive over a row of samples at x = x0 + ix * dx, folded into d[ix]
+// One primitive over a row of samples at xn[ix] = (x0 + ix * dx) / radiusMm
+// (the same for every row and primitive, so divided once), folded into d[ix]
 // with the smooth minimum: the operations of Evaluate and SmoothMinInline,
 // sample for sample, two samples at a time in SSE2 (the same IEEE operations;
 // each min/max below is the instruction whose operand order gives exactly the
 // comparison written beside it, so the values are those of the scalar code).
 template <bool Rotate, bool Ellipse, bool Smooth>
-void FoldRow(const RowPrimitive& pr, double* d, int n, double x0, double dx, double zn, double radiusMm, double k) {
+void FoldRow(const RowPrimitive& pr, double* d, int n, const double* xnRow, double zn, double radiusMm, double k) {
     const double q0 = (zn - pr.Cz) * radiusMm;
     const double w = pr.W, h = pr.H, inside = -std::min(w, h);
     auto scalar = [&](int ix) {
-        const double xn = (x0 + ix * dx) / radiusMm;
-        double p = (xn - pr.Cx) * radiusMm;
+        double p = (xnRow[ix] - pr.Cx) * radiusMm;
         double q = q0;
         if constexpr (Rotate) {
             const double rp = p * pr.Cos - q * pr.Sin;
@@ -169,12 +169,11 @@ void FoldRow(const RowPrimitive& pr, double* d, int n, double x0, double dx, dou
     };
     int ix = 0;
 #ifdef __SSE2__
-    const __m128d vx0 = _mm_set1_pd(x0), vdx = _mm_set1_pd(dx), vR = _mm_set1_pd(radiusMm), vCx = _mm_set1_pd(pr.Cx);
+    const __m128d vR = _mm_set1_pd(radiusMm), vCx = _mm_set1_pd(pr.Cx);
     const __m128d vq0 = _mm_set1_pd(q0), vw = _mm_set1_pd(w), vh = _mm_set1_pd(h), zero = _mm_setzero_pd();
     const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
     for (; ix + 1 < n; ix += 2) {
-        const __m128d vix = _mm_set_pd(static_cast<double>(ix + 1), static_cast<double>(ix));
-        const __m128d xn = _mm_div_pd(_mm_add_pd(vx0, _mm_mul_pd(vix, vdx)), vR);
+        const __m128d xn = _mm_loadu_pd(xnRow + ix);
         __m128d p = _mm_mul_pd(_mm_sub_pd(xn, vCx), vR);
         __m128d q = vq0;
         if constexpr (Rotate) {
@@ -217,20 +216,20 @@ void FoldRow(const RowPrimitive& pr, double* d, int n, double x0, double dx, dou
 }
 
 template <bool Rotate, bool Ellipse>
-void FoldRowSmooth(const RowPrimitive& pr, double* d, int n, double x0, double dx, double zn, double radiusMm,
+void FoldRowSmooth(const RowPrimitive& pr, double* d, int n, const double* xnRow, double zn, double radiusMm,
                    double k) {
-    if (k > 0) FoldRow<Rotate, Ellipse, true>(pr, d, n, x0, dx, zn, radiusMm, k);
-    else FoldRow<Rotate, Ellipse, false>(pr, d, n, x0, dx, zn, radiusMm, k);
+    if (k > 0) FoldRow<Rotate, Ellipse, true>(pr, d, n, xnRow, zn, radiusMm, k);
+    else FoldRow<Rotate, Ellipse, false>(pr, d, n, xnRow, zn, radiusMm, k);
 }
 
-void FoldPrimitive(const RowPrimitive& pr, double* d, int n, double x0, double dx, double zn, double radiusMm,
+void FoldPrimitive(const RowPrimitive& pr, double* d, int n, const double* xnRow, double zn, double radiusMm,
                    double k) {
     if (pr.Rotate) {
-        if (pr.Ellipse) FoldRowSmooth<true, true>(pr, d, n, x0, dx, zn, radiusMm, k);
-        else FoldRowSmooth<true, false>(pr, d, n, x0, dx, zn, radiusMm, k);
+        if (pr.Ellipse) FoldRowSmooth<true, true>(pr, d, n, xnRow, zn, radiusMm, k);
+        else FoldRowSmooth<true, false>(pr, d, n, xnRow, zn, radiusMm, k);
     } else {
-        if (pr.Ellipse) FoldRowSmooth<false, true>(pr, d, n, x0, dx, zn, radiusMm, k);
-        else FoldRowSmooth<false, false>(pr, d, n, x0, dx, zn, radiusMm, k);
+        if (pr.Ellipse) FoldRowSmooth<false, true>(pr, d, n, xnRow, zn, radiusMm, k);
+        else FoldRowSmooth<false, false>(pr, d, n, xnRow, zn, radiusMm, k);
     }
 }
 
@@ -766,6 +765,9 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         AdviseHugePages(grid.get(), gridSamples * sizeof(float));
         const bool closed = model.ClosedSolid, openTop = model.OpenTop;
 
+        std::vector<double> xnRow(static_cast<size_t>(n));
+        for (int ix = 0; ix < n; ++ix) xnRow[static_cast<size_t>(ix)] = (x0 + ix * dx) / R;
+
         // Rows are taken one at a time as threads come free: rows above the
         // top or through the floor cost less than those through the wall.
         auto sampleRow = [&](size_t iyIndex) {
@@ -784,7 +786,7 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
             for (int iz = 0; iz < n; ++iz) {
                 const double zn = (z0 + iz * dz) / R;
                 std::fill(field.begin(), field.end(), 1e9);
-                for (const auto& p : prims) FoldPrimitive(p, field.data(), n, x0, dx, zn, R, k);
+                for (const auto& p : prims) FoldPrimitive(p, field.data(), n, xnRow.data(), zn, R, k);
                 for (int ix = 0; ix < n; ++ix) {
                     double d = field[static_cast<size_t>(ix)];
                     if (y > H) d = std::max(d, y - H);
