@@ -81,8 +81,12 @@ size_t DropLooseShells(MeshResult& mesh) {
     const double ground = meshLowest + 1e-6 * std::max(1.0, std::fabs(meshLowest));
     std::vector<uint8_t> drop(volume.size(), 0);
     size_t dropped = 0;
+    // What stands on the plate is the body, however large a piece cut free above it (a top cut
+    // off all round); only when nothing enclosing clay stands there does the largest piece stay.
+    bool grounded = false;
+    for (size_t k = 0; k < volume.size(); ++k) grounded = grounded || (volume[k] > 0 && lowest[k] <= ground);
     for (size_t k = 0; k < volume.size(); ++k) {
-        drop[k] = k != largest && volume[k] > 0 && lowest[k] > ground;
+        drop[k] = (grounded || k != largest) && volume[k] > 0 && lowest[k] > ground;
         dropped += drop[k];
     }
     if (dropped == 0) return 0;

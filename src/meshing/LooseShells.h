@@ -9,8 +9,9 @@
 namespace Kelmora::Services {
 
 // Drops the triangles of every connected piece (corners joined by position) that encloses clay
-// but neither is the largest piece nor reaches down to the mesh's lowest point. Pieces that
-// enclose nothing or face inward (a sealed cavity's wall) stay. Vertices stay as they are.
+// but does not reach down to the mesh's lowest point (when no such piece reaches it, the
+// largest stays). Pieces that enclose nothing or face inward (a sealed cavity's wall) stay.
+// Vertices stay as they are.
 // Returns the number of pieces dropped.
 size_t DropLooseShells(MeshResult& mesh);
 

@@ -46,6 +46,13 @@ TEST(LooseShells, JoinsCornersByPositionAndKeepsTheLargestPiece) {
     EXPECT_EQ(DropLooseShells(m), 1u);  // the joined pair stays
     EXPECT_EQ(m.TriangleCount(), 24u);
 
+    // A top cut off all round is loose however much larger than the base it stands on.
+    MeshResult top;
+    AddBox(top, {0, 0, 0}, {10, 2, 10});
+    AddBox(top, {0, 5, 0}, {10, 15, 10});
+    EXPECT_EQ(DropLooseShells(top), 1u);
+    for (uint32_t i : top.Indices) EXPECT_LT(top.Vertices[3 * i + 1], 3.0);
+
     MeshResult bad;
     AddBox(bad, {0, 0, 0}, {1, 1, 1});
     AddBox(bad, {0, 5, 0}, {1, 6, 1});
