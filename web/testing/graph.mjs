@@ -2,16 +2,13 @@
 // the vessel on a preset graph, and edits that must change the vessel.
 import assert from 'node:assert/strict';
 import { openWindow, refreshed } from './window.mjs';
+import { pick2DTexture } from './texture.mjs';
 
 /** The window (1600 by 1000) with the editor docked beside the vessel on the preset graph of the 2D texture #30. */
 export async function openGraphEditor() {
   const win = await openWindow({ size: { width: 1600, height: 1000 } });
   const { page } = win;
-  await page.click('#side-tab-texture');
-  await page.click('#texture-dimension');
-  await page.getByRole('option', { name: 'Two-dimensional', exact: true }).click();
-  await page.waitForSelector('#tex2d-30');
-  await refreshed(page, () => page.click('#tex2d-30'));
+  await pick2DTexture(page, 30);
   await page.waitForSelector('#texture-graph-open:not([disabled])');
   await page.click('#texture-graph-open');
   await page.waitForSelector('#graph-editor.graph-split');
