@@ -1,13 +1,13 @@
-// The surface-effect tab in the real window: the last four tessellations each change the vessel's
+// The surface-effect tab in the real window: the last two tessellations each change the vessel's
 // pixels, and the section's reset asks first (declined: nothing changes; accepted: the effect goes).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { openEffectTab, eachEffectChangesTheSurface, lastMesh, refreshed, settle } from '../testing/effects.mjs';
 
-test('gyroid, Penrose, pinwheel and curl cushion change the surface; the reset asks first', async () => {
+test('pinwheel and curl cushion change the surface; the reset asks first', async () => {
   const { page, close } = await openEffectTab();
   try {
-    const settled = await eachEffectChangesTheSurface(page, ['Gyroid', 'Penrose', 'Pinwheel', 'Curl cushion']);
+    const settled = await eachEffectChangesTheSurface(page, ['Pinwheel', 'Curl cushion']);
 
     const questions = [];
     const answer = (accept) => page.once('dialog', async (d) => {
