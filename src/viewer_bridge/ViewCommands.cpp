@@ -1,5 +1,7 @@
 #include "viewer_bridge/ViewCommands.h"
 
+#include "files/FileNames.h"
+
 #include <algorithm>
 #include <charconv>
 #include <numbers>
@@ -15,9 +17,7 @@ int32_t ViewCommands::WrapDeg(int32_t d) {
 double ViewCommands::ToRadians(int32_t degrees) { return static_cast<double>(degrees) * std::numbers::pi / 180; }
 
 std::optional<int32_t> ViewCommands::ParseAngle(std::string_view text) {
-    auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    while (!text.empty() && white(text.front())) text.remove_prefix(1);
-    while (!text.empty() && white(text.back())) text.remove_suffix(1);
+    text = TrimWhite(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty() || text.front() == '+') return std::nullopt;
     int32_t v = 0;

@@ -1,10 +1,10 @@
 #include "workflow/LoftCommands.h"
 
+#include "files/FileNames.h"
 #include "model/NumberFormat.h"
 #include "model/Numeric.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <numeric>
@@ -14,19 +14,8 @@ namespace Kelmora::Services::LoftCommands {
 using Models::CeramicModel;
 using Models::DrawnCrossSection;
 
-namespace {
-
-std::string_view Trim(std::string_view t) {
-    auto sp = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!t.empty() && sp(t.front())) t.remove_prefix(1);
-    while (!t.empty() && sp(t.back())) t.remove_suffix(1);
-    return t;
-}
-
-}  // namespace
-
 std::optional<long long> ParseWholeNumber(std::string_view text) {
-    text = Trim(text);
+    text = TrimWhite(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     long long v = 0;
@@ -40,7 +29,7 @@ namespace {
 // A defined member by name or number; a number without a member is refused.
 template <class E>
 std::optional<E> ParseDefinedMember(std::string_view text) {
-    const auto v = Models::ParseEnum<E>(Trim(text));
+    const auto v = Models::ParseEnum<E>(TrimWhite(text));
     if (!v) return std::nullopt;
     for (const auto& m : Models::EnumMembers<E>())
         if (m.Value == *v) return v;
@@ -180,7 +169,7 @@ std::optional<Models::LoftPrimitiveShape> ParsePrimitiveShape(std::string_view t
 }
 
 std::optional<double> ParseInvariantNumber(std::string_view text) {
-    text = Trim(text);
+    text = TrimWhite(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     double v = 0;

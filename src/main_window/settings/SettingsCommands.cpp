@@ -1,6 +1,7 @@
 #include "main_window/settings/SettingsCommands.h"
 
 #include "app/settings/AppSettingsService.h"
+#include "files/FileNames.h"
 #include "main_window/MainLayout.h"
 #include "workflow/PrintCommands.h"
 #include "model/BuildPlate.h"
@@ -8,20 +9,12 @@
 #include "viewer_bridge/ViewerCalls.h"
 #include "workflow/Document.h"
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 namespace Kelmora::Components::Layout::SettingsCommands {
 
 namespace {
-std::string Trimmed(std::string_view s) {
-    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && space(s.back())) s.remove_suffix(1);
-    return std::string(s);
-}
-
 bool IsUsableFolder(const std::string& text) {
     std::filesystem::path p(text);
     std::error_code ec;
@@ -45,7 +38,7 @@ Platform::Task<void> Store(MainLayout& m, const std::string& folder) {
 }  // namespace
 
 Platform::Task<void> OnLibraryFolderChanged(MainLayout& m, std::optional<std::string> path) {
-    const std::string text = Trimmed(path.value_or(std::string()));
+    const std::string text(Services::TrimWhite(path.value_or(std::string())));
     if (!text.empty() && !IsUsableFolder(text)) {
         m.State.statusText = m.T("settings.libraryFolderRefused") + text;
         m.State.settingsMessage = m.State.statusText;
