@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MeshAudit.h"
+#include "meshing/SdfLoftFixtures.h"
 #include "files/ObjFile.h"
 #include "files/StlFile.h"
 #include "meshing/ModelingService.h"
@@ -130,29 +131,7 @@ void AddPunches(CeramicModel& m) {
                       Mark(PotteryMarkType::Punched, -0.4, 0.75, PunchPattern::Diamond)};
 }
 
-CeramicModel DistanceFieldLoft() {
-    CeramicModel m;
-    m.Mode = ModelingMode::Loft;
-    m.LoftingMode = LoftingMode::Primitives;
-    m.Height = 120;
-    m.Diameter = 100;
-    auto layer = [](double h, double w, double d) {
-        DrawnCrossSection l;
-        l.HeightRatio = h;
-        LoftPrimitive p;
-        p.Width = w;
-        p.Height = d;
-        LoftPrimitive q = p;
-        q.Shape = LoftPrimitiveShape::Rectangle;
-        q.CenterX = 0.25;
-        q.Width = w / 2;
-        q.Height = d / 2;
-        l.Primitives = {p, q};
-        return l;
-    };
-    m.DrawnLayers = {layer(0, 0.8, 0.6), layer(0.5, 0.6, 0.8), layer(1, 0.9, 0.7)};
-    return m;
-}
+CeramicModel DistanceFieldLoft() { return Kelmora::Testing::FoldingDistanceFieldLoft(); }
 
 // Texture, effect and marks each at or past the wall's depth, on one vase.
 CeramicModel DeepStackedCarving() {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "meshing/SdfLoftFixtures.h"
 #include "meshing/SdfLoftService.h"
 
 namespace {
@@ -65,26 +66,7 @@ TEST(MeshCrossings, MovesGoBackUntilNothingCrosses) {
 // the folds back and leaves the rest of the surface as smoothed.
 TEST(MeshCrossings, UncrossedDistanceFieldLoftHasNoCrossings) {
     using namespace Kelmora::Models;
-    CeramicModel m;
-    m.Mode = ModelingMode::Loft;
-    m.LoftingMode = LoftingMode::Primitives;
-    m.Height = 120;
-    m.Diameter = 100;
-    auto layer = [](double h, double w, double d) {
-        DrawnCrossSection l;
-        l.HeightRatio = h;
-        LoftPrimitive p;
-        p.Width = w;
-        p.Height = d;
-        LoftPrimitive q = p;
-        q.Shape = LoftPrimitiveShape::Rectangle;
-        q.CenterX = 0.25;
-        q.Width = w / 2;
-        q.Height = d / 2;
-        l.Primitives = {p, q};
-        return l;
-    };
-    m.DrawnLayers = {layer(0, 0.8, 0.6), layer(0.5, 0.6, 0.8), layer(1, 0.9, 0.7)};
+    CeramicModel m = Kelmora::Testing::FoldingDistanceFieldLoft();
     Kelmora::Services::SdfLoftService sdf;
     const auto plain = sdf.Generate(m, MeshQuality::Low, 0);
     const auto uncrossed = sdf.Generate(m, MeshQuality::Low, 0, true);
