@@ -25,7 +25,7 @@ kelmora_subsystem(app DEPS kelmora_core kelmora_platform)
 kelmora_subsystem(viewer_bridge DEPS kelmora_core kelmora_platform)
 kelmora_subsystem(workflow DEPS kelmora_core kelmora_platform kelmora_app kelmora_viewer_bridge)
 kelmora_subsystem(editors DEPS kelmora_core kelmora_platform kelmora_app kelmora_viewer_bridge)
-kelmora_subsystem(pottery DEPS kelmora_core kelmora_platform kelmora_app kelmora_viewer_bridge)
+kelmora_subsystem(pottery DEPS kelmora_core kelmora_platform kelmora_app)
 kelmora_subsystem(main_window DEPS kelmora_core kelmora_platform kelmora_app kelmora_viewer_bridge
   kelmora_workflow kelmora_editors kelmora_pottery)
 include(cmake/TestSupport.cmake)

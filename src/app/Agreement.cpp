@@ -1,6 +1,7 @@
 #include "app/Agreement.h"
 
 #include "files/AtomicWrite.h"
+#include "model/WhiteSpace.h"
 
 #include <cstdlib>
 
@@ -23,7 +24,7 @@ Result<std::string> Agreement::Read(const std::filesystem::path& path) {
     if (head == "\xFF\xFE" || head == "\xFE\xFF")
         return Fail(ErrorKind::InvalidData, "The agreement file '" + path.string() + "' is not UTF-8 text.");
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+    if (IsBlank(text))
         return Fail(ErrorKind::InvalidData, "The agreement file '" + path.string() + "' is empty.");
     return text;
 }

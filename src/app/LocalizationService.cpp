@@ -1,6 +1,7 @@
 #include "app/LocalizationService.h"
 
 #include "model/AsciiCase.h"
+#include "model/WhiteSpace.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -42,8 +43,7 @@ LocalizationService::LocalizationService(std::shared_ptr<Preferences> prefs, std
     table_ = TableFor(culture_);
     try {
         std::string stored = prefs_ ? prefs_->GetString(LanguageKey, "") : std::string();
-        bool blank = stored.find_first_not_of(" \t\r\n") == std::string::npos;
-        if (!blank) ApplyCulture(stored);
+        if (!IsBlank(stored)) ApplyCulture(stored);
     } catch (...) {
         // An unknown stored code: keep the platform's culture, leave the stored value.
     }
@@ -111,7 +111,7 @@ void LocalizationService::ApplyCulture(std::string_view code) {
 }
 
 void LocalizationService::SetCulture(std::string_view code) {
-    if (code.find_first_not_of(" \t\r\n") == std::string_view::npos) return;
+    if (IsBlank(code)) return;
     try {
         ApplyCulture(code);
         if (prefs_) prefs_->SetString(LanguageKey, code);

@@ -4,7 +4,7 @@
 // goes to the parent through ValueChanged; the parent passes the value back on its next render.
 // Mouse presses act on mouse-down; the keyboard opens the list (Enter, Space, arrow down), steps
 // through the values (arrow up/down while closed), and picks a focused row (Enter, Space).
-#include "editors/DropdownItem.h"
+#include "ports/DropdownItem.h"
 #include "editors/WidgetIds.h"
 #include "model/Enums.h"
 #include "platform/Ui.h"

@@ -2,6 +2,7 @@
 
 #include "editors/GraphEditorIds.h"
 #include "files/InvariantNumbers.h"
+#include "model/WhiteSpace.h"
 #include "texture_graph/EditorGraphBuilder.h"
 #include "texture_graph/GraphKeys.h"
 #include "texture_graph/GraphLimits.h"
@@ -16,10 +17,6 @@ using Services::EditorGraph;
 using Services::EditorNode;
 
 namespace {
-bool Blank(const std::optional<std::string>& s) {
-    return !s || std::all_of(s->begin(), s->end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
-
 const std::vector<std::optional<EditorNode>>& NoNodes() {
     static const std::vector<std::optional<EditorNode>> none;
     return none;
@@ -27,7 +24,7 @@ const std::vector<std::optional<EditorNode>>& NoNodes() {
 }  // namespace
 
 EditorGraph GraphEditing::InitialGraph(const std::optional<std::string>& json) {
-    if (!Blank(json)) {
+    if (!IsBlank(json)) {
         auto parsed = Services::TryParseEditorGraph(*json);
         if (parsed.Graph) return std::move(*parsed.Graph);
     }

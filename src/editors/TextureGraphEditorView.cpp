@@ -4,7 +4,7 @@
 #include "model/NumberFormat.h"
 #include "texture_graph/NodeTypeRegistry.h"
 #include "texture_graph/TexturePresets.h"
-#include "workflow/DialogsPort.h"
+#include "ports/DialogsPort.h"
 
 #include <algorithm>
 #include <cmath>

@@ -133,14 +133,4 @@ std::string StripControlCharacters(std::string_view text) {
     return out;
 }
 
-bool IsBlank(std::string_view text) { return TrimWhite(text).empty(); }
-
-std::string_view TrimWhite(std::string_view text) {
-    auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-    size_t b = 0, e = text.size();
-    while (b < e && white(text[b])) ++b;
-    while (e > b && white(text[e - 1])) --e;
-    return text.substr(b, e - b);
-}
-
 }  // namespace Kelmora::Services

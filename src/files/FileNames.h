@@ -3,6 +3,8 @@
 // name, a library entry's name) becomes a file name: a whitelist of characters,
 // no separators, no control characters, no "..", and a default stem when
 // nothing is left. Paths built from such names stay inside their folder.
+#include "model/WhiteSpace.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,11 +42,5 @@ bool IsInsideFolder(const std::filesystem::path& path, const std::filesystem::pa
 // The text with every control character (C0, DEL, C1, U+2028/2029) removed;
 // invalid UTF-8 bytes are removed too. For names written into one-line texts.
 std::string StripControlCharacters(std::string_view text);
-
-// True for null, empty or only white space (blank, tab, CR, LF, VT, FF).
-bool IsBlank(std::string_view text);
-
-// Leading and trailing ASCII white space removed.
-std::string_view TrimWhite(std::string_view text);
 
 }  // namespace Kelmora::Services

@@ -1,7 +1,7 @@
 #pragma once
 // The fixed option lists of the main window's drop-downs, built once on first use and shared.
 // Labels are fixed texts, the same in every interface language.
-#include "editors/DropdownItem.h"
+#include "ports/DropdownItem.h"
 #include "model/Enums.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 // shown in the information notice in the interface language. Only the about text shows the
 // notice's extra block (the program's name and version).
 #include "platform/Component.h"
-#include "workflow/DialogsPort.h"
+#include "ports/DialogsPort.h"
 
 #include <functional>
 #include <string>

@@ -11,6 +11,7 @@
 #include "main_window/dialogs/DialogState.h"
 #include "main_window/overlays/OverlayState.h"
 #include "model/CeramicModel.h"
+#include "model/Measures.h"
 #include "model/PrinterConfig.h"
 #include "model/RenderingSettings.h"
 #include "platform/Dispatcher.h"
@@ -35,8 +36,6 @@ namespace Kelmora::Components::Layout {
 namespace StateKeys {
 // The viewer's display modes (viewer_bridge/ViewCommands.h).
 inline constexpr const char* DisplayModes[3] = {"solid", "wireframe", "xray"};
-inline constexpr const char* MetricUnit = "mm";
-inline constexpr const char* InchUnit = "in";
 inline constexpr const char* SurfaceColor = "#c8a27a";
 inline constexpr const char* FirstSideTab = "shape";
 inline constexpr const char* FirstSettingsSection = "general";
@@ -52,7 +51,7 @@ struct MainState {
     Models::MeshQuality exportQuality = Models::MeshQuality::High;  // STL and OBJ exports only
     std::string surfaceColorHex = StateKeys::SurfaceColor;
     std::string displayMode = StateKeys::DisplayModes[0];
-    std::string dimensionUnit = StateKeys::MetricUnit;
+    std::string dimensionUnit{Models::DimensionUnits::Metric};
     bool isDirty = false;  // kept by the document (workflow/Document.h), read by the status bar
     std::optional<Services::LibraryEntry> activeLibraryEntry;
     std::optional<std::string> lastSavedStem;

@@ -1,6 +1,9 @@
 #include "meshing/LayerResampling.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numbers>
 
 #include "meshing/ProfileInterpolation.h"
 #include "model/Numeric.h"
@@ -125,6 +128,36 @@ std::vector<std::pair<double, double>> ResampleLayer(const Models::DrawnCrossSec
         out.emplace_back(a.X + (b.X - a.X) * f, a.Z + (b.Z - a.Z) * f);
     }
     return out;
+}
+
+std::vector<double> LayerHighlightOutline(const Models::CeramicModel& m, int index) {
+    const bool valid = index >= 0 && static_cast<size_t>(index) < m.DrawnLayers.size();
+    if (m.Mode != Models::ModelingMode::Loft || !valid || m.DrawnLayers.size() < 2 ||
+        m.DrawnLayers[static_cast<size_t>(index)].Points.size() < 3)
+        return {};
+    const auto& layer = m.DrawnLayers[static_cast<size_t>(index)];
+    const double heightScale = m.Height * m.ScaleY * m.ScaleUniform;
+    const double radius = (m.Diameter > 0 ? m.Diameter : 80.0) * 0.5;
+    const double sx = m.ScaleX * m.ScaleUniform, sz = m.ScaleZ * m.ScaleUniform;
+    const double layerScale = layer.Scale > 0 ? layer.Scale : 1.0;
+    double minH = std::numeric_limits<double>::infinity(), maxH = -minH;
+    for (const auto& l : m.DrawnLayers) {
+        minH = std::min(minH, l.HeightRatio * heightScale);
+        maxH = std::max(maxH, l.HeightRatio * heightScale);
+    }
+    const double y = layer.HeightRatio * heightScale;
+    const double t = maxH - minH < 1e-9 ? 0.0 : (y - minH) / (maxH - minH);
+    const double a = static_cast<double>(m.LoftContourRotate) * std::numbers::pi / 180.0 * t;
+    const double c = std::cos(a), s = std::sin(a);
+    const auto outline = ResampleLayer(layer, 64);
+    std::vector<double> points;
+    points.reserve(outline.size() * 3);
+    for (const auto& [x, z] : outline) {
+        points.push_back((x * c - z * s) * radius * sx * layerScale);
+        points.push_back(y);
+        points.push_back((x * s + z * c) * radius * sz * layerScale);
+    }
+    return points;
 }
 
 }  // namespace Kelmora::Services::LayerResampling

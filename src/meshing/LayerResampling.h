@@ -14,6 +14,11 @@ namespace Kelmora::Services::LayerResampling {
 // an empty list.
 std::vector<std::pair<double, double>> ResampleLayer(const Models::DrawnCrossSection& layer, int n);
 
+// The outline the viewer draws round the selected layer of a loft design: x, y, z triples in
+// millimetres, 64 points, turned with the contour rotation at the layer's height. Empty when there
+// is nothing to highlight (not a loft, no valid selection, a single layer, fewer than 3 points).
+std::vector<double> LayerHighlightOutline(const Models::CeramicModel& model, int index);
+
 // The drawn points expanded by the layer's drawing mode (a new list).
 std::vector<Models::DrawnPoint> ExpandLayerPoints(const Models::DrawnCrossSection& layer);
 std::vector<Models::DrawnPoint> MirrorAlongZ(const std::vector<Models::DrawnPoint>& points);

@@ -1,6 +1,7 @@
 #pragma once
 // Builds a component's HTML: elements, attributes, text, child components, SVG, element references,
 // event handlers and two-way bindings. Text and attribute values are always escaped.
+#include "model/WhiteSpace.h"
 #include "platform/Component.h"
 
 #include <charconv>
@@ -229,7 +230,7 @@ bool ConvertBoundValue(const ChangeEventArgs& e, T& out) {
         out = static_cast<T>(v);
         return true;
     } else if constexpr (IsOptional<T>::value) {
-        if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos) {
+        if (!text || IsBlank(*text)) {
             if (!e.Bool()) {
                 out.reset();
                 return true;

@@ -1,7 +1,7 @@
 #include "pottery/PotteryWork.h"
 
 #include "model/Numeric.h"
-#include "viewer_bridge/Measures.h"
+#include "model/Measures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,7 +107,7 @@ PotteryMarkType MarkTypeFor(PotteryTool tool) {
 }
 
 MarkFrame FrameOf(const Models::CeramicModel& model) {
-    return {Services::EffectiveRadiusBaseMm(model), HeightMmForUi(model), model.WallThickness};
+    return {Models::EffectiveRadiusBaseMm(model), HeightMmForUi(model), model.WallThickness};
 }
 
 bool AddMarkAt(std::vector<PotteryMark>& marks, const ToolSettings& s, const MarkFrame& f, double theta,
@@ -171,7 +171,7 @@ SurfaceHit ApplySurfaceHit(Models::CeramicModel& model, const ToolSettings& s, S
         ++out.Placed;
     };
     if (!std::isnan(stroke.PrevTheta) && s.Tool != PotteryTool::Roller) {
-        double rmm = f.RadiusBaseMm * std::max(0.05, Services::SampleProfileXAtHr(model, (stroke.PrevHr + hr) / 2));
+        double rmm = f.RadiusBaseMm * std::max(0.05, Models::SampleProfileXAtHr(model, (stroke.PrevHr + hr) / 2));
         double dTheta = NormalizeAngle(theta - stroke.PrevTheta);
         double dh = hr - stroke.PrevHr;
         double along = std::fabs(dTheta) * rmm, up = std::fabs(dh) * f.HeightMm;

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <utility>
 
+#include "model/WhiteSpace.h"
 #include "texture_graph/EditorGraph.h"
 #include "texture_graph/EditorGraphBuilder.h"
 #include "texture_graph/SurfaceContext.h"
@@ -12,16 +13,6 @@
 #include "texturing/TextureService.h"
 
 namespace Kelmora::Services {
-
-namespace {
-
-bool IsBlank(const std::optional<std::string>& text) {
-    if (!text) return true;
-    for (unsigned char c : *text)
-        if (!std::isspace(c)) return false;
-    return true;
-}
-}  // namespace
 
 std::shared_ptr<const TextureGraph> ResolveTextureGraph(const Models::TextureSettings& texture) {
     if (!TextureService::IsGraphPreset(texture.Type2D)) return nullptr;

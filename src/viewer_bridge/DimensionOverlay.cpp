@@ -1,13 +1,13 @@
 #include "viewer_bridge/DimensionOverlay.h"
 
-#include "viewer_bridge/Measures.h"
+#include "model/Measures.h"
 
 #include <cmath>
 
 namespace Kelmora::Services {
 
 DimensionsPayload DimensionOverlay::BuildPayload(const Models::CeramicModel& m) const {
-    WidestDiameter widest = MaxDiameter(m);
+    Models::WidestDiameter widest = MaxDiameter(m);
     DimensionsPayload p;
     p.visible = true;
     p.unit = unit_;

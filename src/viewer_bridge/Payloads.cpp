@@ -2,7 +2,7 @@
 
 #include "meshing/ModelingService.h"
 #include "viewer_bridge/Colors.h"
-#include "viewer_bridge/Measures.h"
+#include "model/Measures.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 // The records sent to the viewer (one JSON object each, members in this order under exactly these
 // names) and the records the page answers with.
 #include "model/CeramicModel.h"
+#include "model/Measures.h"
 #include "model/RenderingSettings.h"
 #include "platform/Json.h"
 
@@ -27,8 +28,8 @@ namespace Kelmora::Services {
 namespace ViewerTexts {
 inline constexpr std::string_view PlateRound = "round";
 inline constexpr std::string_view PlateRectangular = "rect";
-inline constexpr std::string_view UnitMetric = "mm";
-inline constexpr std::string_view UnitInch = "in";
+inline constexpr std::string_view UnitMetric = Models::DimensionUnits::Metric;
+inline constexpr std::string_view UnitInch = Models::DimensionUnits::Inch;
 } // namespace ViewerTexts
 
 struct DimensionsHiddenPayload {

@@ -1,8 +1,9 @@
 #include "workflow/Document.h"
 
+#include "meshing/LayerResampling.h"
 #include "meshing/ModelingService.h"
 #include "meshing/PotteryMarks.h"
-#include "viewer_bridge/Measures.h"
+#include "model/Measures.h"
 #include "viewer_bridge/PageCalls.h"
 #include "viewer_bridge/Payloads.h"
 #include "viewer_bridge/ViewerCalls.h"
@@ -10,8 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
-#include <numbers>
 #include <utility>
 
 namespace Kelmora::Services {
@@ -327,36 +326,11 @@ Task<Status> Document::FollowUps(uint64_t id, const RefreshSituation& situation,
 
 Task<void> Document::UpdateLayerHighlight() {
     auto alive = alive_;
-    const Models::CeramicModel& m = Model();
     const RefreshSituation situation = links_.Situation ? links_.Situation() : RefreshSituation{};
-    const int index = situation.SelectedLayerIndex;
-    const bool valid = index >= 0 && static_cast<size_t>(index) < m.DrawnLayers.size();
-    if (m.Mode != Models::ModelingMode::Loft || !valid || m.DrawnLayers.size() < 2 ||
-        m.DrawnLayers[static_cast<size_t>(index)].Points.size() < 3) {
+    std::vector<double> points = LayerResampling::LayerHighlightOutline(Model(), situation.SelectedLayerIndex);
+    if (points.empty()) {
         co_await viewer_.ClearLayerHighlight();
         co_return;
-    }
-    const auto& layer = m.DrawnLayers[static_cast<size_t>(index)];
-    const double heightScale = m.Height * m.ScaleY * m.ScaleUniform;
-    const double radius = (m.Diameter > 0 ? m.Diameter : 80.0) * 0.5;
-    const double sx = m.ScaleX * m.ScaleUniform, sz = m.ScaleZ * m.ScaleUniform;
-    const double layerScale = layer.Scale > 0 ? layer.Scale : 1.0;
-    double minH = std::numeric_limits<double>::infinity(), maxH = -minH;
-    for (const auto& l : m.DrawnLayers) {
-        minH = std::min(minH, l.HeightRatio * heightScale);
-        maxH = std::max(maxH, l.HeightRatio * heightScale);
-    }
-    const double y = layer.HeightRatio * heightScale;
-    const double t = maxH - minH < 1e-9 ? 0.0 : (y - minH) / (maxH - minH);
-    const double a = static_cast<double>(m.LoftContourRotate) * std::numbers::pi / 180.0 * t;
-    const double c = std::cos(a), s = std::sin(a);
-    std::vector<double> points;
-    const auto outline = ModelingService::ResampleLayer(layer, 64);
-    points.reserve(outline.size() * 3);
-    for (const auto& [x, z] : outline) {
-        points.push_back((x * c - z * s) * radius * sx * layerScale);
-        points.push_back(y);
-        points.push_back((x * s + z * c) * radius * sz * layerScale);
     }
     if (!*alive) co_return;
     co_await viewer_.ShowLayerHighlight(std::move(points));

@@ -6,7 +6,7 @@
 #include "texturing/StackedCarve.h"
 #include "texturing/SurfaceEffectService.h"
 #include "texturing/TextureService.h"
-#include "viewer_bridge/Measures.h"
+#include "model/Measures.h"
 #include "workflow/HeightmapKey.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "model/NumberFormat.h"
 #include "printing/AnalysisService.h"
 #include "printing/GCodeService.h"
-#include "viewer_bridge/Measures.h"
+#include "model/Measures.h"
 #include "viewer_bridge/Payloads.h"
 #include "viewer_bridge/ViewerCalls.h"
 #include "workflow/SizeCommands.h"
@@ -37,7 +37,7 @@ std::string PlateText(const BuildPlate& p) {
 
 bool ModelFitsBuildPlate(const CeramicModel& m) {
     const double h = m.Height * m.ScaleY * m.ScaleUniform;
-    const WidestDiameter widest = MaxDiameter(m);
+    const Models::WidestDiameter widest = MaxDiameter(m);
     const auto& p = m.BuildPlate;
     // Written so that a NaN anywhere reads as "does not fit".
     if (!(h <= p.HeightMm)) return false;
@@ -55,7 +55,7 @@ Status CheckGCodeExport(const CeramicModel& m, const Models::PrinterConfig& prin
         return Fail(ErrorKind::OutOfRange, Lookup(text, PrintTexts::GCodeLayerHeight, {layer}));
     }
     if (!ModelFitsBuildPlate(m)) {
-        const WidestDiameter widest = MaxDiameter(m);
+        const Models::WidestDiameter widest = MaxDiameter(m);
         const std::string design = Mm(widest.XMm) + " × " + Mm(widest.ZMm) + " × " +
                                    Mm(m.Height * m.ScaleY * m.ScaleUniform) + " mm";
         return Fail(ErrorKind::OutOfRange, Lookup(text, PrintTexts::GCodeNoFit, {design, PlateText(m.BuildPlate)}));

@@ -10,7 +10,7 @@
 //
 // Every plate change pushes the plate to the viewer and fits the design into it, as a printer
 // change does, so the design never silently outgrows the plate it is shown on.
-#include "editors/DropdownItem.h"
+#include "ports/DropdownItem.h"
 #include "model/CeramicModel.h"
 #include "model/PrinterConfig.h"
 #include "model/Result.h"

@@ -4,7 +4,7 @@
 #include "meshing/ModelingService.h"
 #include "viewer_bridge/PageCalls.h"
 #include "viewer_bridge/ViewerCalls.h"
-#include "workflow/DialogsPort.h"
+#include "ports/DialogsPort.h"
 #include "workflow/Document.h"
 #include "workflow/LoftCommands.h"
 #include "workflow/RefreshSchedule.h"

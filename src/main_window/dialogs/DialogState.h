@@ -2,7 +2,7 @@
 // The window's four dialogs as plain fields: what each shows and the question that is open.
 // For each awaitable dialog the visible flag is set exactly while its source is pending.
 #include "platform/Dispatcher.h"
-#include "workflow/DialogsPort.h"
+#include "ports/DialogsPort.h"
 
 #include <optional>
 #include <string>

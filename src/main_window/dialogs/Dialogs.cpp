@@ -1,16 +1,12 @@
 #include "main_window/dialogs/Dialogs.h"
 
+#include "model/WhiteSpace.h"
+
 namespace Kelmora::Components::Layout {
 
 using namespace Platform;
 
 namespace {
-bool IsBlank(const std::string& s) {
-    for (unsigned char c : s)
-        if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f')) return false;
-    return true;
-}
-
 // Takes a pending source out of its field, leaving it empty.
 template <class T>
 std::optional<CompletionSource<T>> Take(std::optional<CompletionSource<T>>& field) {

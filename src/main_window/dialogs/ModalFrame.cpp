@@ -1,7 +1,7 @@
 #include "main_window/dialogs/ModalFrame.h"
 
 #include "main_window/dialogs/DialogIds.h"
-#include "workflow/DialogsPort.h"
+#include "ports/DialogsPort.h"
 
 namespace Kelmora::Components::Layout {
 

@@ -3,7 +3,7 @@
 #include "main_window/MainLayout.h"
 #include "main_window/dialogs/DialogIds.h"
 #include "main_window/dialogs/ModalFrame.h"
-#include "workflow/DialogsPort.h"
+#include "ports/DialogsPort.h"
 
 namespace Kelmora::Components::Layout {
 

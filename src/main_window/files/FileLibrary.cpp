@@ -9,6 +9,7 @@
 #include "main_window/files/FileCommands.h"
 #include "meshing/ModelingService.h"
 #include "model/Base64.h"
+#include "model/WhiteSpace.h"
 #include "viewer_bridge/PageCalls.h"
 #include "viewer_bridge/ViewerCalls.h"
 #include "workflow/Document.h"
@@ -25,12 +26,6 @@ using Platform::Task;
 namespace fs = std::filesystem;
 
 namespace {
-std::string Trim(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
-}
 bool EqualNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -41,13 +36,13 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 // ---- model library ----------------------------------------------------------------------------
 
 bool FileCommands::LibraryEntryExists(std::string_view name) const {
-    if (Trim(name).empty()) return false;
+    if (IsBlank(name)) return false;
     return std::any_of(m_.State.libraryEntries.begin(), m_.State.libraryEntries.end(),
                        [&](const Services::LibraryEntry& e) { return EqualNoCase(e.Name, name); });
 }
 
 std::string FileCommands::SuggestUniqueLibraryName(std::string_view baseName) const {
-    std::string b = Trim(baseName);
+    std::string b(TrimWhite(baseName));
     if (b.empty()) b = std::string(Models::DefaultModelName);
     if (!LibraryEntryExists(b)) return b;
     for (int n = 2; n <= 999; ++n) {
@@ -65,7 +60,7 @@ Task<void> FileCommands::SaveToLibrary() {
     auto askName = [&](std::string title, std::string message) -> Task<std::optional<std::string>> {
         auto typed = co_await m_.DialogsPort().PromptAsync(std::move(title), std::move(message), SuggestUniqueLibraryName(s.model.Name),
                                                            T("files.ok"), T("files.cancel"));
-        if (!typed || Trim(*typed).empty()) co_return std::nullopt;
+        if (IsBlank(typed)) co_return std::nullopt;
         co_return *typed;
     };
     if (s.activeLibraryEntry) {
@@ -93,7 +88,7 @@ Task<void> FileCommands::SaveToLibrary() {
             name = *typed;
         }
     }
-    if (!Trim(name).empty()) s.model.Name = name;
+    if (!IsBlank(name)) s.model.Name = name;
 
     std::optional<Platform::Bytes> image = co_await m_.Viewer().CaptureThumbnail(Services::ViewerCalls::ThumbnailSize);
     if (image && image->size() > Services::LibraryService::MaxThumbnailBytes) image.reset();
@@ -172,7 +167,7 @@ Task<void> FileCommands::RemoveFromLibrary(Services::LibraryEntry entry) {
 
 Task<void> FileCommands::OnLibraryFolderChanged(std::string value) {
     if (!m_.AppSettings) co_return;
-    std::string v = Trim(value);
+    std::string v(TrimWhite(value));
     if (v.empty()) v = Services::LibrarySettings::DefaultLibraryFolderPath();
     m_.AppSettings->SetLibraryFolderPath(v);
     co_await m_.ReloadLibraryAsync();

@@ -3,6 +3,7 @@
 #include "main_window/MainLayout.h"
 #include "main_window/files/FileCommands.h"
 #include "model/Base64.h"
+#include "model/WhiteSpace.h"
 #include "viewer_bridge/PageCalls.h"
 #include "viewer_bridge/ViewerCalls.h"
 
@@ -44,7 +45,7 @@ Task<void> FileCommands::PickMeshFile() {
 
 Task<void> FileCommands::ProcessPickedMesh(std::string name, std::string contentBase64, int64_t size) {
     auto& s = m_.State;
-    if (name.find_first_not_of(" \t\r\n") == std::string::npos) {
+    if (IsBlank(name)) {
         SetStatus(T("files.meshNoName"));
         co_return;
     }

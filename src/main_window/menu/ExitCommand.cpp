@@ -1,6 +1,7 @@
 #include "main_window/menu/ExitCommand.h"
 
 #include "model/CeramicModel.h"
+#include "model/WhiteSpace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +9,7 @@
 namespace Kelmora::Components::Layout {
 
 std::string ExitDesignName(std::string_view name) {
-    const bool blank = std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-    return blank ? std::string(Models::DefaultModelName) : std::string(name);
+    return IsBlank(name) ? std::string(Models::DefaultModelName) : std::string(name);
 }
 
 Platform::Task<Status> SaveNotAvailableYet() {

@@ -4,7 +4,7 @@
 // clean (a save that failed or whose file dialog was cancelled keeps the window and the changes).
 #include "model/Result.h"
 #include "platform/Dispatcher.h"
-#include "workflow/DialogsPort.h"
+#include "ports/DialogsPort.h"
 
 #include <functional>
 #include <string>

@@ -4,6 +4,7 @@
 #include "files/PatternLibrary.h"
 #include "main_window/MainLayout.h"
 #include "model/Base64.h"
+#include "model/WhiteSpace.h"
 #include "viewer_bridge/PageCalls.h"
 
 #include <cctype>
@@ -48,12 +49,6 @@ bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
         if (same) return true;
     }
     return false;
-}
-
-bool IsBlank(std::string_view text) {
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) return false;
-    return true;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "app/settings/AppSettingsService.h"
 #include "files/InvariantNumbers.h"
 #include "model/Enums.h"
-#include "viewer_bridge/Measures.h"
+#include "model/Measures.h"
 #include "viewer_bridge/PageCalls.h"
 #include "viewer_bridge/ViewerCalls.h"
 #include "workflow/Document.h"
@@ -132,7 +132,7 @@ Platform::Task<void> PotteryMode::TogglePotteryMode() {
         int vertices = main_.Doc().LastOuterVertexCount();
         if (ok && vertices > 0) {
             co_await viewer.SetPotteryGeometry(vertices, Pottery::HeightMmForUi(s.model),
-                                               Services::EffectiveRadiusBaseMm(s.model), s.model.WallThickness);
+                                               Models::EffectiveRadiusBaseMm(s.model), s.model.WallThickness);
         }
         co_await RefreshToolPreview();
         s.statusText = "Pottery mode: drag on the vessel to shape it.";
@@ -342,7 +342,7 @@ Platform::Task<void> PotteryMode::OnPotterySurfaceHit(double heightRatio, double
         co_return;
     }
     double gain = s.toolStrength * (boost ? 2.0 : 1.0) * s.toolInfluence;
-    double step = gain / std::max(0.001, Services::EffectiveRadiusBaseMm(s.model));
+    double step = gain / std::max(0.001, Models::EffectiveRadiusBaseMm(s.model));
     double band = Pottery::PushBand(s.toolRadiusMm, Pottery::HeightMmForUi(s.model));
     Pottery::PushProfile(s.model.RevolutionProfile, s.potteryTool, hr, step, band, deepTrim);
     profileChanged_ = true;

@@ -7,7 +7,7 @@
 #include "main_window/dialogs/DialogIds.h"
 #include "main_window/dialogs/ModalFrame.h"
 #include "pottery/PatternPreviews.h"
-#include "workflow/DialogsPort.h"
+#include "ports/DialogsPort.h"
 #include "main_window/pottery/PotteryMode.h"
 #include "model/Enums.h"
 #include "workflow/PanelNumbers.h"

@@ -38,7 +38,7 @@ Platform::Task<void> Store(MainLayout& m, const std::string& folder) {
 }  // namespace
 
 Platform::Task<void> OnLibraryFolderChanged(MainLayout& m, std::optional<std::string> path) {
-    const std::string text(Services::TrimWhite(path.value_or(std::string())));
+    const std::string text(TrimWhite(path.value_or(std::string())));
     if (!text.empty() && !IsUsableFolder(text)) {
         m.State.statusText = m.T("settings.libraryFolderRefused") + text;
         m.State.settingsMessage = m.State.statusText;

@@ -2,7 +2,7 @@
 
 #include "main_window/menu/MenuBar.h"
 #include "main_window/menu/MenuState.h"
-#include "viewer_bridge/Measures.h"
+#include "model/Measures.h"
 #include "viewer_bridge/Payloads.h"
 #include "viewer_bridge/ViewCommands.h"
 
@@ -18,10 +18,10 @@ int WholePercent(double fraction) { return static_cast<int>(std::nearbyint(fract
 bool IsOval(const Models::CeramicModel& m) { return std::abs(m.ScaleX - m.ScaleZ) > 0.001; }
 
 std::string DimensionPair(double widthMm, double depthMm, bool oval, std::string_view unit, const NumberCulture& culture) {
-    std::string s = Services::FormatDim(widthMm, unit, culture);
+    std::string s = Models::FormatDim(widthMm, unit, culture);
     if (oval) {
         s += Ids::PairSeparator;
-        s += Services::FormatDim(depthMm, unit, culture);
+        s += Models::FormatDim(depthMm, unit, culture);
     }
     return s;
 }
@@ -125,9 +125,9 @@ void RenderDimensionsPanel(RenderTreeBuilder& b, const ViewportProps& p) {
     const auto& m = s.model;
     const std::string& unit = s.dimensionUnit;
     const double height = m.Height * m.ScaleY * m.ScaleUniform;
-    const auto base = Services::DiametersAt(m, 0.0);
-    const auto rim = Services::DiametersAt(m, 1.0);
-    const auto widest = Services::MaxDiameter(m);
+    const auto base = Models::DiametersAt(m, 0.0);
+    const auto rim = Models::DiametersAt(m, 1.0);
+    const auto widest = Models::MaxDiameter(m);
     const bool oval = IsOval(m);
 
     b.OpenElement("div");
@@ -192,13 +192,13 @@ void RenderDimensionsPanel(RenderTreeBuilder& b, const ViewportProps& p) {
         b.CloseElement();
     };
     const auto& c = p.Culture;
-    row("dimensions.height", Ids::HeightValue, Services::FormatDim(height, unit, c));
+    row("dimensions.height", Ids::HeightValue, Models::FormatDim(height, unit, c));
     row("dimensions.base", Ids::BaseValue, DimensionPair(base.XMm, base.ZMm, oval, unit, c));
     row("dimensions.rim", Ids::RimValue, DimensionPair(rim.XMm, rim.ZMm, oval, unit, c));
     row("dimensions.widest", Ids::WidestValue, DimensionPair(widest.XMm, widest.ZMm, oval, unit, c), "dimensions-row",
         " (" + std::to_string(WholePercent(widest.Hr)) + " %)");
-    row("dimensions.wall", Ids::WallValue, Services::FormatDim(m.WallThickness, unit, c));
-    row("dimensions.volume", Ids::VolumeValue, Services::FormatVolume(m, unit, c), "dimensions-row dimensions-volume");
+    row("dimensions.wall", Ids::WallValue, Models::FormatDim(m.WallThickness, unit, c));
+    row("dimensions.volume", Ids::VolumeValue, Models::FormatVolume(m, unit, c), "dimensions-row dimensions-volume");
 
     b.OpenElement("label");
     b.AddAttribute("class", "dimensions-anatomy");

@@ -1,15 +1,11 @@
-#include "viewer_bridge/DimensionOverlay.h"
-#include "viewer_bridge/Measures.h"
+#include "model/Measures.h"
 
 #include <gtest/gtest.h>
 
 #include <numbers>
 
-namespace Kelmora::Services {
+namespace Kelmora::Models {
 namespace {
-
-using Models::CeramicModel;
-using Models::ProfilePoint;
 
 CeramicModel WithProfile(std::vector<std::pair<double, double>> xy, double diameter = 100, double height = 100) {
     CeramicModel m;
@@ -109,14 +105,14 @@ TEST(Measures, VolumeOfFrustums) {
 }
 
 TEST(Measures, FormattedLengthsAndVolumes) {
-    EXPECT_EQ(FormatDim(120, ViewerTexts::UnitMetric), "120 mm");
+    EXPECT_EQ(FormatDim(120, DimensionUnits::Metric), "120 mm");
     EXPECT_EQ(FormatDim(120.26, "cm"), "120.3 mm") << "an unknown unit is millimetres";
-    EXPECT_EQ(FormatDim(25.4, ViewerTexts::UnitInch), "1 in");
-    EXPECT_EQ(FormatDim(50.8 + 0.254, ViewerTexts::UnitInch, NumberCulture::ForLanguage("de")), "2,01 in");
+    EXPECT_EQ(FormatDim(25.4, DimensionUnits::Inch), "1 in");
+    EXPECT_EQ(FormatDim(50.8 + 0.254, DimensionUnits::Inch, NumberCulture::ForLanguage("de")), "2,01 in");
     CeramicModel m = WithProfile({{1, 0}, {1, 1}});
-    EXPECT_EQ(FormatVolume(m, ViewerTexts::UnitMetric), "785 ml");
-    EXPECT_EQ(FormatVolume(m, ViewerTexts::UnitInch), "26.56 fl oz");
+    EXPECT_EQ(FormatVolume(m, DimensionUnits::Metric), "785 ml");
+    EXPECT_EQ(FormatVolume(m, DimensionUnits::Inch), "26.56 fl oz");
 }
 
 } // namespace
-} // namespace Kelmora::Services
+} // namespace Kelmora::Models

@@ -1,15 +1,12 @@
-#include "viewer_bridge/Measures.h"
-
-#include "viewer_bridge/Payloads.h"
+#include "model/Measures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-namespace Kelmora::Services {
+namespace Kelmora::Models {
 
 namespace {
-using Models::CeramicModel;
 
 // Suffixes: three characters each, six for fluid ounces.
 constexpr std::string_view MmSuffix = " mm";
@@ -22,7 +19,7 @@ std::string FormatMm(double v, const NumberCulture& c) { return FormatFixed(v, 0
 std::string FormatMl(double v, const NumberCulture& c) { return FormatFixed(v, 0, 0, c); }
 std::string FormatImperial(double v, const NumberCulture& c) { return FormatFixed(v, 0, 2, c); }
 
-bool IsInch(std::string_view unit) { return unit == ViewerTexts::UnitInch; }
+bool IsInch(std::string_view unit) { return unit == DimensionUnits::Inch; }
 
 // Index of the smallest X among [from, to] (the lowest of equal minima), when it is a strict local minimum.
 int StrictLocalMinimum(const std::vector<Models::ProfilePoint>& p, int from, int to) {
@@ -142,4 +139,4 @@ std::string FormatVolume(const CeramicModel& model, std::string_view unit, const
     return FormatMl(v, culture) + std::string(MlSuffix);
 }
 
-} // namespace Kelmora::Services
+} // namespace Kelmora::Models

@@ -8,7 +8,13 @@
 #include <string_view>
 #include <vector>
 
-namespace Kelmora::Services {
+namespace Kelmora::Models {
+
+// The units a length is shown in; anything else reads as millimetres.
+namespace DimensionUnits {
+inline constexpr std::string_view Metric = "mm";
+inline constexpr std::string_view Inch = "in";
+} // namespace DimensionUnits
 
 struct AnatomyPoint {
     std::string Letter;
@@ -45,24 +51,24 @@ inline constexpr std::string_view RimName = "Rim";
 } // namespace AnatomyTexts
 
 // Millimetres of radius per unit of profile X: the widest profile point lies on the model's diameter.
-double EffectiveRadiusBaseMm(const Models::CeramicModel& model);
+double EffectiveRadiusBaseMm(const CeramicModel& model);
 // The overlay's sampler: 0.5 without a profile.
-double SampleProfileX(const Models::CeramicModel& model, double hr);
+double SampleProfileX(const CeramicModel& model, double hr);
 // The pottery tools' sampler: 1.0 without a profile; clamps hr.
-double SampleProfileXAtHr(const Models::CeramicModel& model, double hr);
-Diameters DiametersAt(const Models::CeramicModel& model, double hr);
-WidestDiameter MaxDiameter(const Models::CeramicModel& model);
+double SampleProfileXAtHr(const CeramicModel& model, double hr);
+Diameters DiametersAt(const CeramicModel& model, double hr);
+WidestDiameter MaxDiameter(const CeramicModel& model);
 // Empty, or base, lower waist, widest point, neck and rim.
-std::vector<AnatomyPoint> ComputeAnatomy(const Models::CeramicModel& model);
-AnatomyPoint MakeAnatomy(const Models::CeramicModel& model, std::string_view letter, std::string_view name, double hr);
+std::vector<AnatomyPoint> ComputeAnatomy(const CeramicModel& model);
+AnatomyPoint MakeAnatomy(const CeramicModel& model, std::string_view letter, std::string_view name, double hr);
 // Volume inside the outer surface of revolution, millilitres.
-double ApproxVolumeMl(const Models::CeramicModel& model);
+double ApproxVolumeMl(const CeramicModel& model);
 // Height in millimetres after scaling.
-double ScaledHeightMm(const Models::CeramicModel& model);
+double ScaledHeightMm(const CeramicModel& model);
 
 // A length or the volume for display in the unit (the inch text, or anything else as millimetres).
 std::string FormatDim(double mm, std::string_view unit, const NumberCulture& culture = NumberCulture::Invariant());
-std::string FormatVolume(const Models::CeramicModel& model, std::string_view unit,
+std::string FormatVolume(const CeramicModel& model, std::string_view unit,
                          const NumberCulture& culture = NumberCulture::Invariant());
 
-} // namespace Kelmora::Services
+} // namespace Kelmora::Models
