@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+
 namespace Kelmora::Testing {
 namespace {
 
@@ -151,24 +153,38 @@ TEST_F(SettingsStoreTest, EveryAssignmentWritesTheWholeFileInItsOrderAndAnnounce
 }
 
 TEST_F(SettingsStoreTest, TheFileWinsAtTheNextStartWithItsOwnReadRules) {
-    Write(file, R"({"DefaultDiameterMm": 120, "UiTextScale": 4, "DefaultSurfaceColorHex": "nope",
+    Write(file, R"({"DefaultDiameterMm": 120, "UiTextScale": 1.2, "DefaultSurfaceColorHex": "nope",
                     "DefaultMeshQuality": "", "ExperimentalPotteryWheel": true, "Unknown": [1,2]})");
     prefs->SetDouble(K::DefaultHeightMm, 999);
+    prefs->SetString(K::EnabledProfileTemplates, "");
     auto s = Make();
-    EXPECT_EQ(s->DefaultHeightMm(), 100);        // missing: the snapshot default, not the store's 200
+    EXPECT_EQ(s->DefaultHeightMm(), 200);        // missing: the store's default
     EXPECT_EQ(s->DefaultDiameterMm(), 120);
-    EXPECT_EQ(s->UiTextScale(), 4);              // stored unclamped until the next assignment
+    EXPECT_EQ(s->UiTextScale(), 1.2);
     EXPECT_EQ(s->DefaultSurfaceColorHex(), AppSettingsService::DefaultSurfaceColor);
     EXPECT_TRUE(s->ExperimentalPotteryWheel());
-    EXPECT_TRUE(s->EnabledProfileTemplates().empty());  // missing set: stored empty, default not restored
+    EXPECT_EQ(s->EnabledProfileTemplates(), AppSettingsService::DefaultProfileTemplateSet());  // missing set: the default
     EXPECT_EQ(s->LoadIssue().What, Services::SettingsLoadIssue::Kind::None);
     // A text scale of 0 is not applied.
     Write(file, R"({"UiTextScale": 0})");
     prefs->SetDouble(K::UiTextScale, 1.3);
     EXPECT_EQ(Make()->UiTextScale(), 1.3);
-    // Names differing in case match nothing: every property takes its snapshot default.
+    // Names differing in case match nothing: every property reads its default.
     Write(file, R"({"defaultdiametermm": 500})");
-    EXPECT_EQ(Make()->DefaultDiameterMm(), 80);
+    EXPECT_EQ(Make()->DefaultDiameterMm(), 150);
+}
+
+TEST_F(SettingsStoreTest, AnEmptyFileGivesNewDesignsTheStoreDefaults) {
+    Write(file, "{}");
+    prefs->SetDouble(K::DefaultHeightMm, 171);
+    auto s = Make();
+    Models::CeramicModel m;
+    s->ApplyDefaultsToNewModel(&m);
+    EXPECT_EQ(m.Height, 200);
+    EXPECT_EQ(m.Diameter, 150);
+    EXPECT_EQ(m.WallThickness, 2.5);
+    EXPECT_EQ(m.BottomThickness, 3);
+    EXPECT_EQ(s->LoadIssue().What, Services::SettingsLoadIssue::Kind::None);
 }
 
 TEST_F(SettingsStoreTest, BadFilesApplyNothingAreReportedAndStayInPlace) {
@@ -200,15 +216,46 @@ TEST_F(SettingsStoreTest, BadFilesApplyNothingAreReportedAndStayInPlace) {
     EXPECT_EQ(Make()->LoadIssue().What, Services::SettingsLoadIssue::Kind::None);
 }
 
-TEST_F(SettingsStoreTest, AbsurdNumbersFallBackToTheirDefaultsOnly) {
-    Write(file, R"({"DefaultHeightMm": 1e300, "DefaultDiameterMm": 130, "DefaultWallThicknessMm": -1e9})");
+TEST_F(SettingsStoreTest, NumbersOutsideTheDialogsRangesAreBroughtIntoThemAndReported) {
+    struct Case {
+        const char* Json;
+        std::string_view Key;
+        const char* Name;
+        double Read;
+    } cases[] = {
+        {R"({"DefaultWallThicknessMm": -1000})", K::DefaultWallThicknessMm, "DefaultWallThicknessMm -1000", 0.5},
+        {R"({"DefaultBottomThicknessMm": -50})", K::DefaultBottomThicknessMm, "DefaultBottomThicknessMm -50", 0},
+        {R"({"DefaultHeightMm": 999999})", K::DefaultHeightMm, "DefaultHeightMm 999999", 3000},
+        {R"({"DefaultHeightMm": 1e-6})", K::DefaultHeightMm, "DefaultHeightMm", 10},
+        {R"({"DefaultHeightMm": 1e300})", K::DefaultHeightMm, "DefaultHeightMm", 3000},
+        {R"({"DefaultDiameterMm": 5000})", K::DefaultDiameterMm, "DefaultDiameterMm 5000", 2000},
+        {R"({"UiTextScale": 4})", K::UiTextScale, "UiTextScale 4", 1.5},
+    };
+    for (const Case& c : cases) {
+        Write(file, c.Json);
+        auto s = Make();
+        Models::CeramicModel m;
+        s->ApplyDefaultsToNewModel(&m);
+        const double read = c.Key == K::DefaultWallThicknessMm     ? m.WallThickness
+                            : c.Key == K::DefaultBottomThicknessMm ? m.BottomThickness
+                            : c.Key == K::DefaultHeightMm          ? m.Height
+                            : c.Key == K::DefaultDiameterMm        ? m.Diameter
+                                                                   : s->UiTextScale();
+        EXPECT_EQ(read, c.Read) << c.Json;
+        EXPECT_EQ(prefs->GetDouble(c.Key, -1), c.Read) << c.Json;
+        EXPECT_EQ(s->LoadIssue().What, Services::SettingsLoadIssue::Kind::OddValues) << c.Json;
+        EXPECT_NE(s->LoadIssue().Detail.find(c.Name), std::string::npos) << s->LoadIssue().Detail;
+    }
+    // Values within the ranges stay as they are; a preference stored by another route is read within them.
+    Write(file, R"({"DefaultHeightMm": 10, "DefaultWallThicknessMm": 50})");
     auto s = Make();
-    EXPECT_EQ(s->DefaultHeightMm(), 100);
-    EXPECT_EQ(s->DefaultDiameterMm(), 130);
-    EXPECT_EQ(s->DefaultWallThicknessMm(), 2.5);
-    EXPECT_EQ(s->LoadIssue().What, Services::SettingsLoadIssue::Kind::OddValues);
-    EXPECT_NE(s->LoadIssue().Detail.find("DefaultHeightMm"), std::string::npos);
-    EXPECT_NE(s->LoadIssue().Detail.find("DefaultWallThicknessMm"), std::string::npos);
+    EXPECT_EQ(s->DefaultHeightMm(), 10);
+    EXPECT_EQ(s->DefaultWallThicknessMm(), 50);
+    EXPECT_EQ(s->LoadIssue().What, Services::SettingsLoadIssue::Kind::None);
+    prefs->SetDouble(K::DefaultWallThicknessMm, -1000);
+    prefs->SetDouble(K::DefaultHeightMm, std::nan(""));
+    EXPECT_EQ(s->DefaultWallThicknessMm(), 0.5);
+    EXPECT_EQ(s->DefaultHeightMm(), 200);
 }
 
 TEST_F(SettingsStoreTest, LegacyFileIsCopiedOnceAndNeverOverAnExistingOne) {

@@ -8,12 +8,14 @@
 #include "model/BuildPlate.h"
 #include "model/CrossSectionTemplates.h"
 #include "model/DateTime.h"
+#include "model/NumberFormat.h"
 #include "model/ProfileTemplates.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <cmath>
 #include <system_error>
 
@@ -28,6 +30,24 @@ constexpr std::string_view QualityNames[] = {"Low", "Medium", "High", "VeryHigh"
 double Clamp(double v, double lo, double hi) {
     if (std::isnan(v)) return lo;
     return std::clamp(v, lo, hi);
+}
+
+// The ranges of the number settings: the setters and the dialog use them, and so do reads, so a
+// value from a hand-edited file or preference never reaches a new design outside them.
+struct NumberRange {
+    std::string_view FileName;
+    double Default, Lo, Hi;
+};
+constexpr NumberRange HeightRange{"DefaultHeightMm", 200, 10, 3000};
+constexpr NumberRange DiameterRange{"DefaultDiameterMm", 150, 10, 2000};
+constexpr NumberRange WallRange{"DefaultWallThicknessMm", 2.5, 0.5, 50};
+constexpr NumberRange BottomRange{"DefaultBottomThicknessMm", 3, 0, 100};
+constexpr NumberRange TextScaleRange{"UiTextScale", 1, 0.85, 1.5};
+constexpr const NumberRange* NumberRanges[] = {&HeightRange, &DiameterRange, &WallRange, &BottomRange, &TextScaleRange};
+
+double InRange(double v, const NumberRange& r) {
+    if (!std::isfinite(v)) return r.Default;
+    return std::clamp(v, r.Lo, r.Hi);
 }
 
 std::string DefaultPlate() { return std::string(Models::GenericPlateKey); }
@@ -53,13 +73,13 @@ constexpr FileProp FileProps[] = {
     {"AcceptedEulaTimestamp", PT::String},   {"AcceptedEulaAppVersion", PT::String},
 };
 
-// What a property missing from the file reads as (the snapshot's own defaults).
+// The file's properties with the store's defaults (also the order the file is written in).
 nlohmann::ordered_json SnapshotDefaults() {
     nlohmann::ordered_json j;
     j["DefaultMeshQuality"] = AppSettingsService::DefaultMeshQualityText;
     j["DefaultExportQuality"] = AppSettingsService::DefaultExportQualityText;
-    j["DefaultHeightMm"] = 100.0;
-    j["DefaultDiameterMm"] = 80.0;
+    j["DefaultHeightMm"] = HeightRange.Default;
+    j["DefaultDiameterMm"] = DiameterRange.Default;
     j["DefaultWallThicknessMm"] = 2.5;
     j["DefaultBottomThicknessMm"] = 3.0;
     j["DefaultClosedSolid"] = true;
@@ -179,15 +199,25 @@ void AppSettingsService::SetDefaultExportQuality(MeshQuality q) { SetString(K::D
 
 // ---- design defaults
 
-double AppSettingsService::DefaultHeightMm() const { return GetDouble(K::DefaultHeightMm, 200); }
-void AppSettingsService::SetDefaultHeightMm(double v) { SetDouble(K::DefaultHeightMm, Clamp(v, 10, 3000), true); }
-double AppSettingsService::DefaultDiameterMm() const { return GetDouble(K::DefaultDiameterMm, 150); }
-void AppSettingsService::SetDefaultDiameterMm(double v) { SetDouble(K::DefaultDiameterMm, Clamp(v, 10, 2000), true); }
-double AppSettingsService::DefaultWallThicknessMm() const { return GetDouble(K::DefaultWallThicknessMm, 2.5); }
-void AppSettingsService::SetDefaultWallThicknessMm(double v) { SetDouble(K::DefaultWallThicknessMm, Clamp(v, 0.5, 50), true); }
-double AppSettingsService::DefaultBottomThicknessMm() const { return GetDouble(K::DefaultBottomThicknessMm, 3); }
+double AppSettingsService::DefaultHeightMm() const { return InRange(GetDouble(K::DefaultHeightMm, HeightRange.Default), HeightRange); }
+void AppSettingsService::SetDefaultHeightMm(double v) { SetDouble(K::DefaultHeightMm, Clamp(v, HeightRange.Lo, HeightRange.Hi), true); }
+double AppSettingsService::DefaultDiameterMm() const {
+    return InRange(GetDouble(K::DefaultDiameterMm, DiameterRange.Default), DiameterRange);
+}
+void AppSettingsService::SetDefaultDiameterMm(double v) {
+    SetDouble(K::DefaultDiameterMm, Clamp(v, DiameterRange.Lo, DiameterRange.Hi), true);
+}
+double AppSettingsService::DefaultWallThicknessMm() const {
+    return InRange(GetDouble(K::DefaultWallThicknessMm, WallRange.Default), WallRange);
+}
+void AppSettingsService::SetDefaultWallThicknessMm(double v) {
+    SetDouble(K::DefaultWallThicknessMm, Clamp(v, WallRange.Lo, WallRange.Hi), true);
+}
+double AppSettingsService::DefaultBottomThicknessMm() const {
+    return InRange(GetDouble(K::DefaultBottomThicknessMm, BottomRange.Default), BottomRange);
+}
 void AppSettingsService::SetDefaultBottomThicknessMm(double v) {
-    SetDouble(K::DefaultBottomThicknessMm, Clamp(v, 0, 100), true);
+    SetDouble(K::DefaultBottomThicknessMm, Clamp(v, BottomRange.Lo, BottomRange.Hi), true);
 }
 bool AppSettingsService::DefaultClosedSolid() const { return GetBool(K::DefaultClosedSolid, true); }
 void AppSettingsService::SetDefaultClosedSolid(bool v) { SetBool(K::DefaultClosedSolid, v, true); }
@@ -214,10 +244,10 @@ void AppSettingsService::SetDefaultSurfaceColorHex(const std::optional<std::stri
 bool AppSettingsService::AutoConfirmExitWithUnsaved() const { return GetBool(K::AutoConfirmExitWithUnsaved, true); }
 void AppSettingsService::SetAutoConfirmExitWithUnsaved(bool v) { SetBool(K::AutoConfirmExitWithUnsaved, v, true); }
 
-double AppSettingsService::UiTextScale() const { return GetDouble(K::UiTextScale, 1); }
-void AppSettingsService::SetUiTextScale(double v) { SetDouble(K::UiTextScale, Clamp(v, 0.85, 1.5), true); }
+double AppSettingsService::UiTextScale() const { return InRange(GetDouble(K::UiTextScale, TextScaleRange.Default), TextScaleRange); }
+void AppSettingsService::SetUiTextScale(double v) { SetDouble(K::UiTextScale, Clamp(v, TextScaleRange.Lo, TextScaleRange.Hi), true); }
 void AppSettingsService::SetUiTextScaleLive(double v) {
-    SetDouble(K::UiTextScale, Clamp(v, 0.85, 1.5), deferredSaver_ == nullptr);
+    SetDouble(K::UiTextScale, Clamp(v, TextScaleRange.Lo, TextScaleRange.Hi), deferredSaver_ == nullptr);
     if (deferredSaver_) deferredSaver_();
 }
 
@@ -421,6 +451,7 @@ void AppSettingsService::EnsureLoadedFromFile() {
         }
         // Read the whole snapshot first: a property of the wrong type refuses the file as a whole.
         nlohmann::ordered_json snap = SnapshotDefaults();
+        std::set<std::string_view> present;
         std::string odd;
         for (const FileProp& p : FileProps) {
             auto it = file.find(std::string(p.Name));
@@ -433,42 +464,73 @@ void AppSettingsService::EnsureLoadedFromFile() {
                               "The value of " + std::string(p.Name) + " has the wrong type."};
                 return;
             }
-            if (p.T == PT::Number) {
-                double d = v.get<double>();
-                if (!std::isfinite(d) || std::fabs(d) > AbsurdNumber) {
+            present.insert(p.Name);
+            snap[std::string(p.Name)] = v;
+            if (p.T != PT::Number) continue;
+            // A number outside its range is brought to the nearest end of it, as the dialog would.
+            for (const NumberRange* r : NumberRanges) {
+                if (r->FileName != p.Name) continue;
+                const double given = v.get<double>();
+                if (r == &TextScaleRange && !(given > 0)) break;  // not applied, see below
+                const double kept = InRange(given, *r);
+                if (kept != given) {
                     if (!odd.empty()) odd += ", ";
-                    odd += p.Name;
-                    continue;  // reads as missing
+                    odd += std::string(p.Name) + " " + FormatShortest(given) + " \u2192 " + FormatShortest(kept);
+                    snap[std::string(p.Name)] = kept;
                 }
             }
-            snap[std::string(p.Name)] = v;
         }
         if (!odd.empty()) loadIssue_ = {SettingsLoadIssue::Kind::OddValues, odd};
 
         auto str = [&](const char* n) { return snap[n].get<std::string>(); };
         auto num = [&](const char* n) { return snap[n].get<double>(); };
         auto flag = [&](const char* n) { return snap[n].get<bool>(); };
-        if (!str("DefaultMeshQuality").empty()) SetString(K::DefaultMeshQuality, str("DefaultMeshQuality"), false);
-        if (!str("DefaultExportQuality").empty()) SetString(K::DefaultExportQuality, str("DefaultExportQuality"), false);
-        SetDouble(K::DefaultHeightMm, num("DefaultHeightMm"), false);
-        SetDouble(K::DefaultDiameterMm, num("DefaultDiameterMm"), false);
-        SetDouble(K::DefaultWallThicknessMm, num("DefaultWallThicknessMm"), false);
-        SetDouble(K::DefaultBottomThicknessMm, num("DefaultBottomThicknessMm"), false);
-        SetBool(K::DefaultClosedSolid, flag("DefaultClosedSolid"), false);
-        SetBool(K::DefaultOpenTop, flag("DefaultOpenTop"), false);
-        if (!str("DefaultPrinterPreset").empty()) SetString(K::DefaultPrinterPreset, str("DefaultPrinterPreset"), false);
-        if (!str("DefaultSurfaceColorHex").empty()) SetString(K::DefaultSurfaceColorHex, str("DefaultSurfaceColorHex"), false);
-        SetBool(K::AutoConfirmExitWithUnsaved, flag("AutoConfirmExitWithUnsaved"), false);
-        if (!str("LibraryFolderPath").empty()) SetString(K::LibraryFolderPath, str("LibraryFolderPath"), false);
-        if (num("UiTextScale") > 0) SetDouble(K::UiTextScale, num("UiTextScale"), false);
-        SetBool(K::ExperimentalPotteryWheel, flag("ExperimentalPotteryWheel"), false);
-        SetBool(K::ExperimentalPrinterSimulation, flag("ExperimentalPrinterSimulation"), false);
-        SetBool(K::ExperimentalMultiObjectLoft, flag("ExperimentalMultiObjectLoft"), false);
-        SetBool(K::ExperimentalVantrelImport, flag("ExperimentalVantrelImport"), false);
-        SetString(K::EnabledStampPatterns, str("EnabledStampPatterns"), false);
-        SetString(K::EnabledRollerPatterns, str("EnabledRollerPatterns"), false);
-        SetString(K::EnabledProfileTemplates, str("EnabledProfileTemplates"), false);
-        SetString(K::EnabledCrossSectionTemplates, str("EnabledCrossSectionTemplates"), false);
+        // A property the file lacks reads as the store's own default.
+        auto has = [&](std::string_view key, const char* n) {
+            if (present.count(n)) return true;
+            try {
+                prefs_->Remove(key);
+            } catch (...) {
+            }
+            return false;
+        };
+        if (has(K::DefaultMeshQuality, "DefaultMeshQuality") && !str("DefaultMeshQuality").empty())
+            SetString(K::DefaultMeshQuality, str("DefaultMeshQuality"), false);
+        if (has(K::DefaultExportQuality, "DefaultExportQuality") && !str("DefaultExportQuality").empty())
+            SetString(K::DefaultExportQuality, str("DefaultExportQuality"), false);
+        if (has(K::DefaultHeightMm, "DefaultHeightMm")) SetDouble(K::DefaultHeightMm, num("DefaultHeightMm"), false);
+        if (has(K::DefaultDiameterMm, "DefaultDiameterMm")) SetDouble(K::DefaultDiameterMm, num("DefaultDiameterMm"), false);
+        if (has(K::DefaultWallThicknessMm, "DefaultWallThicknessMm"))
+            SetDouble(K::DefaultWallThicknessMm, num("DefaultWallThicknessMm"), false);
+        if (has(K::DefaultBottomThicknessMm, "DefaultBottomThicknessMm"))
+            SetDouble(K::DefaultBottomThicknessMm, num("DefaultBottomThicknessMm"), false);
+        if (has(K::DefaultClosedSolid, "DefaultClosedSolid")) SetBool(K::DefaultClosedSolid, flag("DefaultClosedSolid"), false);
+        if (has(K::DefaultOpenTop, "DefaultOpenTop")) SetBool(K::DefaultOpenTop, flag("DefaultOpenTop"), false);
+        if (has(K::DefaultPrinterPreset, "DefaultPrinterPreset") && !str("DefaultPrinterPreset").empty())
+            SetString(K::DefaultPrinterPreset, str("DefaultPrinterPreset"), false);
+        if (has(K::DefaultSurfaceColorHex, "DefaultSurfaceColorHex") && !str("DefaultSurfaceColorHex").empty())
+            SetString(K::DefaultSurfaceColorHex, str("DefaultSurfaceColorHex"), false);
+        if (has(K::AutoConfirmExitWithUnsaved, "AutoConfirmExitWithUnsaved"))
+            SetBool(K::AutoConfirmExitWithUnsaved, flag("AutoConfirmExitWithUnsaved"), false);
+        if (has(K::LibraryFolderPath, "LibraryFolderPath") && !str("LibraryFolderPath").empty())
+            SetString(K::LibraryFolderPath, str("LibraryFolderPath"), false);
+        if (has(K::UiTextScale, "UiTextScale") && num("UiTextScale") > 0) SetDouble(K::UiTextScale, num("UiTextScale"), false);
+        if (has(K::ExperimentalPotteryWheel, "ExperimentalPotteryWheel"))
+            SetBool(K::ExperimentalPotteryWheel, flag("ExperimentalPotteryWheel"), false);
+        if (has(K::ExperimentalPrinterSimulation, "ExperimentalPrinterSimulation"))
+            SetBool(K::ExperimentalPrinterSimulation, flag("ExperimentalPrinterSimulation"), false);
+        if (has(K::ExperimentalMultiObjectLoft, "ExperimentalMultiObjectLoft"))
+            SetBool(K::ExperimentalMultiObjectLoft, flag("ExperimentalMultiObjectLoft"), false);
+        if (has(K::ExperimentalVantrelImport, "ExperimentalVantrelImport"))
+            SetBool(K::ExperimentalVantrelImport, flag("ExperimentalVantrelImport"), false);
+        if (has(K::EnabledStampPatterns, "EnabledStampPatterns"))
+            SetString(K::EnabledStampPatterns, str("EnabledStampPatterns"), false);
+        if (has(K::EnabledRollerPatterns, "EnabledRollerPatterns"))
+            SetString(K::EnabledRollerPatterns, str("EnabledRollerPatterns"), false);
+        if (has(K::EnabledProfileTemplates, "EnabledProfileTemplates"))
+            SetString(K::EnabledProfileTemplates, str("EnabledProfileTemplates"), false);
+        if (has(K::EnabledCrossSectionTemplates, "EnabledCrossSectionTemplates"))
+            SetString(K::EnabledCrossSectionTemplates, str("EnabledCrossSectionTemplates"), false);
     } catch (const std::exception& e) {
         loadIssue_ = {SettingsLoadIssue::Kind::Unreadable, e.what()};
     }

@@ -50,7 +50,7 @@ inline constexpr std::string_view AcceptedEulaAppVersion = "settings.acceptedEul
 // What went wrong when the settings file was read at start (shown as a status text).
 struct SettingsLoadIssue {
     enum class Kind { None, Unreadable, OddValues } What = Kind::None;
-    std::string Detail;  // the reason, or the names of the values that fell back to defaults
+    std::string Detail;  // the reason, or the numbers brought into their ranges ("name given → kept")
 };
 
 class AppSettingsService final : public LibrarySettings {
@@ -62,8 +62,6 @@ public:
     static constexpr std::string_view SettingsFileName = "settings.json";
     static constexpr std::string_view PathPlaceholder = "(settings file path unavailable)";
     static constexpr std::string_view NeverSetSentinel = "\x01never-set";
-    // Numbers in the file beyond this size are taken as missing (a damaged or hand-broken file).
-    static constexpr double AbsurdNumber = 1e6;
 
     // The store reads the settings file (migrating a legacy one first) once, here.
     explicit AppSettingsService(std::shared_ptr<Preferences> prefs,

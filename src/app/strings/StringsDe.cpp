@@ -11,7 +11,7 @@ constexpr StringEntry Table[] = {
     {"main.statusBar", "Status"},
     {"status.ready", "Bereit."},
     {"status.settingsUnreadable", "Die Einstellungsdatei ließ sich nicht lesen ({0}). Kelmora verwendet die Standardeinstellungen und hat die Datei unverändert gelassen."},
-    {"status.settingsOddValues", "Einige Zahlen in der Einstellungsdatei lagen außerhalb des gültigen Bereichs und wurden auf ihre Standardwerte gesetzt: {0}."},
+    {"status.settingsOddValues", "Einige Zahlen in der Einstellungsdatei lagen außerhalb ihres Bereichs und wurden in ihn geholt: {0}."},
     {"status.libraryFolderRejected", "„{0}“ ist kein vorhandener Ordner mit vollständigem Pfad, deshalb verwendet Kelmora den Standardordner der Bibliothek."},
     {"status.eulaUnreadable", "Die Lizenzvereinbarung ließ sich nicht lesen: {0}"},
     {"status.eulaDeclined", "Kelmora konnte sich nicht selbst beenden. Schließen Sie das Fenster, um ohne Zustimmung zu gehen."},

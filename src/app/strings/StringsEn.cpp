@@ -11,7 +11,7 @@ constexpr StringEntry Table[] = {
     {"main.statusBar", "Status"},
     {"status.ready", "Ready."},
     {"status.settingsUnreadable", "The settings file could not be read ({0}). Kelmora uses the default settings and has left the file as it was."},
-    {"status.settingsOddValues", "Some numbers in the settings file were out of range and fell back to their defaults: {0}."},
+    {"status.settingsOddValues", "Some numbers in the settings file were outside their ranges and were brought within them: {0}."},
     {"status.libraryFolderRejected", "\"{0}\" is not an existing folder given as a full path, so Kelmora uses the default library folder."},
     {"status.eulaUnreadable", "The licence agreement could not be read: {0}"},
     {"status.eulaDeclined", "Kelmora could not quit by itself. Close the window to leave without accepting the agreement."},

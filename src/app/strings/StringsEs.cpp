@@ -11,7 +11,7 @@ constexpr StringEntry Table[] = {
     {"main.statusBar", "Estado"},
     {"status.ready", "Listo."},
     {"status.settingsUnreadable", "No se pudo leer el archivo de ajustes ({0}). Kelmora usa los ajustes predeterminados y ha dejado el archivo tal como estaba."},
-    {"status.settingsOddValues", "Algunos números del archivo de ajustes estaban fuera de rango y volvieron a su valor predeterminado: {0}."},
+    {"status.settingsOddValues", "Algunos números del archivo de ajustes estaban fuera de su rango y se ajustaron a él: {0}."},
     {"status.libraryFolderRejected", "«{0}» no es una carpeta existente indicada con su ruta completa, así que Kelmora usa la carpeta de biblioteca predeterminada."},
     {"status.eulaUnreadable", "No se pudo leer el acuerdo de licencia: {0}"},
     {"status.eulaDeclined", "Kelmora no pudo cerrarse por sí mismo. Cierra la ventana para salir sin aceptar el acuerdo."},

@@ -11,7 +11,7 @@ constexpr StringEntry Table[] = {
     {"main.statusBar", "État"},
     {"status.ready", "Prêt."},
     {"status.settingsUnreadable", "Le fichier de réglages n'a pas pu être lu ({0}). Kelmora utilise les réglages par défaut et a laissé le fichier tel quel."},
-    {"status.settingsOddValues", "Certains nombres du fichier de réglages étaient hors limites et ont repris leur valeur par défaut : {0}."},
+    {"status.settingsOddValues", "Certains nombres du fichier de réglages sortaient de leurs limites et y ont été ramenés : {0}."},
     {"status.libraryFolderRejected", "« {0} » n'est pas un dossier existant donné par son chemin complet ; Kelmora utilise donc le dossier de bibliothèque par défaut."},
     {"status.eulaUnreadable", "Le contrat de licence n'a pas pu être lu : {0}"},
     {"status.eulaDeclined", "Kelmora n'a pas pu se fermer tout seul. Fermez la fenêtre pour partir sans accepter le contrat."},
