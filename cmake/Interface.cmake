@@ -46,7 +46,8 @@ if(PkgConfig_FOUND)
 endif()
 if(KELMORA_WEBKIT_FOUND)
   target_sources(kelmora_host PRIVATE ${CMAKE_SOURCE_DIR}/src/platform/host/gtk/GtkHost.cpp
-    ${CMAKE_SOURCE_DIR}/src/platform/host/gtk/GtkFileDialog.cpp)
+    ${CMAKE_SOURCE_DIR}/src/platform/host/gtk/GtkFileDialog.cpp
+    ${CMAKE_SOURCE_DIR}/src/platform/host/gtk/GtkNotice.cpp)
   target_link_libraries(kelmora_host PRIVATE PkgConfig::KELMORA_WEBKIT)
   target_compile_definitions(kelmora_host PRIVATE KELMORA_HAVE_WINDOW=1)
   set(KELMORA_HAVE_WINDOW ON)

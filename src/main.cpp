@@ -2,6 +2,8 @@
 // browser when asked to or when there is no display.
 #include "app/AppStartup.h"
 #include "app/AppWindow.h"
+#include "app/InstanceLock.h"
+#include "app/LocalizationService.h"
 #include "app/StartupTrace.h"
 #include "app/settings/Preferences.h"
 #include "main_window/AppRoot.h"
@@ -53,9 +55,22 @@ int main(int argc, char** argv) {
     std::string assets = KELMORA_WEB_DIST;
     if (const char* env = std::getenv("KELMORA_WEB_DIST"); env && *env) assets = env;
 
+    // Before anything reads or writes the user's files: a second program on the same folders
+    // would write its own older settings over the first one's.
+    auto prefs = std::make_shared<Services::FilePreferences>(Services::FilePreferences::DefaultPath());
+    Services::InstanceLock::Outcome lock;
+    if (auto folder = Services::InstanceLock::DefaultFolder()) lock = Services::InstanceLock::TryAcquire(*folder);
+    if (lock.HeldByOther) {
+        Services::LocalizationService loc(prefs);
+        const std::string text = lock.OtherPid.empty() ? std::string(loc.Text("startup.alreadyRunning"))
+                                                       : loc.Format("startup.alreadyRunningPid", {lock.OtherPid});
+        ShowStartupNotice(browser, std::string(loc.Text("app.title")), text);
+        return 3;
+    }
+    if (!lock.Error.empty()) StartupTrace::Log("Start-up: no instance lock", lock.Error);
+
     Dispatcher dispatcher;
     Shell shell(dispatcher);
-    auto prefs = std::make_shared<Services::FilePreferences>(Services::FilePreferences::DefaultPath());
     AppStartupOptions options;
     options.Prefs = prefs;
     AppStartup::CreateApp(shell.Services(), dispatcher, options);

@@ -123,6 +123,12 @@ void MainLayout::OpenCrossSectionShapesPicker() {
                         });
 }
 
+namespace {
+Platform::Task<void> ListLibraryIfShown(MainLayout& m, std::string key) {
+    if (key == SideIds::LibraryTab) co_await m.ReloadLibraryAsync();
+}
+}  // namespace
+
 void MainLayout::AddShapeHooks(FrameHooks& h) {
     SidePanelProps p;
     p.Owner = this;
@@ -138,6 +144,8 @@ void MainLayout::AddShapeHooks(FrameHooks& h) {
     p.OpenStarterShapesPicker = [this] { OpenStarterShapesPicker(); };
     p.OpenCrossSectionShapesPicker = [this] { OpenCrossSectionShapesPicker(); };
     p.PickImage = [this] { return Files().OpenIntelligentImagePicker(); };
+    // The folder may have changed meanwhile (another program, a file manager).
+    p.TabShown = [this](std::string key) { return ListLibraryIfShown(*this, std::move(key)); };
     p.OtherTab = [this](Platform::RenderTreeBuilder& b, std::string_view key) {
         if (RenderAnalysisLibraryTabs(b, key)) return;
         if (key == SideIds::PrintTab) RenderPrintTab(b);

@@ -11,6 +11,8 @@ constexpr StringEntry Table[] = {
     {"main.statusBar", "Status"},
     {"status.ready", "Bereit."},
     {"status.settingsUnreadable", "Die Einstellungsdatei ließ sich nicht lesen ({0}). Kelmora verwendet die Standardeinstellungen und hat die Datei unverändert gelassen."},
+    {"startup.alreadyRunning", "Kelmora läuft bereits mit diesen Benutzerordnern. Verwenden Sie dieses Fenster; ein zweites würde seine Einstellungen überschreiben."},
+    {"startup.alreadyRunningPid", "Kelmora läuft bereits mit diesen Benutzerordnern (Prozess {0}). Verwenden Sie dieses Fenster; ein zweites würde seine Einstellungen überschreiben."},
     {"status.settingsOddValues", "Einige Zahlen in der Einstellungsdatei lagen außerhalb ihres Bereichs und wurden in ihn geholt: {0}."},
     {"status.libraryFolderRejected", "„{0}“ ist kein vorhandener Ordner mit vollständigem Pfad, deshalb verwendet Kelmora den Standardordner der Bibliothek."},
     {"status.eulaUnreadable", "Die Lizenzvereinbarung ließ sich nicht lesen: {0}"},

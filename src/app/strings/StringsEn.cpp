@@ -11,6 +11,8 @@ constexpr StringEntry Table[] = {
     {"main.statusBar", "Status"},
     {"status.ready", "Ready."},
     {"status.settingsUnreadable", "The settings file could not be read ({0}). Kelmora uses the default settings and has left the file as it was."},
+    {"startup.alreadyRunning", "Kelmora is already running with these user folders. Use its window; a second one would overwrite its settings."},
+    {"startup.alreadyRunningPid", "Kelmora is already running with these user folders (process {0}). Use its window; a second one would overwrite its settings."},
     {"status.settingsOddValues", "Some numbers in the settings file were outside their ranges and were brought within them: {0}."},
     {"status.libraryFolderRejected", "\"{0}\" is not an existing folder given as a full path, so Kelmora uses the default library folder."},
     {"status.eulaUnreadable", "The licence agreement could not be read: {0}"},

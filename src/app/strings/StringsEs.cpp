@@ -11,6 +11,8 @@ constexpr StringEntry Table[] = {
     {"main.statusBar", "Estado"},
     {"status.ready", "Listo."},
     {"status.settingsUnreadable", "No se pudo leer el archivo de ajustes ({0}). Kelmora usa los ajustes predeterminados y ha dejado el archivo tal como estaba."},
+    {"startup.alreadyRunning", "Kelmora ya está abierto con estas carpetas de usuario. Use su ventana; una segunda sobrescribiría sus ajustes."},
+    {"startup.alreadyRunningPid", "Kelmora ya está abierto con estas carpetas de usuario (proceso {0}). Use su ventana; una segunda sobrescribiría sus ajustes."},
     {"status.settingsOddValues", "Algunos números del archivo de ajustes estaban fuera de su rango y se ajustaron a él: {0}."},
     {"status.libraryFolderRejected", "«{0}» no es una carpeta existente indicada con su ruta completa, así que Kelmora usa la carpeta de biblioteca predeterminada."},
     {"status.eulaUnreadable", "No se pudo leer el acuerdo de licencia: {0}"},

@@ -11,6 +11,8 @@ constexpr StringEntry Table[] = {
     {"main.statusBar", "État"},
     {"status.ready", "Prêt."},
     {"status.settingsUnreadable", "Le fichier de réglages n'a pas pu être lu ({0}). Kelmora utilise les réglages par défaut et a laissé le fichier tel quel."},
+    {"startup.alreadyRunning", "Kelmora est déjà ouvert avec ces dossiers utilisateur. Utilisez sa fenêtre ; une seconde écraserait ses réglages."},
+    {"startup.alreadyRunningPid", "Kelmora est déjà ouvert avec ces dossiers utilisateur (processus {0}). Utilisez sa fenêtre ; une seconde écraserait ses réglages."},
     {"status.settingsOddValues", "Certains nombres du fichier de réglages sortaient de leurs limites et y ont été ramenés : {0}."},
     {"status.libraryFolderRejected", "« {0} » n'est pas un dossier existant donné par son chemin complet ; Kelmora utilise donc le dossier de bibliothèque par défaut."},
     {"status.eulaUnreadable", "Le contrat de licence n'a pas pu être lu : {0}"},

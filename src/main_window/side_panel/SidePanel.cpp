@@ -36,6 +36,8 @@ constexpr std::array<TabDef, 6> Tabs{{{Ids::ShapeTab, "◍", "tab.shape"},
                                       {Ids::PrintTab, "⎙", "tab.print"},
                                       {Ids::LibraryTab, "☰", "tab.library"}}};
 
+Task<void> Nothing() { co_return; }
+
 std::string Text(const ChangeEventArgs& e) {
     const std::string* t = e.Text();
     return t ? *t : std::string();
@@ -546,7 +548,10 @@ void RenderSideTabs(RenderTreeBuilder& b, const SidePanelProps& p) {
         b.AddAttribute("class", on ? "side-tab active" : "side-tab");
         b.AddAttribute("role", "tab");
         b.AddAttribute("aria-selected", on ? "true" : "false");
-        b.OnClick([&s, key = std::string(tab.Key)] { s.activeSidePanelTab = key; });
+        b.OnClick([&s, key = std::string(tab.Key), shown = p.TabShown]() -> Task<void> {
+            s.activeSidePanelTab = key;
+            return shown ? shown(key) : Nothing();
+        });
         b.Element("span", [&] {
             b.AddAttribute("class", "tab-icon");
             b.AddAttribute("aria-hidden", "true");

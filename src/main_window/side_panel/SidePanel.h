@@ -27,6 +27,8 @@ struct SidePanelProps {
     std::function<Platform::Task<void>()> ToggleProfileDock;
     std::function<void()> OpenStarterShapesPicker, OpenCrossSectionShapesPicker;
     std::function<Platform::Task<void>()> PickImage;  // the profile traced from a picture
+    // Runs after a tab is chosen (the library lists its folder again).
+    std::function<Platform::Task<void>(std::string key)> TabShown;
     // A tab other than shape draws its body here (texture, effect, ... when they exist).
     std::function<void(Platform::RenderTreeBuilder&, std::string_view key)> OtherTab;
     // The printability badge of a field's caption (none when empty).
