@@ -25,8 +25,8 @@ std::string RootClass(const MainState& s) {
     if (IsProfileDockVisible(s)) add(Ids::DockModifier);
     if (s.settingsOpen) add(Ids::SettingsModifier);
     if (s.graphEditorOpen && s.graphEditorDocked) add(Ids::GraphDockModifier);
-    if (s.potteryModeOn) add(Ids::PotteryModifier);
-    if (s.potteryModeOn && s.potteryPanelExpanded) add(Ids::PotteryExpandedModifier);
+    if (s.pottery.modeOn) add(Ids::PotteryModifier);
+    if (s.pottery.modeOn && s.pottery.panelExpanded) add(Ids::PotteryExpandedModifier);
     return c;
 }
 
@@ -105,8 +105,8 @@ void RenderFrame(RenderTreeBuilder& b, MainState& s, Dialogs& dialogs, const Fra
     b.AddAttribute("data-kel-preserve");
     b.CloseElement();
     if (hooks.ViewportOverlay) hooks.ViewportOverlay(b);
-    if (s.potteryModeOn) Region(b, "div", Ids::PotteryPanel, hooks.PotteryPanel, "Pottery");
-    if (s.templateLoaded) Region(b, "div", Ids::ReferencePanel, hooks.ReferencePanel, "Reference mesh");
+    if (s.pottery.modeOn) Region(b, "div", Ids::PotteryPanel, hooks.PotteryPanel, "Pottery");
+    if (s.reference.loaded) Region(b, "div", Ids::ReferencePanel, hooks.ReferencePanel, "Reference mesh");
     b.CloseElement();
 
     b.AddComponent<StatusBar>([&s, &hooks](StatusBar& bar) {

@@ -48,8 +48,8 @@ void MainLayout::SetUpDocument() {
         Services::RefreshSituation s;
         s.ProfileDragActive = State.profileDragActive;
         s.Mobile = IsMobilePlatform();
-        s.PotteryModeOn = State.potteryModeOn;
-        s.PotteryTool = State.potteryTool;
+        s.PotteryModeOn = State.pottery.modeOn;
+        s.PotteryTool = State.pottery.tool;
         s.RingEditorOn = State.ringEditorOn;
         s.SelectedLayerIndex = State.selectedLayerIndex;
         return s;

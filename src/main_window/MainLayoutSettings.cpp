@@ -15,10 +15,10 @@ Platform::Task<void> MainLayout::HelpSettings() {
     State.settingsSection = std::string(StateKeys::FirstSettingsSection);
     State.settingsMessage.reset();
     State.settingsMessageIsError = false;
-    State.settingsOpenedInPottery = State.potteryModeOn;
+    State.settingsOpenedInPottery = State.pottery.modeOn;
     State.settingsOpenedWithDock = State.profileDockOpen;
     State.settingsOpenedWithGraphEditor = State.graphEditorOpen;
-    if (State.potteryModeOn) co_await TogglePotteryMode();
+    if (State.pottery.modeOn) co_await TogglePotteryMode();
     State.profileDockOpen = false;
     State.graphEditorOpen = false;
     State.settingsOpen = true;
@@ -34,7 +34,7 @@ Platform::Task<void> MainLayout::CloseSettingsModal() {
     State.settingsMessage.reset();
     State.profileDockOpen = State.settingsOpenedWithDock;
     State.graphEditorOpen = State.settingsOpenedWithGraphEditor;
-    if (State.settingsOpenedInPottery && !State.potteryModeOn) co_await TogglePotteryMode();
+    if (State.settingsOpenedInPottery && !State.pottery.modeOn) co_await TogglePotteryMode();
     StateHasChanged();
     try {
         co_await Js().InvokeVoidAsync("viewer.notifyLayoutChanged");
@@ -88,7 +88,7 @@ void MainLayout::OnExperimentalVantrelImportChanged(const Platform::ChangeEventA
 
 void MainLayout::OnExperimentalPotteryChanged(const Platform::ChangeEventArgs& e) {
     AppSettings->SetExperimentalPotteryWheel(IsTrue(e));
-    if (!AppSettings->ExperimentalPotteryWheel() && State.potteryModeOn) {
+    if (!AppSettings->ExperimentalPotteryWheel() && State.pottery.modeOn) {
         GetDispatcher().Spawn(TogglePotteryMode());
     }
     StateHasChanged();

@@ -5,23 +5,20 @@
 // initialisation replaces a few of them from the settings.
 //
 // Dialog fields live in `dialogs` (DialogState) and the splash, agreement and export overlay in
-// `overlays` (OverlayState), each next to the code that draws them.
+// `overlays` (OverlayState), the pottery mode's in `pottery` (PotteryState) and the reference
+// mesh's in `reference` (ReferenceState), each next to the code that draws them.
 #include "files/ModelLibrary.h"
 #include "main_window/DropdownTables.h"
 #include "main_window/dialogs/DialogState.h"
 #include "main_window/overlays/OverlayState.h"
+#include "main_window/pottery/PotteryState.h"
+#include "main_window/reference/ReferenceState.h"
 #include "model/CeramicModel.h"
 #include "model/Measures.h"
 #include "model/PrinterConfig.h"
-#include "model/RenderingSettings.h"
 #include "platform/Dispatcher.h"
 #include "platform/ScriptBridge.h"
-#include "pottery/PotteryTool.h"
-#include "pottery/StampPatterns.h"
 
-#include <chrono>
-#include <cmath>
-#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -42,12 +39,9 @@ inline constexpr const char* FirstSettingsSection = "general";
 }  // namespace StateKeys
 
 struct MainState {
-    using TimePoint = std::chrono::steady_clock::time_point;
-
     // Document and configuration.
     Models::CeramicModel model;
     Models::PrinterConfig printerConfig;
-    Models::RenderingSettings renderingSettings;
     Models::MeshQuality exportQuality = Models::MeshQuality::High;  // STL and OBJ exports only
     std::string surfaceColorHex = StateKeys::SurfaceColor;
     std::string displayMode = StateKeys::DisplayModes[0];
@@ -66,11 +60,8 @@ struct MainState {
     // The refresh bookkeeping (single flight, last mesh, height-map cache, debounce and throttle
     // times) lives in the document and its schedule (workflow/Document.h, RefreshSchedule.h).
     bool profileDragActive = false;
-    TimePoint lastDragEndAt = TimePoint::min();
     int meshRotationX = 0, meshRotationY = 0, meshRotationZ = 0;  // degrees
-    bool meshRotationResetPending = false;
     Platform::ObjectReferencePtr profileHandlesRef;
-    Platform::ObjectReferencePtr potteryCallbackRef;
     std::optional<Models::PathSimulationResult> lastPathSimulation;  // while the path preview is on
     double estimatedPrintMinutes = 0;  // the last print-time estimate
 
@@ -79,7 +70,6 @@ struct MainState {
     std::string textureTab = TableKeys::TextureTab1D;
     bool graphTreeExpanded = false;
     double quickScaleFactor = 1.5;
-    double imageAspect = 1.0;
     int selectedLayerIndex = -1;  // none
     std::optional<std::string> activeProfileTemplate;
     std::map<std::string, int> profileShapeParams;
@@ -91,7 +81,6 @@ struct MainState {
     bool graphEditorOpen = false;
     bool graphEditorDocked = true;
     double graphEditorSplitPct = 55.0;
-    std::string renderingJsonText, renderingJsonMessage;
     std::string settingsSection = StateKeys::FirstSettingsSection;
 
     // Menus of the menu bar and the view picker.
@@ -109,29 +98,9 @@ struct MainState {
     std::string pickShapesTitle;
     std::vector<std::tuple<std::string, std::string, std::string>> pickShapesItems;
     std::set<std::string> pickShapesStaged;
-    std::set<std::string> pickPatternsStaged;
 
     // Pottery mode.
-    bool potteryModeOn = false, potteryPanelExpanded = false, wheelRunning = false, sprayActive = false,
-         scaleHoldActive = false, rollerAutoSpace = false;
-    PotteryTool potteryTool = PotteryTool::Push;
-    double wheelSpeed = 0.6;
-    double toolRadiusMm = 8.0;
-    double toolStrength = 2.0;
-    double markRadiusMm = 8.0;
-    double markFalloff = 0.5;
-    double toolSizeMm = 8.0;
-    double toolInfluence = 1.0;
-    Models::PotteryToolShape toolShape = static_cast<Models::PotteryToolShape>(8);
-    Models::BladeOrientation bladeOrientation = Models::BladeOrientation::Normal;
-    double patternSpacing = 1.0;
-    Models::PunchPattern punchPattern = Models::PunchPattern::Circle;
-    StampPattern stampPattern = StampPattern::Circle;
-    RollerPattern rollerPattern = RollerPattern::Dot;
-    double cutRotationDeg = 0;
-    double lastHitTheta = std::numeric_limits<double>::quiet_NaN(), lastHitHr = std::numeric_limits<double>::quiet_NaN();
-    std::string potteryPerformanceLevel = TableKeys::PerformanceBalanced;
-    std::string scaleHoldTarget;
+    PotteryState pottery;
 
     // Application shell: initialisation done, the settings dialog's message line and what it
     // closed on opening (restored when it closes).
@@ -141,20 +110,10 @@ struct MainState {
     bool settingsOpenedInPottery = false, settingsOpenedWithDock = false, settingsOpenedWithGraphEditor = false;
 
     // Reference mesh shown beside the design.
-    bool templateLoaded = false;
-    bool templateVisible = true;
-    double templateOpacity = 0.35;
-    double templateScale = 1.0;
-    std::string templateName;
-    int32_t templateTriangleCount = 0;
-    double templateMinX = 0, templateMinY = 0, templateMinZ = 0;
-    double templateMaxX = 0, templateMaxY = 0, templateMaxZ = 0;
-    double templateOffsetX = 0, templateOffsetY = 0, templateOffsetZ = 0;
-    double templateRotationX = 0, templateRotationY = 0, templateRotationZ = 0;  // degrees
+    ReferenceState reference;
 
     // Profile traced from an image (the image is shown only; it is never part of the design).
     std::optional<std::string> imageDataUrl;
-    int imageContourPointCount = 0;
     std::optional<std::string> imageStatus;
     bool imageStatusIsError = false;
 };

@@ -351,29 +351,29 @@ TEST_F(FileCommandsTest, ReferenceMeshChecksAndLoads) {
     for (const auto& c : refused) {
         Run(Files().ProcessPickedMesh(c.name, c.content, c.size));
         EXPECT_NE(m.State.statusText.find(c.statusPart), std::string::npos) << c.name << ": " << m.State.statusText;
-        EXPECT_FALSE(m.State.templateLoaded) << c.name;
+        EXPECT_FALSE(m.State.reference.loaded) << c.name;
     }
-    m.State.templateOpacity = 0.6;
-    m.State.templateVisible = false;
-    m.State.templateOffsetX = 5;
+    m.State.reference.opacity = 0.6;
+    m.State.reference.visible = false;
+    m.State.reference.offsetX = 5;
     Run(Files().ProcessPickedMesh("MODEL.STL", TetraStl(), 284));
-    EXPECT_TRUE(m.State.templateLoaded) << m.State.statusText;
-    EXPECT_EQ(m.State.templateTriangleCount, 4);
-    EXPECT_EQ(m.State.templateOffsetX, 0);
+    EXPECT_TRUE(m.State.reference.loaded) << m.State.statusText;
+    EXPECT_EQ(m.State.reference.triangleCount, 4);
+    EXPECT_EQ(m.State.reference.offsetX, 0);
     EXPECT_EQ(ui->Page().LastCall("viewer.setReferenceVisible")->Args[0], false);
     EXPECT_EQ(ui->Page().LastCall("viewer.setReferenceOpacity")->Args[0], 0.6);
     EXPECT_EQ(ui->ById(Components::Layout::ReferenceIds::Name).Text(), "MODEL.STL");
 
     // Centre and floor (the writer turned the axes, so the box is read back from the state).
-    m.State.templateScale = 2;
+    m.State.reference.scale = 2;
     Run(Files().TemplateCenter());
-    EXPECT_EQ(m.State.templateOffsetX, -(m.State.templateMinX + m.State.templateMaxX) / 2);
-    EXPECT_EQ(m.State.templateOffsetZ, -(m.State.templateMinZ + m.State.templateMaxZ) / 2);
+    EXPECT_EQ(m.State.reference.offsetX, -(m.State.reference.minX + m.State.reference.maxX) / 2);
+    EXPECT_EQ(m.State.reference.offsetZ, -(m.State.reference.minZ + m.State.reference.maxZ) / 2);
     Run(Files().TemplateSnapToFloor());
-    EXPECT_EQ(m.State.templateOffsetY, -m.State.templateMinY * 2);
+    EXPECT_EQ(m.State.reference.offsetY, -m.State.reference.minY * 2);
     Run(Files().ClearTemplate());
-    EXPECT_FALSE(m.State.templateLoaded);
-    EXPECT_EQ(m.State.templateScale, 2);  // the transform is kept
+    EXPECT_FALSE(m.State.reference.loaded);
+    EXPECT_EQ(m.State.reference.scale, 2);  // the transform is kept
     ui->Page().ClearCalls();
     Run(Files().TemplateCenter());
     EXPECT_EQ(ui->Page().CallCount("viewer.setReferenceTransform"), 0u);

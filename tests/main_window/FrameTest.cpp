@@ -70,11 +70,11 @@ TEST_F(FrameTest, RootCarriesEachModifierOnlyWhenItsConditionHolds) {
              s.graphEditorDocked = false;
          },
          "window-root"},
-        {"pottery expanded while off", [](MainState& s) { s.potteryPanelExpanded = true; }, "window-root"},
+        {"pottery expanded while off", [](MainState& s) { s.pottery.panelExpanded = true; }, "window-root"},
         {"pottery expanded",
          [](MainState& s) {
-             s.potteryModeOn = true;
-             s.potteryPanelExpanded = true;
+             s.pottery.modeOn = true;
+             s.pottery.panelExpanded = true;
          },
          "window-root pottery-on pottery-expanded"},
         {"dock, revolution", [](MainState& s) { s.profileDockOpen = true; }, "window-root dock-open"},
@@ -148,7 +148,7 @@ TEST_F(FrameTest, EveryRootLayerStacksInItsOrder) {
         s.pickShapesOpen = s.patternLibraryOpen = s.pickPatternsOpen = s.settingsOpen = true;
         s.overlays.eulaVisible = true;
         s.dialogs.infoVisible = s.dialogs.confirmVisible = s.dialogs.triVisible = s.dialogs.promptVisible = true;
-        s.potteryModeOn = s.templateLoaded = true;
+        s.pottery.modeOn = s.reference.loaded = true;
     });
     std::string html = ui.Html();
     std::vector<std::string> order = {"pottery-panel", "reference-panel", "status-bar", "m-graph", "info-dialog",

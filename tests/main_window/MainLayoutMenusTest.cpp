@@ -167,7 +167,7 @@ TEST_F(MenusTest, TheDockOpensOnceForTwoQuickClicksAndClosesTheGraphEditor) {
     });
     ui->Settle();
     EXPECT_TRUE(m.State.profileDockOpen);
-    EXPECT_FALSE(m.State.potteryModeOn);
+    EXPECT_FALSE(m.State.pottery.modeOn);
     EXPECT_FALSE(m.State.graphEditorOpen);
     EXPECT_TRUE(ui->FindByTestId("profile-editor"));
 }

@@ -17,7 +17,6 @@ TEST(MainStateTest, ANewWindowShowsTheSplashAndGridWithNothingOpenOrPending) {
     EXPECT_FALSE(s.dialogs.confirmPromise || s.dialogs.triPromise || s.dialogs.promptPromise);
     EXPECT_FALSE(s.dialogs.confirmVisible || s.dialogs.triVisible || s.dialogs.promptVisible || s.dialogs.infoVisible);
     EXPECT_FALSE(s.fileMenuOpen || s.editMenuOpen || s.viewMenuOpen || s.toolsMenuOpen || s.helpMenuOpen || s.viewPickerOpen);
-    EXPECT_TRUE(std::isnan(s.lastHitTheta));
     // Shared captions: one accepting, one cancelling text for the three dialogs.
     EXPECT_EQ(s.dialogs.confirmOkLabel, s.dialogs.triFirstLabel);
     EXPECT_EQ(s.dialogs.confirmOkLabel, s.dialogs.promptOkLabel);
@@ -26,7 +25,7 @@ TEST(MainStateTest, ANewWindowShowsTheSplashAndGridWithNothingOpenOrPending) {
     EXPECT_NE(s.dialogs.triSecondLabel, s.dialogs.triFirstLabel);
     // Defaults that are one of their choices.
     EXPECT_EQ(s.textureTab, (*DropdownTables::Get().TextureTabItems)[0].Value);
-    EXPECT_EQ(s.potteryPerformanceLevel, (*DropdownTables::Get().PerformanceLevelItems)[1].Value);
+    EXPECT_EQ(s.pottery.performanceLevel, (*DropdownTables::Get().PerformanceLevelItems)[1].Value);
     EXPECT_EQ(s.displayMode, StateKeys::DisplayModes[0]);
 }
 

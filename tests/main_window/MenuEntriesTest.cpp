@@ -38,7 +38,7 @@ TEST(MenuEntriesTest, EntriesAppearWithTheirSwitchesAndTheReferenceMesh) {
     auto file = ShownIds(MenuId::File, plain, cmds);
     EXPECT_EQ(std::count(file.begin(), file.end(), "menu-import-foreign"), 0);
 
-    s.templateLoaded = true;
+    s.reference.loaded = true;
     MenuContext all{s, true, true};
     EXPECT_EQ(ShownIds(MenuId::Tools, all, cmds).size(), 9u);
     EXPECT_EQ(ShownIds(MenuId::View, all, cmds).back(), "menu-view-template");
@@ -78,17 +78,17 @@ TEST(MenuEntriesTest, MarksAndLabelsFollowTheirState) {
     std::vector<std::string> log;
     const MenuCommands cmds = AllCommands(&log);
     MainState s;
-    s.templateLoaded = true;
+    s.reference.loaded = true;
     s.gridVisible = false;
     s.dimensionsVisible = true;
-    s.templateVisible = false;
+    s.reference.visible = false;
     s.ringEditorOn = true;
     MenuContext c{s};
     EXPECT_FALSE(Look(*FindEntry("menu-grid"), c, cmds).Marked);
     EXPECT_TRUE(Look(*FindEntry("menu-dimensions"), c, cmds).Marked);
     EXPECT_EQ(Look(*FindEntry("menu-template-visible"), c, cmds).LabelKey, "menu.showTemplate");
     EXPECT_TRUE(Look(*FindEntry("menu-ring-editor"), c, cmds).Active);
-    s.templateVisible = true;
+    s.reference.visible = true;
     EXPECT_EQ(Look(*FindEntry("menu-template-visible"), c, cmds).LabelKey, "menu.hideTemplate");
 }
 

@@ -111,13 +111,13 @@ TEST(MenuStateTest, CloseOtherSidePopoutsKeepsOnlyTheNamedOne) {
         MainState s;
         s.profileDockOpen = c.dock;
         s.graphEditorOpen = c.graph;
-        s.potteryModeOn = c.pottery;
+        s.pottery.modeOn = c.pottery;
         int leaves = 0;
         bool done = false;
         ui.GetDispatcher().Launch([&]() -> Platform::Task<void> {
             co_await CloseOtherSidePopouts(s, c.keep, [&]() -> Platform::Task<void> {
                 ++leaves;
-                s.potteryModeOn = false;
+                s.pottery.modeOn = false;
                 co_return;
             });
             done = true;
@@ -126,7 +126,7 @@ TEST(MenuStateTest, CloseOtherSidePopoutsKeepsOnlyTheNamedOne) {
         EXPECT_TRUE(done);
         EXPECT_EQ(s.profileDockOpen, c.dockAfter);
         EXPECT_EQ(s.graphEditorOpen, c.graphAfter);
-        EXPECT_EQ(s.potteryModeOn, c.potteryAfter);
+        EXPECT_EQ(s.pottery.modeOn, c.potteryAfter);
         EXPECT_EQ(leaves, c.potteryLeaves);
     }
 }
@@ -134,7 +134,7 @@ TEST(MenuStateTest, CloseOtherSidePopoutsKeepsOnlyTheNamedOne) {
 TEST(MenuStateTest, AFailureLeavingPotteryEndsTheCommandWithTheOthersClosed) {
     Testing::TestRenderer ui;
     MainState s;
-    s.profileDockOpen = s.potteryModeOn = true;
+    s.profileDockOpen = s.pottery.modeOn = true;
     bool threw = false;
     ui.GetDispatcher().Launch([&]() -> Platform::Task<void> {
         try {
@@ -147,7 +147,7 @@ TEST(MenuStateTest, AFailureLeavingPotteryEndsTheCommandWithTheOthersClosed) {
     ui.Settle();
     EXPECT_TRUE(threw);
     EXPECT_FALSE(s.profileDockOpen);
-    EXPECT_TRUE(s.potteryModeOn);
+    EXPECT_TRUE(s.pottery.modeOn);
 }
 
 TEST(MenuStateTest, AnOpeningGuardRefusesASecondOpeningUntilTheFirstEnds) {

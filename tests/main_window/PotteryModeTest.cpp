@@ -21,7 +21,7 @@ protected:
         auto& m = Start();
         ui->Page().ClearCalls();
         GetDispatcherSpawn(m.TogglePotteryMode());
-        ui->SettleUntil([&] { return m.State.potteryModeOn && !m.State.statusText.empty(); });
+        ui->SettleUntil([&] { return m.State.pottery.modeOn && !m.State.statusText.empty(); });
         return m;
     }
     void Rerender(Components::Layout::MainLayout& m) {
@@ -49,8 +49,8 @@ protected:
 
 TEST_F(PotteryTest, EnteringSendsTheWheelSetupAndLeavingKeepsTheDesign) {
     auto& m = Enter();
-    EXPECT_TRUE(m.State.potteryModeOn);
-    EXPECT_FALSE(m.State.wheelRunning);
+    EXPECT_TRUE(m.State.pottery.modeOn);
+    EXPECT_FALSE(m.State.pottery.wheelRunning);
     ASSERT_TRUE(m.Pottery().EntryProfile());
     EXPECT_EQ(m.Pottery().EntryProfile()->size(), m.State.model.RevolutionProfile.size());
     auto names = CallNames();
@@ -72,14 +72,14 @@ TEST_F(PotteryTest, EnteringSendsTheWheelSetupAndLeavingKeepsTheDesign) {
 
     auto profile = m.State.model.RevolutionProfile;
     ui->ById(PanelId::Close).Click();
-    ui->SettleUntil([&] { return !m.State.potteryModeOn && ui->Page().CallCount(PageFn::LeavePottery3) > 0; });
+    ui->SettleUntil([&] { return !m.State.pottery.modeOn && ui->Page().CallCount(PageFn::LeavePottery3) > 0; });
     EXPECT_EQ(ui->Page().LastCall(PageFn::SetPotteryTool)->Args[0], "");
-    EXPECT_FALSE(m.State.potteryPanelExpanded);
+    EXPECT_FALSE(m.State.pottery.panelExpanded);
     EXPECT_EQ(m.State.model.RevolutionProfile.size(), profile.size());
 
     // The second entry reuses the reference.
     GetDispatcherSpawn(m.TogglePotteryMode());
-    ui->SettleUntil([&] { return m.State.potteryModeOn; });
+    ui->SettleUntil([&] { return m.State.pottery.modeOn; });
     EXPECT_EQ(m.Pottery().CallbackReference(), ref);
 }
 
@@ -88,7 +88,7 @@ TEST_F(PotteryTest, OnlyARevolutionDesignEntersAndHitsOutsideAreRefused) {
     m.State.model.Mode = Models::ModelingMode::Loft;
     ui->Page().ClearCalls();
     Run(m.TogglePotteryMode());
-    EXPECT_FALSE(m.State.potteryModeOn);
+    EXPECT_FALSE(m.State.pottery.modeOn);
     EXPECT_EQ(m.State.statusText, "Pottery mode needs a revolution model.");
     EXPECT_EQ(ui->Page().CallCount(PageFn::AttachPotteryInput), 0u);
     Run(m.Pottery().OnPotterySurfaceHit(0.5, 0, false, false));
@@ -218,35 +218,35 @@ TEST_F(PotteryTest, WheelAndToolRules) {
     auto& m = Enter();
     auto& p = m.Pottery();
     p.SetPotteryTool(PotteryTool::Stamp);
-    m.State.wheelSpeed = 0;
+    m.State.pottery.wheelSpeed = 0;
     Rerender(m);
     EXPECT_TRUE(ui->Root().FindById(std::string(PanelId::ToolPrefix) + "7").has_value());
     ui->ById(PanelId::Wheel).Click();
-    ui->SettleUntil([&] { return m.State.wheelRunning; });
+    ui->SettleUntil([&] { return m.State.pottery.wheelRunning; });
     ui->Settle();
-    EXPECT_EQ(m.State.wheelSpeed, 0.6);
-    EXPECT_EQ(m.State.potteryTool, PotteryTool::Press);
+    EXPECT_EQ(m.State.pottery.wheelSpeed, 0.6);
+    EXPECT_EQ(m.State.pottery.tool, PotteryTool::Press);
     EXPECT_EQ(ui->Page().LastCall(PageFn::SetWheelSpeed)->Args[0], 0.6);
     EXPECT_FALSE(ui->Root().FindById(std::string(PanelId::ToolPrefix) + "7").has_value());
     EXPECT_TRUE(ui->Root().FindById(std::string(PanelId::ToolPrefix) + "10").has_value());
 
     p.SetPotteryTool(PotteryTool::Roller);
     Run(p.OnPotterySpeedChanged("0"));  // a turning wheel at speed 0 counts as stopped
-    EXPECT_TRUE(m.State.wheelRunning);
-    EXPECT_EQ(m.State.potteryTool, PotteryTool::Press);
+    EXPECT_TRUE(m.State.pottery.wheelRunning);
+    EXPECT_EQ(m.State.pottery.tool, PotteryTool::Press);
     Run(p.OnPotterySpeedChanged("fast"));
-    EXPECT_EQ(m.State.wheelSpeed, 0);
+    EXPECT_EQ(m.State.pottery.wheelSpeed, 0);
     Run(p.OnPotterySpeedChanged("5"));
-    EXPECT_EQ(m.State.wheelSpeed, 3);
+    EXPECT_EQ(m.State.pottery.wheelSpeed, 3);
 
     p.OnPotterySizeChanged("50");
-    EXPECT_EQ(m.State.toolSizeMm, 40);
-    EXPECT_EQ(m.State.toolRadiusMm, 40);
-    EXPECT_EQ(m.State.markRadiusMm, 40);
+    EXPECT_EQ(m.State.pottery.toolSizeMm, 40);
+    EXPECT_EQ(m.State.pottery.toolRadiusMm, 40);
+    EXPECT_EQ(m.State.pottery.markRadiusMm, 40);
     ui->Settle();
     EXPECT_EQ(ui->Page().LastCall(PageFn::SetPatternAutoSpace)->Args[1], 22);
     p.OnPotteryCutRotationChanged("-30");
-    EXPECT_EQ(m.State.cutRotationDeg, 330);
+    EXPECT_EQ(m.State.pottery.cutRotationDeg, 330);
     Run(p.OnPotteryPerformanceLevelChanged("turbo"));
     EXPECT_EQ(ui->Page().LastCall(PageFn::SetPotteryPerformance)->Args[0], "balanced");
 }
@@ -276,7 +276,7 @@ TEST_F(PotteryTest, TheEnabledPatternsDialogStagesTicksUntilAccepted) {
     ui->Settle();
     EXPECT_FALSE(ui->Root().FindById(std::string(PanelId::ChoicePrefix) + "stamp-0").has_value());
     // The current stamp moved to the first one still offered.
-    EXPECT_EQ(m.State.stampPattern, Components::StampPattern::Star);
+    EXPECT_EQ(m.State.pottery.stampPattern, Components::StampPattern::Star);
 }
 
 TEST_F(PotteryTest, TheToolsMenuEntryEntersAndLeavesPotteryMode) {
@@ -290,7 +290,7 @@ TEST_F(PotteryTest, TheToolsMenuEntryEntersAndLeavesPotteryMode) {
     ui->ById("menu-pottery").Click();
     // The viewer is attached after the entry's refresh.
     ui->SettleUntil([&] {
-        return m.State.potteryModeOn && ui->FindById(PanelId::MarkCount).has_value() &&
+        return m.State.pottery.modeOn && ui->FindById(PanelId::MarkCount).has_value() &&
                ui->Page().CallCount(PageFn::AttachPotteryInput) > 0;
     });
     EXPECT_GT(ui->Page().CallCount(PageFn::AttachPotteryInput), 0u);
@@ -298,7 +298,7 @@ TEST_F(PotteryTest, TheToolsMenuEntryEntersAndLeavesPotteryMode) {
     ui->ById("menu-tools").Click();
     EXPECT_TRUE(ui->ById("menu-pottery").HasClass("active"));
     ui->ById("menu-pottery").Click();
-    ui->SettleUntil([&] { return !m.State.potteryModeOn && ui->Page().CallCount(PageFn::LeavePottery3) > 0; });
+    ui->SettleUntil([&] { return !m.State.pottery.modeOn && ui->Page().CallCount(PageFn::LeavePottery3) > 0; });
     EXPECT_FALSE(ui->FindById(PanelId::MarkCount));
 }
 
@@ -322,9 +322,9 @@ TEST_F(PotteryTest, SliderTextsAreReadStrictlyWithAPointAndClamped) {
     // The slider shows its value with a point, whatever the interface language.
     EXPECT_EQ(ui->ById(snap).Value(), "0.10");
     // The tool sliders read the same way: a decimal comma changes nothing.
-    const double size = m.State.toolSizeMm;
+    const double size = m.State.pottery.toolSizeMm;
     ui->ById(std::string(PanelId::SliderPrefix) + "size").Input("1,5");
-    EXPECT_EQ(m.State.toolSizeMm, size);
+    EXPECT_EQ(m.State.pottery.toolSizeMm, size);
     ui->ById(std::string(PanelId::SliderPrefix) + "size").Input("12.5");
-    EXPECT_EQ(m.State.toolSizeMm, 12.5);
+    EXPECT_EQ(m.State.pottery.toolSizeMm, 12.5);
 }

@@ -113,7 +113,7 @@ TEST_F(ShellTest, ALanguageChangeFromElsewhereRendersTheWindow) {
 TEST_F(ShellTest, SettingsDialogLeavesAndReentersPotteryAndRestoresTheEditors) {
     auto& m = Start();
     ui->OnUi([&] {
-        m.State.potteryModeOn = true;
+        m.State.pottery.modeOn = true;
         m.State.profileDockOpen = true;
         m.State.graphEditorOpen = true;
         m.State.settingsMessage = "old";
@@ -121,7 +121,7 @@ TEST_F(ShellTest, SettingsDialogLeavesAndReentersPotteryAndRestoresTheEditors) {
     ui->OnUi([&] { GetDispatcherSpawn(m.HelpSettings()); });
     ui->Settle();
     EXPECT_TRUE(m.State.settingsOpen);
-    EXPECT_FALSE(m.State.potteryModeOn);
+    EXPECT_FALSE(m.State.pottery.modeOn);
     EXPECT_FALSE(m.State.profileDockOpen);
     EXPECT_FALSE(m.State.graphEditorOpen);
     EXPECT_FALSE(m.State.settingsMessage);
@@ -131,7 +131,7 @@ TEST_F(ShellTest, SettingsDialogLeavesAndReentersPotteryAndRestoresTheEditors) {
     ui->OnUi([&] { GetDispatcherSpawn(m.CloseSettingsModal()); });
     ui->Settle();
     EXPECT_FALSE(m.State.settingsOpen);
-    EXPECT_TRUE(m.State.potteryModeOn);
+    EXPECT_TRUE(m.State.pottery.modeOn);
     // Pottery mode, entered again, closes the other two side popouts once more.
     EXPECT_FALSE(m.State.profileDockOpen);
     EXPECT_FALSE(m.State.graphEditorOpen);
@@ -147,7 +147,7 @@ TEST_F(ShellTest, SettingsDialogLeavesAndReentersPotteryAndRestoresTheEditors) {
     ui->Settle();
     ui->OnUi([&] { GetDispatcherSpawn(m.CloseSettingsModal()); });
     ui->Settle();
-    EXPECT_FALSE(m.State.potteryModeOn);
+    EXPECT_FALSE(m.State.pottery.modeOn);
     EXPECT_TRUE(m.State.profileDockOpen);
     EXPECT_TRUE(m.State.graphEditorOpen);
     // Pottery switched on by other means meanwhile: closing does not toggle it again.
@@ -157,7 +157,7 @@ TEST_F(ShellTest, SettingsDialogLeavesAndReentersPotteryAndRestoresTheEditors) {
     ui->Settle();
     ui->OnUi([&] { GetDispatcherSpawn(m.CloseSettingsModal()); });
     ui->Settle();
-    EXPECT_TRUE(m.State.potteryModeOn);
+    EXPECT_TRUE(m.State.pottery.modeOn);
 }
 
 TEST_F(ShellTest, ExplicitSaveShowsThePathOrTheFailure) {

@@ -345,8 +345,6 @@ Task<void> FileCommands::ProcessIntelligentImageDataUrl(std::string dataUrl, std
     for (auto& p : profile) s.model.RevolutionProfile.push_back(p);
     s.model.Diameter = std::min(std::max(10.0, s.model.Height * aspect), MaxModelDiameter);
     s.imageDataUrl = std::move(dataUrl);
-    s.imageAspect = aspect;
-    s.imageContourPointCount = int(profile.size());
     s.imageStatus = F("files.imageApplied", name, std::to_string(profile.size()));
     s.imageStatusIsError = false;
     m_.StateHasChanged();

@@ -123,11 +123,11 @@ Task<void> FileCommands::ProcessPickedMesh(std::string name, std::string content
         SetStatus(T("files.meshShowFailed") + shown.Message());
         co_return;
     }
-    s.templateMinX = lo[0], s.templateMinY = lo[1], s.templateMinZ = lo[2];
-    s.templateMaxX = hi[0], s.templateMaxY = hi[1], s.templateMaxZ = hi[2];
-    s.templateLoaded = true;
-    s.templateName = name;
-    s.templateTriangleCount = int32_t(triangles);
+    s.reference.minX = lo[0], s.reference.minY = lo[1], s.reference.minZ = lo[2];
+    s.reference.maxX = hi[0], s.reference.maxY = hi[1], s.reference.maxZ = hi[2];
+    s.reference.loaded = true;
+    s.reference.name = name;
+    s.reference.triangleCount = int32_t(triangles);
     ResetTemplateTransform();
     co_await PushTemplateState();
     SetStatus(F("files.meshLoaded", name, std::to_string(triangles)));
@@ -135,39 +135,39 @@ Task<void> FileCommands::ProcessPickedMesh(std::string name, std::string content
 
 void FileCommands::ResetTemplateTransform() {
     auto& s = m_.State;
-    s.templateOffsetX = s.templateOffsetY = s.templateOffsetZ = 0;
-    s.templateRotationX = s.templateRotationY = s.templateRotationZ = 0;
-    s.templateScale = 1;
+    s.reference.offsetX = s.reference.offsetY = s.reference.offsetZ = 0;
+    s.reference.rotationX = s.reference.rotationY = s.reference.rotationZ = 0;
+    s.reference.scale = 1;
 }
 
 Task<void> FileCommands::PushTemplateState() {
     auto& s = m_.State;
-    const bool visible = co_await m_.Viewer().SetReferenceVisible(s.templateLoaded && s.templateVisible);
+    const bool visible = co_await m_.Viewer().SetReferenceVisible(s.reference.loaded && s.reference.visible);
     if (!visible) co_return;
-    const bool opacity = co_await m_.Viewer().SetReferenceOpacity(s.templateOpacity);
+    const bool opacity = co_await m_.Viewer().SetReferenceOpacity(s.reference.opacity);
     if (!opacity) co_return;
-    co_await m_.Viewer().SetReferenceTransform(s.templateOffsetX, s.templateOffsetY, s.templateOffsetZ, s.templateRotationX,
-                                               s.templateRotationY, s.templateRotationZ, s.templateScale);
+    co_await m_.Viewer().SetReferenceTransform(s.reference.offsetX, s.reference.offsetY, s.reference.offsetZ, s.reference.rotationX,
+                                               s.reference.rotationY, s.reference.rotationZ, s.reference.scale);
     m_.StateHasChanged();
 }
 
 Task<void> FileCommands::ToggleTemplateVisible() {
-    m_.State.templateVisible = !m_.State.templateVisible;
+    m_.State.reference.visible = !m_.State.reference.visible;
     co_await PushTemplateState();
 }
 
 Task<void> FileCommands::TemplateCenter() {
     auto& s = m_.State;
-    if (!s.templateLoaded) co_return;
-    s.templateOffsetX = -(s.templateMinX + s.templateMaxX) / 2;
-    s.templateOffsetZ = -(s.templateMinZ + s.templateMaxZ) / 2;
+    if (!s.reference.loaded) co_return;
+    s.reference.offsetX = -(s.reference.minX + s.reference.maxX) / 2;
+    s.reference.offsetZ = -(s.reference.minZ + s.reference.maxZ) / 2;
     co_await PushTemplateState();
 }
 
 Task<void> FileCommands::TemplateSnapToFloor() {
     auto& s = m_.State;
-    if (!s.templateLoaded) co_return;
-    s.templateOffsetY = -s.templateMinY * s.templateScale;
+    if (!s.reference.loaded) co_return;
+    s.reference.offsetY = -s.reference.minY * s.reference.scale;
     co_await PushTemplateState();
 }
 
@@ -178,9 +178,9 @@ Task<void> FileCommands::ResetTemplateTransformAndPush() {
 
 Task<void> FileCommands::ClearTemplate() {
     auto& s = m_.State;
-    s.templateLoaded = false;
-    s.templateName.clear();
-    s.templateTriangleCount = 0;
+    s.reference.loaded = false;
+    s.reference.name.clear();
+    s.reference.triangleCount = 0;
     co_await m_.Viewer().ClearReferenceMesh();
     SetStatus(T("files.meshRemoved"));
 }

@@ -197,13 +197,13 @@ void RenderMenuBar(RenderTreeBuilder& b, const MenuBarProps& p) {
         d.AriaLabel = p.T("appearance.qualityTooltip");
     });
 
-    if (s.templateLoaded) {
+    if (s.reference.loaded) {
         b.OpenElement("button");
         b.AddAttribute("type", "button");
         b.AddAttribute("id", MenuIds::TemplateToggle);
-        b.AddAttribute("class", Classes("toggle-button", s.templateVisible));
-        b.AddAttribute("aria-pressed", s.templateVisible ? "true" : "false");
-        b.AddAttribute("title", p.T(s.templateVisible ? "menu.hideTemplate" : "menu.showTemplate"));
+        b.AddAttribute("class", Classes("toggle-button", s.reference.visible));
+        b.AddAttribute("aria-pressed", s.reference.visible ? "true" : "false");
+        b.AddAttribute("title", p.T(s.reference.visible ? "menu.hideTemplate" : "menu.showTemplate"));
         if (const MenuCommandFn* fn = p.Commands->Find(MenuCommand::ToggleTemplate))
             b.OnClick([f = *fn]() { return f({}); });
         else

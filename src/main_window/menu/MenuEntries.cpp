@@ -147,8 +147,8 @@ bool StateOn(EntryState state, const MenuContext& c) {
         case EntryState::None: return false;
         case EntryState::Grid: return c.State.gridVisible;
         case EntryState::Dimensions: return c.State.dimensionsVisible;
-        case EntryState::TemplateVisible: return c.State.templateVisible;
-        case EntryState::PotteryMode: return c.State.potteryModeOn;
+        case EntryState::TemplateVisible: return c.State.reference.visible;
+        case EntryState::PotteryMode: return c.State.pottery.modeOn;
         case EntryState::RingEditor: return c.State.ringEditorOn;
     }
     return false;
@@ -177,7 +177,7 @@ EntryLook Look(const MenuEntry& e, const MenuContext& c, const MenuCommands& com
         case EntryShown::Always: look.Shown = true; break;
         case EntryShown::ForeignImportOn: look.Shown = c.ForeignImportOn; break;
         case EntryShown::PotteryWheelOn: look.Shown = c.PotteryWheelOn; break;
-        case EntryShown::TemplateLoaded: look.Shown = c.State.templateLoaded; break;
+        case EntryShown::TemplateLoaded: look.Shown = c.State.reference.loaded; break;
     }
     look.Marked = StateOn(e.Marker, c);
     look.Active = StateOn(e.Active, c);

@@ -48,7 +48,7 @@ Platform::Task<void> CloseOtherSidePopouts(MainState& s, SidePopout keep,
                                            const std::function<Platform::Task<void>()>& leavePottery) {
     if (keep != SidePopout::ProfileDock && s.profileDockOpen) s.profileDockOpen = false;
     if (keep != SidePopout::GraphEditor && s.graphEditorOpen) s.graphEditorOpen = false;
-    if (keep != SidePopout::Pottery && s.potteryModeOn && leavePottery) co_await leavePottery();
+    if (keep != SidePopout::Pottery && s.pottery.modeOn && leavePottery) co_await leavePottery();
 }
 
 }  // namespace Kelmora::Components::Layout

@@ -69,19 +69,19 @@ void PotteryMode::Dispose() {
 Pottery::ToolSettings PotteryMode::Settings() const {
     const auto& s = main_.State;
     Pottery::ToolSettings t;
-    t.Tool = s.potteryTool;
-    t.ToolRadiusMm = s.toolRadiusMm;
-    t.Strength = s.toolStrength;
-    t.MarkRadiusMm = s.markRadiusMm;
-    t.Falloff = s.markFalloff;
-    t.Size = s.toolSizeMm;
-    t.Influence = s.toolInfluence;
-    t.Shape = s.toolShape;
-    t.Orientation = s.bladeOrientation;
-    t.Punch = s.punchPattern;
-    t.Stamp = s.stampPattern;
-    t.Roller = s.rollerPattern;
-    t.RotationDeg = s.cutRotationDeg;
+    t.Tool = s.pottery.tool;
+    t.ToolRadiusMm = s.pottery.toolRadiusMm;
+    t.Strength = s.pottery.toolStrength;
+    t.MarkRadiusMm = s.pottery.markRadiusMm;
+    t.Falloff = s.pottery.markFalloff;
+    t.Size = s.pottery.toolSizeMm;
+    t.Influence = s.pottery.toolInfluence;
+    t.Shape = s.pottery.toolShape;
+    t.Orientation = s.pottery.bladeOrientation;
+    t.Punch = s.pottery.punchPattern;
+    t.Stamp = s.pottery.stampPattern;
+    t.Roller = s.pottery.rollerPattern;
+    t.RotationDeg = s.pottery.cutRotationDeg;
     return t;
 }
 
@@ -97,12 +97,12 @@ double PotteryMode::MaxModelDiameter() const {
 Platform::Task<void> PotteryMode::TogglePotteryMode() {
     auto& s = main_.State;
     auto& viewer = main_.Viewer();
-    if (!s.potteryModeOn && s.model.Mode != Models::ModelingMode::Revolution) {
+    if (!s.pottery.modeOn && s.model.Mode != Models::ModelingMode::Revolution) {
         s.statusText = "Pottery mode needs a revolution model.";
         co_return;
     }
-    s.potteryModeOn = !s.potteryModeOn;
-    if (s.potteryModeOn) {
+    s.pottery.modeOn = !s.pottery.modeOn;
+    if (s.pottery.modeOn) {
         s.profileDockOpen = false;
         if (s.graphEditorOpen) s.graphEditorOpen = false;
         co_await viewer.NotifyLayoutChanged();
@@ -116,18 +116,18 @@ Platform::Task<void> PotteryMode::TogglePotteryMode() {
                         Platform::Method(PotteryMethods::HoldTick, &PotteryMode::OnPotteryScaleHoldTick),
                         Platform::Method(PotteryMethods::HoldEnd, &PotteryMode::OnPotteryScaleHoldEnd)});
         }
-        if (!(s.wheelSpeed > 0)) s.wheelSpeed = 0.6;
-        s.wheelRunning = false;
+        if (!(s.pottery.wheelSpeed > 0)) s.pottery.wheelSpeed = 0.6;
+        s.pottery.wheelRunning = false;
         co_await main_.Doc().RefreshMesh();
         // One group: a failing call skips the rest.
         bool ok = co_await viewer.AttachPotteryInput(callbackRef_, PotteryEntryText);
         if (ok) ok = co_await viewer.SetSurfaceToolActive(false);
-        if (ok) ok = co_await viewer.SetWheelSpeed(s.wheelRunning ? s.wheelSpeed : 0.0);
+        if (ok) ok = co_await viewer.SetWheelSpeed(s.pottery.wheelRunning ? s.pottery.wheelSpeed : 0.0);
         if (ok) {
             co_await PushPotteryAutoSpaceToJs();
-            ok = co_await viewer.SetPotteryTool(EnumName(s.toolShape));
+            ok = co_await viewer.SetPotteryTool(EnumName(s.pottery.toolShape));
         }
-        if (ok) ok = co_await viewer.SetPotteryPerformance(s.potteryPerformanceLevel);
+        if (ok) ok = co_await viewer.SetPotteryPerformance(s.pottery.performanceLevel);
         if (ok) ok = co_await main_.Page().SetDragState(true);
         int vertices = main_.Doc().LastOuterVertexCount();
         if (ok && vertices > 0) {
@@ -144,8 +144,8 @@ Platform::Task<void> PotteryMode::TogglePotteryMode() {
         if (ok) ok = co_await main_.Page().SetDragState(false);
         if (ok) ok = co_await viewer.LeavePottery2();
         if (ok) co_await viewer.LeavePottery3();
-        s.potteryPanelExpanded = false;
-        s.wheelRunning = false;
+        s.pottery.panelExpanded = false;
+        s.pottery.wheelRunning = false;
         s.statusText.clear();
         if (HasTextureOrEffect(s.model)) co_await main_.Doc().RefreshMesh();
     }
@@ -153,28 +153,28 @@ Platform::Task<void> PotteryMode::TogglePotteryMode() {
 }
 
 Platform::Task<void> PotteryMode::TogglePotteryExpanded() {
-    main_.State.potteryPanelExpanded = !main_.State.potteryPanelExpanded;
+    main_.State.pottery.panelExpanded = !main_.State.pottery.panelExpanded;
     co_await main_.Viewer().NotifyLayoutChanged();
 }
 
 // ---- wheel and settings --------------------------------------------------------------------
 
-bool PotteryMode::IsWheelStopped() const { return Pottery::IsWheelStopped(main_.State.wheelRunning, main_.State.wheelSpeed); }
+bool PotteryMode::IsWheelStopped() const { return Pottery::IsWheelStopped(main_.State.pottery.wheelRunning, main_.State.pottery.wheelSpeed); }
 
 Platform::Task<void> PotteryMode::ToggleWheelRunning() {
     auto& s = main_.State;
     auto& viewer = main_.Viewer();
-    s.wheelRunning = !s.wheelRunning;
-    if (s.wheelRunning) {
-        if (!(s.wheelSpeed > 0.001)) s.wheelSpeed = 0.6;
-        if (s.potteryTool == PotteryTool::Punch || s.potteryTool == PotteryTool::Stamp) SetPotteryTool(PotteryTool::Press);
+    s.pottery.wheelRunning = !s.pottery.wheelRunning;
+    if (s.pottery.wheelRunning) {
+        if (!(s.pottery.wheelSpeed > 0.001)) s.pottery.wheelSpeed = 0.6;
+        if (s.pottery.tool == PotteryTool::Punch || s.pottery.tool == PotteryTool::Stamp) SetPotteryTool(PotteryTool::Press);
         bool ok = co_await viewer.SetSurfaceToolActive(false);
-        if (ok) ok = co_await viewer.SetWheelSpeed(s.wheelSpeed);
-        if (ok) ok = co_await viewer.SetPotteryTool(EnumName(s.toolShape));
-        if (ok) s.statusText = "The wheel turns at " + Num(s.wheelSpeed) + " (drag to shape).";
+        if (ok) ok = co_await viewer.SetWheelSpeed(s.pottery.wheelSpeed);
+        if (ok) ok = co_await viewer.SetPotteryTool(EnumName(s.pottery.toolShape));
+        if (ok) s.statusText = "The wheel turns at " + Num(s.pottery.wheelSpeed) + " (drag to shape).";
     } else {
-        if (s.potteryTool == PotteryTool::Roller) SetPotteryTool(PotteryTool::Press);
-        bool surface = Pottery::IsSurfaceTool(s.potteryTool);
+        if (s.pottery.tool == PotteryTool::Roller) SetPotteryTool(PotteryTool::Press);
+        bool surface = Pottery::IsSurfaceTool(s.pottery.tool);
         bool ok = co_await viewer.SetWheelSpeed(0);
         if (ok) ok = co_await viewer.SetSurfaceToolActive(!surface);
         if (ok) s.statusText = surface ? "Wheel stopped: press, punch, raise or stamp marks." : "Wheel stopped: the profile tools still shape the wall.";
@@ -186,17 +186,17 @@ Platform::Task<void> PotteryMode::OnPotterySpeedChanged(std::optional<std::strin
     auto v = ParseNumber(text);
     if (!v) co_return;
     auto& s = main_.State;
-    s.wheelSpeed = std::clamp(*v, 0.0, 3.0);
-    if (!IsWheelStopped() && (s.potteryTool == PotteryTool::Punch || s.potteryTool == PotteryTool::Stamp))
+    s.pottery.wheelSpeed = std::clamp(*v, 0.0, 3.0);
+    if (!IsWheelStopped() && (s.pottery.tool == PotteryTool::Punch || s.pottery.tool == PotteryTool::Stamp))
         SetPotteryTool(PotteryTool::Press);
-    if (IsWheelStopped() && s.potteryTool == PotteryTool::Roller) SetPotteryTool(PotteryTool::Press);
-    co_await main_.Viewer().SetWheelSpeed(s.wheelSpeed);
+    if (IsWheelStopped() && s.pottery.tool == PotteryTool::Roller) SetPotteryTool(PotteryTool::Press);
+    co_await main_.Viewer().SetWheelSpeed(s.pottery.wheelSpeed);
 }
 
 void PotteryMode::SetPotteryTool(PotteryTool tool) {
     auto& s = main_.State;
-    bool kindChanged = s.potteryModeOn && Pottery::IsSurfaceTool(s.potteryTool) != Pottery::IsSurfaceTool(tool);
-    s.potteryTool = tool;
+    bool kindChanged = s.pottery.modeOn && Pottery::IsSurfaceTool(s.pottery.tool) != Pottery::IsSurfaceTool(tool);
+    s.pottery.tool = tool;
     main_.GetDispatcher().Spawn(RefreshToolPreview());
     main_.StateHasChanged();
     if (kindChanged) main_.GetDispatcher().Spawn(KindChangedFollowUp());
@@ -205,60 +205,60 @@ void PotteryMode::SetPotteryTool(PotteryTool tool) {
 Platform::Task<void> PotteryMode::KindChangedFollowUp() {
     co_await Platform::Dispatcher::YieldOnce();
     auto& s = main_.State;
-    if (!s.wheelRunning) co_await main_.Viewer().SetSurfaceToolActive(!Pottery::IsSurfaceTool(s.potteryTool));
+    if (!s.pottery.wheelRunning) co_await main_.Viewer().SetSurfaceToolActive(!Pottery::IsSurfaceTool(s.pottery.tool));
     co_await main_.Doc().RefreshMesh();
 }
 
 void PotteryMode::OnPotteryRadiusChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) main_.State.toolRadiusMm = std::clamp(*v, 0.5, 80.0);
+    if (auto v = ParseNumber(text)) main_.State.pottery.toolRadiusMm = std::clamp(*v, 0.5, 80.0);
 }
 void PotteryMode::OnPotteryStrengthChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) main_.State.toolStrength = std::clamp(*v, 0.1, 30.0);
+    if (auto v = ParseNumber(text)) main_.State.pottery.toolStrength = std::clamp(*v, 0.1, 30.0);
 }
 void PotteryMode::OnPotteryMarkRadiusChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) main_.State.markRadiusMm = std::clamp(*v, 1.0, 100.0);
+    if (auto v = ParseNumber(text)) main_.State.pottery.markRadiusMm = std::clamp(*v, 1.0, 100.0);
 }
 void PotteryMode::OnPotteryFalloffChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) main_.State.markFalloff = std::clamp(*v, 0.0, 1.0);
+    if (auto v = ParseNumber(text)) main_.State.pottery.markFalloff = std::clamp(*v, 0.0, 1.0);
 }
 void PotteryMode::OnPotteryInfluenceChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) main_.State.toolInfluence = std::clamp(*v, 0.1, 3.0);
+    if (auto v = ParseNumber(text)) main_.State.pottery.toolInfluence = std::clamp(*v, 0.1, 3.0);
 }
 void PotteryMode::OnPotterySizeChanged(std::optional<std::string> text) {
     auto v = ParseNumber(text);
     if (!v) return;
     auto& s = main_.State;
-    s.toolSizeMm = std::clamp(*v, 1.0, 40.0);
-    s.toolRadiusMm = s.markRadiusMm = s.toolSizeMm;
+    s.pottery.toolSizeMm = std::clamp(*v, 1.0, 40.0);
+    s.pottery.toolRadiusMm = s.pottery.markRadiusMm = s.pottery.toolSizeMm;
     main_.GetDispatcher().Spawn(RefreshToolPreview());
     main_.GetDispatcher().Spawn(PushPotteryAutoSpaceToJs());
 }
 void PotteryMode::OnPotteryPatternSpacingChanged(std::optional<std::string> text) {
     auto v = ParseNumber(text);
     if (!v) return;
-    main_.State.patternSpacing = std::clamp(*v, 0.3, 3.0);
+    main_.State.pottery.patternSpacing = std::clamp(*v, 0.3, 3.0);
     main_.GetDispatcher().Spawn(PatternSpacingFollowUp());
 }
 Platform::Task<void> PotteryMode::PatternSpacingFollowUp() {
-    co_await main_.Viewer().SetPatternSpacing(main_.State.patternSpacing);
+    co_await main_.Viewer().SetPatternSpacing(main_.State.pottery.patternSpacing);
     co_await PushPotteryAutoSpaceToJs();
 }
 void PotteryMode::OnPotteryCutRotationChanged(std::optional<std::string> text) {
     auto v = ParseNumber(text);
     if (!v) return;
     auto& s = main_.State;
-    s.cutRotationDeg = Pottery::NormalizeRotationDeg(*v);
+    s.pottery.cutRotationDeg = Pottery::NormalizeRotationDeg(*v);
     main_.GetDispatcher().Spawn(RefreshToolPreview());
-    int shape = static_cast<int>(s.toolShape);
+    int shape = static_cast<int>(s.pottery.toolShape);
     bool oriented = shape == 6 || shape == 10 ||
-                    (s.potteryTool == PotteryTool::Punch && s.punchPattern == Models::PunchPattern::Circle);
-    s.statusText = oriented ? "Marks turn by " + Num(s.cutRotationDeg) +
+                    (s.pottery.tool == PotteryTool::Punch && s.pottery.punchPattern == Models::PunchPattern::Circle);
+    s.statusText = oriented ? "Marks turn by " + Num(s.pottery.cutRotationDeg) +
                                   " degrees: blades, loops and round punches follow the angle around their centre, so a "
                                   "row of marks can lean along the wall."
-                            : "Rotation: " + Num(s.cutRotationDeg) + " deg";
+                            : "Rotation: " + Num(s.pottery.cutRotationDeg) + " deg";
 }
 void PotteryMode::OnPotteryRollerAutoSpaceChanged(bool value) {
-    main_.State.rollerAutoSpace = value;
+    main_.State.pottery.rollerAutoSpace = value;
     main_.GetDispatcher().Spawn(AutoSpaceFollowUp());
 }
 Platform::Task<void> PotteryMode::AutoSpaceFollowUp() { co_await PushPotteryAutoSpaceToJs(); }
@@ -267,49 +267,49 @@ Platform::Task<void> PotteryMode::OnPotteryPerformanceLevelChanged(std::optional
     std::string level = value.value_or(PerformanceLevels[1]);
     if (std::find(std::begin(PerformanceLevels), std::end(PerformanceLevels), level) == std::end(PerformanceLevels))
         level = PerformanceLevels[1];
-    main_.State.potteryPerformanceLevel = level;
+    main_.State.pottery.performanceLevel = level;
     co_await PushPotteryPerformanceLevel();
 }
 
 Platform::Task<void> PotteryMode::PushPotteryPerformanceLevel() {
-    co_await main_.Viewer().SetPotteryPerformance(main_.State.potteryPerformanceLevel);
+    co_await main_.Viewer().SetPotteryPerformance(main_.State.pottery.performanceLevel);
 }
 
 // ---- preview -------------------------------------------------------------------------------
 
 Platform::Task<void> PotteryMode::RefreshToolPreview() {
     const auto& s = main_.State;
-    if (!s.potteryModeOn) co_return;
+    if (!s.pottery.modeOn) co_return;
     auto settings = Settings();
-    co_await main_.Viewer().ShowToolPreview(EnumName(Pottery::MarkShapeFor(settings)), s.toolSizeMm, s.markFalloff,
-                                            KindText(s.potteryTool), EnumName(s.bladeOrientation),
-                                            EnumName(s.punchPattern), s.cutRotationDeg);
+    co_await main_.Viewer().ShowToolPreview(EnumName(Pottery::MarkShapeFor(settings)), s.pottery.toolSizeMm, s.pottery.markFalloff,
+                                            KindText(s.pottery.tool), EnumName(s.pottery.bladeOrientation),
+                                            EnumName(s.pottery.punchPattern), s.pottery.cutRotationDeg);
 }
 
 Platform::Task<void> PotteryMode::PushPotteryAutoSpaceToJs() {
     const auto& s = main_.State;
-    co_await main_.Viewer().SetPatternAutoSpace(s.rollerAutoSpace, Pottery::AutoSpacingMm(s.markRadiusMm), 1.2);
+    co_await main_.Viewer().SetPatternAutoSpace(s.pottery.rollerAutoSpace, Pottery::AutoSpacingMm(s.pottery.markRadiusMm), 1.2);
 }
 
 Platform::Task<void> PotteryMode::SetPotteryToolShape(Models::PotteryToolShape shape) {
-    main_.State.toolShape = shape;
+    main_.State.pottery.toolShape = shape;
     co_await main_.Viewer().SetPotteryTool(EnumName(shape));
     co_await RefreshToolPreview();
 }
 Platform::Task<void> PotteryMode::SetPotteryStampPattern(StampPattern pattern) {
-    main_.State.stampPattern = pattern;
+    main_.State.pottery.stampPattern = pattern;
     co_await RefreshToolPreview();
 }
 Platform::Task<void> PotteryMode::SetPotteryRollerPattern(RollerPattern pattern) {
-    main_.State.rollerPattern = pattern;
+    main_.State.pottery.rollerPattern = pattern;
     co_await RefreshToolPreview();
 }
 Platform::Task<void> PotteryMode::SetPotteryBladeOrientation(Models::BladeOrientation orientation) {
-    main_.State.bladeOrientation = orientation;
+    main_.State.pottery.bladeOrientation = orientation;
     co_await RefreshToolPreview();
 }
 Platform::Task<void> PotteryMode::SetPotteryPunchPattern(Models::PunchPattern pattern) {
-    main_.State.punchPattern = pattern;
+    main_.State.pottery.punchPattern = pattern;
     co_await RefreshToolPreview();
 }
 
@@ -322,7 +322,7 @@ void PotteryMode::OnPotterySprayStart() {
 
 Platform::Task<void> PotteryMode::OnPotterySurfaceHit(double heightRatio, double theta, bool boost, bool deepTrim) {
     auto& s = main_.State;
-    if (!s.potteryModeOn) {
+    if (!s.pottery.modeOn) {
         s.statusText = "Pottery hit ignored: pottery mode is off.";
         co_return;
     }
@@ -337,14 +337,14 @@ Platform::Task<void> PotteryMode::OnPotterySurfaceHit(double heightRatio, double
         main_.StateHasChanged();
     }
     double hr = std::clamp(heightRatio, 0.0, 1.0);
-    if (Pottery::IsSurfaceTool(s.potteryTool)) {
+    if (Pottery::IsSurfaceTool(s.pottery.tool)) {
         co_await SurfaceHit(hr, theta, boost);
         co_return;
     }
-    double gain = s.toolStrength * (boost ? 2.0 : 1.0) * s.toolInfluence;
+    double gain = s.pottery.toolStrength * (boost ? 2.0 : 1.0) * s.pottery.toolInfluence;
     double step = gain / std::max(0.001, Models::EffectiveRadiusBaseMm(s.model));
-    double band = Pottery::PushBand(s.toolRadiusMm, Pottery::HeightMmForUi(s.model));
-    Pottery::PushProfile(s.model.RevolutionProfile, s.potteryTool, hr, step, band, deepTrim);
+    double band = Pottery::PushBand(s.pottery.toolRadiusMm, Pottery::HeightMmForUi(s.model));
+    Pottery::PushProfile(s.model.RevolutionProfile, s.pottery.tool, hr, step, band, deepTrim);
     profileChanged_ = true;
     co_await main_.Schedule().RefreshMeshThrottledWheel();
 }
@@ -352,7 +352,7 @@ Platform::Task<void> PotteryMode::OnPotterySurfaceHit(double heightRatio, double
 Platform::Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost) {
     auto& s = main_.State;
     auto& viewer = main_.Viewer();
-    const PotteryTool tool = s.potteryTool;
+    const PotteryTool tool = s.pottery.tool;
     std::vector<double> batch;
     if (tool != PotteryTool::Punch) batch.reserve(8 * Pottery::BatchStride);
     auto hit = Pottery::ApplySurfaceHit(s.model, Settings(), stroke_, hr, theta, boost, batch);
@@ -361,10 +361,10 @@ Platform::Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost
         std::string text = reply ? *reply : "mark batch failed: " + reply.Message();
         if (tool == PotteryTool::Stamp) {
             co_await viewer.ClearPotteryOverlay();
-            s.statusText = "Stamp " + StampPatternName(s.stampPattern) + ", radius " + Num(s.markRadiusMm) + " mm, depth " +
+            s.statusText = "Stamp " + StampPatternName(s.pottery.stampPattern) + ", radius " + Num(s.pottery.markRadiusMm) + " mm, depth " +
                            Num(hit.Depth) + " mm: " + text;
         } else if (tool == PotteryTool::Roller) {
-            s.statusText = "Roller " + RollerPatternName(s.rollerPattern) + ", radius " + Num(s.markRadiusMm) + " mm: " + text;
+            s.statusText = "Roller " + RollerPatternName(s.pottery.rollerPattern) + ", radius " + Num(s.pottery.markRadiusMm) + " mm: " + text;
         } else if (text.rfind("mark", 0) == 0) {
             s.statusText = "Viewer: " + text;
         }
@@ -380,8 +380,8 @@ Platform::Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost
         std::size_t holes = std::count_if(s.model.PotteryMarks.begin(), s.model.PotteryMarks.end(), [](const auto& m) {
             return m.Type == Models::PotteryMarkType::Punched && m.Radius > 0;
         });
-        s.statusText = "Punched " + EnumName(s.punchPattern) + " at angle " + Num(theta) + ", height " + Num(hr) +
-                       ", size " + Num(s.toolSizeMm) + ", rotation " + Num(s.cutRotationDeg) + "; " +
+        s.statusText = "Punched " + EnumName(s.pottery.punchPattern) + " at angle " + Num(theta) + ", height " + Num(hr) +
+                       ", size " + Num(s.pottery.toolSizeMm) + ", rotation " + Num(s.pottery.cutRotationDeg) + "; " +
                        std::to_string(holes) + " holes in all.";
     }
     auto done = co_await main_.Doc().RefreshMesh();
@@ -400,13 +400,13 @@ Platform::Task<void> PotteryMode::OnPotterySprayEnd() {
 // ---- press and hold ------------------------------------------------------------------------
 
 void PotteryMode::OnPotteryScaleHoldStart(std::string direction) {
-    if (!main_.State.potteryModeOn) return;
+    if (!main_.State.pottery.modeOn) return;
     hold_.Start(direction);
 }
 
 Platform::Task<void> PotteryMode::OnPotteryScaleHoldTick() {
     auto& s = main_.State;
-    if (!s.potteryModeOn) co_return;
+    if (!s.pottery.modeOn) co_return;
     if (!hold_.Tick(s.model, history_, MaxModelHeight(), MaxModelDiameter())) co_return;
     if (hold_.Direction == Pottery::HoldHeight)
         s.statusText = "Height " + Num(s.model.Height) + " mm (limit " + Num(MaxModelHeight()) + " mm)";
@@ -417,7 +417,7 @@ Platform::Task<void> PotteryMode::OnPotteryScaleHoldTick() {
 
 Platform::Task<void> PotteryMode::OnPotteryScaleHoldEnd() {
     auto& s = main_.State;
-    if (!s.potteryModeOn) co_return;
+    if (!s.pottery.modeOn) co_return;
     bool changed = hold_.UndoPushed;
     hold_.End();
     if (changed) {
@@ -437,7 +437,7 @@ void PotteryMode::CancelPickPatterns() {
     main_.State.pickPatternsOpen = false;
 }
 void PotteryMode::ConfirmPickPatterns() {
-    pickPatterns_.Confirm(*main_.AppSettings, main_.State.stampPattern, main_.State.rollerPattern);
+    pickPatterns_.Confirm(*main_.AppSettings, main_.State.pottery.stampPattern, main_.State.pottery.rollerPattern);
     main_.State.pickPatternsOpen = false;
     main_.GetDispatcher().Spawn(RefreshToolPreview());
 }

@@ -107,14 +107,14 @@ void Slider(RenderTreeBuilder& b, const char* field, const std::string& label, c
 
 void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
     auto& s = m.State;
-    if (!s.potteryModeOn) return;
+    if (!s.pottery.modeOn) return;
     PotteryMode& p = m.Pottery();
     auto T = [&m](std::string_view key) { return m.T(key); };
     const bool stopped = p.IsWheelStopped();
-    const bool surface = Pottery::IsSurfaceTool(s.potteryTool);
+    const bool surface = Pottery::IsSurfaceTool(s.pottery.tool);
 
     b.OpenElement("div");
-    b.AddAttribute("class", s.potteryPanelExpanded ? "pottery-body pottery-body-expanded" : "pottery-body");
+    b.AddAttribute("class", s.pottery.panelExpanded ? "pottery-body pottery-body-expanded" : "pottery-body");
     b.AddAttribute("role", "group");
     b.AddAttribute("aria-label", T("pottery.title"));
 
@@ -128,19 +128,19 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
         b.OpenElement("button");
         b.AddAttribute("type", "button");
         b.AddAttribute("id", Id::Wheel);
-        b.AddAttribute("class", s.wheelRunning ? "pottery-btn" : "pottery-btn active");
+        b.AddAttribute("class", s.pottery.wheelRunning ? "pottery-btn" : "pottery-btn active");
         b.AddAttribute("style", "min-width:6em");
-        b.AddAttribute("title", T(s.wheelRunning ? "pottery.wheelStopHint" : "pottery.wheelStartHint"));
+        b.AddAttribute("title", T(s.pottery.wheelRunning ? "pottery.wheelStopHint" : "pottery.wheelStartHint"));
         b.OnClick([&p]() -> Task<void> { co_await p.ToggleWheelRunning(); });
-        b.AddContent(T(s.wheelRunning ? "pottery.wheelStop" : "pottery.wheelStart"));
+        b.AddContent(T(s.pottery.wheelRunning ? "pottery.wheelStop" : "pottery.wheelStart"));
         b.CloseElement();
         b.OpenElement("button");
         b.AddAttribute("type", "button");
         b.AddAttribute("id", Id::Expand);
         b.AddAttribute("class", "pottery-btn");
-        b.AddAttribute("title", T(s.potteryPanelExpanded ? "pottery.collapseHint" : "pottery.expandHint"));
+        b.AddAttribute("title", T(s.pottery.panelExpanded ? "pottery.collapseHint" : "pottery.expandHint"));
         b.OnClick([&p]() -> Task<void> { co_await p.TogglePotteryExpanded(); });
-        b.AddContent(T(s.potteryPanelExpanded ? "pottery.collapse" : "pottery.expand"));
+        b.AddContent(T(s.pottery.panelExpanded ? "pottery.collapse" : "pottery.expand"));
         b.CloseElement();
         b.OpenElement("button");
         b.AddAttribute("type", "button");
@@ -160,7 +160,7 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
         for (int v = 0; v <= 5; ++v) {
             auto tool = static_cast<PotteryTool>(v);
             std::string name = ToolName(tool);
-            ChoiceButton(b, Id::ToolPrefix + std::to_string(v), s.potteryTool == tool, name, PotteryToolIcon(tool), name,
+            ChoiceButton(b, Id::ToolPrefix + std::to_string(v), s.pottery.tool == tool, name, PotteryToolIcon(tool), name,
                          [&p, tool] { p.SetPotteryTool(tool); });
         }
     });
@@ -170,25 +170,25 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
         const std::vector<int> tools = stopped ? std::vector<int>{6, 7, 8, 9} : std::vector<int>{6, 8, 10};
         for (int v : tools) {
             auto tool = static_cast<PotteryTool>(v);
-            ChoiceButton(b, Id::ToolPrefix + std::to_string(v), s.potteryTool == tool, PotteryToolHint(tool),
+            ChoiceButton(b, Id::ToolPrefix + std::to_string(v), s.pottery.tool == tool, PotteryToolHint(tool),
                          PotteryToolIcon(tool), PotteryToolLabel(tool), [&p, tool] { p.SetPotteryTool(tool); });
         }
     });
 
     // The chosen tool's own choices.
     auto choiceId = [](const char* group, int v) { return std::string(Id::ChoicePrefix) + group + "-" + std::to_string(v); };
-    if (s.potteryTool == PotteryTool::Punch) {
+    if (s.pottery.tool == PotteryTool::Punch) {
         Caption(b, T("pottery.punchPatterns"));
         b.Element("div", [&] {
             b.AddAttribute("class", "pottery-grid");
             for (int v = 0; v <= 4; ++v) {
                 auto pat = static_cast<Models::PunchPattern>(v);
-                ChoiceButton(b, choiceId("punch", v), s.punchPattern == pat, PunchPatternHint(pat), PunchPatternIcon(pat),
+                ChoiceButton(b, choiceId("punch", v), s.pottery.punchPattern == pat, PunchPatternHint(pat), PunchPatternIcon(pat),
                              PunchPatternLabel(pat), [&p, pat]() -> Task<void> { co_await p.SetPotteryPunchPattern(pat); });
             }
         });
-    } else if (s.potteryTool == PotteryTool::Stamp || s.potteryTool == PotteryTool::Roller) {
-        const bool roller = s.potteryTool == PotteryTool::Roller;
+    } else if (s.pottery.tool == PotteryTool::Stamp || s.pottery.tool == PotteryTool::Roller) {
+        const bool roller = s.pottery.tool == PotteryTool::Roller;
         b.Element("div", [&] {
             b.AddAttribute("class", "pottery-caption pottery-caption-row");
             b.Element("span", [&] { b.AddContent(T(roller ? "pottery.rollers" : "pottery.stamps")); });
@@ -207,13 +207,13 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
             if (!roller) {
                 for (auto pat : AllStampPatterns()) {
                     if (!IsStampPatternEnabled(*m.AppSettings, pat)) continue;
-                    ChoiceButton(b, choiceId("stamp", static_cast<int>(pat)), s.stampPattern == pat, "", StampPatternIcon(pat),
+                    ChoiceButton(b, choiceId("stamp", static_cast<int>(pat)), s.pottery.stampPattern == pat, "", StampPatternIcon(pat),
                                  StampPatternLabel(pat), [&p, pat]() -> Task<void> { co_await p.SetPotteryStampPattern(pat); });
                 }
             } else {
                 for (auto pat : AllRollerPatterns()) {
                     if (!IsRollerPatternEnabled(*m.AppSettings, pat)) continue;
-                    ChoiceButton(b, choiceId("roller", static_cast<int>(pat)), s.rollerPattern == pat, "", RollerPatternIcon(pat),
+                    ChoiceButton(b, choiceId("roller", static_cast<int>(pat)), s.pottery.rollerPattern == pat, "", RollerPatternIcon(pat),
                                  RollerPatternLabel(pat), [&p, pat]() -> Task<void> { co_await p.SetPotteryRollerPattern(pat); });
                 }
             }
@@ -224,7 +224,7 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
             b.AddAttribute("class", "pottery-grid");
             for (int v : {0, 2, 4, 6, 8, 10}) {
                 auto shape = static_cast<Models::PotteryToolShape>(v);
-                ChoiceButton(b, choiceId("tip", v), s.toolShape == shape, PotteryShapeHint(shape), PotteryShapeIcon(shape),
+                ChoiceButton(b, choiceId("tip", v), s.pottery.toolShape == shape, PotteryShapeHint(shape), PotteryShapeIcon(shape),
                              PotteryShapeLabel(shape), [&p, shape]() -> Task<void> { co_await p.SetPotteryToolShape(shape); });
             }
         });
@@ -233,28 +233,28 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
             b.AddAttribute("class", "pottery-grid");
             for (int v = 0; v <= 2; ++v) {
                 auto o = static_cast<Models::BladeOrientation>(v);
-                ChoiceButton(b, choiceId("blade", v), s.bladeOrientation == o, BladeOrientationHint(o), BladeOrientationIcon(o),
+                ChoiceButton(b, choiceId("blade", v), s.pottery.bladeOrientation == o, BladeOrientationHint(o), BladeOrientationIcon(o),
                              BladeOrientationLabel(o), [&p, o]() -> Task<void> { co_await p.SetPotteryBladeOrientation(o); });
             }
         });
     }
 
     // Sliders.
-    Slider(b, "speed", T("pottery.speed"), "", "0", "3", "0.05", s.wheelSpeed, FormatA(s.wheelSpeed),
+    Slider(b, "speed", T("pottery.speed"), "", "0", "3", "0.05", s.pottery.wheelSpeed, FormatA(s.pottery.wheelSpeed),
            [&p](const Platform::ChangeEventArgs& e) -> Task<void> { co_await p.OnPotterySpeedChanged(TextOf(e)); });
-    Slider(b, "size", T("pottery.size"), T("pottery.sizeHint"), "1", "40", "0.5", s.toolSizeMm, FormatA(s.toolSizeMm) + " mm",
+    Slider(b, "size", T("pottery.size"), T("pottery.sizeHint"), "1", "40", "0.5", s.pottery.toolSizeMm, FormatA(s.pottery.toolSizeMm) + " mm",
            [&p](const Platform::ChangeEventArgs& e) { p.OnPotterySizeChanged(TextOf(e)); });
     Slider(b, "strength", T("pottery.strength"), T(surface ? "pottery.strengthSurfaceHint" : "pottery.strengthProfileHint"),
-           "0.1", "30", "0.1", s.toolStrength, FormatA(s.toolStrength) + " mm",
+           "0.1", "30", "0.1", s.pottery.toolStrength, FormatA(s.pottery.toolStrength) + " mm",
            [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryStrengthChanged(TextOf(e)); });
-    Slider(b, "influence", T("pottery.influence"), T("pottery.influenceHint"), "0.1", "3", "0.05", s.toolInfluence,
-           FormatC(s.toolInfluence) + "×", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryInfluenceChanged(TextOf(e)); });
+    Slider(b, "influence", T("pottery.influence"), T("pottery.influenceHint"), "0.1", "3", "0.05", s.pottery.toolInfluence,
+           FormatC(s.pottery.toolInfluence) + "×", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryInfluenceChanged(TextOf(e)); });
     if (surface)
-        Slider(b, "rotation", T("pottery.rotation"), T("pottery.rotationHint"), "0", "359", "1", s.cutRotationDeg,
-               FormatB(s.cutRotationDeg) + "°", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryCutRotationChanged(TextOf(e)); });
-    if (s.potteryTool == PotteryTool::Roller) {
-        Slider(b, "spacing", T("pottery.spacing"), T("pottery.spacingHint"), "0.3", "3", "0.05", s.patternSpacing,
-               FormatA(s.patternSpacing) + "×", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryPatternSpacingChanged(TextOf(e)); });
+        Slider(b, "rotation", T("pottery.rotation"), T("pottery.rotationHint"), "0", "359", "1", s.pottery.cutRotationDeg,
+               FormatB(s.pottery.cutRotationDeg) + "°", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryCutRotationChanged(TextOf(e)); });
+    if (s.pottery.tool == PotteryTool::Roller) {
+        Slider(b, "spacing", T("pottery.spacing"), T("pottery.spacingHint"), "0.3", "3", "0.05", s.pottery.patternSpacing,
+               FormatA(s.pottery.patternSpacing) + "×", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryPatternSpacingChanged(TextOf(e)); });
         b.Element("label", [&] {
             b.AddAttribute("class", "pottery-row");
             b.AddAttribute("title", T("pottery.autoSpaceHint"));
@@ -262,16 +262,16 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
             b.OpenElement("input");
             b.AddAttribute("type", "checkbox");
             b.AddAttribute("id", Id::AutoSpace);
-            if (s.rollerAutoSpace) b.AddAttribute("checked", "checked");
+            if (s.pottery.rollerAutoSpace) b.AddAttribute("checked", "checked");
             b.OnChange([&p](const Platform::ChangeEventArgs& e) {
                 const bool* v = e.Bool();
                 p.OnPotteryRollerAutoSpaceChanged(v && *v);
             });
             b.CloseElement();
-            b.Element("span", [&] { b.AddContent(T(s.rollerAutoSpace ? "pottery.on" : "pottery.off")); });
+            b.Element("span", [&] { b.AddContent(T(s.pottery.rollerAutoSpace ? "pottery.on" : "pottery.off")); });
         });
     }
-    if (s.potteryTool == PotteryTool::Stamp && IsPolygonStampPattern(s.stampPattern)) {
+    if (s.pottery.tool == PotteryTool::Stamp && IsPolygonStampPattern(s.pottery.stampPattern)) {
         Slider(b, "snap", T("pottery.snap"), T("pottery.snapHint"), "0", "1", "0.05", s.model.PotteryStampSnapStrength,
                FormatC(s.model.PotteryStampSnapStrength), [&m](const Platform::ChangeEventArgs& e) {
                    const auto* t = e.Text();
@@ -289,11 +289,11 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
         b.Element("span", [&] { b.AddContent(T("pottery.performance")); });
         b.AddComponent<CustomDropdown<std::string>>([&](CustomDropdown<std::string>& d) {
             d.Id = std::string(Id::Performance);
-            d.Value = s.potteryPerformanceLevel;
+            d.Value = s.pottery.performanceLevel;
             d.Items = DropdownTables::Get().PerformanceLevelItems;
             d.AriaLabel = T("pottery.performance");
             d.ValueChanged = Platform::EventCallback<std::string>(&m, [&m, &p](std::string v) -> Task<void> {
-                m.State.potteryPerformanceLevel = v.empty() ? std::string(PerformanceLevels[1]) : v;
+                m.State.pottery.performanceLevel = v.empty() ? std::string(PerformanceLevels[1]) : v;
                 co_await p.PushPotteryPerformanceLevel();
             });
         });
@@ -346,7 +346,7 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
             b.Element("p", [&] { b.AddContent(T("pottery.hintStopped2")); });
         } else {
             b.AddContent(T("pottery.hintTurning1") + " ");
-            b.Element("em", [&] { b.AddContent(surface ? PotteryToolLabel(s.potteryTool) : ToolName(s.potteryTool)); });
+            b.Element("em", [&] { b.AddContent(surface ? PotteryToolLabel(s.pottery.tool) : ToolName(s.pottery.tool)); });
             b.AddContent(" " + T(surface ? "pottery.hintTurningSurface" : "pottery.hintTurningProfile"));
         }
     });

@@ -60,7 +60,7 @@ void Stepper(Platform::RenderTreeBuilder& b, MainLayout& m, std::string id, cons
 
 void RenderReferencePanel(Platform::RenderTreeBuilder& b, MainLayout& m) {
     auto& s = m.State;
-    if (!s.templateLoaded) return;
+    if (!s.reference.loaded) return;
     b.OpenElement("section");
     b.AddAttribute("class", "reference-panel-body");
     b.AddAttribute("aria-label", m.T("files.refTitle"));
@@ -70,28 +70,28 @@ void RenderReferencePanel(Platform::RenderTreeBuilder& b, MainLayout& m) {
     b.Element("span", [&] {
         b.AddAttribute("id", ReferenceIds::Name);
         b.AddAttribute("class", "ref-name");
-        b.AddAttribute("title", s.templateName);
-        b.AddContent(s.templateName);
+        b.AddAttribute("title", s.reference.name);
+        b.AddContent(s.reference.name);
     });
-    Button(b, ReferenceIds::Toggle, s.templateVisible ? "✓" : "○", m.T(s.templateVisible ? "files.refHide" : "files.refShow"),
+    Button(b, ReferenceIds::Toggle, s.reference.visible ? "✓" : "○", m.T(s.reference.visible ? "files.refHide" : "files.refShow"),
            [&m]() { return m.Files().ToggleTemplateVisible(); });
     Button(b, ReferenceIds::Remove, "×", m.T("files.refRemove"), [&m]() { return m.Files().ClearTemplate(); });
     b.CloseElement();
     b.Element("div", [&] {
         b.AddAttribute("id", ReferenceIds::Triangles);
         b.AddAttribute("class", "ref-info");
-        b.AddContent(m.Loc ? m.Loc->Format("files.refTriangles", {std::to_string(s.templateTriangleCount)})
-                           : std::to_string(s.templateTriangleCount));
+        b.AddContent(m.Loc ? m.Loc->Format("files.refTriangles", {std::to_string(s.reference.triangleCount)})
+                           : std::to_string(s.reference.triangleCount));
     });
-    Stepper(b, m, ReferenceIds::Opacity, m.T("files.refOpacity"), s.templateOpacity, 0.05, 1, 0.05,
-            std::to_string(int(std::floor(s.templateOpacity * 100 + 1e-9))) + "%");
+    Stepper(b, m, ReferenceIds::Opacity, m.T("files.refOpacity"), s.reference.opacity, 0.05, 1, 0.05,
+            std::to_string(int(std::floor(s.reference.opacity * 100 + 1e-9))) + "%");
     b.Element("div", [&] {
         b.AddAttribute("class", "ref-caption");
         b.AddContent(m.T("files.refOffset"));
     });
     const char* axes[] = {"x", "y", "z"};
-    double* offsets[] = {&s.templateOffsetX, &s.templateOffsetY, &s.templateOffsetZ};
-    double* rotations[] = {&s.templateRotationX, &s.templateRotationY, &s.templateRotationZ};
+    double* offsets[] = {&s.reference.offsetX, &s.reference.offsetY, &s.reference.offsetZ};
+    double* rotations[] = {&s.reference.rotationX, &s.reference.rotationY, &s.reference.rotationZ};
     for (int a = 0; a < 3; ++a)
         Stepper(b, m, std::string(ReferenceIds::OffsetPrefix) + axes[a], std::string(1, char('X' + a)), *offsets[a], -200, 200, 0.5,
                 Fixed(*offsets[a], 1));
@@ -102,7 +102,7 @@ void RenderReferencePanel(Platform::RenderTreeBuilder& b, MainLayout& m) {
     for (int a = 0; a < 3; ++a)
         Stepper(b, m, std::string(ReferenceIds::RotationPrefix) + axes[a], std::string(1, char('X' + a)), *rotations[a], -180, 180, 1,
                 Fixed(*rotations[a], 0) + "°");
-    Stepper(b, m, ReferenceIds::Scale, m.T("files.refScale"), s.templateScale, 0.1, 5, 0.05, Fixed(s.templateScale, 2) + "×");
+    Stepper(b, m, ReferenceIds::Scale, m.T("files.refScale"), s.reference.scale, 0.1, 5, 0.05, Fixed(s.reference.scale, 2) + "×");
     b.OpenElement("div");
     b.AddAttribute("class", "ref-actions");
     Button(b, ReferenceIds::Center, m.T("files.refCenter"), m.T("files.refCenter"), [&m]() { return m.Files().TemplateCenter(); });
