@@ -84,6 +84,7 @@ int main(int argc, char** argv) {
         throw;
     }
     shell.Services().Get<HostAccess>().Host = host.get();
+    AppStartup::StartTemporarySweep(shell.Services(), dispatcher);
 
     PageServer server(dispatcher, shell.Hub(), {assets, static_cast<std::uint16_t>(port), {}, ScriptBridge::MaxMessageBytes});
     try {

@@ -9,6 +9,7 @@
 #include "files/ForeignImport.h"
 #include "files/ModelLibrary.h"
 #include "files/PatternLibrary.h"
+#include "files/TemporaryFiles.h"
 #include "meshing/ModelingService.h"
 #include "meshing/SdfLoftService.h"
 #include "printing/AnalysisService.h"
@@ -18,6 +19,10 @@
 #include "printing/PrinterConfigService.h"
 #include "texturing/SurfaceEffectService.h"
 #include "texturing/TextureService.h"
+
+#include <boost/asio/post.hpp>
+
+#include <string>
 
 namespace Kelmora {
 
@@ -70,6 +75,27 @@ void AppStartup::CreateApp(Platform::ServiceProvider& services, Platform::Dispat
     } catch (...) {
     }
     StartupTrace::Log("Start-up: user folders checked");
+}
+
+void AppStartup::StartTemporarySweep(Platform::ServiceProvider& services, Platform::Dispatcher& dispatcher,
+                                     std::function<void(std::size_t)> done) {
+    std::vector<std::filesystem::path> library;
+    if (auto* settings = services.TryGet<AppSettingsService>()) {
+        try {
+            library.emplace_back(settings->LibraryFolderPath());
+        } catch (...) {
+        }
+    }
+    // A big folder must not hold up the window, so the disk is walked on a worker.
+    boost::asio::post(dispatcher.Workers(), [library = std::move(library), done = std::move(done)] {
+        std::size_t removed = 0;
+        try {
+            removed = SweepUserFolders(library);
+        } catch (...) {
+        }
+        StartupTrace::Log("Start-up: stale temporaries swept", std::to_string(removed) + " removed");
+        if (done) done(removed);
+    });
 }
 
 }  // namespace Kelmora

@@ -8,7 +8,9 @@
 #include "platform/ScriptBridge.h"
 #include "platform/host/Host.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,11 @@ public:
     // ignored).
     static void CreateApp(Platform::ServiceProvider& services, Platform::Dispatcher& dispatcher,
                           AppStartupOptions options = {});
+    // Starts removing what saves killed midway left behind (the program's own folders, and the
+    // library folder's own files when the user moved it) on a worker thread; done, if given, gets
+    // the count there, and the start-up trace notes it. Called once the window's toolkit is up.
+    static void StartTemporarySweep(Platform::ServiceProvider& services, Platform::Dispatcher& dispatcher,
+                                    std::function<void(std::size_t removed)> done = {});
 };
 
 // The host for services: the window's quit and device queries.

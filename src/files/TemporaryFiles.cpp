@@ -83,11 +83,16 @@ size_t SweepUserFolders(const std::vector<fs::path>& extraFolders) {
     for (FolderResult base : {UserFolders::DocumentsFolder(), UserFolders::DataFolder(), UserFolders::ConfigFolder(),
                               UserFolders::CacheFolder()})
         if (base) folders.push_back(*base / std::string(UserFolders::ApplicationFolderName));
-    folders.insert(folders.end(), extraFolders.begin(), extraFolders.end());
     size_t removed = 0;
     for (const auto& f : folders) {
         std::error_code ec;
         if (fs::is_directory(f, ec)) removed += SweepStaleTemporaries(f);
+    }
+    for (const auto& f : extraFolders) {
+        std::error_code ec;
+        size_t seen = 0;
+        for (fs::directory_iterator it(f, ec), end; !ec && it != end && seen < 100000; it.increment(ec), ++seen)
+            if (IsTemporaryName(it->path().filename().string()) && RemoveIfStale(it->path())) ++removed;
     }
     return removed;
 }

@@ -32,8 +32,10 @@ size_t RemoveStaleTemporariesOf(const std::filesystem::path& target);
 size_t SweepStaleTemporaries(const std::filesystem::path& folder, size_t maxEntries = 100000);
 
 // The start-up sweep: the program's own folders under the documents, data,
-// configuration and cache folders, and the extra folders given (the library
-// folder when the user moved it). Folders that do not exist are skipped.
+// configuration and cache folders with their subfolders, and the files directly
+// in the extra folders given (the library folder when the user moved it: the
+// program writes only there, not in the subfolders of a folder the user owns).
+// Folders that do not exist are skipped.
 size_t SweepUserFolders(const std::vector<std::filesystem::path>& extraFolders = {});
 
 }  // namespace Kelmora::Services

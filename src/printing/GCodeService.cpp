@@ -150,7 +150,8 @@ public:
 
     // A flat ring: a travel to point 0, then 64 extrusion moves.
     void FlatRing(double radius, double beadHeight, double ratio) {
-        const double arc = TwoPi * radius / GCodeService::SegmentsPerRing;
+        // A mirrored design has negative radii; the ring is as long either way.
+        const double arc = TwoPi * std::fabs(radius) / GCodeService::SegmentsPerRing;
         const double step = GCodeService::CalculateExtrusion(arc, beadHeight, c_.LineWidth, ratio);
         const RingAngles& ring = Angles();
         for (int j = 0; j <= GCodeService::SegmentsPerRing; ++j) {
@@ -173,7 +174,7 @@ public:
     // previousRadius is the radius of the ring before (ignored for the first).
     void SpiralRing(double radius, double previousRadius, double z0, bool first) {
         const double ratio = c_.ExtrusionRatio / 100;
-        const double arc = TwoPi * radius / GCodeService::SegmentsPerRing;
+        const double arc = TwoPi * std::fabs(radius) / GCodeService::SegmentsPerRing;
         const double step = GCodeService::CalculateExtrusion(arc, c_.LayerHeight, c_.LineWidth, ratio);
         // Point 0 of a later ring lies straight out (or in) from the end of the ring
         // before: it moves by the radial step only, so it extrudes for that distance.
@@ -246,6 +247,15 @@ RingPlan Plan(const CeramicModel& m, const PrinterConfig& c) {
         p.Error = "The print speed of the printer configuration must be greater than 0.";
         return p;
     }
+    // A negative width or ratio would run the extruder backwards for the whole print.
+    if (c.LineWidth < 0) {
+        p.Error = "The line width of the printer configuration must not be negative.";
+        return p;
+    }
+    if (c.ExtrusionRatio < 0) {
+        p.Error = "The extrusion ratio of the printer configuration must not be negative.";
+        return p;
+    }
     const double layers = m.Height * m.ScaleY * m.ScaleUniform / c.LayerHeight;
     p.Skirt = c.SkirtOffset > 0;
     p.BaseRings = m.BaseLayerCount > 0 ? m.BaseLayerCount : 0;
@@ -261,8 +271,39 @@ RingPlan Plan(const CeramicModel& m, const PrinterConfig& c) {
         p.Error = "The base layer height of the design must be at least 0.05 mm.";
         return p;
     }
+    if (p.BaseRings > 0 && m.BaseLayersRatio < 0) {
+        p.Error = "The base layer extrusion ratio of the design must not be negative.";
+        return p;
+    }
     p.Layers = layers > 0 ? static_cast<int64_t>(layers) : 0;  // truncated toward zero
     return p;
+}
+
+// A flat ring printed before the wall (the skirt or the base): where it lies and how wide its bead is.
+struct FlatBead {
+    double Radius = 0;
+    double Top = 0;
+    double Width = 0;
+};
+
+double BeadWidth(double lineWidth, double ratioPercent) { return lineWidth * std::max(0.0, ratioPercent) / 100; }
+
+// The height the wall's first ring rests on: the top of the highest flat ring printed before it
+// whose bead overlaps the ring's own, else the plate. A ring beside the wall (a base ring with a
+// large offset, the skirt) leaves the wall on the plate; one under it carries the wall, so the
+// wall neither starts in the air beside it nor ploughs through it.
+double WallSeat(const CeramicModel& m, const PrinterConfig& c, const RingPlan& p, double foot, double firstRing) {
+    const double wall = BeadWidth(c.LineWidth, c.ExtrusionRatio);
+    double seat = 0;
+    auto consider = [&](const FlatBead& b) {
+        if (wall <= 0 || b.Width <= 0) return;
+        if (std::fabs(std::fabs(firstRing) - std::fabs(b.Radius)) < (wall + b.Width) / 2) seat = std::max(seat, b.Top);
+    };
+    if (p.Skirt) consider({foot + c.SkirtOffset, c.LayerHeight, BeadWidth(c.LineWidth, c.ExtrusionRatio)});
+    if (p.BaseRings > 0)
+        consider({foot + m.BaseLayerOffset, static_cast<double>(p.BaseRings) * m.BaseLayerHeight,
+                  BeadWidth(c.LineWidth, m.BaseLayersRatio)});
+    return seat;
 }
 
 constexpr std::string_view OutOfRange =
@@ -456,12 +497,11 @@ GCodeResult GCodeService::GenerateGCode(const CeramicModel& model, const Printer
 
     if (g.outOfRange) return Fail(ErrorKind::OutOfRange, std::string(OutOfRange));
     Line(out, BodySection);
-    // A negative base count prints no base and must not sink the body below the plate.
-    const double baseTop = static_cast<double>(plan.BaseRings) * model.BaseLayerHeight;
     const std::vector<double> radii = RingRadii(model, plan.Layers);
+    const double seat = radii.empty() ? 0 : WallSeat(model, config, plan, foot, radii.front());
     double previousRadius = 0;
     for (int64_t k = 1; k <= plan.Layers; ++k) {
-        const double z0 = baseTop + static_cast<double>(k) * config.LayerHeight;
+        const double z0 = seat + static_cast<double>(k) * config.LayerHeight;
         const double r = radii[static_cast<size_t>(k - 1)];
         if (auto bad = RadiusError(r); !bad.empty() || !std::isfinite(z0)) return RadiusFailure(bad.empty() ? BadRadius : bad);
         out.append(BodyRingPrefix);
@@ -491,7 +531,7 @@ double GCodeService::EstimatePrintTime(const CeramicModel& model, const PrinterC
     RingPlan plan = Plan(model, config);
     if (!plan.Error.empty()) return 0;
     double sum = 0;
-    for (double r : RingRadii(model, plan.Layers)) sum += TwoPi * r;
+    for (double r : RingRadii(model, plan.Layers)) sum += TwoPi * std::fabs(r);
     const double minutes = sum / config.PrinterSpeed;
     return std::isfinite(minutes) ? minutes : 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // G-code of one continuous spiral: an optional skirt ring, optional solid base
 // rings, then a body whose height rises steadily while the nozzle circles.
+// The body starts on whatever lies under its first ring: on the base or skirt
+// when their bead is under the wall's, otherwise on the plate beside them.
 // Rings are true circles whose radius follows the side profile and the X and
 // uniform scales. Numbers are written invariantly (period, no grouping). No
 // state; any thread.
@@ -17,7 +19,8 @@
 namespace Kelmora::Services {
 
 // The program's text, or why nothing was generated: InvalidData for a number that is not
-// finite, OutOfRange for one G-code cannot hold, TooLarge for too many rings.
+// finite, OutOfRange for one G-code cannot hold (or a negative width or ratio, which would
+// run E backwards), TooLarge for too many rings.
 using GCodeResult = Result<std::string>;
 
 class GCodeService {

@@ -54,6 +54,15 @@ Status CheckGCodeExport(const CeramicModel& m, const Models::PrinterConfig& prin
         const std::string layer = std::isfinite(printer.LayerHeight) ? FormatFixed(printer.LayerHeight, 0, 3) : "?";
         return Fail(ErrorKind::OutOfRange, Lookup(text, PrintTexts::GCodeLayerHeight, {layer}));
     }
+    // A hand-edited or foreign printer file may carry these; G-code from them would pull the clay back.
+    if (!(printer.LineWidth >= 0)) {
+        const std::string width = std::isfinite(printer.LineWidth) ? FormatFixed(printer.LineWidth, 0, 3) : "?";
+        return Fail(ErrorKind::OutOfRange, Lookup(text, PrintTexts::GCodeLineWidth, {width}));
+    }
+    if (!(printer.ExtrusionRatio >= 0)) {
+        const std::string ratio = std::isfinite(printer.ExtrusionRatio) ? FormatFixed(printer.ExtrusionRatio, 0, 3) : "?";
+        return Fail(ErrorKind::OutOfRange, Lookup(text, PrintTexts::GCodeExtrusionRatio, {ratio}));
+    }
     if (!ModelFitsBuildPlate(m)) {
         const Models::WidestDiameter widest = MaxDiameter(m);
         const std::string design = Mm(widest.XMm) + " × " + Mm(widest.ZMm) + " × " +

@@ -60,6 +60,8 @@ inline constexpr std::string_view Fitted = "print.fitted";                 // {0
 inline constexpr std::string_view GCodeNoFit = "print.gcodeNoFit";         // {0} design, {1} plate
 inline constexpr std::string_view GCodeBadRadius = "print.gcodeBadRadius";
 inline constexpr std::string_view GCodeLayerHeight = "print.gcodeLayerHeight";  // {0} layer height
+inline constexpr std::string_view GCodeLineWidth = "print.gcodeLineWidth";      // {0} line width
+inline constexpr std::string_view GCodeExtrusionRatio = "print.gcodeExtrusionRatio";  // {0} ratio in percent
 }  // namespace PrintTexts
 
 // The smallest plate side or diameter a shape change keeps.
@@ -70,7 +72,8 @@ inline constexpr double MinGCodeLayerHeightMm = 0.05;
 // Whether the scaled design fits the plate (not turned to fit a rectangle).
 bool ModelFitsBuildPlate(const Models::CeramicModel& model);
 // Ok, or why G-code of this design with this printer is refused: a design that does not fit its
-// plate, a radius that is not a finite number above 0, a layer height under 0.05 mm.
+// plate, a radius that is not a finite number above 0, a layer height under 0.05 mm, a negative
+// line width or extrusion ratio (E would run backwards).
 Status CheckGCodeExport(const Models::CeramicModel& model, const Models::PrinterConfig& printer, const TextLookup& text);
 
 // "45 min", "2h 15m".

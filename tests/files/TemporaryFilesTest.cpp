@@ -101,6 +101,8 @@ TEST_F(TemporaryFilesTest, StartUpSweepCleansTheProgramsFolders) {
     const fs::path inCache = Leftover(*UserFolders::CacheFolder() / "Kelmora" / "thumb.png");
     const fs::path movedLibrary = home / "elsewhere" / "library";
     const fs::path inMoved = Leftover(movedLibrary / "vase.kel");
+    // The program writes only the library's own files there, not into the user's subfolders.
+    const fs::path belowMoved = Leftover(movedLibrary / "old" / "cup.kel");
     // Not the program's: a folder of the user's own, and one reached through a link.
     const fs::path usersOwn = Leftover(*UserFolders::DocumentsFolder() / "letters" / "note.txt");
     const fs::path linked = Leftover(home / "linked" / "x.kel");
@@ -111,6 +113,6 @@ TEST_F(TemporaryFilesTest, StartUpSweepCleansTheProgramsFolders) {
     EXPECT_EQ(SweepUserFolders({movedLibrary, home / "missing"}), 6u);
     for (const auto& p : {inProjects, inPatterns, inPrinters, inConfig, inCache, inMoved})
         EXPECT_FALSE(fs::exists(p)) << p;
-    for (const auto& p : {usersOwn, linked, keptFile}) EXPECT_TRUE(fs::exists(p)) << p;
+    for (const auto& p : {usersOwn, linked, keptFile, belowMoved}) EXPECT_TRUE(fs::exists(p)) << p;
     EXPECT_EQ(SweepUserFolders(), 0u);
 }

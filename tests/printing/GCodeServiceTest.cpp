@@ -119,7 +119,7 @@ TEST(GCode, BaseRingsAndSpiralBody) {
     CeramicModel m = Cylinder();
     m.BaseLayerCount = 2;
     m.BaseLayerHeight = 0.8;
-    m.BaseLayerOffset = -5;
+    m.BaseLayerOffset = -0.5;  // under the wall: the body starts on the base
     m.BaseLayersRatio = 50;
     const auto lines = Lines(Generate(m, c));
     EXPECT_EQ(IndexOf(lines, "; Skirt"), std::string::npos);
@@ -127,8 +127,8 @@ TEST(GCode, BaseRingsAndSpiralBody) {
     ASSERT_EQ(b, 14u);  // right after the start code's empty line: no skirt, no extra empty line
     EXPECT_EQ(lines[b + 1], "; Base layer 1/2");
     EXPECT_EQ(lines[b + 2], "G0 Z0.800 F750");
-    EXPECT_EQ(lines[b + 3], "G0 X120.000 Y75.000 F1500");  // 75 + (50 - 5)
-    const double baseStep = GCodeService::CalculateExtrusion(TwoPi * 45 / 64, 0.8, 1.5, 0.5);
+    EXPECT_EQ(lines[b + 3], "G0 X124.500 Y75.000 F1500");  // 75 + (50 - 0.5)
+    const double baseStep = GCodeService::CalculateExtrusion(TwoPi * 49.5 / 64, 0.8, 1.5, 0.5);
     EXPECT_NEAR(ValueOf(lines[b + 4], 'E'), baseStep, 1e-5);
     EXPECT_EQ(lines[b + 68], "; Base layer 2/2");
     EXPECT_EQ(lines[b + 69], "G0 Z1.600 F750");
@@ -140,7 +140,7 @@ TEST(GCode, BaseRingsAndSpiralBody) {
     // 10 rings; ring 1 starts at base top + one layer, z rising through the ring.
     EXPECT_EQ(lines[body + 1], "; Layer 1/10 Z=2.60");
     EXPECT_EQ(lines[body + 2], "G0 X125.000 Y75.000 Z2.600 F1500");
-    EXPECT_EQ(lines[body + 3].substr(0, 32), "G1 X124.759 Y79.901 Z2.616 E144.");
+    EXPECT_EQ(lines[body + 3].substr(0, 32), "G1 X124.759 Y79.901 Z2.616 E158.");
     const double bodyStep = GCodeService::CalculateExtrusion(TwoPi * 50 / 64, 1, 1.5, 1);
     EXPECT_NEAR(ValueOf(lines[body + 3], 'E'), 128 * baseStep + bodyStep, 1e-5);
     // Point 0 of ring 2 lies where ring 1 ended (the radius does not change): it extrudes nothing.
@@ -156,6 +156,45 @@ TEST(GCode, BaseRingsAndSpiralBody) {
     EXPECT_EQ(lines[last + 69], lines[10]);  // the third end line is the second start line
     EXPECT_EQ(lines.back(), "; End of print");
     EXPECT_EQ(lines.size(), last + 72);
+}
+
+TEST(GCode, BodyStartsOnWhatLiesUnderItsFirstRing) {
+    // The cylinder's wall (radius 50, bead 1.5 wide) over the skirt and three base rings 0.8 high.
+    struct Case {
+        const char* what;
+        double baseOffset, baseRatio, skirtOffset;
+        int baseCount;
+        double start;  // Z of the body's first point
+    };
+    const Case cases[] = {
+        {"base right under the wall", 0, 100, 25, 3, 2.4 + 1},
+        {"base half a bead off", 0.7, 100, 25, 3, 2.4 + 1},
+        {"base overlapping the wall by a little", -1.4, 100, 25, 3, 2.4 + 1},
+        {"base just clear of the wall", 1.5, 100, 25, 3, 1},
+        {"base outside the wall", 5, 100, 25, 3, 1},
+        {"base inside the wall", -3, 100, 25, 3, 1},
+        {"a wider base bead reaches under the wall", 2, 300, 25, 3, 2.4 + 1},
+        {"a base of no clay carries nothing", 0, 0, 25, 3, 1},
+        {"no base", 0, 100, 25, 0, 1},
+        {"skirt under the wall", 5, 100, 0.5, 3, 1 + 1},
+        {"skirt and base under the wall", 0, 100, 0.5, 3, 2.4 + 1},
+    };
+    for (const Case& k : cases) {
+        CeramicModel m = Cylinder();
+        m.BaseLayerCount = k.baseCount;
+        m.BaseLayerHeight = 0.8;
+        m.BaseLayerOffset = k.baseOffset;
+        m.BaseLayersRatio = k.baseRatio;
+        PrinterConfig c;
+        c.SkirtOffset = k.skirtOffset;
+        const auto lines = Lines(Generate(m, c));
+        const size_t body = IndexOf(lines, "; Spiral body");
+        ASSERT_NE(body, std::string::npos) << k.what;
+        EXPECT_NEAR(ValueOf(lines[body + 2], 'Z'), k.start, 1e-9) << k.what;
+        // The last ring still ends one layer above its own start.
+        EXPECT_NE(IndexOf(lines, "; Layer 10/10 Z=" + GCodeService::FormatHeight(k.start - 1 + 10)), std::string::npos)
+            << k.what;
+    }
 }
 
 TEST(GCode, ProfileAndRadius) {
@@ -209,6 +248,9 @@ TEST(GCode, RefusesNonsense) {
         {"too many rings", [](CeramicModel& m, PrinterConfig&) { m.Height = 1e6; }, "rings", ErrorKind::TooLarge},
         {"huge base count", [](CeramicModel& m, PrinterConfig&) { m.BaseLayerCount = 2000000000; }, "rings", ErrorKind::TooLarge},
         {"flat base rings", [](CeramicModel& m, PrinterConfig&) { m.BaseLayerHeight = 0; }, "base layer height", ErrorKind::OutOfRange},
+        {"negative line width", [](CeramicModel&, PrinterConfig& c) { c.LineWidth = -1.5; }, "line width", ErrorKind::OutOfRange},
+        {"negative extrusion ratio", [](CeramicModel&, PrinterConfig& c) { c.ExtrusionRatio = -100; }, "extrusion ratio", ErrorKind::OutOfRange},
+        {"negative base ratio", [](CeramicModel& m, PrinterConfig&) { m.BaseLayersRatio = -1; }, "base layer extrusion ratio", ErrorKind::OutOfRange},
     };
     for (const auto& c : cases) {
         CeramicModel m = Cylinder();
@@ -219,6 +261,47 @@ TEST(GCode, RefusesNonsense) {
         EXPECT_NE(r.Message().find(c.inError), std::string::npos) << c.what << ": " << r.Message();
         EXPECT_EQ(GCodeService().EstimatePrintTime(m, p), 0) << c.what;
     }
+}
+
+TEST(GCode, ExtrusionNeverRunsBackwards) {
+    // Whatever the design and configuration, E written is never below the E before it.
+    struct Case { const char* what; void (*change)(CeramicModel&, PrinterConfig&); };
+    const Case cases[] = {
+        {"mirrored design", [](CeramicModel& m, PrinterConfig&) { m.ScaleX = -1; }},
+        {"mirrored by the uniform scale", [](CeramicModel& m, PrinterConfig&) { m.ScaleUniform = -0.5; }},
+        {"mirrored profile", [](CeramicModel& m, PrinterConfig&) { for (auto& p : m.RevolutionProfile) p.X = -p.X; }},
+        {"base ring past the axis", [](CeramicModel& m, PrinterConfig&) { m.BaseLayerOffset = -80; }},
+        {"skirt on a mirrored design", [](CeramicModel& m, PrinterConfig& c) { m.ScaleX = -1; c.SkirtOffset = 70; }},
+        {"no clay at all", [](CeramicModel& m, PrinterConfig& c) { c.LineWidth = 0; c.ExtrusionRatio = 0; m.BaseLayersRatio = 0; }},
+        {"negative line width", [](CeramicModel&, PrinterConfig& c) { c.LineWidth = -1.5; }},
+        {"negative extrusion ratio", [](CeramicModel&, PrinterConfig& c) { c.ExtrusionRatio = -100; }},
+        {"negative base ratio", [](CeramicModel& m, PrinterConfig&) { m.BaseLayersRatio = -50; }},
+    };
+    for (const auto& c : cases) {
+        CeramicModel m = Cylinder();
+        m.BaseLayerCount = 2;
+        m.RevolutionProfile = {{1, 0, false, {}}, {0.6, 0.5, false, {}}, {1.2, 1, false, {}}};
+        PrinterConfig p;
+        c.change(m, p);
+        GCodeResult r = GCodeService().GenerateGCode(m, p, FixedTime());
+        if (!r.Ok()) continue;  // refused: nothing written
+        double e = 0;
+        size_t moves = 0;
+        for (const auto& l : Lines(*r)) {
+            if (l.rfind("G1 ", 0) != 0) continue;
+            const double next = ValueOf(l, 'E');
+            EXPECT_GE(next, e) << c.what << ": " << l;
+            e = next;
+            ++moves;
+        }
+        EXPECT_GT(moves, 100u) << c.what;
+        EXPECT_GE(GCodeService().EstimatePrintTime(m, p), 0) << c.what;
+    }
+    // A mirrored design is as long to print as the design itself.
+    CeramicModel mirrored = Cylinder();
+    mirrored.ScaleX = -1;
+    EXPECT_DOUBLE_EQ(GCodeService().EstimatePrintTime(mirrored, PrinterConfig{}),
+                     GCodeService().EstimatePrintTime(Cylinder(), PrinterConfig{}));
 }
 
 TEST(GCode, RefusesNumbersTooLargeToWrite) {

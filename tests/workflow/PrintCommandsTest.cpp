@@ -263,6 +263,14 @@ TEST(PrintChecks, FitAndGCodeRefusalTable) {
         {"layer height not a number",
          [](CeramicModel&, Models::PrinterConfig& c) { c.LayerHeight = std::numeric_limits<double>::infinity() * 0; },
          true, "print.gcodeLayerHeight"},
+        {"negative line width", [](CeramicModel&, Models::PrinterConfig& c) { c.LineWidth = -1.5; }, true,
+         "print.gcodeLineWidth|-1.5"},
+        {"line width not a number", [](CeramicModel&, Models::PrinterConfig& c) { c.LineWidth = std::nan(""); }, true,
+         "print.gcodeLineWidth|?"},
+        {"line width 0", [](CeramicModel&, Models::PrinterConfig& c) { c.LineWidth = 0; }, true, nullptr},
+        {"negative extrusion ratio", [](CeramicModel&, Models::PrinterConfig& c) { c.ExtrusionRatio = -100; }, true,
+         "print.gcodeExtrusionRatio|-100"},
+        {"extrusion ratio 0", [](CeramicModel&, Models::PrinterConfig& c) { c.ExtrusionRatio = 0; }, true, nullptr},
     };
     TextLookup text = [](std::string_view key, std::initializer_list<std::string_view> args) {
         std::string s(key);

@@ -197,6 +197,8 @@ constexpr StringEntry Table[] = {
     {"print.gcodeNoFit", "Kein G-Code geschrieben: Der Entwurf ({0}) passt nicht auf die Druckplatte ({1}). Wählen Sie eine größere Platte oder verkleinern Sie den Entwurf."},
     {"print.gcodeBadRadius", "Kein G-Code geschrieben: Der Radius des Entwurfs ist keine Zahl über 0. Geben Sie ihm einen Durchmesser und ein Profil breiter als 0."},
     {"print.gcodeLayerHeight", "Kein G-Code geschrieben: Die Schichthöhe des Druckers ({0} mm) liegt unter 0,05 mm."},
+    {"print.gcodeLineWidth", "Kein G-Code geschrieben: Die Linienbreite des Druckers ({0} mm) ist negativ. Geben Sie eine Breite von 0 mm oder mehr an."},
+    {"print.gcodeExtrusionRatio", "Kein G-Code geschrieben: Das Extrusionsverhältnis des Druckers ({0} %) ist negativ. Geben Sie ein Verhältnis von 0 % oder mehr an."},
     {"files.exported", "Gespeichert unter {0} ({1} Dreiecke, Qualität {2})."},
     {"files.exportedSuffix", " ({0} Dreiecke, Qualität {1})"},
     {"files.exportLoosePieces", " {0} lose Stücke, die die Öffnungen freigeschnitten haben, wurden weggelassen."},

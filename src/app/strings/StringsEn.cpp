@@ -197,6 +197,8 @@ constexpr StringEntry Table[] = {
     {"print.gcodeNoFit", "No G-code written: the design ({0}) does not fit the build plate ({1}). Choose a larger plate or make the design smaller."},
     {"print.gcodeBadRadius", "No G-code written: the design's radius is not a number above 0. Give it a diameter and a profile wider than 0."},
     {"print.gcodeLayerHeight", "No G-code written: the printer's layer height ({0} mm) is under 0.05 mm."},
+    {"print.gcodeLineWidth", "No G-code written: the printer's line width ({0} mm) is negative. Give it a width of 0 mm or more."},
+    {"print.gcodeExtrusionRatio", "No G-code written: the printer's extrusion ratio ({0} %) is negative. Give it a ratio of 0 % or more."},
     {"files.exported", "Saved to {0} ({1} triangles, quality {2})."},
     {"files.exportedSuffix", " ({0} triangles, quality {1})"},
     {"files.exportLoosePieces", " {0} loose pieces cut free by the openings were left out."},

@@ -197,6 +197,8 @@ constexpr StringEntry Table[] = {
     {"print.gcodeNoFit", "No se escribió G-code: el diseño ({0}) no cabe en la placa ({1}). Elija una placa mayor o reduzca el diseño."},
     {"print.gcodeBadRadius", "No se escribió G-code: el radio del diseño no es un número mayor que 0. Dele un diámetro y un perfil mayores que 0."},
     {"print.gcodeLayerHeight", "No se escribió G-code: la altura de capa de la impresora ({0} mm) es menor que 0,05 mm."},
+    {"print.gcodeLineWidth", "No se escribió G-code: el ancho de línea de la impresora ({0} mm) es negativo. Dele un ancho de 0 mm o más."},
+    {"print.gcodeExtrusionRatio", "No se escribió G-code: la relación de extrusión de la impresora ({0} %) es negativa. Dele una relación de 0 % o más."},
     {"files.exported", "Guardado en {0} ({1} triángulos, calidad {2})."},
     {"files.exportedSuffix", " ({0} triángulos, calidad {1})"},
     {"files.exportLoosePieces", " Se omitieron {0} piezas sueltas que las aberturas separaron."},

@@ -197,6 +197,8 @@ constexpr StringEntry Table[] = {
     {"print.gcodeNoFit", "Aucun G-code écrit : le modèle ({0}) ne tient pas sur le plateau ({1}). Choisissez un plateau plus grand ou réduisez le modèle."},
     {"print.gcodeBadRadius", "Aucun G-code écrit : le rayon du modèle n’est pas un nombre supérieur à 0. Donnez-lui un diamètre et un profil plus larges que 0."},
     {"print.gcodeLayerHeight", "Aucun G-code écrit : la hauteur de couche de l’imprimante ({0} mm) est inférieure à 0,05 mm."},
+    {"print.gcodeLineWidth", "Aucun G-code écrit : la largeur de ligne de l’imprimante ({0} mm) est négative. Donnez-lui une largeur de 0 mm ou plus."},
+    {"print.gcodeExtrusionRatio", "Aucun G-code écrit : le taux d’extrusion de l’imprimante ({0} %) est négatif. Donnez-lui un taux de 0 % ou plus."},
     {"files.exported", "Enregistré dans {0} ({1} triangles, qualité {2})."},
     {"files.exportedSuffix", " ({0} triangles, qualité {1})"},
     {"files.exportLoosePieces", " {0} morceaux détachés par les ouvertures ont été laissés de côté."},
