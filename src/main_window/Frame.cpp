@@ -3,6 +3,7 @@
 #include "main_window/FrameIds.h"
 #include "main_window/dialogs/DialogViews.h"
 #include "main_window/status/StatusBar.h"
+#include "model/Measures.h"
 
 namespace Kelmora::Components::Layout {
 
@@ -111,10 +112,11 @@ void RenderFrame(RenderTreeBuilder& b, MainState& s, Dialogs& dialogs, const Fra
 
     b.AddComponent<StatusBar>([&s, &hooks](StatusBar& bar) {
         bar.Name = s.model.Name;
-        bar.Height = s.model.Height;
-        bar.ScaleX = s.model.ScaleX;
-        bar.ScaleY = s.model.ScaleY;
-        bar.ScaleZ = s.model.ScaleZ;
+        // The vessel as built: its measured height and each axis's scale with the uniform one in it.
+        bar.Height = Models::VesselHeightMm(s.model);
+        bar.ScaleX = s.model.ScaleX * s.model.ScaleUniform;
+        bar.ScaleY = s.model.ScaleY * s.model.ScaleUniform;
+        bar.ScaleZ = s.model.ScaleZ * s.model.ScaleUniform;
         bar.Mode = s.model.Mode;
         bar.Dirty = s.isDirty;
         bar.DisplayMode = s.displayMode;

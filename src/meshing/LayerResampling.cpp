@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-#include "meshing/ProfileInterpolation.h"
+#include "model/ProfileInterpolation.h"
 #include "model/Numeric.h"
 
 namespace Kelmora::Services::LayerResampling {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "meshing/MeshResult.h"
-#include "meshing/ProfileInterpolation.h"
+#include "model/ProfileInterpolation.h"
 #include "meshing/RevolutionLayout.h"
 #include "model/WallRules.h"
 

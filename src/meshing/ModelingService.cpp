@@ -7,7 +7,7 @@
 #include "meshing/MeshEncoders.h"
 #include "meshing/MeshNormals.h"
 #include "meshing/PotteryMarks.h"
-#include "meshing/ProfileInterpolation.h"
+#include "model/ProfileInterpolation.h"
 #include "meshing/RevolutionMesher.h"
 #include "model/Numeric.h"
 #include "model/ProfileTemplates.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "meshing/ProfileInterpolation.h"
+#include "model/ProfileInterpolation.h"
 #include "meshing/RevolutionOpenings.h"
 #include "model/Numeric.h"
 #include "model/OutputBuffers.h"

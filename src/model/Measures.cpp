@@ -1,5 +1,7 @@
 #include "model/Measures.h"
 
+#include "model/ProfileInterpolation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -34,40 +36,63 @@ int StrictLocalMinimum(const std::vector<Models::ProfilePoint>& p, int from, int
 
 double ScaledHeightMm(const CeramicModel& m) { return m.Height * m.ScaleY * m.ScaleUniform; }
 
-double EffectiveRadiusBaseMm(const CeramicModel& m) {
-    double diameter = m.Diameter > 0 ? m.Diameter : 150.0;
-    double maxX = 0;
-    for (const auto& p : m.RevolutionProfile)
-        if (p.X > maxX) maxX = p.X;
-    if (!(maxX > 0.001)) maxX = 1;
-    return diameter * 0.5 / maxX;
+std::vector<Models::ProfilePoint> MeasuredProfile(const CeramicModel& m) {
+    const auto& p = m.RevolutionProfile;
+    if (p.size() < 2) return p;
+    // At least 64 samples a stretch, and a whole number of them, so every control point is a sample:
+    // the mesh's own samples lie on this curve, and its corners and extremes are within a hair of these.
+    const size_t stretches = p.size() - 1;
+    const size_t each = std::max<size_t>(64, (512 + stretches - 1) / stretches);
+    const size_t count = std::min(stretches * each + 1, MaxMeasuredSamples);
+    return Services::InterpolateProfile(p, static_cast<int>(count));
 }
+
+double EffectiveRadiusBaseMm(const CeramicModel& m) { return m.Diameter > 0 ? m.Diameter / 2.0 : 40.0; }
+
+double VesselHeightMm(const CeramicModel& m) {
+    if (m.Mode == Models::ModelingMode::Loft || m.RevolutionProfile.size() < 2) return ScaledHeightMm(m);
+    const auto curve = MeasuredProfile(m);
+    double lo = curve.front().Y, hi = lo;
+    for (const auto& q : curve) {
+        lo = std::min(lo, q.Y);
+        hi = std::max(hi, q.Y);
+    }
+    // A closed body stands on its bottom disk at the profile's zero.
+    if (m.ClosedSolid) lo = std::min(lo, 0.0);
+    return std::fabs((hi - lo) * ScaledHeightMm(m));
+}
+
+namespace {
+// The curve's widest X at height fraction hr (a profile may cross one height more than once); the
+// nearer end's X when no stretch reaches hr.
+double CurveXAt(const std::vector<Models::ProfilePoint>& c, double hr) {
+    double best = -1;
+    for (size_t i = 0; i + 1 < c.size(); ++i) {
+        const auto& a = c[i];
+        const auto& b = c[i + 1];
+        const double lo = std::min(a.Y, b.Y), hi = std::max(a.Y, b.Y);
+        if (hr < lo || hr > hi) continue;
+        const double span = b.Y - a.Y;
+        const double x = std::fabs(span) < 1e-12 ? std::max(a.X, b.X) : a.X + (b.X - a.X) * (hr - a.Y) / span;
+        best = std::max(best, x);
+    }
+    if (best >= 0) return best;
+    return std::fabs(hr - c.front().Y) <= std::fabs(hr - c.back().Y) ? c.front().X : c.back().X;
+}
+} // namespace
 
 double SampleProfileX(const CeramicModel& m, double hr) {
     const auto& p = m.RevolutionProfile;
     if (p.empty()) return 0.5;
-    for (size_t i = 0; i + 1 < p.size(); ++i) {
-        const auto& a = p[i];
-        const auto& b = p[i + 1];
-        if (a.Y <= hr && hr <= b.Y) return a.X + (b.X - a.X) * (hr - a.Y) / std::max(b.Y - a.Y, 0.0001);
-    }
-    return hr <= p.front().Y ? p.front().X : p.back().X;
+    if (p.size() == 1) return p.front().X;
+    return CurveXAt(MeasuredProfile(m), hr);
 }
 
 double SampleProfileXAtHr(const CeramicModel& m, double hr) {
     const auto& p = m.RevolutionProfile;
     if (p.empty()) return 1.0;
     if (p.size() == 1) return p.front().X;
-    hr = std::clamp(hr, 0.0, 1.0);
-    for (size_t i = 0; i + 1 < p.size(); ++i) {
-        const auto& a = p[i];
-        const auto& b = p[i + 1];
-        if (a.Y <= hr && hr <= b.Y) {
-            if (b.Y - a.Y < 0.000001) return a.X;
-            return a.X + (b.X - a.X) * (hr - a.Y) / (b.Y - a.Y);
-        }
-    }
-    return p.front().Y >= hr ? p.front().X : p.back().X;
+    return CurveXAt(MeasuredProfile(m), std::clamp(hr, 0.0, 1.0));
 }
 
 Diameters DiametersAt(const CeramicModel& m, double hr) {
@@ -78,7 +103,7 @@ Diameters DiametersAt(const CeramicModel& m, double hr) {
 WidestDiameter MaxDiameter(const CeramicModel& m) {
     double base = EffectiveRadiusBaseMm(m);
     double maxX = 0, y = 0;
-    for (const auto& p : m.RevolutionProfile) {
+    for (const auto& p : MeasuredProfile(m)) {
         if (p.X > maxX) {
             maxX = p.X;
             y = p.Y;
@@ -99,7 +124,8 @@ std::vector<AnatomyPoint> ComputeAnatomy(const CeramicModel& m) {
     int w = 0;
     for (int j = 1; j < n; ++j)
         if (p[j].X > p[w].X) w = j;
-    double a = p[w].Y;
+    // The widest marker sits where the curve itself is widest, which may lie between control points.
+    double a = MaxDiameter(m).Hr;
     int waist = StrictLocalMinimum(p, 1, w - 1);
     int neck = StrictLocalMinimum(p, w + 1, n - 2);
     using namespace AnatomyTexts;
@@ -116,13 +142,14 @@ std::vector<AnatomyPoint> ComputeAnatomy(const CeramicModel& m) {
 double ApproxVolumeMl(const CeramicModel& m) {
     const auto& p = m.RevolutionProfile;
     if (p.size() <= 1) return 0;
+    const auto c = MeasuredProfile(m);
     double base = EffectiveRadiusBaseMm(m);
     double h = ScaledHeightMm(m);
     double k = m.ScaleX * m.ScaleZ * m.ScaleUniform * m.ScaleUniform;
     double sum = 0;
-    for (size_t i = 0; i + 1 < p.size(); ++i) {
-        double r1 = base * p[i].X, r2 = base * p[i + 1].X;
-        double dh = h * (p[i + 1].Y - p[i].Y);
+    for (size_t i = 0; i + 1 < c.size(); ++i) {
+        double r1 = base * c[i].X, r2 = base * c[i + 1].X;
+        double dh = h * (c[i + 1].Y - c[i].Y);
         sum += std::numbers::pi * dh / 3 * (r1 * r1 + r1 * r2 + r2 * r2) * k;
     }
     return std::fabs(sum) / 1000;

@@ -33,7 +33,7 @@ struct Diameters {
 struct WidestDiameter {
     double XMm = 0;
     double ZMm = 0;
-    double Hr = 0;  // height fraction of the widest profile point
+    double Hr = 0;  // height fraction of the widest point of the curve
 };
 
 // The five anatomy roles, in marker order.
@@ -50,11 +50,18 @@ inline constexpr std::string_view RimLetter = "R";
 inline constexpr std::string_view RimName = "Rim";
 } // namespace AnatomyTexts
 
-// Millimetres of radius per unit of profile X: the widest profile point lies on the model's diameter.
+// Every measure describes the vessel as it is meshed and printed: a profile X of 1 lies on half the
+// Diameter (80 mm when Diameter is not positive), and between the control points the curve is the
+// mesher's interpolated one, not straight lines.
+
+// The side profile sampled densely along the mesher's curve (fewer than two points come back as they are).
+inline constexpr size_t MaxMeasuredSamples = 65536;
+std::vector<ProfilePoint> MeasuredProfile(const CeramicModel& model);
+// Millimetres of radius per unit of profile X, before the horizontal scales.
 double EffectiveRadiusBaseMm(const CeramicModel& model);
-// The overlay's sampler: 0.5 without a profile.
+// The overlay's sampler, on the curve: 0.5 without a profile.
 double SampleProfileX(const CeramicModel& model, double hr);
-// The pottery tools' sampler: 1.0 without a profile; clamps hr.
+// The pottery tools' sampler, on the curve: 1.0 without a profile; clamps hr.
 double SampleProfileXAtHr(const CeramicModel& model, double hr);
 Diameters DiametersAt(const CeramicModel& model, double hr);
 WidestDiameter MaxDiameter(const CeramicModel& model);
@@ -63,8 +70,11 @@ std::vector<AnatomyPoint> ComputeAnatomy(const CeramicModel& model);
 AnatomyPoint MakeAnatomy(const CeramicModel& model, std::string_view letter, std::string_view name, double hr);
 // Volume inside the outer surface of revolution, millilitres.
 double ApproxVolumeMl(const CeramicModel& model);
-// Height in millimetres after scaling.
+// Height in millimetres after scaling: the span of profile Y from 0 to 1.
 double ScaledHeightMm(const CeramicModel& model);
+// The vessel's own height after scaling: from its foot (the profile's zero for a closed body) to its top;
+// the scaled height for a loft or a profile of fewer than two points.
+double VesselHeightMm(const CeramicModel& model);
 
 // A length or the volume for display in the unit (the inch text, or anything else as millimetres).
 std::string FormatDim(double mm, std::string_view unit, const NumberCulture& culture = NumberCulture::Invariant());

@@ -13,7 +13,7 @@ DimensionsPayload DimensionOverlay::BuildPayload(const Models::CeramicModel& m) 
     p.unit = unit_;
     p.widthMm = widest.XMm;
     p.depthMm = widest.ZMm;
-    p.heightMm = ScaledHeightMm(m);
+    p.heightMm = VesselHeightMm(m);
     p.isOval = std::fabs(m.ScaleX - m.ScaleZ) > 0.001;
     if (anatomyShown_) {
         for (auto& a : ComputeAnatomy(m)) p.anatomy.push_back({a.Letter, a.Name, a.Hr, a.DxMm, a.DzMm});

@@ -36,7 +36,7 @@ std::string PlateText(const BuildPlate& p) {
 }  // namespace
 
 bool ModelFitsBuildPlate(const CeramicModel& m) {
-    const double h = m.Height * m.ScaleY * m.ScaleUniform;
+    const double h = VesselHeightMm(m);
     const Models::WidestDiameter widest = MaxDiameter(m);
     const auto& p = m.BuildPlate;
     // Written so that a NaN anywhere reads as "does not fit".
@@ -66,7 +66,7 @@ Status CheckGCodeExport(const CeramicModel& m, const Models::PrinterConfig& prin
     if (!ModelFitsBuildPlate(m)) {
         const Models::WidestDiameter widest = MaxDiameter(m);
         const std::string design = Mm(widest.XMm) + " × " + Mm(widest.ZMm) + " × " +
-                                   Mm(m.Height * m.ScaleY * m.ScaleUniform) + " mm";
+                                   Mm(VesselHeightMm(m)) + " mm";
         return Fail(ErrorKind::OutOfRange, Lookup(text, PrintTexts::GCodeNoFit, {design, PlateText(m.BuildPlate)}));
     }
     return {};

@@ -173,6 +173,30 @@ TEST_F(FrameTest, StatusBarFollowsTheDocument) {
     EXPECT_EQ(ui.ById("status-text").Text(), "Saved");
 }
 
+TEST_F(FrameTest, StatusBarShowsTheVesselAsScaled) {
+    struct Case {
+        const char* name;
+        double height, uniform, x, y, z;
+        const char* shownHeight;
+        const char* shownScale;
+    } cases[] = {
+        {"as made", 180, 1, 1, 1, 1, "Height 180", "Scale 1\xC3\x97" "1\xC3\x97" "1"},
+        {"uniform 1.2", 180, 1.2, 1, 1, 1, "Height 216", "Scale 1.2\xC3\x97" "1.2\xC3\x97" "1.2"},
+        {"uniform and per axis", 100, 1.1, 1.2, 1.5, 0.5, "Height 165", "Scale 1.32\xC3\x97" "1.65\xC3\x97" "0.55"},
+    };
+    for (const Case& c : cases) {
+        Update([&](MainState& s) {
+            s.model.Height = c.height;
+            s.model.ScaleUniform = c.uniform;
+            s.model.ScaleX = c.x;
+            s.model.ScaleY = c.y;
+            s.model.ScaleZ = c.z;
+        });
+        EXPECT_EQ(ui.ById("status-height").Text(), c.shownHeight) << c.name;
+        EXPECT_EQ(ui.ById("status-scale").Text(), c.shownScale) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace Kelmora::Components::Layout
 

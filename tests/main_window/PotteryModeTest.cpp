@@ -203,7 +203,8 @@ TEST_F(PotteryTest, PressAndHoldGrowsWithAThrottledRefresh) {
     EXPECT_LE(during, 3u);
     Run(p.OnPotteryScaleHoldEnd());
     EXPECT_EQ(ui->Page().CallCount(PageFn::SetMesh), meshes + during + 1);
-    EXPECT_EQ(m.State.statusText, "Vessel now 105 mm high, 150 mm across.");
+    // The vase is 0.72 of its 150 mm Diameter wide.
+    EXPECT_EQ(m.State.statusText, "Vessel now 105 mm high, 108.1 mm across.");
 
     // An unknown word changes nothing, and its end does not refresh.
     p.OnPotteryScaleHoldStart("sideways");

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "meshing/MeshResult.h"
-#include "meshing/ProfileInterpolation.h"
+#include "model/ProfileInterpolation.h"
 #include "meshing/RevolutionLayout.h"
 #include "meshing/RevolutionMesher.h"
 #include "model/CeramicModel.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "meshing/ProfileInterpolation.h"
+#include "model/ProfileInterpolation.h"
 #include "RevolutionFixtures.h"
 
 namespace Kelmora::Services {

@@ -248,8 +248,11 @@ TEST(PrintChecks, FitAndGCodeRefusalTable) {
     const Case cases[] = {
         {"default design", nullptr, true, nullptr},
         {"scaled taller than the plate", [](CeramicModel& m, auto&) { m.ScaleY = 10; }, false, "print.gcodeNoFit"},
+        // The vase is 0.72 of its Diameter wide: 144 mm at 200, 158.4 mm at 220.
+        {"as wide as the vessel is, within a rectangle's depth",
+         [](CeramicModel& m, auto&) { m.Diameter = 200; m.BuildPlate.DepthMm = 150; }, true, nullptr},
         {"wider than a rectangle's depth",
-         [](CeramicModel& m, auto&) { m.Diameter = 200; m.BuildPlate.DepthMm = 150; }, false, "print.gcodeNoFit"},
+         [](CeramicModel& m, auto&) { m.Diameter = 220; m.BuildPlate.DepthMm = 150; }, false, "print.gcodeNoFit"},
         {"round plate smaller than the design",
          [](CeramicModel& m, auto&) { m.BuildPlate.Shape = BuildPlateShape::Round; m.BuildPlate.DiameterMm = 50; },
          false, "print.gcodeNoFit"},

@@ -6,6 +6,7 @@
 #include "main_window/Frame.h"
 #include "main_window/menu/MenuBar.h"
 #include "main_window/viewport_bar/ViewportBar.h"
+#include "model/Measures.h"
 
 namespace Kelmora::Components::Layout {
 
@@ -63,7 +64,7 @@ void RenderEditorDock(RenderTreeBuilder& b, const DockProps& p) {
             e.Points = &m.RevolutionProfile;
             e.OnChanged = Callback(p.Owner, p.OnChanged);
             e.ModelHeightMm = m.Height * m.ScaleY * m.ScaleUniform;
-            e.ModelDiameterMm = m.Diameter * m.ScaleX * m.ScaleUniform;
+            e.ModelDiameterMm = 2 * Models::EffectiveRadiusBaseMm(m) * m.ScaleX * m.ScaleUniform;
             e.CompactHandles = true;
         });
     } else {

@@ -421,7 +421,9 @@ Platform::Task<void> PotteryMode::OnPotteryScaleHoldEnd() {
     bool changed = hold_.UndoPushed;
     hold_.End();
     if (changed) {
-        s.statusText = "Vessel now " + Num(s.model.Height) + " mm high, " + Num(s.model.Diameter) + " mm across.";
+        const auto widest = Models::MaxDiameter(s.model);
+        s.statusText = "Vessel now " + Num(Models::VesselHeightMm(s.model)) + " mm high, " +
+                       Num(std::max(widest.XMm, widest.ZMm)) + " mm across.";
         co_await main_.Doc().RefreshMesh();
     }
 }

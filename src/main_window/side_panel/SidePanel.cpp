@@ -8,6 +8,7 @@
 #include "main_window/DropdownTables.h"
 #include "main_window/side_panel/SidePanelIds.h"
 #include "model/NumberFormat.h"
+#include "model/Measures.h"
 #include "model/ProfileTemplates.h"
 #include "workflow/LoftCommands.h"
 #include "workflow/ShapeCommands.h"
@@ -292,7 +293,7 @@ void Profile(RenderTreeBuilder& b, const SidePanelProps& p) {
                 e.Points = &m.RevolutionProfile;
                 e.OnChanged = Platform::EventCallback<>(p.Owner, [cmd]() -> Task<void> { co_await cmd->Refresh(); });
                 e.ModelHeightMm = m.Height * m.ScaleY * m.ScaleUniform;
-                e.ModelDiameterMm = m.Diameter * m.ScaleX * m.ScaleUniform;
+                e.ModelDiameterMm = 2 * Models::EffectiveRadiusBaseMm(m) * m.ScaleX * m.ScaleUniform;
             });
         });
 }

@@ -17,7 +17,9 @@ std::string StatusBar::DisplayModeText(const std::string& key) {
 
 void StatusBar::BuildRenderTree(RenderTreeBuilder& b) {
     const NumberCulture culture{DecimalSeparator};
-    auto number = [&](double v) { return FormatShortest(v, culture); };
+    // Products of scales carry rounding noise (180 × 1.2 is 216.00000000000003).
+    auto millimetres = [&](double v) { return FormatFixed(v, 0, 1, culture); };
+    auto number = [&](double v) { return FormatFixed(v, 0, 3, culture); };
     auto separator = [&] { b.AddMarkupContent(MarkupString("<span class=\"status-sep\" aria-hidden=\"true\">|</span>")); };
     auto cell = [&](std::string_view id) {
         b.OpenElement("div");
@@ -38,7 +40,7 @@ void StatusBar::BuildRenderTree(RenderTreeBuilder& b) {
     separator();
 
     cell(Ids::Height);
-    b.AddContent(std::string(Ids::HeightLabel) + number(Height));
+    b.AddContent(std::string(Ids::HeightLabel) + millimetres(Height));
     b.CloseElement();
     separator();
 

@@ -12,6 +12,7 @@ namespace Kelmora::Components::Layout {
 class StatusBar : public Platform::Component {
 public:
     Platform::Parameter<std::string> Name;
+    // The vessel's height in mm and its scale along each axis, the uniform scale included.
     Platform::Parameter<double> Height = 0.0;
     Platform::Parameter<double> ScaleX = 1.0, ScaleY = 1.0, ScaleZ = 1.0;
     Platform::Parameter<Models::ModelingMode> Mode = Models::ModelingMode::Revolution;

@@ -124,7 +124,7 @@ void RenderDimensionsPanel(RenderTreeBuilder& b, const ViewportProps& p) {
     if (!s.dimensionsVisible) return;
     const auto& m = s.model;
     const std::string& unit = s.dimensionUnit;
-    const double height = m.Height * m.ScaleY * m.ScaleUniform;
+    const double height = Models::VesselHeightMm(m);
     const auto base = Models::DiametersAt(m, 0.0);
     const auto rim = Models::DiametersAt(m, 1.0);
     const auto widest = Models::MaxDiameter(m);

@@ -1,4 +1,4 @@
-#include "meshing/ProfileInterpolation.h"
+#include "model/ProfileInterpolation.h"
 
 #include <algorithm>
 #include <cmath>
