@@ -177,6 +177,14 @@ std::vector<double> StlFile::RotateForExport(const std::vector<double>& position
     return out;
 }
 
+void StlFile::TurnToYUp(std::vector<double>& positions) {
+    for (size_t i = 0; i + 2 < positions.size(); i += 3) {
+        const double y = positions[i + 1];
+        positions[i + 1] = positions[i + 2];
+        positions[i + 2] = -y;
+    }
+}
+
 Status StlFile::WriteStlBinary(const std::vector<double>& positions, const std::vector<uint32_t>& indices,
                                std::string_view name, const ByteSink& sink) {
     if (positions.size() % 3 != 0) return Fail(ErrorKind::InvalidData, std::string(NotTriplesMessage));

@@ -63,6 +63,8 @@ struct StlFile {
     // (x, y, z) -> (x, -z, y): a quarter turn about X, so +Y (our up) becomes +Z.
     // A trailing incomplete triple is copied unchanged.
     static std::vector<double> RotateForExport(const std::vector<double>& positions);
+    // The inverse, in place: (x, y, z) -> (x, z, -y), so a Z-up file stands upright in our Y-up frame.
+    static void TurnToYUp(std::vector<double>& positions);
 };
 
 }  // namespace Kelmora::Services

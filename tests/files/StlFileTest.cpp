@@ -199,6 +199,9 @@ TEST(StlWrite, RotateForExport) {
     const std::vector<double> in = {1, 2, 3};
     EXPECT_EQ(StlFile::RotateForExport(in), (std::vector<double>{1, -3, 2}));
     EXPECT_EQ(in, (std::vector<double>{1, 2, 3}));
+    std::vector<double> back = StlFile::RotateForExport({1, 2, 3, -4, 5, -6});
+    StlFile::TurnToYUp(back);
+    EXPECT_EQ(back, (std::vector<double>{1, 2, 3, -4, 5, -6})) << "turning up undoes the export's turn";
 }
 
 TEST(InvariantNumbers, ParseTable) {

@@ -8,6 +8,7 @@
 #include "main_window/files/FileCommands.h"
 #include "main_window/reference/ReferencePanel.h"
 #include "main_window/ShellFixture.h"
+#include "meshing/ModelingService.h"
 #include "model/Base64.h"
 #include "workflow/Document.h"
 
@@ -377,6 +378,34 @@ TEST_F(FileCommandsTest, ReferenceMeshChecksAndLoads) {
     ui->Page().ClearCalls();
     Run(Files().TemplateCenter());
     EXPECT_EQ(ui->Page().CallCount("viewer.setReferenceTransform"), 0u);
+}
+
+TEST_F(FileCommandsTest, OurOwnStlExportComesBackAsAReferenceThatCoincidesWithTheVessel) {
+    auto& m = StartAs(true);
+    m.State.exportQuality = Models::MeshQuality::Low;
+    m.State.model.ScaleX = 1.3;  // an oval, so a turn about the axis would show as well
+    Choose(out / "vessel.stl");
+    Run(Files().ExportStl());
+    const std::string bytes = Read(out / "vessel.stl");
+    ASSERT_GT(bytes.size(), 84u) << m.State.statusText;
+    Run(Files().ProcessPickedMesh("vessel.stl", EncodeBase64(std::span<const uint8_t>(
+        reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())), int64_t(bytes.size())));
+    ASSERT_TRUE(m.State.reference.loaded) << m.State.statusText;
+
+    // The vessel's own box, in the viewer's Y-up frame.
+    const auto mesh = Services::ModelingService().GenerateRevolutionMeshWithOuter(m.State.model, Models::MeshQuality::Low, false);
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (size_t i = 0; i + 2 < mesh.Vertices.size(); i += 3)
+        for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], mesh.Vertices[i + a]), hi[a] = std::max(hi[a], mesh.Vertices[i + a]);
+    const double shownLo[3] = {m.State.reference.minX, m.State.reference.minY, m.State.reference.minZ};
+    const double shownHi[3] = {m.State.reference.maxX, m.State.reference.maxY, m.State.reference.maxZ};
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_NEAR(shownLo[a], lo[a], 1e-3) << "axis " << a;
+        EXPECT_NEAR(shownHi[a], hi[a], 1e-3) << "axis " << a;
+    }
+    EXPECT_NEAR(m.State.reference.minY, 0, 1e-3) << "standing on the plate";
+    EXPECT_EQ(m.State.reference.offsetX, 0);
+    EXPECT_EQ(m.State.reference.rotationX, 0);
 }
 
 // ---- library ----------------------------------------------------------------------------------

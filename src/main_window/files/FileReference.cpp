@@ -95,6 +95,8 @@ Task<void> FileCommands::ProcessPickedMesh(std::string name, std::string content
         SetStatus(F("files.meshNoTriangles", name));
         co_return;
     }
+    // STL files are Z-up, as ours are written: turned to the viewer's Y-up they stand on the plate.
+    if (stl) Services::StlFile::TurnToYUp(mesh->Positions);
     const int64_t triangles = int64_t(mesh->Indices.size() / 3);
     if (triangles > MaxReferenceTriangles) {
         SetStatus(F("files.meshTooManyTriangles", std::to_string(MaxReferenceTriangles)));
