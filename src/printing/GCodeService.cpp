@@ -289,15 +289,15 @@ struct FlatBead {
 double BeadWidth(double lineWidth, double ratioPercent) { return lineWidth * std::max(0.0, ratioPercent) / 100; }
 
 // The height the wall's first ring rests on: the top of the highest flat ring printed before it
-// whose bead overlaps the ring's own, else the plate. A ring beside the wall (a base ring with a
-// large offset, the skirt) leaves the wall on the plate; one under it carries the wall, so the
-// wall neither starts in the air beside it nor ploughs through it.
+// whose bead lies under the ring's centre line, else the plate. A ring beside the wall (a base
+// ring with a large offset, the skirt) leaves the wall on the plate, where at most it leans on
+// that ring's side; one under it carries the wall.
 double WallSeat(const CeramicModel& m, const PrinterConfig& c, const RingPlan& p, double foot, double firstRing) {
-    const double wall = BeadWidth(c.LineWidth, c.ExtrusionRatio);
+    constexpr double Eps = 1e-9;
     double seat = 0;
     auto consider = [&](const FlatBead& b) {
-        if (wall <= 0 || b.Width <= 0) return;
-        if (std::fabs(std::fabs(firstRing) - std::fabs(b.Radius)) < (wall + b.Width) / 2) seat = std::max(seat, b.Top);
+        if (b.Width > 0 && std::fabs(std::fabs(firstRing) - std::fabs(b.Radius)) <= b.Width / 2 + Eps)
+            seat = std::max(seat, b.Top);
     };
     if (p.Skirt) consider({foot + c.SkirtOffset, c.LayerHeight, BeadWidth(c.LineWidth, c.ExtrusionRatio)});
     if (p.BaseRings > 0)

@@ -112,8 +112,8 @@ struct Carried {
 // spiral's first ring rises one layer over its turn). A bead of a later ring that
 // steps out or in from the ring below by more than half a line width is the
 // design's own overhang, counted apart. The first ring must also clear the flat
-// rings printed before it (not run more than 0.1 mm into one that reaches above
-// its bottom).
+// rings printed before it (lean on their side by less than half its width, never
+// run into one that reaches above its bottom deeper than that).
 Carried CheckWallRests(const std::vector<Bead>& beads, double lineWidth, const std::vector<double>& radii) {
     Carried out;
     constexpr double Rounding = 2e-3;  // three decimals written
@@ -134,7 +134,7 @@ Carried CheckWallRests(const std::vector<Bead>& beads, double lineWidth, const s
                 Nearest(beads[k], px, py, d, top);
                 if (d <= lineWidth / 2 + Rounding && top <= bottom + Rounding && top >= bottom - b.Height - Rounding)
                     rests = true;
-                if (ring == 0 && !beads[k].Wall && d < lineWidth - 0.1 && top > bottom + Rounding)
+                if (ring == 0 && !beads[k].Wall && d < lineWidth / 2 - Rounding && top > bottom + Rounding)
                     out.Ploughed.push_back("first-ring bead " + std::to_string(i - firstWall) + " through flat bead " +
                                            std::to_string(k));
             }

@@ -119,7 +119,7 @@ TEST(GCode, BaseRingsAndSpiralBody) {
     CeramicModel m = Cylinder();
     m.BaseLayerCount = 2;
     m.BaseLayerHeight = 0.8;
-    m.BaseLayerOffset = -0.5;  // under the wall: the body starts on the base
+    m.BaseLayerOffset = -0.25;  // under the wall's centre (the half-ratio bead is 0.75 wide): the body starts on the base
     m.BaseLayersRatio = 50;
     const auto lines = Lines(Generate(m, c));
     EXPECT_EQ(IndexOf(lines, "; Skirt"), std::string::npos);
@@ -127,8 +127,8 @@ TEST(GCode, BaseRingsAndSpiralBody) {
     ASSERT_EQ(b, 14u);  // right after the start code's empty line: no skirt, no extra empty line
     EXPECT_EQ(lines[b + 1], "; Base layer 1/2");
     EXPECT_EQ(lines[b + 2], "G0 Z0.800 F750");
-    EXPECT_EQ(lines[b + 3], "G0 X124.500 Y75.000 F1500");  // 75 + (50 - 0.5)
-    const double baseStep = GCodeService::CalculateExtrusion(TwoPi * 49.5 / 64, 0.8, 1.5, 0.5);
+    EXPECT_EQ(lines[b + 3], "G0 X124.750 Y75.000 F1500");  // 75 + (50 - 0.25)
+    const double baseStep = GCodeService::CalculateExtrusion(TwoPi * 49.75 / 64, 0.8, 1.5, 0.5);
     EXPECT_NEAR(ValueOf(lines[b + 4], 'E'), baseStep, 1e-5);
     EXPECT_EQ(lines[b + 68], "; Base layer 2/2");
     EXPECT_EQ(lines[b + 69], "G0 Z1.600 F750");
@@ -140,7 +140,7 @@ TEST(GCode, BaseRingsAndSpiralBody) {
     // 10 rings; ring 1 starts at base top + one layer, z rising through the ring.
     EXPECT_EQ(lines[body + 1], "; Layer 1/10 Z=2.60");
     EXPECT_EQ(lines[body + 2], "G0 X125.000 Y75.000 Z2.600 F1500");
-    EXPECT_EQ(lines[body + 3].substr(0, 32), "G1 X124.759 Y79.901 Z2.616 E158.");
+    EXPECT_EQ(lines[body + 3].substr(0, 32), "G1 X124.759 Y79.901 Z2.616 E159.");
     const double bodyStep = GCodeService::CalculateExtrusion(TwoPi * 50 / 64, 1, 1.5, 1);
     EXPECT_NEAR(ValueOf(lines[body + 3], 'E'), 128 * baseStep + bodyStep, 1e-5);
     // Point 0 of ring 2 lies where ring 1 ended (the radius does not change): it extrudes nothing.
@@ -169,11 +169,13 @@ TEST(GCode, BodyStartsOnWhatLiesUnderItsFirstRing) {
     const Case cases[] = {
         {"base right under the wall", 0, 100, 25, 3, 2.4 + 1},
         {"base half a bead off", 0.7, 100, 25, 3, 2.4 + 1},
-        {"base overlapping the wall by a little", -1.4, 100, 25, 3, 2.4 + 1},
+        {"base a little more than half a bead off", 0.8, 100, 25, 3, 1},
+        {"base overlapping the wall's side only", -1.4, 100, 25, 3, 1},
         {"base just clear of the wall", 1.5, 100, 25, 3, 1},
         {"base outside the wall", 5, 100, 25, 3, 1},
         {"base inside the wall", -3, 100, 25, 3, 1},
         {"a wider base bead reaches under the wall", 2, 300, 25, 3, 2.4 + 1},
+        {"a narrower base bead does not", 0.7, 50, 25, 3, 1},
         {"a base of no clay carries nothing", 0, 0, 25, 3, 1},
         {"no base", 0, 100, 25, 0, 1},
         {"skirt under the wall", 5, 100, 0.5, 3, 1 + 1},
