@@ -1,5 +1,6 @@
 #include "files/FileNames.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <system_error>
 
@@ -30,7 +31,7 @@ bool KeepAscii(char c) {
     }
 }
 
-std::string SanitizeOnce(std::string_view name) {
+std::string SanitizeOnce(std::string_view name, size_t maxBytes) {
     std::string out;
     out.reserve(name.size());
     bool pendingBad = false;
@@ -66,8 +67,8 @@ std::string SanitizeOnce(std::string_view name) {
         squeezed.push_back(c);
     }
     // Cut at the byte limit on a character boundary.
-    if (squeezed.size() > MaxFileStemBytes) {
-        size_t cut = MaxFileStemBytes;
+    if (squeezed.size() > maxBytes) {
+        size_t cut = maxBytes;
         while (cut > 0 && (static_cast<uint8_t>(squeezed[cut]) & 0xC0) == 0x80) --cut;
         squeezed.resize(cut);
     }
@@ -81,10 +82,30 @@ std::string SanitizeOnce(std::string_view name) {
 }  // namespace
 
 std::string SanitizeFileStem(std::string_view name, std::string_view defaultStem) {
-    std::string s = SanitizeOnce(name);
+    return SanitizeFileStem(name, defaultStem, MaxFileStemBytes);
+}
+
+std::string SanitizeFileStem(std::string_view name, std::string_view defaultStem, size_t maxBytes) {
+    if (maxBytes == 0) maxBytes = 1;
+    std::string s = SanitizeOnce(name, maxBytes);
     if (!s.empty() && s != "_") return s;
-    std::string d = SanitizeOnce(defaultStem);
+    std::string d = SanitizeOnce(defaultStem, maxBytes);
     return d.empty() ? std::string("_") : d;
+}
+
+std::string SanitizeFileName(std::string_view fileName, std::string_view defaultStem) {
+    std::string_view stem = fileName, ext;
+    if (const size_t dot = fileName.rfind('.'); dot != std::string_view::npos) {
+        const std::string_view e = fileName.substr(dot + 1);
+        const bool plain = !e.empty() && e.size() <= 10 && std::all_of(e.begin(), e.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        });
+        if (plain) {
+            stem = fileName.substr(0, dot);
+            ext = fileName.substr(dot);
+        }
+    }
+    return SanitizeFileStem(stem, defaultStem, MaxFileNameBytes - ext.size()) + std::string(ext);
 }
 
 std::filesystem::path SafeFilePath(const std::filesystem::path& folder, std::string_view name,

@@ -23,6 +23,17 @@ inline constexpr size_t MaxFileStemBytes = 120;
 // MaxFileStemBytes on a character boundary. An empty result gives defaultStem
 // (itself sanitised; "_" if that is empty too).
 std::string SanitizeFileStem(std::string_view name, std::string_view defaultStem);
+// The same rule with the cut at maxBytes.
+std::string SanitizeFileStem(std::string_view name, std::string_view defaultStem, size_t maxBytes);
+
+// The longest file name the file systems take, in bytes.
+inline constexpr size_t MaxFileNameBytes = 255;
+
+// A whole file name through the same rule: the stem cleaned as above and cut so that the name
+// with its extension stays within MaxFileNameBytes. The last extension is kept as it is when it
+// is a plain one (a dot, then 1 to 10 ASCII letters and digits); otherwise it is part of the stem.
+// For names the user chose in a save dialog or the browser's picker.
+std::string SanitizeFileName(std::string_view fileName, std::string_view defaultStem);
 
 // folder / (SanitizeFileStem(name, defaultStem) + extension): the one way a
 // user-given name becomes a path. `extension` is the program's own literal

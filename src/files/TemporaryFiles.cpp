@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <system_error>
 
@@ -38,8 +40,21 @@ bool RemoveIfStale(const fs::path& path) {
 
 }  // namespace
 
+std::string TemporaryTargetPart(std::string_view target) {
+    constexpr size_t MaxNameBytes = 255;
+    constexpr size_t Overhead = 1 + Marker.size() + SuffixLength;
+    if (target.size() + Overhead <= MaxNameBytes) return std::string(target);
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (unsigned char c : target) hash = (hash ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    size_t keep = MaxNameBytes - Overhead - 1 - 16;
+    while (keep > 0 && (static_cast<unsigned char>(target[keep]) & 0xC0) == 0x80) --keep;
+    return std::string(target.substr(0, keep)) + "~" + hex;
+}
+
 std::string TemporaryNameFor(std::string_view targetFileName, std::string_view suffix) {
-    return "." + std::string(targetFileName) + std::string(Marker) + std::string(suffix);
+    return "." + TemporaryTargetPart(targetFileName) + std::string(Marker) + std::string(suffix);
 }
 
 std::string TargetOfTemporary(std::string_view name) {
@@ -57,13 +72,14 @@ bool IsTemporaryName(std::string_view fileName) { return !TargetOfTemporary(file
 size_t RemoveStaleTemporariesOf(const fs::path& target) {
     const std::string name = target.filename().string();
     if (name.empty()) return 0;
+    const std::string part = TemporaryTargetPart(name);
     fs::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     std::error_code ec;
     size_t removed = 0;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string entry = it->path().filename().string();
-        if (TargetOfTemporary(entry) == name && RemoveIfStale(it->path())) ++removed;
+        if (TargetOfTemporary(entry) == part && RemoveIfStale(it->path())) ++removed;
     }
     return removed;
 }

@@ -12,11 +12,15 @@
 
 namespace Kelmora::Services {
 
+// The part of a temporary's name that stands for its target: the target's name itself, or, when
+// that would make the temporary's name longer than a file name may be, its start and a hash of
+// the whole name (so a 255-byte target still gets a temporary beside it).
+std::string TemporaryTargetPart(std::string_view targetFileName);
 // The temporary name for one save of `target`, with the given random suffix.
 std::string TemporaryNameFor(std::string_view targetFileName, std::string_view suffix);
 // True for a name made by TemporaryNameFor (any target, any suffix).
 bool IsTemporaryName(std::string_view fileName);
-// The target file name a temporary belongs to; empty when it is none.
+// The TemporaryTargetPart a temporary was named with; empty when it is none.
 std::string TargetOfTemporary(std::string_view fileName);
 
 // Temporaries younger than this are left alone even when unlocked: their save

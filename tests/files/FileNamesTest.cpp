@@ -44,6 +44,25 @@ TEST(FileNames, SanitizerTable) {
     EXPECT_EQ(cut.size() % 2, 0u);
 }
 
+TEST(FileNames, ChosenFileNamesKeepTheirExtensionAndTheFileNameLimit) {
+    struct Case { std::string in, out; };
+    const Case cases[] = {
+        {"Tall jug.kel", "Tall jug.kel"},
+        {"bell\x07 and \x1b[31mred.kel", "bell_ and _31mred.kel"},
+        {"../up.stl", "_up.stl"},
+        {"a/b\\c.obj", "a_b_c.obj"},
+        {std::string("nul\0byte.kel", 12), "nul_byte.kel"},
+        {".kel", "Untitled.kel"},
+        {"no extension", "no extension"},
+        {"odd.ext with space", "odd.ext with space"},
+        {std::string(250, 'a') + ".kel", std::string(250, 'a') + ".kel"},
+        {std::string(5000, 'z') + ".kel", std::string(251, 'z') + ".kel"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SanitizeFileName(c.in, "Untitled"), c.out) << c.in.substr(0, 40);
+    // The rule gives back what it made.
+    for (const auto& c : cases) EXPECT_EQ(SanitizeFileName(c.out, "Untitled"), c.out);
+}
+
 TEST(FileNames, PathsStayInsideTheirFolder) {
     const std::filesystem::path folder = "/tmp/kelmora-folder";
     EXPECT_EQ(PathInsideFolder(folder, "a.json").value(), folder / "a.json");

@@ -54,6 +54,32 @@ TEST(TemporaryNames, OnlyTheSavesOwnNamesCount) {
     }
 }
 
+TEST_F(TemporaryFilesTest, NamesUpToTheFileNameLimitSaveAndTheirLeftoversAreFound) {
+    // Every length a file name may have, the longest among them, and one of two-byte characters.
+    std::string accented;
+    while (accented.size() + 2 <= 251) accented += "\xC3\xA9";
+    for (const std::string& name : {std::string(200, 'a') + ".kel", std::string(234, 'b') + ".kel",
+                                    std::string(251, 'c') + ".kel", accented + ".kel"}) {
+        ASSERT_LE(name.size(), 255u);
+        const std::string temp = TemporaryNameFor(name, "0123456789ab");
+        EXPECT_LE(temp.size(), 255u) << name.size();
+        EXPECT_EQ(TargetOfTemporary(temp), TemporaryTargetPart(name));
+        const fs::path target = home / name;
+        const Status w = WriteFileAtomic(target, std::string_view("content"));
+        ASSERT_TRUE(w) << name.size() << ": " << w.Message();
+        EXPECT_EQ(ReadAll(target), "content");
+        const fs::path left = Leftover(target);
+        EXPECT_EQ(RemoveStaleTemporariesOf(target), 1u) << name.size();
+        EXPECT_FALSE(fs::exists(left));
+    }
+    // Two long names alike in their first 200 bytes keep apart.
+    const std::string a = std::string(240, 'x') + "1.kel", b = std::string(240, 'x') + "2.kel";
+    EXPECT_NE(TemporaryTargetPart(a), TemporaryTargetPart(b));
+    const fs::path leftB = Leftover(home / b);
+    EXPECT_EQ(RemoveStaleTemporariesOf(home / a), 0u);
+    EXPECT_TRUE(fs::exists(leftB));
+}
+
 TEST_F(TemporaryFilesTest, NextSaveRemovesTheTargetsLeftovers) {
     const fs::path target = home / "pot.kel";
     const fs::path a = Leftover(target), b = Leftover(target, "ba9876543210");

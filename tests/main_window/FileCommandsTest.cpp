@@ -1,5 +1,6 @@
 // The file commands on the headless renderer, in the desktop window (a fake native dialog) and in
 // the browser (the fake page's pickers, save picker and downloads).
+#include "files/FileNames.h"
 #include "files/FileService.h"
 #include "files/ProjectFile.h"
 #include "files/StlFile.h"
@@ -171,6 +172,109 @@ TEST_F(FileCommandsTest, DesktopWithoutANativeDialogUsesThePageWay) {
     Run(Files().SaveProject());
     EXPECT_EQ(ui->Page().CallCount("page.saveFileAs"), 1u);
     EXPECT_EQ(m.State.lastSavedStem, "Vessel");
+}
+
+TEST_F(FileCommandsTest, EverySuggestedAndAdoptedNameFollowsTheOneNameRule) {
+    auto& m = StartAs(true);
+    m.State.exportQuality = Models::MeshQuality::Low;
+    // Typed design names go into the suggested Save-As, export and G-code names cleaned.
+    struct Case { std::string name, suggested; };
+    const Case cases[] = {
+        {"../../escape", "_._escape"},
+        {"a/b\\c", "a_b_c"},
+        {std::string("nul\0here", 8), "nul_here"},
+        {"bell\x07\x1b[31m", "bell_31m"},
+        {std::string(5000, 'n'), std::string(Services::MaxFileStemBytes, 'n')},
+    };
+    for (const Case& c : cases) {
+        m.State.model.Name = c.name;
+        m.State.lastSavedStem.reset();
+        dialogs->Asked.clear();
+        Run(Files().SaveProjectAs());
+        Run(Files().ExportStl());
+        Run(Files().ExportGCode());
+        ASSERT_EQ(dialogs->Asked.size(), 3u);
+        EXPECT_EQ(dialogs->Asked[0].SuggestedName, c.suggested + ".kel");
+        EXPECT_EQ(dialogs->Asked[1].SuggestedName, c.suggested + ".stl");
+        EXPECT_EQ(dialogs->Asked[2].SuggestedName, c.suggested + ".gcode");
+    }
+
+    // A name chosen in the desktop dialog is cleaned before the file is written, and so is the
+    // design name taken from it; a 250-byte name is saved whole.
+    const std::string longStem(246, 'L');
+    const struct { std::string chosen, written, design; } chosen[] = {
+        {"esc\x1b]0;title\x07.kel", "esc_0_title_.kel", "esc_0_title_"},
+        {longStem + ".kel", longStem + ".kel", longStem},
+    };
+    for (const auto& c : chosen) {
+        Dirty();
+        Choose(out / c.chosen);
+        Run(Files().SaveProject());
+        EXPECT_TRUE(fs::exists(out / c.written)) << m.State.statusText;
+        EXPECT_FALSE(fs::exists(out / c.chosen) && c.chosen != c.written);
+        EXPECT_EQ(m.State.model.Name, c.design);
+        EXPECT_FALSE(m.Doc().IsDirty());
+    }
+    // When the cleaned name is another file already there, nothing is written over it.
+    Write(out / "taken_.kel", "keep me");
+    Dirty();
+    Choose(out / "taken\x07.kel");
+    Run(Files().SaveProject());
+    EXPECT_EQ(Read(out / "taken_.kel"), "keep me");
+    EXPECT_NE(m.State.statusText.find("taken_.kel"), std::string::npos) << m.State.statusText;
+    EXPECT_TRUE(m.Doc().IsDirty());
+    // An export to such a name is cleaned the same way.
+    Choose(out / "mesh\x1b.stl");
+    Run(Files().ExportStl());
+    EXPECT_TRUE(fs::exists(out / "mesh_.stl")) << m.State.statusText;
+    EXPECT_EQ(m.State.lastSavedStem, "mesh_");
+}
+
+TEST_F(FileCommandsTest, TheBrowsersPickerNameIsCleanedBeforeItBecomesTheDesignName) {
+    auto& m = StartAs(false);
+    m.State.model.Name = "../up";
+    Dirty();
+    ui->Page().On("page.saveFileAs").Returns("Evil\x1b[2J\x07 name.kel");
+    Run(Files().SaveProject());
+    EXPECT_EQ(ui->Page().LastCall("page.saveFileAs")->Args[0], "_up.kel");
+    EXPECT_EQ(m.State.model.Name, "Evil_2J_ name");
+    EXPECT_EQ(m.State.lastSavedStem, "Evil_2J_ name");
+    EXPECT_EQ(m.State.statusText.find('\x1b'), std::string::npos);
+}
+
+TEST_F(FileCommandsTest, OneFileDialogAtATime) {
+    auto& m = StartAs(true);
+    struct Held final : NativeDialogs {
+        Platform::CompletionSource<FileDialogResult>* Pending = nullptr;
+        int Shown = 0;
+        Platform::Task<FileDialogResult> Show(FileDialogRequest) override {
+            ++Shown;
+            co_return co_await Pending->Wait();
+        }
+    };
+    auto held = std::make_shared<Held>();
+    Platform::CompletionSource<FileDialogResult> gate(ui->GetDispatcher());
+    held->Pending = &gate;
+    ui->Services().Add<NativeDialogs>(held);
+    bool* first = Begin(Files().SaveProjectAs());
+    ASSERT_EQ(held->Shown, 1);
+    // A second save, an open, an export and the folder picker while the first dialog is open.
+    Run(Files().SaveProjectAs());
+    EXPECT_EQ(m.State.statusText, "A file dialog is already open; finish it first.");
+    Run(Files().OpenProject());
+    EXPECT_EQ(m.State.statusText, "A file dialog is already open; finish it first.");
+    Run(Files().ExportGCode());
+    Run(Files().BrowseLibraryFolder());
+    EXPECT_EQ(m.State.statusText, "A file dialog is already open; finish it first.");
+    EXPECT_EQ(held->Shown, 1);
+    gate.TrySetResult(FileDialogResult{Outcome::Chosen, (out / "first.kel").string(), {}});
+    ASSERT_TRUE(ui->SettleUntil([&] { return *first; }, std::chrono::milliseconds(20000)));
+    EXPECT_TRUE(fs::exists(out / "first.kel"));
+    // Closed again: the next one opens.
+    ui->Services().Add<NativeDialogs>(dialogs);
+    Cancel();
+    Run(Files().SaveProjectAs());
+    EXPECT_EQ(m.State.statusText, "Save cancelled.");
 }
 
 TEST_F(FileCommandsTest, InitialSaveDirectoryByExtension) {

@@ -7,6 +7,7 @@ import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser } from '../testing/harness.mjs';
+import { openWindow } from '../testing/window.mjs';
 import { openFilesWindow, fileMenu, download, choose } from '../testing/files.mjs';
 
 let browser;
@@ -55,5 +56,34 @@ test('a downloaded project opens again to the same design; an STL export and a r
   } finally {
     await close();
     rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// A save picker that records what it was offered and answers with a name the user might type.
+const pickerStandIn = () => {
+  window.__offered = [];
+  window.showSaveFilePicker = async ({ suggestedName }) => {
+    window.__offered.push(suggestedName);
+    return {
+      name: 'Pot\u001b[2J\u0007 two.kel',
+      createWritable: async () => ({ write: async () => {}, close: async () => {} }),
+    };
+  };
+};
+
+test('typed and picked names pass the one name rule before they become file or design names', async () => {
+  const { page, close } = await openWindow({ browser, size: { width: 1280, height: 860 }, init: pickerStandIn });
+  try {
+    await page.fill('#shape-name', '../../a/b\\c');
+    await page.press('#shape-name', 'Tab');
+    await page.waitForFunction(() => document.querySelector('#status-bar').textContent.includes('b\\c'));
+    await fileMenu(page, '#menu-save-as');
+    await page.waitForFunction(() => window.__offered.length === 1);
+    assert.equal(await page.evaluate(() => window.__offered[0]), '_._a_b_c.kel');
+    // The picker's answer becomes the design's name only cleaned.
+    await page.waitForFunction(() => document.querySelector('#shape-name').value === 'Pot_2J_ two');
+    assert.doesNotMatch(await page.textContent('#status-text'), /[\u0000-\u001f]/);
+  } finally {
+    await close();
   }
 });

@@ -167,6 +167,8 @@ constexpr StringEntry Table[] = {
     {"files.ok", "OK"},
     {"files.saveDialogTitle", "Datei speichern"},
     {"files.openDialogTitle", "Datei öffnen"},
+    {"files.dialogBusy", "Ein Dateidialog ist bereits geöffnet; schließen Sie ihn zuerst ab."},
+    {"files.cleanNameTaken", "Der gewählte Name enthält Zeichen, die ein Dateiname nicht haben kann, und seine bereinigte Form {0} ist schon vergeben; nichts wurde gespeichert. Wählen Sie einen anderen Namen."},
     {"files.saveCancelled", "Speichern abgebrochen."},
     {"files.saved", "Gespeichert: "},
     {"files.savedTo", "Gespeichert unter "},

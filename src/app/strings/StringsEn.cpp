@@ -167,6 +167,8 @@ constexpr StringEntry Table[] = {
     {"files.ok", "OK"},
     {"files.saveDialogTitle", "Save file"},
     {"files.openDialogTitle", "Open file"},
+    {"files.dialogBusy", "A file dialog is already open; finish it first."},
+    {"files.cleanNameTaken", "The chosen name has characters a file name cannot hold, and its cleaned form {0} is already taken; nothing was saved. Choose another name."},
     {"files.saveCancelled", "Save cancelled."},
     {"files.saved", "Saved: "},
     {"files.savedTo", "Saved to "},

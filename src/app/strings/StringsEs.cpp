@@ -167,6 +167,8 @@ constexpr StringEntry Table[] = {
     {"files.ok", "Aceptar"},
     {"files.saveDialogTitle", "Guardar archivo"},
     {"files.openDialogTitle", "Abrir archivo"},
+    {"files.dialogBusy", "Ya hay un diálogo de archivos abierto; termínelo primero."},
+    {"files.cleanNameTaken", "El nombre elegido tiene caracteres que un nombre de archivo no admite, y su forma depurada {0} ya existe; no se guardó nada. Elija otro nombre."},
     {"files.saveCancelled", "Guardado cancelado."},
     {"files.saved", "Guardado: "},
     {"files.savedTo", "Guardado en "},

@@ -167,6 +167,8 @@ constexpr StringEntry Table[] = {
     {"files.ok", "OK"},
     {"files.saveDialogTitle", "Enregistrer le fichier"},
     {"files.openDialogTitle", "Ouvrir un fichier"},
+    {"files.dialogBusy", "Une boîte de dialogue de fichier est déjà ouverte ; terminez-la d’abord."},
+    {"files.cleanNameTaken", "Le nom choisi contient des caractères qu’un nom de fichier ne peut pas avoir, et sa forme nettoyée {0} est déjà prise ; rien n’a été enregistré. Choisissez un autre nom."},
     {"files.saveCancelled", "Enregistrement annulé."},
     {"files.saved", "Enregistré : "},
     {"files.savedTo", "Enregistré dans "},

@@ -4,6 +4,7 @@
 #include "app/AppStartup.h"
 #include "app/LocalizationService.h"
 #include "files/AtomicWrite.h"
+#include "files/FileNames.h"
 #include "files/FileService.h"
 #include "files/ProjectFile.h"
 #include "main_window/MainLayout.h"
@@ -114,6 +115,34 @@ bool FileCommands::PickedFile(const Result<Services::OpenPickResult>& reply) {
     return false;
 }
 
+std::string CleanChosenSavePath(std::string_view path) {
+    const fs::path p{std::string(path)};
+    const std::string name = p.filename().string();
+    const std::string clean = Services::SanitizeFileName(name, Models::DefaultModelName);
+    if (clean == name) return std::string(path);
+    return (p.parent_path() / clean).string();
+}
+
+std::optional<std::string> FileCommands::ChosenSaveTarget(const std::string& chosen) {
+    std::string target = CleanChosenSavePath(chosen);
+    std::error_code ec;
+    if (target != chosen && fs::exists(fs::symlink_status(target, ec))) {
+        SetStatus(F("files.cleanNameTaken", fs::path(target).filename().string()));
+        return std::nullopt;
+    }
+    return target;
+}
+
+Task<FileDialogResult> FileCommands::ShowFileDialog(FileDialogRequest request) {
+    if (dialogOpen_) co_return FileDialogResult{Outcome::Busy, {}, {}};
+    dialogOpen_ = true;
+    struct Closed {
+        bool& Open;
+        ~Closed() { Open = false; }
+    } closed{dialogOpen_};
+    co_return co_await Dialogs().Show(std::move(request));
+}
+
 NativeDialogs& FileCommands::Dialogs() {
     if (auto* injected = m_.TryService<NativeDialogs>()) return *injected;
     if (!ownDialogs_) ownDialogs_ = std::make_unique<HostDialogs>(m_.Host ? m_.Host->Host : nullptr, m_.GetDispatcher());
@@ -129,7 +158,7 @@ Task<FileDialogResult> FileCommands::PickSavePathDesktop(std::string fileName, F
     r.FilterName = std::string(type.Description);
     r.Extensions = {std::string(type.Extension)};
     try {
-        co_return co_await Dialogs().Show(std::move(r));
+        co_return co_await ShowFileDialog(std::move(r));
     } catch (const std::exception& e) {
         co_return FileDialogResult{Outcome::Unavailable, {}, e.what()};
     }
@@ -143,14 +172,15 @@ Task<FileDialogResult> FileCommands::PickOpenPathDesktop(std::vector<std::string
     r.FilterName = std::move(filter);
     r.Extensions = std::move(extensions);
     try {
-        co_return co_await Dialogs().Show(std::move(r));
+        co_return co_await ShowFileDialog(std::move(r));
     } catch (const std::exception& e) {
         co_return FileDialogResult{Outcome::Unavailable, {}, e.what()};
     }
 }
 
 void FileCommands::AdoptSavedName(std::string_view savedName, std::string_view extension, uint64_t mark, bool clearDirty) {
-    const std::string stem = Services::ProjectFile::StemOf(savedName);
+    // A name from the browser's picker comes as the user typed it: the one name rule first.
+    const std::string stem = Services::ProjectFile::StemOf(Services::SanitizeFileName(savedName, Models::DefaultModelName));
     if (stem.empty()) return;
     m_.State.lastSavedStem = stem;
     if (LowerExtension(extension) == FileTypes::Project.Extension) {
@@ -179,6 +209,7 @@ Task<void> FileCommands::SaveProjectInternal(bool saveAs) {
     } else {
         stem = Services::DefaultProjectStem(m_.State.lastSavedStem, m_.State.model);
     }
+    stem = Services::SanitizeFileStem(stem, Models::DefaultModelName);
     co_await SavePickerOrDownload(stem + std::string(FileTypes::Project.Extension), std::move(*text), false, FileTypes::Project);
 }
 
@@ -191,7 +222,14 @@ Task<bool> FileCommands::SavePickerOrDownload(std::string fileName, std::string 
             SetStatus(T("files.saveCancelled"));
             co_return false;
         }
+        if (r.Kind == Outcome::Busy) {
+            SetStatus(T("files.dialogBusy"));
+            co_return false;
+        }
         if (r.Kind == Outcome::Chosen) {
+            std::optional<std::string> target = ChosenSaveTarget(r.Path);
+            if (!target) co_return false;
+            r.Path = std::move(*target);
             std::function<Kelmora::Status()> write = [path = r.Path, content = std::move(content), isBase64]() -> Kelmora::Status {
                 if (!isBase64) return Services::WriteFileAtomic(fs::path(path), std::string_view(content));
                 auto bytes = DecodeBase64(content);
@@ -218,7 +256,7 @@ Task<bool> FileCommands::SavePickerOrDownload(std::string fileName, std::string 
             co_return false;
         }
         AdoptSavedName(*picked, type.Extension, mark, true);
-        SetStatus(T("files.saved") + *picked);
+        SetStatus(T("files.saved") + Services::SanitizeFileName(*picked, Models::DefaultModelName));
         co_return true;
     }
     // No save picker (or it failed): a plain download. The design stays unsaved: the program
@@ -264,6 +302,10 @@ Task<void> FileCommands::OpenProject() {
 ProjectExtensions(), std::string(FileTypes::Project.Description));
         if (r.Kind == Outcome::Cancelled) {
             SetStatus(T("files.noFileChosen"));
+            co_return;
+        }
+        if (r.Kind == Outcome::Busy) {
+            SetStatus(T("files.dialogBusy"));
             co_return;
         }
         if (r.Kind == Outcome::Chosen) {

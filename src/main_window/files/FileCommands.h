@@ -62,6 +62,9 @@ std::string LowerExtension(std::string_view fileName);
 // refuses a URL that is not Base64, an unknown extension and more than maxBytes decoded bytes.
 Result<std::string> RebuildImageDataUrl(std::string_view dataUrl, std::string_view fileName, uint64_t maxBytes = MaxImageBytes);
 
+// A path chosen in a save dialog with its file name through the one name rule (the folder kept).
+std::string CleanChosenSavePath(std::string_view path);
+
 // The extensions the open dialogs and pickers offer.
 std::vector<std::string> ProjectExtensions();
 std::vector<std::string> ForeignExtensions();
@@ -132,6 +135,12 @@ private:
     Platform::Task<Platform::FileDialogResult> PickSavePathDesktop(std::string fileName, FileType type);
     Platform::Task<Platform::FileDialogResult> PickOpenPathDesktop(std::vector<std::string> extensions, std::string filter);
     NativeDialogs& Dialogs();
+    // One file dialog at a time: a second request while one is open gets Busy.
+    Platform::Task<Platform::FileDialogResult> ShowFileDialog(Platform::FileDialogRequest request);
+    // The chosen path cleaned by the name rule; none (with the status set) when the cleaned name
+    // would replace another file that the dialog never asked about.
+    std::optional<std::string> ChosenSaveTarget(const std::string& chosen);
+    bool dialogOpen_ = false;
     std::unique_ptr<NativeDialogs> ownDialogs_;
     void AdoptSavedName(std::string_view savedName, std::string_view extension, uint64_t mark, bool clearDirty);
     std::string T(std::string_view key) const;

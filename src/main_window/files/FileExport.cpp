@@ -3,6 +3,7 @@
 #include "app/AppStartup.h"
 #include "app/settings/AppSettingsService.h"
 #include "files/AtomicWrite.h"
+#include "files/FileNames.h"
 #include "files/ObjFile.h"
 #include "files/ProjectFile.h"
 #include "files/StlFile.h"
@@ -60,7 +61,8 @@ Task<void> FileCommands::ExportMesh(bool stl) {
     exportRunning_ = true;
     ExportGuard guard{m_, exportRunning_};
     const FileType type = stl ? FileTypes::Stl : FileTypes::Obj;
-    const std::string stem = Services::DefaultProjectStem(m_.State.lastSavedStem, m_.State.model);
+    const std::string stem =
+        Services::SanitizeFileStem(Services::DefaultProjectStem(m_.State.lastSavedStem, m_.State.model), Models::DefaultModelName);
     const std::string fileName = stem + std::string(type.Extension);
 
     std::optional<std::string> path;
@@ -70,7 +72,14 @@ Task<void> FileCommands::ExportMesh(bool stl) {
             SetStatus(T("files.saveCancelled"));
             co_return;
         }
-        if (r.Kind == FileDialogResult::Outcome::Chosen) path = r.Path;
+        if (r.Kind == FileDialogResult::Outcome::Busy) {
+            SetStatus(T("files.dialogBusy"));
+            co_return;
+        }
+        if (r.Kind == FileDialogResult::Outcome::Chosen) {
+            path = ChosenSaveTarget(r.Path);
+            if (!path) co_return;
+        }
     }
 
     const Models::MeshQuality q = m_.State.exportQuality;
@@ -162,7 +171,8 @@ Task<void> FileCommands::ExportGCode() {
         SetStatus(T("files.exportFailed") + text.Message());
         co_return;
     }
-    const std::string stem = Services::DefaultProjectStem(m_.State.lastSavedStem, m_.State.model);
+    const std::string stem =
+        Services::SanitizeFileStem(Services::DefaultProjectStem(m_.State.lastSavedStem, m_.State.model), Models::DefaultModelName);
     co_await SavePickerOrDownload(stem + std::string(FileTypes::GCode.Extension), std::move(*text), false, FileTypes::GCode);
 }
 

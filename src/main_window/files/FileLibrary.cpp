@@ -190,9 +190,13 @@ Task<void> FileCommands::BrowseLibraryFolder() {
     r.StartFolder = m_.AppSettings->LibraryFolderPath();
     FileDialogResult picked;
     try {
-        picked = co_await Dialogs().Show(std::move(r));
+        picked = co_await ShowFileDialog(std::move(r));
     } catch (const std::exception& e) {
         SetStatus(T("files.libBrowseFailed") + e.what());
+        co_return;
+    }
+    if (picked.Kind == FileDialogResult::Outcome::Busy) {
+        SetStatus(T("files.dialogBusy"));
         co_return;
     }
     if (picked.Kind == FileDialogResult::Outcome::Unavailable && !m_.IsDesktopPlatform()) {
@@ -237,6 +241,10 @@ Task<void> FileCommands::ImportVantrelProject() {
             ForeignExtensions(), T("files.foreignLabel"));
         if (r.Kind == FileDialogResult::Outcome::Cancelled) {
             SetStatus(T("files.noFileChosen"));
+            co_return;
+        }
+        if (r.Kind == FileDialogResult::Outcome::Busy) {
+            SetStatus(T("files.dialogBusy"));
             co_return;
         }
         if (r.Kind == FileDialogResult::Outcome::Chosen) {

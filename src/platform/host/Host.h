@@ -47,7 +47,8 @@ struct FileDialogRequest {
 };
 
 struct FileDialogResult {
-    enum class Outcome { Chosen, Cancelled, Unavailable };
+    // Busy: another file dialog of the program is open; this one was not shown.
+    enum class Outcome { Chosen, Cancelled, Unavailable, Busy };
     Outcome Kind = Outcome::Unavailable;
     std::string Path;   // Chosen
     std::string Error;  // Unavailable: why
