@@ -12,8 +12,9 @@
 
 namespace Kelmora::Services {
 
-// Longest stem kept, in bytes of UTF-8 (file systems allow 255 per name; this
-// leaves room for extensions and the temporary-file prefix of AtomicWrite).
+// Longest stem the program makes from a name, in bytes of UTF-8 (file systems
+// allow 255 per name; a name chosen in a save dialog may use all of them, see
+// SanitizeFileName).
 inline constexpr size_t MaxFileStemBytes = 120;
 
 // Letters and digits (ASCII and any non-ASCII letter of valid UTF-8), blanks and
