@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include <charconv>
+
 #include <iostream>
 
 namespace Kelmora::Platform {
@@ -11,6 +13,8 @@ void PageHub::OnConnected(PageSink* sink) {
     renderer_.AttachPage(sink);
     bridge_.AttachPage(sink);
 }
+
+void PageHub::OnCaughtUp() { renderer_.OnPageCaughtUp(); }
 
 void PageHub::OnDisconnected() {
     sink_ = nullptr;
@@ -28,12 +32,15 @@ bool TryFastReturn(std::string_view text, Json& out) {
     std::size_t p = head.size(), idEnd = p;
     while (idEnd < text.size() && idEnd - p < 20 && text[idEnd] >= '0' && text[idEnd] <= '9') ++idEnd;
     if (idEnd == p || text.substr(idEnd, mid.size()) != mid) return false;
+    std::uint64_t id = 0;
+    // A number past 64 bits is left to the general reader, which reports it as unusable.
+    if (std::from_chars(text.data() + p, text.data() + idEnd, id).ec != std::errc()) return false;
     std::string_view value = text.substr(idEnd + mid.size(), text.size() - 2 - (idEnd + mid.size()));
     for (char c : value)
         if (c == '\\' || c == '"' || static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80) return false;
     out = Json::object();
     out["t"] = "ret";
-    out["id"] = std::stoull(std::string(text.substr(p, idEnd - p)));
+    out["id"] = id;
     out["ok"] = true;
     out["v"] = std::string(value);
     return true;
@@ -45,36 +52,62 @@ namespace {
 // is refused before it costs dozens of times its size in memory.
 class ShapeCheck final : public nlohmann::json_sax<Json> {
 public:
-    std::size_t Depth = 0, Values = 0;
-    bool TooDeep = false, TooMany = false;
+    explicit ShapeCheck(std::size_t textBytes) : budget_(PageHub::MaxBuiltBytes + 2 * textBytes) {}
 
-    bool null() override { return Count(); }
-    bool boolean(bool) override { return Count(); }
-    bool number_integer(number_integer_t) override { return Count(); }
-    bool number_unsigned(number_unsigned_t) override { return Count(); }
-    bool number_float(number_float_t, const string_t&) override { return Count(); }
-    bool string(string_t&) override { return Count(); }
-    bool binary(binary_t&) override { return Count(); }
-    bool start_object(std::size_t) override { return Open(); }
-    bool key(string_t&) override { return true; }
+    std::size_t Depth = 0, Values = 0, Cost = 0;
+    bool TooDeep = false, TooMany = false, TooCostly = false;
+    PageHub::Shape Seen;
+
+    bool null() override { return Scalar(); }
+    bool boolean(bool) override { return Scalar(); }
+    bool number_integer(number_integer_t) override { return Scalar(); }
+    bool number_unsigned(number_unsigned_t v) override {
+        if (AtTop("id")) Seen.Id = v;
+        return Scalar();
+    }
+    bool number_float(number_float_t, const string_t&) override { return Scalar(); }
+    bool string(string_t& s) override {
+        if (AtTop("t")) Seen.Type = s.substr(0, 16);
+        return Count(kValue + kString + Heap(s.size()));
+    }
+    bool binary(binary_t&) override { return Scalar(); }
+    bool start_object(std::size_t) override { return Open(kValue + kObject); }
+    bool key(string_t& k) override {
+        if (Depth == 1) topKey_ = k.substr(0, 8);
+        return Spend(kMember + Heap(k.size()));
+    }
     bool end_object() override { return Close(); }
-    bool start_array(std::size_t) override { return Open(); }
+    bool start_array(std::size_t) override { return Open(kValue + kArray); }
     bool end_array() override { return Close(); }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
-    bool Count() {
+    // Rough sizes of the built values (value, map, vector, map node with its key, string).
+    static constexpr std::size_t kValue = 16, kObject = 64, kArray = 40, kMember = 80, kString = 32;
+    static std::size_t Heap(std::size_t textBytes) { return textBytes > 15 ? textBytes + 17 : 0; }
+
+    bool AtTop(std::string_view key) const { return Depth == 1 && topKey_ == key; }
+    bool Scalar() { return Count(kValue); }
+    bool Count(std::size_t bytes) {
         if (++Values > PageHub::MaxMessageValues) TooMany = true;
-        return !TooMany;
+        return !TooMany && Spend(bytes);
     }
-    bool Open() {
+    bool Spend(std::size_t bytes) {
+        Cost += bytes;
+        if (Cost > budget_) TooCostly = true;
+        return !TooCostly;
+    }
+    bool Open(std::size_t bytes) {
         if (++Depth > PageHub::MaxMessageDepth) TooDeep = true;
-        return Count() && !TooDeep;
+        return !TooDeep && Count(bytes);
     }
     bool Close() {
         --Depth;
         return true;
     }
+
+    std::size_t budget_;
+    std::string topKey_;
 };
 
 // One line of the page's log for the terminal: no control characters, bounded length.
@@ -96,12 +129,15 @@ std::string CleanLogLine(std::string_view text) {
 }
 } // namespace
 
-PageHub::Verdict PageHub::CheckShape(std::string_view text) {
-    ShapeCheck check;
+PageHub::Shape PageHub::ReadShape(std::string_view text) {
+    ShapeCheck check(text.size());
     bool ok = Json::sax_parse(text, &check, Json::input_format_t::json, false);
-    if (check.TooDeep) return Verdict::TooDeep;
-    if (check.TooMany) return Verdict::TooMany;
-    return ok ? Verdict::Fine : Verdict::Malformed;
+    PageHub::Shape shape = std::move(check.Seen);
+    if (check.TooDeep) shape.Result = Verdict::TooDeep;
+    else if (check.TooMany) shape.Result = Verdict::TooMany;
+    else if (check.TooCostly) shape.Result = Verdict::TooCostly;
+    else shape.Result = ok ? Verdict::Fine : Verdict::Malformed;
+    return shape;
 }
 
 void PageHub::OnMessage(std::string_view text) {
@@ -110,15 +146,26 @@ void PageHub::OnMessage(std::string_view text) {
         bridge_.OnReturn(fast);
         return;
     }
-    switch (CheckShape(text)) {
+    Shape shape = ReadShape(text);
+    switch (shape.Result) {
     case Verdict::Fine: break;
-    case Verdict::Malformed: std::cerr << "kelmora: dropped a malformed page message\n"; return;
-    case Verdict::TooDeep: std::cerr << "kelmora: refused a page message nested too deeply\n"; return;
-    case Verdict::TooMany: std::cerr << "kelmora: refused a page message with too many values\n"; return;
+    case Verdict::Malformed: return Refused(shape, "it is not well-formed");
+    case Verdict::TooDeep: return Refused(shape, "it is nested too deeply");
+    case Verdict::TooMany: return Refused(shape, "it has too many values");
+    case Verdict::TooCostly: return Refused(shape, "it would take too much memory to read");
     }
     Handle(Json::parse(text, nullptr, false));
     // A large message leaves freed pages behind in the allocator; give them back.
     if (text.size() >= ReleaseAfterBytes) malloc_trim(0);
+}
+
+void PageHub::Refused(const Shape& shape, std::string_view why) {
+    std::cerr << "kelmora: refused a page message: " << why << '\n';
+    if (shape.Type == "ret") {
+        bridge_.OnRefusedReturn(shape.Id, std::string(why));
+    } else if (shape.Type == "invoke" && shape.Id) {
+        bridge_.RefuseInvoke(*shape.Id, std::string(why));
+    }
 }
 
 void PageHub::Handle(Json msg) {

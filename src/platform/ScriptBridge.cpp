@@ -50,10 +50,10 @@ std::shared_ptr<ScriptBridge::Pending> ScriptBridge::RefuseTooLarge(std::string_
 
 bool ScriptBridge::SendsBinary() const { return sink_ && sink_->TakesBinary(); }
 
-std::shared_ptr<ScriptBridge::Pending> ScriptBridge::Deliver(std::uint64_t id, std::shared_ptr<std::string> msg,
+std::shared_ptr<ScriptBridge::Pending> ScriptBridge::Deliver(std::uint64_t id, std::string_view name, std::shared_ptr<std::string> msg,
                                                            std::vector<BinaryFrame> frames) {
     auto cs = std::make_shared<Pending>(dispatcher_);
-    if (id != 0) pending_.emplace(id, cs);
+    if (id != 0) pending_.emplace(id, Waiting{cs, std::string(name)});
     sink_->SendText(std::move(msg));
     for (auto& f : frames) sink_->SendBinary(std::move(f));
     return cs;
@@ -65,10 +65,15 @@ Task<void> ScriptBridge::AwaitVoid(std::shared_ptr<Pending> cs, std::string) { c
 
 void ScriptBridge::OnReturn(Json& msg) {
     auto idIt = msg.find("id");
-    if (idIt == msg.end() || !idIt->is_number_unsigned()) return;
-    auto it = pending_.find(idIt->get<std::uint64_t>());
-    if (it == pending_.end()) return;
-    auto cs = std::move(it->second);
+    if (idIt == msg.end() || !idIt->is_number_unsigned()) return FailUnusable(std::nullopt, "it has no usable call number");
+    std::uint64_t id = idIt->get<std::uint64_t>();
+    auto it = pending_.find(id);
+    if (it == pending_.end()) {
+        // A second answer to a call that has ended is of no use, but harms none.
+        if (id != 0 && id < nextCall_) return;
+        return FailUnusable(std::nullopt, "its call number " + std::to_string(id) + " belongs to no call");
+    }
+    auto cs = std::move(it->second.Call);
     pending_.erase(it);
     auto ok = msg.find("ok");
     if (ok != msg.end() && ok->is_boolean() && ok->get<bool>()) {
@@ -84,14 +89,39 @@ void ScriptBridge::OnReturn(Json& msg) {
     cs->TrySetException(std::make_exception_ptr(ScriptException(message, type)));
 }
 
+void ScriptBridge::OnRefusedReturn(std::optional<std::uint64_t> id, const std::string& why) {
+    if (id && !pending_.contains(*id) && *id != 0 && *id < nextCall_) return;
+    FailUnusable(id && pending_.contains(*id) ? id : std::nullopt, why);
+}
+
+void ScriptBridge::FailUnusable(std::optional<std::uint64_t> id, const std::string& why) {
+    std::vector<Waiting> ended;
+    if (id) {
+        auto it = pending_.find(*id);
+        if (it == pending_.end()) return;
+        ended.push_back(std::move(it->second));
+        pending_.erase(it);
+    } else {
+        for (auto& [n, w] : pending_) ended.push_back(std::move(w));
+        pending_.clear();
+    }
+    for (auto& w : ended)
+        w.Call->TrySetException(std::make_exception_ptr(
+            ScriptException("The page's answer to " + w.Name + " could not be used: " + why + ".", "UnusableAnswer")));
+}
+
+void ScriptBridge::RefuseInvoke(std::uint64_t id, const std::string& why) {
+    Reply(id, false, "", {"RefusedMessage", "The program refused the call: " + why + "."});
+}
+
 void ScriptBridge::AttachPage(PageSink* sink) { sink_ = sink; }
 
 void ScriptBridge::DetachPage() {
     sink_ = nullptr;
     auto pending = std::move(pending_);
     pending_.clear();
-    for (auto& [id, cs] : pending)
-        cs->TrySetException(std::make_exception_ptr(ScriptDisconnectedException("The page went away before it answered.")));
+    for (auto& [id, w] : pending)
+        w.Call->TrySetException(std::make_exception_ptr(ScriptDisconnectedException("The page went away before it answered.")));
 }
 
 ObjectReferencePtr ScriptBridge::CreateReferenceRaw(void* target, std::vector<BridgeMethod> methods, std::weak_ptr<void> alive,

@@ -168,6 +168,12 @@ public:
     bool SendsBinary() const;
     // A "ret" message: the answer to one of our calls.
     void OnReturn(Json& msg);
+    // An answer refused before it was read (why says for what): the call with that id fails. An
+    // answer with no usable id, or one never given to a call, fails every call still waiting,
+    // since the one it belonged to cannot be told.
+    void OnRefusedReturn(std::optional<std::uint64_t> id, const std::string& why);
+    // An "invoke" refused before it was read: the page's call fails.
+    void RefuseInvoke(std::uint64_t id, const std::string& why);
     // An "invoke" message: the page calls a method through an object reference.
     void OnInvoke(Json& msg);
 
@@ -198,7 +204,7 @@ private:
         if (!SendsBinary()) {
             writeArgs(*msg);
             *msg += '}';
-            return Deliver(id, std::move(msg), {});
+            return Deliver(id, name, std::move(msg), {});
         }
         CallAttachments bin(nextBinary_);
         writeArgs(*msg);
@@ -211,12 +217,15 @@ private:
             frames = bin.TakeFrames();
         }
         *msg += '}';
-        return Deliver(id, std::move(msg), std::move(frames));
+        return Deliver(id, name, std::move(msg), std::move(frames));
     }
     std::shared_ptr<Pending> Refuse(std::string_view name);
     std::shared_ptr<Pending> RefuseTooLarge(std::string_view name);
     static void StartCall(std::string& out, std::uint64_t id, std::string_view name);
-    std::shared_ptr<Pending> Deliver(std::uint64_t id, std::shared_ptr<std::string> msg, std::vector<BinaryFrame> frames);
+    std::shared_ptr<Pending> Deliver(std::uint64_t id, std::string_view name, std::shared_ptr<std::string> msg,
+                                     std::vector<BinaryFrame> frames);
+    // Ends the call with that id (or, when there is none such, every waiting call) with an error.
+    void FailUnusable(std::optional<std::uint64_t> id, const std::string& why);
     static Task<std::shared_ptr<Json>> AwaitRaw(std::shared_ptr<Pending> cs);
     static Task<void> AwaitVoid(std::shared_ptr<Pending> cs, std::string name);
     template <class T>
@@ -238,7 +247,11 @@ private:
     std::uint32_t nextBinary_ = 1;
     std::uint64_t nextRef_ = 1;
     std::string refPrefix_;
-    std::map<std::uint64_t, std::shared_ptr<Pending>> pending_;
+    struct Waiting {
+        std::shared_ptr<Pending> Call;
+        std::string Name;
+    };
+    std::map<std::uint64_t, Waiting> pending_;
     std::unordered_map<std::string, std::weak_ptr<ObjectReference>> refs_;
 };
 

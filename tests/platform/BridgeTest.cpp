@@ -167,6 +167,94 @@ TEST_F(BridgeTest, FailuresSurfaceWithATypeNameAndMessage) {
     EXPECT_NE(noPage.find("No page is connected"), std::string::npos);
 }
 
+// Answers the program cannot use end the call that waits for them, as a failed answer does.
+TEST_F(BridgeTest, AnAnswerThatIsRefusedOrUnusableFailsItsCall) {
+    auto withId = [](const std::string& id, const std::string& value) {
+        return R"({"t":"ret","id":)" + id + R"(,"ok":true,"v":)" + value + "}";
+    };
+    std::string many = "[0";
+    for (std::size_t i = 1; i <= PageHub::MaxMessageValues; ++i) many += ",0";
+    many += "]";
+    std::string empties = "[{}";
+    for (int i = 1; i < 1'000'000; ++i) empties += ",{}";
+    empties += "]";
+    const std::string big(5000, 'A');
+    struct Case {
+        std::string name;
+        std::function<std::string(const std::string& id)> answer;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"nested too deeply", [&](auto& id) { return withId(id, std::string(100, '[') + std::string(100, ']')); }, "nested too deeply"},
+        {"over a million values", [&](auto& id) { return withId(id, many); }, "too many values"},
+        {"a million empty objects", [&](auto& id) { return withId(id, empties); }, "too much memory"},
+        {"malformed after its id", [&](auto& id) { return withId(id, "[1,2"); }, "not well-formed"},
+        {"an id of 20 digits", [&](auto&) { return withId("98765432109876543210", "\"" + big + "\""); }, "no usable call number"},
+        {"an id of 20 digits, small", [&](auto&) { return withId("12345678901234567890", "1"); }, "belongs to no call"},
+        {"no id", [&](auto&) { return std::string(R"({"t":"ret","ok":true,"v":1})"); }, "no usable call number"},
+        {"an id never given", [&](auto&) { return withId("424242", "1"); }, "belongs to no call"},
+        {"no id, too deep", [&](auto&) { return R"({"t":"ret","v":)" + std::string(100, '[') + std::string(100, ']') + "}"; },
+         "nested too deeply"},
+    };
+    for (auto& c : cases) {
+        Connect();
+        page.Sent.clear();
+        std::string failure = "(still waiting)";
+        dispatcher.Launch([&]() -> Task<void> {
+            try {
+                co_await bridge->InvokeAsync<std::string>("help.load", "a.md");
+                failure = "(answered)";
+            } catch (const ScriptException& e) {
+                failure = e.what();
+            }
+        });
+        dispatcher.RunPending();
+        auto call = NextCall();
+        std::string text = c.answer(call["id"].dump());
+        OnUi([&] { hub.OnMessage(text); });
+        EXPECT_NE(failure.find("help.load"), std::string::npos) << c.name << ": " << failure;
+        EXPECT_NE(failure.find(c.reason), std::string::npos) << c.name << ": " << failure;
+        EXPECT_TRUE(hub.Connected()) << c.name;
+    }
+}
+
+TEST_F(BridgeTest, ARefusedAnswerEndsOnlyItsOwnCallAndALateSecondAnswerIsIgnored) {
+    Connect();
+    page.Sent.clear();
+    std::vector<std::string> got(2, "(waiting)");
+    for (int i = 0; i < 2; ++i)
+        dispatcher.Launch([&, i]() -> Task<void> {
+            try {
+                got[i] = co_await bridge->InvokeAsync<std::string>("help.load", "a.md");
+            } catch (const ScriptException& e) {
+                got[i] = "failed";
+            }
+        });
+    dispatcher.RunPending();
+    auto calls = page.Take("call");
+    ASSERT_EQ(calls.size(), 2u);
+    std::string deep = R"({"t":"ret","id":)" + calls[0]["id"].dump() + R"(,"ok":true,"v":)" + std::string(100, '[') +
+                       std::string(100, ']') + "}";
+    OnUi([&] { hub.OnMessage(deep); });
+    EXPECT_EQ(got, (std::vector<std::string>{"failed", "(waiting)"}));
+    // A second answer to the ended call changes nothing; the other call is answered as usual.
+    Answer(calls[0], "late");
+    Answer(calls[1], "text");
+    EXPECT_EQ(got, (std::vector<std::string>{"failed", "text"}));
+}
+
+TEST_F(BridgeTest, ARefusedCallFromThePageIsAnsweredWithAnError) {
+    Connect();
+    page.Sent.clear();
+    std::string deep = R"({"t":"invoke","id":7,"ref":"x","m":"Go","a":)" + std::string(100, '[') + std::string(100, ']') + "}";
+    OnUi([&] { hub.OnMessage(deep); });
+    auto rets = page.Take("ret");
+    ASSERT_EQ(rets.size(), 1u);
+    EXPECT_EQ(rets[0]["id"], 7);
+    EXPECT_EQ(rets[0]["ok"], false);
+    EXPECT_EQ(rets[0]["e"]["type"], "RefusedMessage");
+}
+
 TEST_F(BridgeTest, CallsKeepTheirOrder) {
     Connect();
     page.Sent.clear();

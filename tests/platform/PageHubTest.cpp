@@ -17,6 +17,13 @@ std::string FlatArray(std::size_t count) {
     return s + "]";
 }
 
+std::string Empties(std::size_t count) {
+    std::string s = "[{}";
+    s.reserve(count * 3 + 2);
+    for (std::size_t i = 1; i < count; ++i) s += ",{}";
+    return s + "]";
+}
+
 TEST(PageHubShape, MessagesAreBoundedBeforeTheyAreBuilt) {
     using V = PageHub::Verdict;
     struct Case {
@@ -29,6 +36,9 @@ TEST(PageHubShape, MessagesAreBoundedBeforeTheyAreBuilt) {
         {Nested(1'000'000), V::TooDeep},
         {FlatArray(PageHub::MaxMessageValues - 1), V::Fine},
         {FlatArray(PageHub::MaxMessageValues + 1), V::TooMany},
+        // Within the count, but dozens of times its text once built.
+        {"{\"t\":\"ev\",\"a\":" + Empties(PageHub::MaxMessageValues - 10) + "}", V::TooCostly},
+        {"{\"t\":\"ev\",\"a\":" + Empties(10'000) + "}", V::Fine},
         {R"({"t":"ev",)", V::Malformed},
         {"", V::Malformed},
     };
@@ -57,6 +67,19 @@ TEST_F(PageHubTest, AHugeMessageOfTinyValuesIsRefusedWithoutTakingMemory) {
     getrusage(RUSAGE_SELF, &after);
     EXPECT_NE(log.find("too many values"), std::string::npos) << log;
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes of peak memory";
+    EXPECT_TRUE(hub.Connected());
+}
+
+TEST_F(PageHubTest, AMillionEmptyObjectsAreRefusedBeforeTheyAreBuilt) {
+    Connect();
+    std::string flood = R"({"t":"ev","h":"1.0","n":"click","a":)" + Empties(999'000) + "}";  // 3 MB of text
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    std::string log = CaptureErr([&] { OnUi([&] { hub.OnMessage(flood); }); });
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_NE(log.find("too much memory"), std::string::npos) << log;
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "kilobytes of peak memory";
     EXPECT_TRUE(hub.Connected());
 }
 
