@@ -58,9 +58,9 @@ endif()
 # The desktop window once under a virtual display (the other window tests use the browser mode).
 find_program(KELMORA_XVFB Xvfb)
 if(KELMORA_HAVE_WINDOW AND KELMORA_XVFB)
-  add_test(NAME WindowUnderXvfb.OpensLoadsThePageAndSavesItsGeometryOnClose
+  add_test(NAME WindowUnderXvfb.OpensLoadsThePageSavesItsGeometryAndKeepsItsTokenPrivate
     COMMAND ${CMAKE_SOURCE_DIR}/tests/window/window_under_xvfb.sh $<TARGET_FILE:kelmora> ${CMAKE_SOURCE_DIR}/web/dist)
-  set_tests_properties(WindowUnderXvfb.OpensLoadsThePageAndSavesItsGeometryOnClose PROPERTIES TIMEOUT 120)
+  set_tests_properties(WindowUnderXvfb.OpensLoadsThePageSavesItsGeometryAndKeepsItsTokenPrivate PROPERTIES TIMEOUT 120)
   add_executable(test_file_dialog ${CMAKE_SOURCE_DIR}/tests/window/FileDialogUnderXvfb.cpp
     ${CMAKE_SOURCE_DIR}/src/platform/host/gtk/GtkFileDialog.cpp)
   target_include_directories(test_file_dialog PRIVATE ${CMAKE_SOURCE_DIR}/src)

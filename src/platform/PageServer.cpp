@@ -8,6 +8,8 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -129,6 +131,13 @@ public:
 };
 
 class WsSession : public PageSink, public std::enable_shared_from_this<WsSession> {
+    // A text message, or a binary frame when Text is null; kept in order, one write at a time.
+    struct Outgoing {
+        std::shared_ptr<const std::string> Text;
+        BinaryFrame Frame;
+        std::size_t Bytes = 0;
+    };
+
 public:
     WsSession(tcp::socket socket, std::shared_ptr<PageServer::Impl> server) : ws_(std::move(socket)), keep_(std::move(server)), server_(*keep_) {}
 
@@ -158,36 +167,43 @@ public:
 
     void SendText(std::shared_ptr<const std::string> message) override {
         if (!attached_) return;
-        queue_.push_back(Outgoing{std::move(message), {}});
-        if (!writing_) Write();
+        std::size_t bytes = message->size();
+        Enqueue(Outgoing{std::move(message), {}}, bytes);
     }
     bool TakesBinary() const override { return true; }
     void SendBinary(BinaryFrame frame) override {
         if (!attached_) return;
-        queue_.push_back(Outgoing{nullptr, std::move(frame)});
-        if (!writing_) Write();
+        std::size_t bytes = frame.Size;
+        Enqueue(Outgoing{nullptr, std::move(frame)}, bytes);
     }
+    bool Backlogged() const override { return Behind() > server_.options.BacklogBytes; }
 
-    // Pings the page and waits; a page that sends nothing in that time is closed.
+    // Pings the page and waits for it to be heard from: done(true) as soon as it is, done(false)
+    // when the wait ends in silence (the page is then closed).
     void Probe(std::chrono::milliseconds wait, std::function<void(bool)> done) {
-        auto start = std::chrono::steady_clock::now();
+        if (!attached_) return done(false);
+        probes_.push_back(std::move(done));
         if (!pinging_) {
             pinging_ = true;
             ws_.async_ping({}, [self = shared_from_this()](beast::error_code) { self->pinging_ = false; });
         }
-        auto timer = std::make_shared<asio::steady_timer>(ws_.get_executor(), wait);
-        timer->async_wait([self = shared_from_this(), timer, start, done = std::move(done)](beast::error_code) {
-            bool answered = self->attached_ && self->lastHeard_ >= start;
-            if (!answered) {
-                std::cerr << "kelmora: the connected page did not answer; a new page takes its place\n";
-                self->Close();
-            }
-            done(answered);
+        if (probeTimer_) return;  // one wait serves every page that asks meanwhile
+        probeTimer_ = std::make_shared<asio::steady_timer>(ws_.get_executor(), wait);
+        probeTimer_->async_wait([self = shared_from_this(), timer = probeTimer_](beast::error_code ec) {
+            if (ec || self->probeTimer_ != timer) return;
+            self->probeTimer_.reset();
+            if (self->probes_.empty()) return;
+            std::cerr << "kelmora: the connected page did not answer; a new page takes its place\n";
+            self->Close();
+            self->EndProbes(false);
         });
     }
 
     void Close() {
         Detach();
+        // What waits goes; the message being written stays until its write has ended.
+        while (queue_.size() > (writing_ ? 1u : 0u)) queue_.pop_back();
+        queuedBytes_ = writing_ ? writingBytes_ : 0;
         beast::error_code ec;
         beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ec);
         beast::get_lowest_layer(ws_).socket().close(ec);
@@ -216,47 +232,90 @@ private:
         });
     }
 
+    // Bytes waiting behind the message being written.
+    std::size_t Behind() const { return queuedBytes_ - (writing_ ? writingBytes_ : 0); }
+
+    void Enqueue(Outgoing out, std::size_t bytes) {
+        const auto& o = server_.options;
+        bool stalled = writing_ && std::chrono::steady_clock::now() - writeStarted_ > o.PageIdleTimeout;
+        if (queuedBytes_ + bytes > o.MaxQueuedBytes || stalled) {
+            std::cerr << "kelmora: the page stopped reading what it was sent and has fallen too far behind; it is disconnected\n";
+            Close();
+            return;
+        }
+        queuedBytes_ += bytes;
+        queue_.push_back(std::move(out));
+        queue_.back().Bytes = bytes;
+        if (!writing_) Write();
+        else if (Backlogged()) heldBack_ = true;
+    }
+
     void Write() {
         writing_ = true;
+        writeStarted_ = std::chrono::steady_clock::now();
+        writingBytes_ = queue_.front().Bytes;
         const Outgoing& next = queue_.front();
         ws_.binary(next.Text == nullptr);
         auto bytes = next.Text ? asio::buffer(*next.Text) : asio::buffer(next.Frame.Bytes.get(), next.Frame.Size);
         ws_.async_write(bytes, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->queuedBytes_ -= self->queue_.front().Bytes;
             self->queue_.pop_front();
             if (ec) {
                 self->writing_ = false;
                 self->queue_.clear();
+                self->queuedBytes_ = 0;
                 self->Detach();
                 return;
             }
             if (self->queue_.empty()) self->writing_ = false;
             else self->Write();
+            if (self->heldBack_ && !self->Backlogged() && self->attached_) {
+                self->heldBack_ = false;
+                self->server_.hub.OnCaughtUp();
+            }
         });
     }
 
-    void Heard() { lastHeard_ = std::chrono::steady_clock::now(); }
+    // Anything from the page (a message, a pong) shows that it is alive.
+    void Heard() {
+        if (probes_.empty()) return;
+        if (probeTimer_) probeTimer_->cancel();
+        probeTimer_.reset();
+        EndProbes(attached_);
+    }
+
+    void EndProbes(bool answered) {
+        auto waiting = std::move(probes_);
+        probes_.clear();
+        // Posted: the pages waiting are answered outside this session's own handlers.
+        for (auto& done : waiting) asio::post(ws_.get_executor(), [done = std::move(done), answered] { done(answered); });
+    }
 
     void Detach() {
         if (!attached_) return;
         attached_ = false;
         server_.hub.OnDisconnected();
         if (server_.active.lock().get() == this) server_.active.reset();
+        // The pages waiting on this one may connect now.
+        if (probeTimer_) probeTimer_->cancel();
+        probeTimer_.reset();
+        EndProbes(false);
     }
 
     websocket::stream<beast::tcp_stream> ws_;
     std::shared_ptr<PageServer::Impl> keep_;
     PageServer::Impl& server_;
     beast::flat_buffer buffer_;
-    // A text message, or a binary frame when Text is null; kept in order, one write at a time.
-    struct Outgoing {
-        std::shared_ptr<const std::string> Text;
-        BinaryFrame Frame;
-    };
     std::deque<Outgoing> queue_;
+    std::size_t queuedBytes_ = 0;   // of every message in queue_
+    std::size_t writingBytes_ = 0;  // of the one being written
+    std::chrono::steady_clock::time_point writeStarted_;
+    bool heldBack_ = false;         // renders wait for the page to catch up
     bool writing_ = false;
     bool attached_ = false;
     bool pinging_ = false;
-    std::chrono::steady_clock::time_point lastHeard_ = std::chrono::steady_clock::now();
+    std::vector<std::function<void(bool)>> probes_;  // pages waiting to learn whether this one is alive
+    std::shared_ptr<asio::steady_timer> probeTimer_;
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
@@ -386,13 +445,26 @@ private:
 };
 
 void PageServer::Impl::Accept() {
-    acceptor.async_accept([self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+    acceptor.async_wait(tcp::acceptor::wait_read, [self = shared_from_this()](beast::error_code ec) {
         if (self->stopped || ec == asio::error::operation_aborted) return;
-        if (ec) {
+        if (ec) return self->AcceptLater();
+        // accept4 rather than Asio's accept: the connection is close-on-exec from the start, so the
+        // web view's processes, started meanwhile on another thread, never inherit it.
+        int fd = ::accept4(self->acceptor.native_handle(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            int err = errno;
+            if (err == EAGAIN || err == EWOULDBLOCK || err == EINTR || err == ECONNABORTED) return self->Accept();
             // Out of descriptors: free one, and wait a moment rather than spin on the failing accept.
-            if (ec.value() == EMFILE || ec.value() == ENFILE) self->DropOldestPending();
+            if (err == EMFILE || err == ENFILE) self->DropOldestPending();
             self->AcceptLater();
             return;
+        }
+        tcp::socket socket(self->acceptor.get_executor());
+        beast::error_code assigned;
+        socket.assign(tcp::v4(), fd, assigned);
+        if (assigned) {
+            ::close(fd);
+            return self->Accept();
         }
         // Small event and render messages must not wait for delayed acknowledgements.
         beast::error_code ignored;
@@ -462,7 +534,13 @@ void PageServer::Start() {
     }
     beast::error_code ec;
     tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), options_.Port);
-    impl_->acceptor.open(ep.protocol(), ec);
+    // Close-on-exec, so that no process the program starts (the web view's) holds the listener.
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) ec.assign(errno, boost::system::system_category());
+    else {
+        impl_->acceptor.assign(ep.protocol(), fd, ec);
+        if (ec) ::close(fd);
+    }
     if (!ec) impl_->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
     if (!ec) impl_->acceptor.bind(ep, ec);
     if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);

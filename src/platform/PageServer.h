@@ -29,6 +29,12 @@ public:
         std::chrono::milliseconds PageIdleTimeout{20000};
         // How long a connected page has to answer a ping when a second page asks to take over.
         std::chrono::milliseconds TakeoverProbe{2000};
+        // Past this many bytes waiting behind the one being written, renders wait for the page (the
+        // newer render of a component replacing the older) until it has read them.
+        std::size_t BacklogBytes = std::size_t(8) << 20;
+        // A page that leaves more than this unread, or lets one write wait longer than
+        // PageIdleTimeout while more pile up, has fallen too far behind and is ended.
+        std::size_t MaxQueuedBytes = ScriptBridge::MaxMessageBytes + (std::size_t(64) << 20);
     };
 
     PageServer(Dispatcher& dispatcher, PageHub& hub, Options options);

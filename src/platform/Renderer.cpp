@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 namespace Kelmora::Platform {
 
@@ -200,7 +201,19 @@ void Renderer::Flush() {
         SendFull();
         return;
     }
-    if (!batch_.empty() || lastEventSeq_ > lastAckSent_) SendBatch();
+    if (batch_.empty() && lastEventSeq_ <= lastAckSent_) return;
+    if (sink_ && ready_ && sink_->Backlogged()) return CompactBatch();
+    SendBatch();
+}
+
+void Renderer::CompactBatch() {
+    if (batch_.size() < 64) return;
+    std::unordered_set<std::uint64_t> seen;
+    std::erase_if(batch_, [&](std::uint64_t id) { return !seen.insert(id).second; });
+}
+
+void Renderer::OnPageCaughtUp() {
+    if (PageReady() && (!batch_.empty() || lastEventSeq_ > lastAckSent_)) EnsureFlush();
 }
 
 void Renderer::Render(ComponentState& s) {
@@ -242,8 +255,9 @@ void Renderer::SendBatch() {
     // A component rendered twice in one batch is sent once, with its last HTML.
     std::vector<std::uint64_t> unique;
     unique.reserve(ids.size());
+    std::unordered_set<std::uint64_t> seen;
     for (auto id : ids)
-        if (std::find(unique.begin(), unique.end(), id) == unique.end()) unique.push_back(id);
+        if (seen.insert(id).second) unique.push_back(id);
     if (!PageReady()) {
         unsentAfterRender_.insert(unsentAfterRender_.end(), unique.begin(), unique.end());
         return;

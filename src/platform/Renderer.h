@@ -23,6 +23,9 @@ public:
     // (see CallAttachments); one that does not gets them as Base64 in the text.
     virtual bool TakesBinary() const { return false; }
     virtual void SendBinary(BinaryFrame) {}
+    // Whether the page is far behind in reading what it was sent. Renders then wait, and the
+    // newer render of a component replaces the older, until the page has caught up.
+    virtual bool Backlogged() const { return false; }
 };
 
 struct ComponentState {
@@ -83,6 +86,10 @@ public:
     void OnPageReady();
     // The page has applied every batch up to batchId.
     void OnBatchApplied(std::uint64_t batchId);
+    // The page has read what held renders back: they go now.
+    void OnPageCaughtUp();
+    // Tests: renders waiting for a backlogged page.
+    bool HoldsRenders() const { return !batch_.empty() && PageReady() && !flushing_ && !flushPosted_; }
     // An event from the page; dropped when its element is gone or disabled.
     void DispatchEvent(std::string_view handlerId, std::string_view eventName, const Json& args, std::uint64_t seq);
 
@@ -103,6 +110,8 @@ private:
     void Dispose(ComponentState* s);
     void EnsureFlush();
     void SendBatch();
+    // Keeps one entry per component in batch_ while renders wait for the page.
+    void CompactBatch();
     void SendFull();
     void RunAfterRender(const std::vector<std::uint64_t>& ids);
     void Compose(const ComponentState& s, std::string& out) const;

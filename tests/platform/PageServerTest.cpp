@@ -275,6 +275,92 @@ TEST_F(PageServerTest, TheStatusTellsAPageWhyItCannotConnect) {
     EXPECT_EQ(Fetch("/status?t=" + server->Token()), (std::pair<int, std::string>(200, "busy")));
 }
 
+TEST_F(PageServerTest, PagesRefusedWhileTheLivePageAnswersAreToldAtOnce) {
+    // A takeover wait far longer than the test waits: only refusals given once the live page has
+    // answered its ping come in time.
+    Restart([](PageServer::Options& o) { o.TakeoverProbe = std::chrono::seconds(60); });
+    Ws first;
+    ASSERT_EQ(WithClient([&] { return Open(first, server->Token(), Origin()); }), 101);
+    SayReady(first);
+    Reader live(first);
+    auto codes = WithClient([&] {
+        std::vector<int> out(20);
+        std::vector<std::thread> pages;
+        for (auto& code : out) pages.emplace_back([&] {
+            Ws c;
+            code = Open(c, server->Token(), Origin());
+        });
+        for (auto& t : pages) t.join();
+        return out;
+    });
+    EXPECT_EQ(codes, std::vector<int>(20, 409));
+    EXPECT_TRUE(hub.Connected());
+}
+
+// A root that renders about 100 kB, new on every Bump.
+class Bulky : public Component {
+public:
+    int N = 0;
+    void Bump() {
+        ++N;
+        StateHasChanged();
+    }
+
+protected:
+    void BuildRenderTree(RenderTreeBuilder& b) override {
+        b.Element("p", [&] { b.AddContent("n=" + std::to_string(N) + ";" + std::string(100'000, 'x')); });
+    }
+};
+
+TEST_F(PageServerTest, RendersForAPageThatStopsReadingWaitAndOnlyTheNewestGoes) {
+    Restart([](PageServer::Options& o) {
+        o.MaxMessageBytes = 1 << 20;
+        o.BacklogBytes = 256 << 10;
+        o.MaxQueuedBytes = 8 << 20;
+        o.PageIdleTimeout = std::chrono::seconds(60);
+    });
+    Bulky* root = nullptr;
+    OnUi([&] { root = &renderer.SetRoot<Bulky>(); });
+    Ws c;
+    ASSERT_EQ(WithClient([&] { return Open(c, server->Token(), Origin()); }), 101);
+    SayReady(c);
+    // 200 MB of renders while the page reads nothing.
+    for (int i = 0; i < 2000; ++i) OnUi([&] { root->Bump(); });
+    EXPECT_TRUE(hub.Connected());
+    EXPECT_TRUE(renderer.HoldsRenders());
+    // The page reads again: it gets the newest render after a few that were on their way.
+    int renders = WithClient([&] {
+        int n = 0;
+        for (;;) {
+            beast::flat_buffer b;
+            beast::error_code ec;
+            c.ws.read(b, ec);
+            if (ec) return -1;
+            std::string text = beast::buffers_to_string(b.data());
+            if (text.find("\"render\"") == std::string::npos) continue;
+            ++n;
+            if (text.find("n=2000;") != std::string::npos) return n;
+        }
+    });
+    EXPECT_GT(renders, 0);
+    EXPECT_LT(renders, 200);
+    EXPECT_TRUE(hub.Connected());
+}
+
+TEST_F(PageServerTest, APageThatStopsReadingWhileCallsKeepComingIsEnded) {
+    Restart([](PageServer::Options& o) {
+        o.MaxMessageBytes = 1 << 20;
+        o.MaxQueuedBytes = 8 << 20;
+        o.PageIdleTimeout = std::chrono::seconds(60);
+    });
+    Ws c;
+    ASSERT_EQ(WithClient([&] { return Open(c, server->Token(), Origin()); }), 101);
+    SayReady(c);
+    const std::string text(100'000, 'y');
+    for (int i = 0; i < 2000 && hub.Connected(); ++i) OnUi([&] { bridge->InvokeFireAndForget("page.f", text); });
+    EXPECT_FALSE(hub.Connected());
+}
+
 TEST(OpenFileLimit, SoftLimitIsRaisedToTheHardLimit) {
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);

@@ -49,6 +49,29 @@ test('a second tab says that Kelmora is open in another tab, and connects once t
   }
 });
 
+test('many tabs opened at once are all told that Kelmora is open in another tab, without a takeover wait each', async () => {
+  const first = await open(app.url);
+  // One browser context: its tabs share the browser's queue of WebSocket openings to one host.
+  const context = await browser.newContext();
+  try {
+    await first.page.waitForSelector('#app > *');
+    const tabs = await Promise.all(Array.from({ length: 20 }, () => context.newPage()));
+    const start = Date.now();
+    // Polled by time: tabs in the background get few animation frames.
+    await Promise.all(tabs.map(async (tab) => {
+      tab.setDefaultTimeout(60000);
+      await tab.goto(app.url, { waitUntil: 'domcontentloaded' });
+      await tab.waitForFunction(() => /another tab/.test(document.querySelector('#kel-status').textContent), null, { polling: 100 });
+    }));
+    console.log(`20 refused tabs were all told in ${Date.now() - start} ms`);
+    // The live page stays in charge.
+    assert.equal(await first.page.evaluate(() => document.querySelector('#kel-status').hidden), true);
+  } finally {
+    await context.close();
+    await first.close();
+  }
+});
+
 test('the page has an icon', async () => {
   const res = await fetch(`http://127.0.0.1:${app.port}/favicon.ico`);
   assert.equal(res.status, 200);

@@ -108,7 +108,11 @@ int GtkHost::Run(const std::string& address, Dispatcher& dispatcher, std::functi
     }
     m.Trace("Window: saved geometry applied");
 
-    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+    // The page's address carries the connection's token: an ephemeral context keeps caches, storage
+    // and history in memory, so that no file of the user's ever holds it.
+    WebKitWebContext* context = webkit_web_context_new_ephemeral();
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    WebKitWebView* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
     WebKitSettings* settings = webkit_web_view_get_settings(view);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_enable_webgl(settings, TRUE);
