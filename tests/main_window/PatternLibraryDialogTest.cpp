@@ -13,6 +13,7 @@
 
 using namespace Kelmora;
 using namespace Kelmora::Testing;
+using Components::Layout::DataUrlPayloadBytes;
 using Components::Layout::DecodeSvgFromDataUrl;
 using Components::Layout::PatternStemOf;
 namespace Id = Components::Layout::PatternLibraryIds;
@@ -74,6 +75,23 @@ TEST(PatternDataUrl, DecodesBase64AndPercentEncodingAndRefusesTheRest) {
         {"data:image/svg+xml,%zz", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(DecodeSvgFromDataUrl(c.url), c.text) << c.url;
+}
+
+TEST(PatternDataUrl, ThePayloadIsSizedWithoutDecodingIt) {
+    const std::pair<std::string, std::uint64_t> cases[] = {
+        {Base64Url("<svg/>"), 6},
+        {Base64Url("<svg"), 4},                              // one padding character
+        {Base64Url("<sv"), 3},
+        {"data:;base64,AAEC+g==", 4},                        // two padding characters
+        {"data:;base64,AAEC\r\n+g==", 4},                    // line breaks carry nothing
+        {"data:image/svg+xml,%3Csvg%20a%3D%221%22%2F%3E", 12},
+        {"data:,plain", 5},
+        {"data:;base64", 0},
+    };
+    for (const auto& [url, bytes] : cases) {
+        EXPECT_EQ(DataUrlPayloadBytes(url), bytes) << url;
+        if (url.find(',') != std::string::npos) EXPECT_EQ(DataUrlPayloadBytes(url), DecodeSvgFromDataUrl(url).size()) << url;
+    }
 }
 
 TEST(PatternDataUrl, TheStemIsTheFileNameWithoutItsExtension) {
@@ -159,6 +177,12 @@ TEST_F(PatternLibraryTest, EveryFailedImportEndsInTheStatusLineAndLeavesTheLibra
         {"no outline",
          [&] { ui->Page().On(std::string(PageFn::PickFileAsDataUrl)).Returns(Picked(Base64Url("<svg><circle r='4'/></svg>"), "round.svg")); },
          "Import failed: " + std::string(Services::PatternLibraryService::NoOutlineError)},
+        {"over 2 MiB as Base64",
+         [&] { ui->Page().On(std::string(PageFn::PickFileAsDataUrl)).Returns(Picked(Base64Url(std::string((2 << 20) + 1, ' ')), "big.svg")); },
+         "Import failed: " + std::string(Services::PatternLibraryService::TooLargeError)},
+        {"over 2 MiB percent-encoded",
+         [&] { ui->Page().On(std::string(PageFn::PickFileAsDataUrl)).Returns(Picked("data:image/svg+xml," + std::string((2 << 20) + 1, 'a'), "big.svg")); },
+         "Import failed: " + std::string(Services::PatternLibraryService::TooLargeError)},
         {"not xml at all",
          [&] { ui->Page().On(std::string(PageFn::PickFileAsDataUrl)).Returns(Picked(Base64Url("\x89PNG\r\n binary"), "photo.svg")); },
          "Import failed: " + std::string(Services::PatternLibraryService::NoOutlineError)},

@@ -65,6 +65,22 @@ std::string DecodeSvgFromDataUrl(std::string_view dataUrl) {
     return PercentDecode(payload).value_or(std::string());
 }
 
+std::uint64_t DataUrlPayloadBytes(std::string_view dataUrl) {
+    const auto comma = dataUrl.find(',');
+    if (comma == std::string_view::npos) return 0;
+    const std::string_view header = dataUrl.substr(0, comma), payload = dataUrl.substr(comma + 1);
+    std::uint64_t count = 0;
+    if (ContainsIgnoringCase(header, ";base64")) {
+        // Four characters carry three bytes; white space and padding carry none.
+        for (char c : payload)
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '=') ++count;
+        return count / 4 * 3 + (count % 4 == 0 ? 0 : count % 4 - 1);
+    }
+    for (std::size_t i = 0; i < payload.size(); ++i, ++count)
+        if (payload[i] == '%') i += 2;
+    return count;
+}
+
 std::string PatternStemOf(std::string_view fileName) {
     const auto slash = fileName.find_last_of("/\\");
     if (slash != std::string_view::npos) fileName.remove_prefix(slash + 1);
@@ -110,6 +126,11 @@ Platform::Task<void> PatternLibraryCommands::ImportPatternFromDisk() {
         co_return;
     }
     const std::string name = reply->Name.empty() ? std::string(PatternDefaultFileName) : reply->Name;
+    // Sized before it is decoded: a huge file costs neither the time nor the memory of decoding it.
+    if (DataUrlPayloadBytes(reply->DataUrl) > Services::PatternLibraryService::MaxSvgBytes) {
+        SetMessage(failed + std::string(Services::PatternLibraryService::TooLargeError));
+        co_return;
+    }
     const std::string svg = DecodeSvgFromDataUrl(reply->DataUrl);
     if (IsBlank(svg)) {
         SetMessage(T("patterns.notSvg"));

@@ -25,6 +25,9 @@ inline constexpr std::string_view PatternDefaultFileName = "pattern.svg";
 // The text a data URL carries: Base64 when its header says so (any case), percent-encoded
 // otherwise. Empty when there is no comma or the payload does not decode.
 std::string DecodeSvgFromDataUrl(std::string_view dataUrl);
+// How many bytes the data URL's payload decodes to, counted without decoding it (an upper bound
+// for a payload that would not decode).
+std::uint64_t DataUrlPayloadBytes(std::string_view dataUrl);
 // The file name's last part without its extension ("" for ".svg").
 std::string PatternStemOf(std::string_view fileName);
 
