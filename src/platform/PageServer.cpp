@@ -267,6 +267,9 @@ private:
                 self->Detach();
                 return;
             }
+            // A page that takes what it is sent is alive, even while its answer to a ping waits
+            // behind a long message.
+            self->Heard();
             if (self->queue_.empty()) self->writing_ = false;
             else self->Write();
             if (self->heldBack_ && !self->Backlogged() && self->attached_) {
@@ -276,7 +279,7 @@ private:
         });
     }
 
-    // Anything from the page (a message, a pong) shows that it is alive.
+    // Anything from the page (a message, a pong), or a write it took, shows that it is alive.
     void Heard() {
         if (probes_.empty()) return;
         if (probeTimer_) probeTimer_->cancel();

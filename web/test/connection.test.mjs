@@ -65,7 +65,8 @@ test('many tabs opened at once are all told that Kelmora is open in another tab,
     }));
     console.log(`20 refused tabs were all told in ${Date.now() - start} ms`);
     // The live page stays in charge.
-    assert.equal(await first.page.evaluate(() => document.querySelector('#kel-status').hidden), true);
+    assert.equal(await first.page.evaluate(() => document.querySelector('#kel-status').hidden), true,
+      `the live page says: ${await statusText(first.page)}\n${app.stderr().slice(-2000)}`);
   } finally {
     await context.close();
     await first.close();
