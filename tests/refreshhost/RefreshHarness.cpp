@@ -3,9 +3,11 @@
 #include "files/InvariantNumbers.h"
 #include "meshing/ModelingService.h"
 #include "meshing/SdfLoftService.h"
+#include "model/RenderingSettings.h"
 #include "texturing/SurfaceEffectService.h"
 #include "texturing/TextureService.h"
 #include "viewer_bridge/PageCalls.h"
+#include "viewer_bridge/Payloads.h"
 #include "viewer_bridge/ViewerCalls.h"
 #include "workflow/Document.h"
 #include "workflow/FirstRender.h"
@@ -88,6 +90,12 @@ Platform::Task<void> RefreshHarness::OnAfterRenderAsync(bool firstRender) {
         co_return Fail(ErrorKind::IoFailure, "the viewer did not start");
     };
     steps.FirstRefresh = [this] { return parts_->document->RefreshMesh(); };
+    // The window's picture: its default rendering settings and the build plate, so that frames compare.
+    steps.ApplyRendering = [this] { return parts_->viewer.ApplyRendering(Models::RenderingSettings{}.ToJsPayload()); };
+    steps.PushBuildPlate = [this]() -> Platform::Task<Status> {
+        if (co_await parts_->viewer.SetBuildPlate(MakeBuildPlatePayload(parts_->model.BuildPlate))) co_return Status();
+        co_return Fail(ErrorKind::IoFailure, "the build plate was not shown");
+    };
     steps.Report = [this](std::string m) { parts_->status = std::move(m); };
     co_await RunFirstRender(GetDispatcher(), std::move(steps), AliveToken());
     StateHasChanged();

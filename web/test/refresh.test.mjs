@@ -2,7 +2,7 @@
 // the program, which rebuilds the mesh and redraws the vessel; text that is no number changes nothing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openWindow, drawnHeight, lastMesh, meshAfter, refreshed, settledView } from '../testing/window.mjs';
+import { openWindow, drawnHeight, lastMesh, meshAfter, refreshed, settledView, atRest } from '../testing/window.mjs';
 
 let session;
 
@@ -43,5 +43,63 @@ test('a height change in the shape tab redraws the vessel with the new height', 
   // meshAfter is what the other window tests wait on; a real edit still refreshes.
   await typeHeight(page, '150');
   await meshAfter(page, meshes);
+  assert.deepEqual(errors, []);
+});
+
+const framesDrawn = (page) => page.evaluate(() => window.kelmoraViewer.frame);
+// Lets `count` animation frames go by (a page doing nothing still gets them).
+const animationFrames = (page, count) => page.evaluate((n) => new Promise((done) => {
+  const step = () => (--n > 0 ? requestAnimationFrame(step) : done());
+  requestAnimationFrame(step);
+}), count);
+
+test('with nothing changing nothing is drawn, and a height change is drawn once', async () => {
+  const { page, errors } = session;
+  await settledView(page);
+  let drawn = await framesDrawn(page);
+  await animationFrames(page, 60);
+  assert.equal(await framesDrawn(page), drawn, 'no frame while nothing happens');
+  await refreshed(page, () => typeHeight(page, '170'));
+  await settledView(page);
+  assert.equal(await framesDrawn(page) - drawn, 1, 'one frame for the new vessel');
+  drawn = await framesDrawn(page);
+  await animationFrames(page, 60);
+  assert.equal(await framesDrawn(page), drawn, 'none after it');
+  assert.deepEqual(errors, []);
+});
+
+test('while the view is dragged slow frames are drawn cheaply, and the picture at rest is the full one', async () => {
+  const { page, errors } = session;
+  await settledView(page);
+  const full = await page.evaluate(() => window.kelmoraViewer.canvas.width);
+  // Every frame counts as slow, whatever this machine's speed.
+  await page.evaluate(() => { window.kelmoraViewer.budgetMs = -1; });
+  const box = await page.locator('#viewport canvas').boundingBox();
+  const cx = box.x + box.width / 2, cy = box.y + box.height / 2;
+  const cheap = await page.evaluate(() => window.kelmoraViewer.cheapFrames);
+  const meshes = await lastMesh(page);
+  await page.mouse.move(cx, cy);
+  await page.mouse.down();
+  await page.mouse.move(cx + 40, cy + 10, { steps: 4 });
+  await page.waitForFunction((n) => window.kelmoraViewer.cheapFrames > n, cheap);
+  // A new vessel arrives mid-drag: its shadows may wait for the rest.
+  await typeHeight(page, '190');
+  for (let x = 40; await lastMesh(page) === meshes; x = x >= 200 ? 40 : x + 8) await page.mouse.move(cx + x, cy + 10);
+  await page.mouse.move(cx + 60, cy + 20, { steps: 2 });
+  const during = await page.evaluate(() => ({ cheap: window.kelmoraViewer.cheapFrame, width: window.kelmoraViewer.canvas.width }));
+  await page.mouse.up();
+  await atRest(page);
+  const rest = await page.locator('#viewport').screenshot();
+  assert.equal(await page.evaluate(() => window.kelmoraViewer.canvas.width), full, 'the picture at rest has the full resolution');
+  if (during.cheap) assert.ok(during.width < full, `a cheap frame has fewer pixels: ${during.width} of ${full}`);
+  // The same view drawn afresh at full settings, shadow maps included.
+  const drawn = await framesDrawn(page);
+  await page.evaluate(() => {
+    const v = window.kelmoraViewer;
+    v.budgetMs = 50;
+    v.requestRender();
+  });
+  await page.waitForFunction((n) => window.kelmoraViewer.frame > n && !window.kelmoraViewer.pending, drawn);
+  assert.ok((await page.locator('#viewport').screenshot()).equals(rest), 'the picture at rest equals a full frame');
   assert.deepEqual(errors, []);
 });

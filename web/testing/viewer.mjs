@@ -1,7 +1,7 @@
 // Helpers for the viewer's browser tests and benchmark: a page on the viewer harness, its command
 // field, and pixels of what the page shows.
 import { startViewerHost, launchBrowser } from './harness.mjs';
-import { newWindowPage } from './window.mjs';
+import { newWindowPage, atRest } from './window.mjs';
 
 export async function startViewer() {
   const app = await startViewerHost();
@@ -28,9 +28,10 @@ export async function command(page, text) {
   return page.$eval('#viewer-out', (el) => el.textContent);
 }
 
-/** Waits until the viewer has drawn its pending frame. */
+/** Waits until the viewer has drawn its pending frame, and the full picture after a drag's cheap frames. */
 export async function settle(page) {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await atRest(page);
 }
 
 /** RGBA of the viewport as it appears on screen (canvas over its background), at fractions of its size. */

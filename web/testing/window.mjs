@@ -129,6 +129,14 @@ export async function viewChangedFrom(page, prev, what) {
   }
 }
 
+/** Resolves once the viewer shows the full picture (not a drag's cheap frame), no frame pending. */
+export function atRest(page) {
+  return page.waitForFunction(() => {
+    const v = window.kelmoraViewer;
+    return !v.pending && !v.cheapFrame;
+  });
+}
+
 /** Waits until no mesh has arrived for quietMs and returns the viewport's pixels then. */
 export async function settledView(page, quietMs = 1200) {
   let seen = await lastMesh(page);
@@ -138,6 +146,7 @@ export async function settledView(page, quietMs = 1200) {
     const now = await lastMesh(page);
     if (now !== seen) { seen = now; since = Date.now(); }
   }
+  await atRest(page);
   return page.locator('#viewport').screenshot();
 }
 

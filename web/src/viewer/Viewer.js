@@ -1,11 +1,19 @@
 // The 3D scene: renderer, camera with orbit, pan and zoom, the model mesh and its material, and
 // a render loop that draws only when something changed. Everything it shows comes from the calls.
+// While the user drags and a full frame costs more than the budget, frames are drawn cheaply (a
+// lower pixel ratio, the shadow maps kept) and the full picture follows once input pauses.
 import * as THREE from 'three';
 import { maxIndex } from './decode.js';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import { CSS2DRenderer } from 'three/addons/renderers/CSS2DRenderer.js';
 
 const DEFAULT_SURFACE = 0xc9a27e;
+// A full frame slower than this makes drag frames cheap.
+const FRAME_BUDGET_MS = 50;
+// Input this long ago still counts as a drag in progress (or longer, when frames are slower).
+const INPUT_PAUSE_MS = 200;
+// A press alone (a click) is no drag; a held pointer that moves, the wheel and a slider are.
+const INPUT_EVENTS = ['pointermove', 'wheel', 'input'];
 
 // The box and sphere three.js would compute, in two plain passes over the array (its own
 // methods read every vertex through accessors, several times slower on a large mesh).
@@ -33,14 +41,20 @@ function setBounds(geometry, p) {
   geometry.boundingSphere = new THREE.Sphere(center, p.length > 0 ? Math.sqrt(r2) : -1);
 }
 
+export const VIEW_ONLY = 'view';
+
 export class Viewer {
   constructor(container) {
     this.container = container;
     container.classList.add('kel-viewer');
     this.renderer = new THREE.WebGLRenderer({ antialias: true, alpha: true });
-    this.renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
+    this.pixelRatio = Math.min(window.devicePixelRatio || 1, 2);
+    this.renderer.setPixelRatio(this.pixelRatio);
     this.renderer.setClearColor(0x000000, 0);
     this.renderer.shadowMap.enabled = true;
+    // Shadow maps are drawn again only when the scene changed, not for a new view of it.
+    this.renderer.shadowMap.autoUpdate = false;
+    this.shadowsStale = true;
     this.canvas = this.renderer.domElement;
     this.canvas.classList.add('kel-viewer-canvas');
     this.canvas.setAttribute('aria-label', 'The vessel in 3D: drag to turn, right-drag to pan, wheel to zoom');
@@ -56,7 +70,7 @@ export class Viewer {
     this.controls = new OrbitControls(this.camera, this.canvas);
     this.controls.enableDamping = false;
     this.controls.screenSpacePanning = true;
-    this.controls.addEventListener('change', () => this.requestRender());
+    this.controls.addEventListener('change', () => this.requestRender(VIEW_ONLY));
 
     // The model group carries the display rotation; the mesh sits in it.
     this.modelGroup = new THREE.Group();
@@ -79,6 +93,19 @@ export class Viewer {
     this.frame = 0;
     this.pending = false;
     this.listeners = [];
+    this.budgetMs = FRAME_BUDGET_MS;
+    this.fullFrameMs = 0;
+    this.cheapFrameMs = 0;
+    this.cheapFrame = false;
+    this.cheapFrames = 0;
+    this.lastInputAt = -Infinity;
+    this.restTimer = 0;
+    this.onInput = (e) => {
+      if (e.type === 'pointermove' && !e.buttons) return;
+      if (e.type === 'input' && e.target.type !== 'range') return;
+      this.lastInputAt = performance.now();
+    };
+    for (const type of INPUT_EVENTS) document.addEventListener(type, this.onInput, { capture: true, passive: true });
 
     this.resizeObserver = new ResizeObserver(() => this.resize());
     this.resizeObserver.observe(container);
@@ -86,8 +113,9 @@ export class Viewer {
     this.resetCamera();
   }
 
-  /** Draws on the next animation frame (once, however often it is asked). */
-  requestRender() {
+  /** Draws on the next animation frame (once, however often it is asked); VIEW_ONLY when only the camera or the canvas changed. */
+  requestRender(what) {
+    if (what !== VIEW_ONLY) this.shadowsStale = true;
     if (this.pending || this.disposed) return;
     this.pending = true;
     requestAnimationFrame(() => {
@@ -96,12 +124,62 @@ export class Viewer {
     });
   }
 
+  /** Lets the next render draw the shadow maps when the scene changed since they were drawn. */
+  prepareShadows() {
+    this.renderer.shadowMap.needsUpdate = this.shadowsStale;
+    this.shadowsStale = false;
+  }
+
+  dragging() { return performance.now() - this.lastInputAt < this.pauseMs(); }
+
   renderNow() {
     if (this.disposed) return;
+    const cheap = this.fullFrameMs > this.budgetMs && this.dragging();
     for (const fn of this.listeners) fn();
+    if (cheap) this.renderer.shadowMap.needsUpdate = false;
+    else this.prepareShadows();
+    this.applyPixelRatio(cheap ? Math.max(0.5, this.pixelRatio / 2) : this.pixelRatio);
     this.renderer.render(this.scene, this.camera);
     this.labels.render(this.scene, this.camera);
     this.frame++;
+    this.cheapFrame = cheap;
+    if (cheap) this.cheapFrames++;
+    // The frame's cost shows as the wait for the next animation frame, once it has been drawn.
+    const t0 = performance.now();
+    requestAnimationFrame(() => {
+      const ms = performance.now() - t0;
+      if (cheap) this.cheapFrameMs = ms;
+      else this.fullFrameMs = ms;
+    });
+    if (cheap) this.drawAtRest();
+  }
+
+  // Pointer moves come at most once a frame: a pause is longer than the gap slow frames make.
+  pauseMs() { return Math.max(INPUT_PAUSE_MS, 2 * this.cheapFrameMs); }
+
+  // The full picture once input pauses, after cheap frames.
+  drawAtRest() {
+    clearTimeout(this.restTimer);
+    const wait = Math.max(0, this.lastInputAt + this.pauseMs() - performance.now());
+    this.restTimer = setTimeout(() => {
+      if (this.disposed || !this.cheapFrame) return;
+      if (this.dragging()) this.drawAtRest();
+      else this.requestRender(VIEW_ONLY);
+    }, wait + 1);
+  }
+
+  applyPixelRatio(ratio) {
+    if (this.renderer.getPixelRatio() === ratio) return;
+    const size = this.renderer.getSize(new THREE.Vector2());
+    this.renderer.setPixelRatio(ratio);
+    this.renderer.setSize(size.x, size.y, false);
+  }
+
+  /** The pixel ratio of the full picture. */
+  setPixelRatio(ratio) {
+    this.pixelRatio = ratio;
+    this.applyPixelRatio(ratio);
+    this.resize();
   }
 
   onBeforeRender(fn) { this.listeners.push(fn); }
@@ -115,7 +193,7 @@ export class Viewer {
     this.labels.setSize(w, h);
     this.camera.aspect = w / h;
     this.camera.updateProjectionMatrix();
-    this.requestRender();
+    this.requestRender(VIEW_ONLY);
   }
 
   /** Replaces the model mesh; null indices keep the triangles held. */
@@ -210,7 +288,7 @@ export class Viewer {
     this.camera.updateProjectionMatrix();
     this.camera.lookAt(center);
     this.controls.update();
-    this.requestRender();
+    this.requestRender(VIEW_ONLY);
   }
 
   resetCamera() {
@@ -219,6 +297,8 @@ export class Viewer {
 
   dispose() {
     this.disposed = true;
+    clearTimeout(this.restTimer);
+    for (const type of INPUT_EVENTS) document.removeEventListener(type, this.onInput, { capture: true });
     this.resizeObserver.disconnect();
     this.controls.dispose();
     this.renderer.dispose();

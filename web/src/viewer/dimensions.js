@@ -46,6 +46,7 @@ export class Dimensions {
   set(p) {
     if (!p || typeof p !== 'object') throw new Error('viewer.setDimensions: the payload must be an object');
     if (!p.visible) {
+      if (!this.group.children.length) return;
       this.clear();
       this.viewer.requestRender();
       return;

@@ -1,6 +1,6 @@
 // The viewer's page functions, registered under the names the program calls.
 import * as THREE from 'three';
-import { Viewer } from './Viewer.js';
+import { Viewer, VIEW_ONLY } from './Viewer.js';
 import { Lighting } from './rendering.js';
 import { Floor } from './floor.js';
 import { setView } from './views.js';
@@ -77,6 +77,7 @@ function thumbnail(size) {
     r.setSize(n, n, false);
     view.camera.aspect = 1;
     view.camera.updateProjectionMatrix();
+    view.prepareShadows();
     r.render(view.scene, view.camera);
     const out = document.createElement('canvas');
     out.width = n;
@@ -91,7 +92,7 @@ function thumbnail(size) {
     r.setSize(oldSize.x, oldSize.y, false);
     view.camera.aspect = oldAspect;
     view.camera.updateProjectionMatrix();
-    view.requestRender();
+    view.requestRender(VIEW_ONLY);
   }
 }
 

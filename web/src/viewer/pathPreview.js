@@ -73,6 +73,8 @@ export class PathPreview {
   }
 
   clear() {
+    // Cleared after every refresh: with nothing shown there is nothing to draw again.
+    if (!this.group.children.length) return;
     for (const child of [...this.group.children]) {
       this.group.remove(child);
       child.geometry.dispose();

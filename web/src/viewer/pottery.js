@@ -124,8 +124,7 @@ export class Pottery {
   setPerformance(level) {
     this.level = Object.hasOwn(PERFORMANCE_LEVELS, level) ? level : 'balanced';
     const ratio = Math.min(window.devicePixelRatio || 1, PERFORMANCE_LEVELS[this.level]);
-    this.viewer.renderer.setPixelRatio(ratio);
-    this.viewer.resize();
+    this.viewer.setPixelRatio(ratio);
   }
 
   setSpacing(spacing) { this.spacing = finite(spacing, 'viewer.setPatternSpacing: the spacing'); }

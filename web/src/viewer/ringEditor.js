@@ -64,6 +64,10 @@ export class RingEditor {
   }
 
   hide() {
+    if (!this.group.children.length) {
+      this.drag = null;
+      return;
+    }
     for (const child of [...this.group.children]) {
       this.group.remove(child);
       child.geometry.dispose();
