@@ -322,7 +322,8 @@ void CrossSectionEditor::BuildRenderTree(RenderTreeBuilder& b) {
     if (const Template* t = editing_.ActiveParameterTemplate()) {
         b.OpenElement("div");
         b.AddAttribute("class", "cross-template-param");
-        b.Element("span", [&] { b.AddContent(t->Name); });
+        b.Element("span", [&] { b.AddContent(t->Name + ":"); });
+        b.AddContent(" ");
         b.OpenElement("label");
         b.AddContent(*t->ParameterLabel + " ");
         b.OpenElement("input");

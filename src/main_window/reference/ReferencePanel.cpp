@@ -67,6 +67,7 @@ void RenderReferencePanel(Platform::RenderTreeBuilder& b, MainLayout& m) {
     b.OpenElement("header");
     b.AddAttribute("class", "ref-header");
     b.Element("strong", [&] { b.AddContent(m.T("files.refTitle")); });
+    b.AddContent(" ");
     b.Element("span", [&] {
         b.AddAttribute("id", ReferenceIds::Name);
         b.AddAttribute("class", "ref-name");

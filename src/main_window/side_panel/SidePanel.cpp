@@ -243,7 +243,8 @@ void Starters(RenderTreeBuilder& b, const SidePanelProps& p) {
             if (active && active->ParameterLabel) {
                 b.OpenElement("div");
                 b.AddAttribute("class", "field-row starter-param");
-                b.Element("span", [&] { b.AddContent(active->Name); });
+                b.Element("span", [&] { b.AddContent(active->Name + ":"); });
+                b.AddContent(" ");
                 Label(b, Ids::StarterParam, *active->ParameterLabel);
                 b.OpenElement("input");
                 b.AddAttribute("id", Ids::StarterParam);
@@ -269,8 +270,10 @@ void Starters(RenderTreeBuilder& b, const SidePanelProps& p) {
                 b.OnClick([cmd, tp = &t] { return cmd->LoadStarterTemplate(*tp); });
                 b.Element("span", [&] {
                     b.AddAttribute("class", "glyph");
+                    b.AddAttribute("aria-hidden", "true");
                     b.AddContent(t.Glyph);
                 });
+                b.AddContent(" ");
                 b.Element("span", [&] { b.AddContent(t.Name); });
                 b.CloseElement();
             }

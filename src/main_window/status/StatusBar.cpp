@@ -1,5 +1,6 @@
 #include "main_window/status/StatusBar.h"
 
+#include "main_window/DropdownTables.h"
 #include "main_window/status/StatusIds.h"
 
 #include <cctype>
@@ -13,6 +14,13 @@ std::string StatusBar::DisplayModeText(const std::string& key) {
     std::string s = key;
     if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
     return s;
+}
+
+std::string StatusBar::ModeText(Models::ModelingMode mode) {
+    // The mode picker's own words, not the member name ("ImageBased").
+    for (const auto& row : *DropdownTables::Get().ModeItems)
+        if (row.Value == mode) return row.Label;
+    return std::string(Models::EnumName(mode));
 }
 
 void StatusBar::BuildRenderTree(RenderTreeBuilder& b) {
@@ -51,7 +59,7 @@ void StatusBar::BuildRenderTree(RenderTreeBuilder& b) {
     separator();
 
     cell(Ids::Mode);
-    b.AddContent(Models::EnumName(Mode.Get()));
+    b.AddContent(ModeText(Mode.Get()));
     b.CloseElement();
     separator();
 

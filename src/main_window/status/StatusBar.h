@@ -24,6 +24,8 @@ public:
 
     // The display-mode key with its first character upper-cased.
     static std::string DisplayModeText(const std::string& key);
+    // The modelling mode as the mode picker names it.
+    static std::string ModeText(Models::ModelingMode mode);
 
 protected:
     void BuildRenderTree(Platform::RenderTreeBuilder& b) override;

@@ -11,6 +11,8 @@
 
 #include <string_view>
 
+#include <cctype>
+
 namespace Kelmora::Components {
 
 using Models::Texture1DType;
@@ -24,6 +26,12 @@ static_assert(std::string_view(Layout::TableKeys::TextureTab1D) == Services::Tex
 static_assert(std::string_view(Layout::TableKeys::TextureTab2D) == Services::TextureChoice2D);
 
 namespace {
+
+bool NamesAGraph(const std::string& label) {
+    std::string lower(label);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("graph") != std::string::npos;
+}
 template <class F>
 Locate<double> Field(TextureTab* tab, Models::CeramicModel* const* model, F member) {
     (void)tab;
@@ -182,7 +190,9 @@ void TextureTab::RenderPicker2D(RenderTreeBuilder& b) {
                 b.AddAttribute("class", "pattern-label");
                 b.AddContent(label);
                 b.CloseElement();
-                if (graph) {
+                // The badge would only repeat a label that already names a graph ("Custom Graph graph").
+                if (graph && !NamesAGraph(label)) {
+                    b.AddContent(" ");
                     b.OpenElement("span");
                     b.AddAttribute("class", "graph-badge");
                     b.AddContent("graph");
