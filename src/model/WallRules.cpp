@@ -27,4 +27,16 @@ double MaxInwardCarveMm(const CeramicModel& model) {
     return std::numeric_limits<double>::infinity();
 }
 
+CarveShare::CarveShare(const CeramicModel& model) {
+    if (model.Mode == ModelingMode::Loft && model.DrawnLayers.size() >= 2) return;
+    const double sx = model.ScaleX * model.ScaleUniform, sz = model.ScaleZ * model.ScaleUniform;
+    const double mean = (sx + sz) / 2;
+    // A flat or inside-out body has no cavity to keep.
+    if (sx == sz || sx == 0 || sz == 0 || !(mean > 0) || !std::isfinite(sx) || !std::isfinite(sz)) return;
+    uniform_ = false;
+    inverseX2_ = 1 / (sx * sx);
+    inverseZ2_ = 1 / (sz * sz);
+    mean_ = mean;
+}
+
 }  // namespace Kelmora::Models

@@ -39,8 +39,8 @@ MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshO
     std::vector<double> built;
     if (openings && !distanceField) built = mesh.Vertices;
     std::vector<double> undisplaced;
-    const bool stacked = StacksInwardCarves(model, distanceField);
-    if (stacked) {
+    const bool limitCarve = LimitsInwardCarve(model, distanceField);
+    if (limitCarve) {
         const size_t outer = mesh.OuterVertexCount >= 1 && static_cast<size_t>(mesh.OuterVertexCount) <= mesh.VertexCount()
                                  ? static_cast<size_t>(mesh.OuterVertexCount)
                                  : mesh.VertexCount();
@@ -58,7 +58,10 @@ MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshO
         mesh.Vertices = SurfaceEffectService().Apply(std::move(mesh.Vertices), model.SurfaceEffect, model, mesh.OuterVertexCount);
     if (!model.PotteryMarks.empty())
         mesh.Vertices = meshing.ApplyPotteryVertexMarks(std::move(mesh.Vertices), model, mesh.OuterVertexCount);
-    if (stacked) LimitStackedCarve(mesh.Vertices, undisplaced, MaxInwardCarveMm(model));
+    if (limitCarve) {
+        const CarveShare share(model);
+        LimitStackedCarve(mesh.Vertices, undisplaced, MaxInwardCarveMm(model), &share);
+    }
     if (!built.empty()) UndoCrossingMoves(mesh.Vertices, built, mesh.Indices);
     const size_t loose = openings ? DropLooseShells(mesh) : 0;
     if (report) report->LoosePiecesLeftOut = loose;

@@ -125,8 +125,8 @@ MeshBuildOutcome BuildViewportMesh(const Models::CeramicModel& m, const MeshBuil
         return out;
     }
     const int outer = mesh.OuterVertexCount;
-    const bool stacked = StacksInwardCarves(m, out.UsedDistanceField);
-    if (stacked) {
+    const bool limitCarve = LimitsInwardCarve(m, out.UsedDistanceField);
+    if (limitCarve) {
         const size_t kept = outer >= 1 && static_cast<size_t>(outer) <= mesh.VertexCount() ? static_cast<size_t>(outer)
                                                                                            : mesh.VertexCount();
         ws.Undisplaced.assign(mesh.Vertices.begin(), mesh.Vertices.begin() + static_cast<std::ptrdiff_t>(3 * kept));
@@ -157,7 +157,10 @@ MeshBuildOutcome BuildViewportMesh(const Models::CeramicModel& m, const MeshBuil
     }
     if (!m.PotteryMarks.empty())
         mesh.Vertices = sv.Modeling->ApplyPotteryVertexMarks(std::move(mesh.Vertices), m, outer);
-    if (stacked) LimitStackedCarve(mesh.Vertices, ws.Undisplaced, Models::MaxInwardCarveMm(m));
+    if (limitCarve) {
+        const Models::CarveShare share(m);
+        LimitStackedCarve(mesh.Vertices, ws.Undisplaced, Models::MaxInwardCarveMm(m), &share);
+    }
     const bool plain = choice.Mesher == Mesher::Revolution && !out.UsedDistanceField && m.PotteryMarks.empty() &&
                        !HasSurfaceDetail(m);
     if (plain)

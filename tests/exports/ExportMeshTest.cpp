@@ -280,6 +280,40 @@ std::vector<Design> Designs() {
         m.SurfaceEffect = Effect(SurfaceEffectType::LowPoly);
         return m;
     }, {0, 1});
+    // Stretched across one axis, a revolution's wall is thinner across the other: each relief
+    // family keeps inside it (they used to fold the wall through itself at +-90 degrees).
+    struct Stretch {
+        const char* Name;
+        double X, Y, Z;
+    };
+    struct Relief {
+        const char* Name;
+        std::function<void(CeramicModel&)> Apply;
+    };
+    const Relief reliefs[] = {
+        {"Strip", [](CeramicModel& m) { m.SurfaceEffect = Effect(SurfaceEffectType::Strip); }},
+        {"Voronoi", [](CeramicModel& m) { m.SurfaceEffect = Effect(SurfaceEffectType::Voronoi); }},
+        {"LowPoly", [](CeramicModel& m) { m.SurfaceEffect = Effect(SurfaceEffectType::LowPoly); }},
+        {"CurlCushion", [](CeramicModel& m) { m.SurfaceEffect = Effect(SurfaceEffectType::CurlCushion); }},
+        {"Gyroid", [](CeramicModel& m) { m.SurfaceEffect = Effect(SurfaceEffectType::Gyroid); }},
+        {"Texture1D", [](CeramicModel& m) { m.Texture = Texture1D(Texture1DType::Helix); }},
+        {"Texture2D", [](CeramicModel& m) { m.Texture = Texture2D(Texture2DType::Diamond); }},
+        {"Marks", [](CeramicModel& m) {
+             AddMarks(m);
+             for (auto& k : m.PotteryMarks) k.Depth = 3;
+         }},
+    };
+    for (const Stretch& st : {Stretch{"X1_5", 1.5, 1, 1}, Stretch{"X2", 2, 1, 1}, Stretch{"Y1_5", 1, 1.5, 1},
+                              Stretch{"Y2", 1, 2, 1}, Stretch{"X1_5Z0_7", 1.5, 1, 0.7}})
+        for (const Relief& relief : reliefs)
+            add(std::string("Scaled") + st.Name + "_" + relief.Name, [st, apply = relief.Apply] {
+                auto m = Revolution(TemplateProfile("Vase"), true);
+                m.ScaleX = st.X;
+                m.ScaleY = st.Y;
+                m.ScaleZ = st.Z;
+                apply(m);
+                return m;
+            }, {0, 1, 2});
     return d;
 }
 
@@ -362,20 +396,25 @@ TEST(ExportReport, CountsTheLoosePiecesLeftOut) {
     EXPECT_EQ(report.LoosePiecesLeftOut, 0u);
 }
 
-// The viewport's refresh builds the same carving and must not show a wall cut through either.
+// The viewport's refresh builds the same carving and must not show a wall cut through either,
+// stacked or on a stretched wall.
 TEST(ViewportMesh, StackedCarvingStaysInsideTheWall) {
-    const CeramicModel m = DeepStackedCarving();
+    auto stretched = Revolution(TemplateProfile("Vase"), true);
+    stretched.ScaleX = 2;
+    stretched.SurfaceEffect = Effect(SurfaceEffectType::Strip);
     ModelingService modeling;
     TextureService textures;
     SurfaceEffectService effects;
     SdfLoftService sdf;
-    MeshWorkspace ws;
-    MeshBuildChoice choice;
-    choice.Quality = MeshQuality::Low;
-    const MeshBuildOutcome built = BuildViewportMesh(m, choice, {&modeling, &textures, &effects, &sdf}, ws);
-    ASSERT_TRUE(built.Ok) << built.Error;
-    const AuditReport r = AuditMesh(ws.Mesh.Vertices, ws.Mesh.Indices, true, true);
-    EXPECT_TRUE(r.Ok(true)) << r.Describe();
+    for (const CeramicModel& m : {DeepStackedCarving(), stretched}) {
+        MeshWorkspace ws;
+        MeshBuildChoice choice;
+        choice.Quality = MeshQuality::Low;
+        const MeshBuildOutcome built = BuildViewportMesh(m, choice, {&modeling, &textures, &effects, &sdf}, ws);
+        ASSERT_TRUE(built.Ok) << built.Error;
+        const AuditReport r = AuditMesh(ws.Mesh.Vertices, ws.Mesh.Indices, true, true);
+        EXPECT_TRUE(r.Ok(true)) << r.Describe();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Export, ::testing::ValuesIn(Designs()),

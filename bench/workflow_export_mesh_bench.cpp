@@ -1,0 +1,136 @@
+// The export's mesh build (BuildExportMesh) of the heaviest kinds of design in the export table:
+// a fine plain vase, stretched vases with a strip relief and a ring texture, a vase carrying
+// every stamp and roller at its neck and belly (pressed and raised), texture, relief and marks
+// stacked, and a loft between two outlines. The checks after carving must stay a small share.
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Anchors.h"
+#include "model/CeramicModel.h"
+#include "model/CrossSectionTemplates.h"
+#include "model/ProfileTemplates.h"
+#include "workflow/ExportMesh.h"
+
+namespace {
+
+using namespace Kelmora;
+using namespace Kelmora::Models;
+
+std::vector<ProfilePoint> Profile(const std::string& name) {
+    for (const auto& t : Services::ProfileTemplates::All())
+        if (t.Name == name) return t.Build(t.DefaultValue);
+    return {};
+}
+
+CeramicModel Vase() {
+    CeramicModel m;
+    m.Height = 200;
+    m.Diameter = 150;
+    m.RevolutionProfile = Profile("Vase");
+    return m;
+}
+
+CeramicModel StretchedStrip() {
+    CeramicModel m = Vase();
+    m.ScaleX = 1.5;
+    m.ScaleZ = 0.7;
+    SurfaceEffectSettings e;
+    e.Type = SurfaceEffectType::Strip;
+    m.SurfaceEffect = e;
+    return m;
+}
+
+CeramicModel StretchedTexture() {
+    CeramicModel m = Vase();
+    m.ScaleX = 2;
+    TextureSettings t;
+    t.Dimension = TextureDimension::OneDimensional;
+    t.Type1D = Texture1DType::Helix;
+    t.TextureAmplitude = 2.5;
+    m.Texture = t;
+    return m;
+}
+
+CeramicModel EveryStamp() {
+    CeramicModel m = Vase();
+    for (int tool = static_cast<int>(PotteryToolShape::StampCircle); tool <= static_cast<int>(PotteryToolShape::RollerHexagon);
+         ++tool)
+        for (double height : {0.4, 0.85}) {
+            PotteryMark k;
+            k.Type = tool % 2 ? PotteryMarkType::Pressed : PotteryMarkType::Raised;
+            k.Shape = static_cast<PotteryToolShape>(tool);
+            k.Theta = -3.0 + 0.33 * (tool - 11);
+            k.HeightRatio = height;
+            k.Radius = 6;
+            k.Depth = 1.2;
+            m.PotteryMarks.push_back(k);
+        }
+    return m;
+}
+
+CeramicModel Stacked() {
+    CeramicModel m = EveryStamp();
+    TextureSettings t;
+    t.Dimension = TextureDimension::OneDimensional;
+    t.Type1D = Texture1DType::Helix;
+    t.TextureAmplitude = 4;
+    m.Texture = t;
+    SurfaceEffectSettings e;
+    e.Type = SurfaceEffectType::Voronoi;
+    e.Depth = 3;
+    m.SurfaceEffect = e;
+    return m;
+}
+
+CeramicModel LoftBetween() {
+    auto points = [](const std::string& name) {
+        for (const auto& t : Services::CrossSectionTemplates::All())
+            if (t.Name == name) return t.Build(t.DefaultValue);
+        return std::vector<DrawnPoint>{};
+    };
+    CeramicModel m;
+    m.Mode = ModelingMode::Loft;
+    m.Height = 160;
+    m.Diameter = 120;
+    for (auto [name, height] : {std::pair{"Ellipse", 0.0}, std::pair{"Cross", 1.0}}) {
+        DrawnCrossSection l;
+        l.HeightRatio = height;
+        l.Mode = DrawMode::Free;
+        l.Style = DrawShapeStyle::Polygon;
+        l.Points = points(name);
+        m.DrawnLayers.push_back(l);
+    }
+    return m;
+}
+
+// Args: quality.
+void Export(benchmark::State& state, CeramicModel (*make)()) {
+    const CeramicModel model = make();
+    const auto quality = static_cast<MeshQuality>(state.range(0));
+    size_t triangles = 0;
+    for (auto _ : state) {
+        Services::MeshResult mesh = Services::BuildExportMesh(model, quality);
+        triangles = mesh.TriangleCount();
+        benchmark::DoNotOptimize(mesh.Vertices.data());
+    }
+    state.counters["triangles"] = double(triangles);
+}
+
+void BM_ExportVase(benchmark::State& s) { Export(s, Vase); }
+void BM_ExportStretchedStrip(benchmark::State& s) { Export(s, StretchedStrip); }
+void BM_ExportStretchedTexture(benchmark::State& s) { Export(s, StretchedTexture); }
+void BM_ExportEveryStamp(benchmark::State& s) { Export(s, EveryStamp); }
+void BM_ExportStacked(benchmark::State& s) { Export(s, Stacked); }
+void BM_ExportLoft(benchmark::State& s) { Export(s, LoftBetween); }
+
+BENCHMARK(BM_ExportVase)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportStretchedStrip)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportStretchedTexture)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportEveryStamp)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportStacked)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportLoft)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
