@@ -250,6 +250,68 @@ bool IndicesFit(const std::vector<double>& V, const std::vector<uint32_t>& I) {
 
 }  // namespace
 
+std::vector<uint32_t> FindCrossingsAmong(const std::vector<double>& vertices, std::span<const uint32_t> indices,
+                                         std::span<const uint32_t> triangles) {
+    std::vector<uint32_t> found;
+    const size_t n = triangles.size();
+    if (n < 2) return found;
+    std::vector<Box> boxes(n);
+    double sizes = 0;
+    Vec lo{1e300, 1e300, 1e300};
+    for (size_t k = 0; k < n; ++k) {
+        boxes[k] = TriangleBox(vertices, &indices[triangles[k]]);
+        for (int c = 0; c < 3; ++c) {
+            if (!std::isfinite(boxes[k][c]) || !std::isfinite(boxes[k][3 + c])) return found;
+            lo[c] = std::min(lo[c], boxes[k][c]);
+        }
+        sizes += std::max({boxes[k][3] - boxes[k][0], boxes[k][4] - boxes[k][1], boxes[k][5] - boxes[k][2]});
+    }
+    const double cell = std::max(CellShare * sizes / static_cast<double>(n), 1e-9);
+    auto at = [&](int c, double x) { return static_cast<uint64_t>(std::min((x - lo[c]) / cell, 2097151.0)); };
+    // (cell key, triangle) for every cell a box touches, sorted so each cell's triangles sit together.
+    std::vector<std::pair<uint64_t, uint32_t>> cells;
+    cells.reserve(2 * n);
+    for (size_t k = 0; k < n; ++k) {
+        const Box& b = boxes[k];
+        for (uint64_t z = at(2, b[2]); z <= at(2, b[5]); ++z)
+            for (uint64_t y = at(1, b[1]); y <= at(1, b[4]); ++y)
+                for (uint64_t x = at(0, b[0]); x <= at(0, b[3]); ++x)
+                    cells.emplace_back((z << 42) | (y << 21) | x, static_cast<uint32_t>(k));
+    }
+    std::sort(cells.begin(), cells.end());
+    auto P = [&](uint32_t i) { return Vec{vertices[3 * size_t{i}], vertices[3 * size_t{i} + 1], vertices[3 * size_t{i} + 2]}; };
+    std::vector<uint8_t> crossing(n, 0);
+    for (size_t i = 0; i < cells.size();) {
+        size_t e = i + 1;
+        while (e < cells.size() && cells[e].first == cells[i].first) ++e;
+        for (size_t p = i; p < e; ++p)
+            for (size_t q = p + 1; q < e; ++q) {
+                const uint32_t s = cells[p].second, t = cells[q].second;
+                if (crossing[s] && crossing[t]) continue;
+                const Box& bs = boxes[s];
+                const Box& bt = boxes[t];
+                bool apart = false;
+                for (int c = 0; c < 3 && !apart; ++c) apart = bs[3 + c] < bt[c] || bt[3 + c] < bs[c];
+                if (apart) continue;
+                const uint32_t* ts = &indices[triangles[s]];
+                const uint32_t* tt = &indices[triangles[t]];
+                bool shared = false;
+                for (int x = 0; x < 3 && !shared; ++x)
+                    for (int y = 0; y < 3 && !shared; ++y) shared = ts[x] == tt[y];
+                if (shared) continue;
+                const Vec A[3] = {P(ts[0]), P(ts[1]), P(ts[2])};
+                const Vec B[3] = {P(tt[0]), P(tt[1]), P(tt[2])};
+                if (!TrianglesCross(A, B)) continue;
+                crossing[s] = 1;
+                crossing[t] = 1;
+            }
+        i = e;
+    }
+    for (size_t k = 0; k < n; ++k)
+        if (crossing[k]) found.push_back(triangles[k]);
+    return found;
+}
+
 std::vector<uint32_t> FindCrossingTriangles(const std::vector<double>& vertices, const std::vector<uint32_t>& indices) {
     if (indices.size() < 6 || !IndicesFit(vertices, indices)) return {};
     return CrossingGrid(vertices, nullptr, indices).Find(vertices, nullptr);

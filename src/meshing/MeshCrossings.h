@@ -4,6 +4,7 @@
 // has none, but smoothing a thin wall's sharp rim can fold it through itself.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Kelmora::Services {
@@ -12,6 +13,11 @@ namespace Kelmora::Services {
 // vertex. Touching within a hair does not count. Candidates are found through a
 // grid of cells about two triangles wide, so the work grows with the triangles.
 std::vector<uint32_t> FindCrossingTriangles(const std::vector<double>& vertices, const std::vector<uint32_t>& indices);
+
+// Among the given triangles (offsets of their first index in `indices`), those that cross
+// another of them. The cells are hashed, so the work follows the triangles given, not the mesh.
+std::vector<uint32_t> FindCrossingsAmong(const std::vector<double>& vertices, std::span<const uint32_t> indices,
+                                         std::span<const uint32_t> triangles);
 
 // vertices were moved from before (the same mesh without crossings, say before
 // smoothing). Every vertex of a crossing triangle goes halfway back, round after

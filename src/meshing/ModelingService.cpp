@@ -38,8 +38,9 @@ MeshResult ModelingService::GenerateLoftedMesh(const Models::CeramicModel& model
 
 std::vector<double> ModelingService::ApplyPotteryVertexMarks(std::vector<double> vertices,
                                                              const Models::CeramicModel& model,
-                                                             int outerVertexCount) const {
-    return PotteryMarks::ApplyPotteryVertexMarks(std::move(vertices), model, outerVertexCount);
+                                                             int outerVertexCount,
+                                                             std::span<const uint32_t> indices) const {
+    return PotteryMarks::ApplyPotteryVertexMarks(std::move(vertices), model, outerVertexCount, indices);
 }
 
 std::vector<std::pair<double, double>> ModelingService::ResampleLayer(const Models::DrawnCrossSection& layer, int n) {

@@ -37,8 +37,9 @@ public:
     // Moves the outer vertices by the pressed-in and raised marks. Changes the
     // buffer IN PLACE and hands it back: a caller that keeps a cached base
     // mesh must pass a copy.
+    // indices, when given, let it take back a slide onto a stamp outline that folds a triangle.
     std::vector<double> ApplyPotteryVertexMarks(std::vector<double> vertices, const Models::CeramicModel& model,
-                                                int outerVertexCount) const;
+                                                int outerVertexCount, std::span<const uint32_t> indices = {}) const;
     // n points (x, z) once round the layer's closed outline.
     static std::vector<std::pair<double, double>> ResampleLayer(const Models::DrawnCrossSection& layer, int n);
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <mutex>
 
+#include "meshing/MeshCrossings.h"
 #include "meshing/PotteryToolShapes.h"
 #include "model/Numeric.h"
 #include "model/Parallel.h"
@@ -194,17 +196,23 @@ void SnapToStamp(double* v, const Located& at, const std::vector<PreparedMark>& 
 
 }  // namespace
 
-void ApplyPotteryVertexMarksInPlace(std::vector<double>& vertices, const Models::CeramicModel& model,
-                                    int outerVertexCount) {
-    const auto& source = model.PotteryMarks;
-    if (source.empty() || outerVertexCount <= 0) return;
+namespace {
 
+// The marks of one model, ready to place.
+struct MarkSet {
+    std::vector<PreparedMark> Marks;
+    BucketGrid Grid;
+    double H = 1, MaxIn = 0, MaxOut = 0, SnapStrength = 0;
+    bool AnyPoly = false;
+};
+
+bool PrepareMarks(const Models::CeramicModel& model, MarkSet& set) {
+    const auto& source = model.PotteryMarks;
     const double H = std::max(0.001, model.Height * model.ScaleY * model.ScaleUniform);
     const double rEst = std::max(1.0, (model.Diameter > 0 ? model.Diameter : 80) / 2 * 0.55);
 
-    std::vector<PreparedMark> marks;
+    std::vector<PreparedMark>& marks = set.Marks;
     marks.reserve(std::min(source.size(), MaxMarks));
-    bool anyPoly = false;
     const size_t firstMark = source.size() > MaxMarks ? source.size() - MaxMarks : 0;
     for (size_t k = firstMark; k < source.size(); ++k) {
         const Models::PotteryMark& mark = source[k];
@@ -232,53 +240,325 @@ void ApplyPotteryVertexMarksInPlace(std::vector<double>& vertices, const Models:
         // A small margin keeps the shortcut from ever rejecting a vertex that
         // the exact test (with its rounding) would accept.
         m.Reach = std::max(m.SafeU, m.SafeV) * std::sqrt(1.6) * 1.001 + 1e-9;
-        anyPoly = anyPoly || m.Poly != nullptr;
+        set.AnyPoly = set.AnyPoly || m.Poly != nullptr;
         marks.push_back(m);
     }
-    if (marks.empty()) return;
+    if (marks.empty()) return false;
 
-    const BucketGrid grid = BuildGrid(marks, rEst, H);
+    set.Grid = BuildGrid(marks, rEst, H);
+    set.H = H;
     const double wall = Models::MarkedWallMm(model);
-    const double maxIn = std::max(0.5, 0.8 * wall);
-    const double maxOut = 1.5 * wall;
-    const double snapStrength = Clamp01(model.PotteryStampSnapStrength);
+    set.MaxIn = std::max(0.5, 0.8 * wall);
+    set.MaxOut = 1.5 * wall;
+    set.SnapStrength = Clamp01(model.PotteryStampSnapStrength);
+    return true;
+}
+
+void Snap(double* v, const MarkSet& set) {
+    Located at;
+    if (set.AnyPoly && Locate(v, set.H, set.Grid, at)) SnapToStamp(v, at, set.Marks, set.Grid, set.H, set.SnapStrength);
+}
+
+// The marks' radial move of one vertex.
+void Displace(double* v, const MarkSet& set) {
+    Located at;
+    if (!Locate(v, set.H, set.Grid, at)) return;
+    double total = 0;
+    for (uint32_t s = set.Grid.Offsets[at.Bucket]; s < set.Grid.Offsets[at.Bucket + 1]; ++s) {
+        const PreparedMark& m = set.Marks[set.Grid.Marks[s]];
+        double nu, nv;
+        if (!MarkCoordinates(m, at, set.H, nu, nv)) continue;
+        const double r2 = nu * nu + nv * nv;
+        if (!(r2 < 1)) continue;
+        const double weight = m.Poly ? (PotteryTools::PointInPolygon(*m.Poly, -nu, nv) ? 1.0 : 0.0)
+                                     : PotteryTools::EvaluateFalloff(r2, m.Sharpness, m.Profile);
+        total += m.Sign * m.Depth * weight;
+    }
+    if (!(std::abs(total) >= 1e-5)) return;  // nothing, or opposite infinities
+    total = std::clamp(total, -set.MaxOut, set.MaxIn);
+    const double scale = std::max(0.5, at.R - total) / at.R;
+    v[0] *= scale;
+    v[2] *= scale;
+}
+
+// A triangle left with less than this share of its area is taken for collapsed.
+constexpr double CollapsedShare = 0.02;
+// Times a slide is halved before it is undone.
+constexpr int HalvingRounds = 3;
+
+// The vertices a snap slid, and the triangles they belong to.
+struct Slides {
+    std::vector<uint32_t> Moved;
+    std::vector<uint8_t> IsMoved;      // per vertex
+    std::vector<uint32_t> Slot;        // per vertex: its place in Moved
+    std::vector<uint32_t> Triangles;   // offsets into the index list
+};
+
+// isMoved: per vertex, whether the snap slid it.
+Slides FindSlides(std::vector<uint8_t> isMoved, std::span<const uint32_t> indices, size_t count) {
+    Slides slides;
+    for (size_t i = 0; i < count; ++i)
+        if (isMoved[i]) slides.Moved.push_back(static_cast<uint32_t>(i));
+    if (slides.Moved.empty()) return slides;
+    slides.IsMoved = std::move(isMoved);
+    slides.Slot.assign(count, 0);
+    for (size_t k = 0; k < slides.Moved.size(); ++k) slides.Slot[slides.Moved[k]] = static_cast<uint32_t>(k);
+    const size_t triangles = indices.size() / 3;
+    std::mutex merge;
+    std::vector<std::pair<size_t, std::vector<uint32_t>>> parts;
+    ParallelForChunks(triangles, [&](size_t b, size_t e) {
+        std::vector<uint32_t> part;
+        for (size_t t = 3 * b; t < 3 * e; t += 3) {
+            const uint32_t a = indices[t], u = indices[t + 1], c = indices[t + 2];
+            if (a < count && u < count && c < count && (slides.IsMoved[a] || slides.IsMoved[u] || slides.IsMoved[c]))
+                part.push_back(static_cast<uint32_t>(t));
+        }
+        std::lock_guard<std::mutex> lock(merge);
+        parts.emplace_back(b, std::move(part));
+    }, 0, 65536);
+    std::sort(parts.begin(), parts.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (auto& part : parts) slides.Triangles.insert(slides.Triangles.end(), part.second.begin(), part.second.end());
+    return slides;
+}
+
+// The snap slides a vertex round and up the wall keeping its distance from the axis; where the
+// wall slopes that takes it off the surface, into the wall (and the mark's depth on top of it
+// through the inner wall). The distance follows the wall instead: its slope around each slid
+// vertex, from the triangles there as they were.
+void FollowWall(double* data, const double* before, const Slides& slides, std::span<const uint32_t> indices) {
+    const size_t n = slides.Moved.size();
+    std::vector<double> gu(n, 0.0), gv(n, 0.0), weight(n, 0.0);
+    const std::vector<uint32_t>& slot = slides.Slot;
+    for (uint32_t t : slides.Triangles) {
+        const double* a = before + 3 * indices[t];
+        const double* b = before + 3 * indices[t + 1];
+        const double* c = before + 3 * indices[t + 2];
+        const double ra = std::hypot(a[0], a[2]), rb = std::hypot(b[0], b[2]), rc = std::hypot(c[0], c[2]);
+        if (!(ra >= 0.0001)) continue;
+        const double pa = std::atan2(a[2], a[0]);
+        const double ub = NormalizeAngle(std::atan2(b[2], b[0]) - pa) * ra, vb = b[1] - a[1];
+        const double uc = NormalizeAngle(std::atan2(c[2], c[0]) - pa) * ra, vc = c[1] - a[1];
+        const double det = ub * vc - uc * vb;
+        if (!(std::abs(det) > 1e-12)) continue;
+        // The slope of the distance over the triangle, weighted by its area (|det|).
+        const double sign = det > 0 ? 1.0 : -1.0;
+        const double su = ((rb - ra) * vc - (rc - ra) * vb) * sign;
+        const double sv = ((rc - ra) * ub - (rb - ra) * uc) * sign;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t v = indices[t + k];
+            if (!slides.IsMoved[v]) continue;
+            gu[slot[v]] += su;
+            gv[slot[v]] += sv;
+            weight[slot[v]] += std::abs(det);
+        }
+    }
+    for (size_t k = 0; k < n; ++k) {
+        if (!(weight[k] > 0)) continue;
+        const uint32_t i = slides.Moved[k];
+        const double* o = before + 3 * i;
+        double* v = data + 3 * i;
+        const double ro = std::hypot(o[0], o[2]), r = std::hypot(v[0], v[2]);
+        if (!(r >= 0.0001)) continue;
+        const double du = NormalizeAngle(std::atan2(v[2], v[0]) - std::atan2(o[2], o[0])) * ro, dv = v[1] - o[1];
+        const double target = ro + (gu[k] * du + gv[k] * dv) / weight[k];
+        if (!(target > 0.0001) || !std::isfinite(target)) continue;
+        v[0] *= target / r;
+        v[2] *= target / r;
+    }
+}
+
+// Sliding vertices onto a stamp's outline can fold a triangle over or pull two corners
+// together (near the outline's corners, and where the wall's rows crowd it), and leave two cliff
+// triangles crossing. The slides of such triangles' vertices are halved a few times, then
+// undone; the marks' move is placed again from there. before: the first vertices as they were, snapped: the slid ones as
+// slid, in the order of slides.Moved.
+void UnfoldSnaps(std::vector<double>& vertices, const double* before, const double* snapped, const Slides& slides,
+                 std::span<const uint32_t> indices, const MarkSet& set) {
+    double* data = vertices.data();
+    const size_t n = slides.Triangles.size();
+    std::vector<double> keep(slides.Moved.size(), 1.0);
+    // The triangles at each slid vertex: after a slide is given back only they are looked at again.
+    std::vector<uint32_t> start(slides.Moved.size() + 1, 0), around;
+    for (uint32_t t : slides.Triangles)
+        for (int k = 0; k < 3; ++k)
+            if (slides.IsMoved[indices[t + k]]) ++start[slides.Slot[indices[t + k]] + 1];
+    for (size_t k = 0; k < slides.Moved.size(); ++k) start[k + 1] += start[k];
+    around.resize(start.back());
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < n; ++i)
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t v = indices[slides.Triangles[i] + k];
+                if (slides.IsMoved[v]) around[fill[slides.Slot[v]]++] = static_cast<uint32_t>(i);
+            }
+    }
+    // The cliffs at the outlines: triangles whose corners the marks moved by different depths.
+    // Their slides can leave two of them a hair apart round the axis, where the cliff's slant
+    // takes one through the other.
+    std::vector<uint32_t> cliffs;
+    auto depth = [&](uint32_t v) {
+        const double* from = slides.IsMoved[v] ? snapped + 3 * size_t{slides.Slot[v]} : before + 3 * size_t{v};
+        return std::hypot(data[3 * v], data[3 * v + 2]) - std::hypot(from[0], from[2]);
+    };
+    for (uint32_t t : slides.Triangles) {
+        const double a = depth(indices[t]), b = depth(indices[t + 1]), c = depth(indices[t + 2]);
+        if (std::max({a, b, c}) - std::min({a, b, c}) > 1e-6) cliffs.push_back(t);
+    }
+    std::vector<uint8_t> folded(n, 0), queued(n, 0);
+    std::vector<uint8_t> halvings(slides.Moved.size(), 0);
+    // Each triangle as it was (angles of its corners, its flat area round the axis, its area),
+    // and each slid corner's angle now: a look at a triangle then needs no angle worked out.
+    struct Was {
+        double Phi[3], Scale, Flat, Area;
+    };
+    std::vector<Was> was(n);
+    std::vector<double> phiNow(slides.Moved.size());
+    auto area3 = [](const double* a, const double* b, const double* c) {
+        const double e[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, f[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const double m[3] = {e[1] * f[2] - e[2] * f[1], e[2] * f[0] - e[0] * f[2], e[0] * f[1] - e[1] * f[0]};
+        return std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    };
+    auto flat = [&](const double* phi, double scale, const double* a, const double* b, const double* c) {
+        const double ub = NormalizeAngle(phi[1] - phi[0]) * scale, vb = b[1] - a[1];
+        const double uc = NormalizeAngle(phi[2] - phi[0]) * scale, vc = c[1] - a[1];
+        return ub * vc - uc * vb;
+    };
+    ParallelForChunks(n, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+            const uint32_t* t = &indices[slides.Triangles[i]];
+            Was& w = was[i];
+            for (int k = 0; k < 3; ++k) w.Phi[k] = std::atan2(before[3 * size_t{t[k]} + 2], before[3 * size_t{t[k]}]);
+            w.Scale = std::hypot(before[3 * size_t{t[0]}], before[3 * size_t{t[0]} + 2]);
+            const double* a = before + 3 * size_t{t[0]};
+            const double* u = before + 3 * size_t{t[1]};
+            const double* c = before + 3 * size_t{t[2]};
+            w.Flat = flat(w.Phi, w.Scale, a, u, c);
+            w.Area = area3(a, u, c);
+        }
+    }, 0, 4096);
+    ParallelForChunks(slides.Moved.size(), [&](size_t b, size_t e) {
+        for (size_t k = b; k < e; ++k) phiNow[k] = std::atan2(snapped[3 * k + 2], snapped[3 * k]);
+    }, 0, 4096);
+    // Has the triangle folded over (seen round the axis: angle and height, which the radial
+    // moves keep) or collapsed, compared with how it was?
+    auto check = [&](size_t i) {
+        const uint32_t* t = &indices[slides.Triangles[i]];
+        const Was& w = was[i];
+        folded[i] = 0;
+        if (!(w.Scale >= 0.0001)) return;
+        double phi[3];
+        for (int k = 0; k < 3; ++k) phi[k] = slides.IsMoved[t[k]] ? phiNow[slides.Slot[t[k]]] : w.Phi[k];
+        const double* a = data + 3 * size_t{t[0]};
+        const double* b = data + 3 * size_t{t[1]};
+        const double* c = data + 3 * size_t{t[2]};
+        if (w.Flat != 0 && flat(phi, w.Scale, a, b, c) * w.Flat <= 0) folded[i] = 1;
+        else folded[i] = area3(a, b, c) < CollapsedShare * w.Area;
+    };
+    ParallelForChunks(n, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) check(i);
+    }, 0, 4096);
+    std::vector<uint32_t> queue;
+    // Halves a slid corner's slide (then, past the halving rounds, undoes it), places the mark
+    // again there and queues the triangles round it for another look.
+    auto giveBack = [&](uint32_t t) {
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t v = indices[t + k];
+            if (!slides.IsMoved[v]) continue;
+            const uint32_t slot = slides.Slot[v];
+            double& part = keep[slot];
+            if (part == 0) continue;
+            part = halvings[slot]++ < HalvingRounds ? part * 0.5 : 0.0;
+            const double* o = before + 3 * size_t{v};
+            const double* s = snapped + 3 * size_t{slot};
+            double* p = data + 3 * size_t{v};
+            const double po = std::atan2(o[2], o[0]);
+            if (part == 0) {
+                std::copy(o, o + 3, p);
+                phiNow[slot] = po;
+            } else {
+                // Back along the wall, part of the way.
+                const double ro = std::hypot(o[0], o[2]);
+                const double r = ro + part * (std::hypot(s[0], s[2]) - ro);
+                const double phi = po + part * NormalizeAngle(std::atan2(s[2], s[0]) - po);
+                p[0] = r * std::cos(phi);
+                p[1] = o[1] + part * (s[1] - o[1]);
+                p[2] = r * std::sin(phi);
+                phiNow[slot] = std::atan2(p[2], p[0]);
+            }
+            Displace(p, set);
+            for (uint32_t j = start[slot]; j < start[slot + 1]; ++j)
+                if (!queued[around[j]]) {
+                    queued[around[j]] = 1;
+                    queue.push_back(around[j]);
+                }
+        }
+    };
+    for (size_t i = 0; i < n; ++i)
+        if (folded[i]) {
+            queued[i] = 1;
+            queue.push_back(static_cast<uint32_t>(i));
+        }
+    // Giving one slide back can fold a neighbour that was still sliding: the looks go on until
+    // none is folded, then the cliffs are searched for crossings, until neither finds any. Each
+    // slide is given back a bounded number of times, so they end.
+    for (;;) {
+        while (!queue.empty()) {
+            const uint32_t i = queue.back();
+            queue.pop_back();
+            queued[i] = 0;
+            check(i);
+            if (folded[i]) giveBack(slides.Triangles[i]);
+        }
+        for (uint32_t t : FindCrossingsAmong(vertices, indices, cliffs)) giveBack(t);
+        if (queue.empty()) return;
+    }
+}
+
+}  // namespace
+
+void ApplyPotteryVertexMarksInPlace(std::vector<double>& vertices, const Models::CeramicModel& model,
+                                    int outerVertexCount, std::span<const uint32_t> indices) {
+    if (model.PotteryMarks.empty() || outerVertexCount <= 0) return;
+    MarkSet set;
+    if (!PrepareMarks(model, set)) return;
     const size_t count = std::min(static_cast<size_t>(outerVertexCount), vertices.size() / 3);
     double* data = vertices.data();
 
-    // Each vertex depends only on its own position, so the snap and the
-    // displacement run per vertex, in parallel chunks.
-    ParallelForChunks(
-        count,
-        [&](size_t begin, size_t end) {
+    if (!set.AnyPoly || indices.empty()) {
+        // Each vertex depends only on its own position, so the snap and the
+        // displacement run per vertex, in parallel chunks.
+        ParallelForChunks(count, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) {
-                double* v = data + 3 * i;
-                Located at;
-                if (anyPoly && Locate(v, H, grid, at)) SnapToStamp(v, at, marks, grid, H, snapStrength);
-                if (!Locate(v, H, grid, at)) continue;
-                double total = 0;
-                for (uint32_t s = grid.Offsets[at.Bucket]; s < grid.Offsets[at.Bucket + 1]; ++s) {
-                    const PreparedMark& m = marks[grid.Marks[s]];
-                    double nu, nv;
-                    if (!MarkCoordinates(m, at, H, nu, nv)) continue;
-                    const double r2 = nu * nu + nv * nv;
-                    if (!(r2 < 1)) continue;
-                    const double weight = m.Poly ? (PotteryTools::PointInPolygon(*m.Poly, -nu, nv) ? 1.0 : 0.0)
-                                                 : PotteryTools::EvaluateFalloff(r2, m.Sharpness, m.Profile);
-                    total += m.Sign * m.Depth * weight;
-                }
-                if (!(std::abs(total) >= 1e-5)) continue;  // nothing, or opposite infinities
-                total = std::clamp(total, -maxOut, maxIn);
-                const double scale = std::max(0.5, at.R - total) / at.R;
-                v[0] *= scale;
-                v[2] *= scale;
+                Snap(data + 3 * i, set);
+                Displace(data + 3 * i, set);
             }
-        },
-        0, 8192);
+        }, 0, 8192);
+        return;
+    }
+    // With the triangles known, the slides follow the wall and are checked before they stay.
+    const std::vector<double> before(data, data + 3 * count);
+    std::vector<uint8_t> isMoved(count, 0);
+    ParallelForChunks(count, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            double* v = data + 3 * i;
+            Snap(v, set);
+            const double* o = before.data() + 3 * i;
+            isMoved[i] = v[0] != o[0] || v[1] != o[1] || v[2] != o[2];
+        }
+    }, 0, 8192);
+    const Slides slides = FindSlides(std::move(isMoved), indices, count);
+    if (!slides.Moved.empty()) FollowWall(data, before.data(), slides, indices);
+    std::vector<double> snapped;
+    for (uint32_t i : slides.Moved) snapped.insert(snapped.end(), data + 3 * i, data + 3 * i + 3);
+    ParallelForChunks(count, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) Displace(data + 3 * i, set);
+    }, 0, 8192);
+    if (!slides.Moved.empty()) UnfoldSnaps(vertices, before.data(), snapped.data(), slides, indices, set);
 }
 
 std::vector<double> ApplyPotteryVertexMarks(std::vector<double> vertices, const Models::CeramicModel& model,
-                                            int outerVertexCount) {
-    ApplyPotteryVertexMarksInPlace(vertices, model, outerVertexCount);
+                                            int outerVertexCount, std::span<const uint32_t> indices) {
+    ApplyPotteryVertexMarksInPlace(vertices, model, outerVertexCount, indices);
     return vertices;
 }
 

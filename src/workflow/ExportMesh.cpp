@@ -57,7 +57,7 @@ MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshO
     if (!distanceField && model.SurfaceEffect && model.SurfaceEffect->Type != SurfaceEffectType::None)
         mesh.Vertices = SurfaceEffectService().Apply(std::move(mesh.Vertices), model.SurfaceEffect, model, mesh.OuterVertexCount);
     if (!model.PotteryMarks.empty())
-        mesh.Vertices = meshing.ApplyPotteryVertexMarks(std::move(mesh.Vertices), model, mesh.OuterVertexCount);
+        mesh.Vertices = meshing.ApplyPotteryVertexMarks(std::move(mesh.Vertices), model, mesh.OuterVertexCount, mesh.Indices);
     if (limitCarve) {
         const CarveShare share(model);
         LimitStackedCarve(mesh.Vertices, undisplaced, MaxInwardCarveMm(model), &share);

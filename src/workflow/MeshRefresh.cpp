@@ -156,7 +156,7 @@ MeshBuildOutcome BuildViewportMesh(const Models::CeramicModel& m, const MeshBuil
         }
     }
     if (!m.PotteryMarks.empty())
-        mesh.Vertices = sv.Modeling->ApplyPotteryVertexMarks(std::move(mesh.Vertices), m, outer);
+        mesh.Vertices = sv.Modeling->ApplyPotteryVertexMarks(std::move(mesh.Vertices), m, outer, mesh.Indices);
     if (limitCarve) {
         const Models::CarveShare share(m);
         LimitStackedCarve(mesh.Vertices, ws.Undisplaced, Models::MaxInwardCarveMm(m), &share);

@@ -314,6 +314,25 @@ std::vector<Design> Designs() {
                 apply(m);
                 return m;
             }, {0, 1, 2});
+    // Every stamp and roller, pressed and raised, at the neck and the belly of the default vase
+    // (the snap onto their outlines used to fold triangles over and pull corners together).
+    for (int tool = static_cast<int>(PotteryToolShape::StampCircle); tool <= static_cast<int>(PotteryToolShape::RollerHexagon);
+         ++tool)
+        for (auto type : {PotteryMarkType::Pressed, PotteryMarkType::Raised}) {
+            const auto shape = static_cast<PotteryToolShape>(tool);
+            add(std::string(type == PotteryMarkType::Pressed ? "Pressed_" : "Raised_") + std::string(EnumName(shape)),
+                [shape, type] {
+                    auto m = Revolution(TemplateProfile("Vase"), true);
+                    m.Height = 100;
+                    for (auto [theta, height] : {std::pair{2.44, 0.9}, std::pair{-0.7, 0.3}}) {
+                        PotteryMark k = Mark(type, theta, height);
+                        k.Shape = shape;
+                        k.Depth = 1.2;
+                        m.PotteryMarks.push_back(k);
+                    }
+                    return m;
+                }, {0, 1, 2});
+        }
     return d;
 }
 
@@ -350,7 +369,9 @@ TEST_P(Export, StlAndObjArePrintable) {
     const bool sample = design.Name.find("Vase_open_q1") != std::string::npos ||
                         design.Name.find("Loft_Crescent_open_q1") != std::string::npos ||
                         design.Name.find("Combo_TextureEffectMarks_q1") != std::string::npos ||
-                        design.Name.find("Profile_Stepped_lid_q1") != std::string::npos;
+                        design.Name.find("Profile_Stepped_lid_q1") != std::string::npos ||
+                        design.Name.find("Pressed_StampSquare_q2") != std::string::npos ||
+                        design.Name.find("Pressed_RollerSquare_q2") != std::string::npos;
     if (admesh && sample) {
         const auto dir = std::filesystem::temp_directory_path() / ("kelmora-export-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);

@@ -262,3 +262,53 @@ TEST(PotteryMarks, OuterCountIsBoundedByTheArray) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two triangles per quad of the wall, facing out; the seam column joins the last to the first.
+std::vector<uint32_t> WallTriangles(const Wall& wall) {
+    std::vector<uint32_t> t;
+    for (int j = 0; j + 1 < wall.Rows; ++j)
+        for (int i = 0; i < wall.Columns; ++i) {
+            const uint32_t a = j * wall.Columns + i, b = j * wall.Columns + (i + 1) % wall.Columns;
+            const uint32_t c = a + wall.Columns, d = b + wall.Columns;
+            t.insert(t.end(), {a, c, b, b, c, d});
+        }
+    return t;
+}
+
+// Triangles turned over round the axis (angle, height) or left with next to no area.
+int FoldedTriangles(const std::vector<double>& before, const std::vector<double>& after, const std::vector<uint32_t>& t) {
+    auto flat = [](const std::vector<double>& v, uint32_t a, uint32_t b, uint32_t c) {
+        auto phi = [&](uint32_t k) { return std::atan2(v[3 * k + 2], v[3 * k]); };
+        const double ub = std::remainder(phi(b) - phi(a), 2 * kPi), uc = std::remainder(phi(c) - phi(a), 2 * kPi);
+        return ub * (v[3 * c + 1] - v[3 * a + 1]) - uc * (v[3 * b + 1] - v[3 * a + 1]);
+    };
+    int folded = 0;
+    for (size_t k = 0; k < t.size(); k += 3) {
+        const double was = flat(before, t[k], t[k + 1], t[k + 2]), is = flat(after, t[k], t[k + 1], t[k + 2]);
+        if (is * was <= 0) ++folded;
+    }
+    return folded;
+}
+
+}  // namespace
+
+// Sliding onto a square's straight edges pulls whole rows onto one line and its corners'
+// neighbours onto one point; given the triangles, those slides are taken back.
+TEST(PotteryMarks, StampSnapNeverFoldsTheWallItIsGivenTheTrianglesOf) {
+    Wall wall(384, 161, 30, 60);
+    const auto triangles = WallTriangles(wall);
+    CeramicModel model = WallModel(60, 60);
+    for (auto shape : {PotteryToolShape::StampSquare, PotteryToolShape::StampStar, PotteryToolShape::RollerHeart}) {
+        model.PotteryMarks = {Mark(PotteryMarkType::Pressed, 0.4, 0.5, 6, 1.2, shape)};
+        const auto loose = PM::ApplyPotteryVertexMarks(wall.Vertices, model, wall.Count());
+        const auto kept = PM::ApplyPotteryVertexMarks(wall.Vertices, model, wall.Count(), triangles);
+        EXPECT_GT(FoldedTriangles(wall.Vertices, loose, triangles), 0) << static_cast<int>(shape);
+        EXPECT_EQ(FoldedTriangles(wall.Vertices, kept, triangles), 0) << static_cast<int>(shape);
+        // Away from the outlines both agree: the stamp's floor and the untouched wall.
+        int same = 0;
+        for (int i = 0; i < wall.Count(); ++i) same += loose[3 * i] == kept[3 * i] && loose[3 * i + 2] == kept[3 * i + 2];
+        EXPECT_GT(same, wall.Count() * 9 / 10);
+    }
+}
