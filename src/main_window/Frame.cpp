@@ -56,7 +56,6 @@ void FileInput(RenderTreeBuilder& b, std::string_view id, std::string_view accep
 }  // namespace
 
 void RenderFrame(RenderTreeBuilder& b, MainState& s, Dialogs& dialogs, const FrameHooks& hooks) {
-    FileInput(b, Ids::ProjectFileInput, Ids::ProjectFileTypes, hooks.OnProjectFileSelected);
     FileInput(b, Ids::ImageFileInput, Ids::ImageFileTypes, hooks.OnImageFileSelected);
 
     auto closeMenus = hooks.CloseAllMenus;

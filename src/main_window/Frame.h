@@ -26,7 +26,7 @@ struct FrameHooks {
 
     std::function<void()> CloseAllMenus;
     std::function<Platform::Task<void>()> OnSidebarResizerDown;
-    std::function<void(const Platform::ChangeEventArgs&)> OnProjectFileSelected, OnImageFileSelected;
+    std::function<void(const Platform::ChangeEventArgs&)> OnImageFileSelected;
     std::function<Platform::Task<void>()> AcceptEula, DeclineEula;
 
     SplashTexts Splash;

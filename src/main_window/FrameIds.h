@@ -4,8 +4,6 @@
 
 namespace Kelmora::Components::Layout::FrameIds {
 
-inline constexpr std::string_view ProjectFileInput = "project-file-input";
-inline constexpr std::string_view ProjectFileTypes = ".clay,.json";
 inline constexpr std::string_view ImageFileInput = "image-file-input";
 inline constexpr std::string_view ImageFileTypes = "image/*";
 

@@ -116,7 +116,7 @@ TEST_F(FrameTest, RootCarriesEachModifierOnlyWhenItsConditionHolds) {
 
 TEST_F(FrameTest, RegionsKeepTheirIdsAndTheirOrder) {
     std::string html = ui.Html();
-    std::vector<std::string> order = {"project-file-input", "image-file-input", "window-root", "menu-bar", "m-menus",
+    std::vector<std::string> order = {"image-file-input", "window-root", "menu-bar", "m-menus",
                                       "sidebar-resizer", "side-panel", "side-tabs", "side-section", "m-section",
                                       "centre-area", "viewport-bar", "viewport", "status-bar", "m-help", "splash"};
     std::size_t at = 0;
@@ -131,6 +131,8 @@ TEST_F(FrameTest, RegionsKeepTheirIdsAndTheirOrder) {
     EXPECT_FALSE(ui.FindById(FrameIds::PotteryPanel));
     EXPECT_FALSE(ui.FindById(FrameIds::ReferencePanel));
     EXPECT_FALSE(ui.FindById("m-graph"));
+    // File > Open makes its own input with the project types; no hidden one waits in the frame.
+    EXPECT_FALSE(ui.FindById("project-file-input"));
 }
 
 TEST_F(FrameTest, ClicksInTheSidePanelAndCentreAreaCloseTheMenus) {
