@@ -84,6 +84,11 @@ void MainLayout::RenderPrintTab(Platform::RenderTreeBuilder& b) {
         t.PrinterConfigs = &State.printerPresets;
         t.Printer = &State.printerConfig;
         t.GravityViewActive = gravity_->Active();
+        const Services::TextLookup text = [this](std::string_view key, std::initializer_list<std::string_view> args) {
+            return Loc ? Loc->Format(key, args) : std::string(key);
+        };
+        t.GCodeLeftOut = Services::GCodeLeavesOutText(State.model, text);
+        t.GCodeCentre = Services::GCodeCentreNote(State.model, State.printerConfig, text);
         t.LastPath = &State.lastPathSimulation;
         t.MarkDirty = [this] { Doc().MarkDirty(); };
         t.RenderWithGravity = [this] { return RenderWithGravity(); };

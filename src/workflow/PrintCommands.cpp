@@ -72,6 +72,43 @@ Status CheckGCodeExport(const CeramicModel& m, const Models::PrinterConfig& prin
     return {};
 }
 
+std::vector<std::string_view> GCodeLeavesOut(const CeramicModel& m) {
+    std::vector<std::string_view> out;
+    const bool primitiveLoft = m.Mode == Models::ModelingMode::Loft && m.LoftingMode == Models::LoftingMode::Primitives;
+    if (!primitiveLoft && m.Texture && Models::IsTextureActive(*m.Texture)) out.push_back(PrintTexts::LeftOutTexture);
+    if (!primitiveLoft && m.SurfaceEffect && m.SurfaceEffect->Type != Models::SurfaceEffectType::None)
+        out.push_back(PrintTexts::LeftOutEffect);
+    if (!m.PotteryMarks.empty()) out.push_back(PrintTexts::LeftOutMarks);
+    if (m.Mode == Models::ModelingMode::Loft && m.DrawnLayers.size() >= 2) out.push_back(PrintTexts::LeftOutLoft);
+    // The rings are circles of Scale X; the mesh is an oval when Scale Z differs from it.
+    if (!(std::fabs(m.ScaleX - m.ScaleZ) <= 0.001)) out.push_back(PrintTexts::LeftOutOval);
+    return out;
+}
+
+std::string GCodeLeavesOutText(const CeramicModel& m, const TextLookup& text) {
+    const std::vector<std::string_view> parts = GCodeLeavesOut(m);
+    if (parts.empty()) return {};
+    std::string list;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) list += i + 1 == parts.size() ? Lookup(text, PrintTexts::LeftOutAnd, {}) : std::string(", ");
+        list += Lookup(text, parts[i], {});
+    }
+    return Lookup(text, parts.size() == 1 ? PrintTexts::GCodeLeavesOutOne : PrintTexts::GCodeLeavesOutMany, {list});
+}
+
+PlateMiddle PlateMiddleMm(const BuildPlate& p) {
+    if (p.Shape == BuildPlateShape::Round) return {p.DiameterMm / 2, p.DiameterMm / 2};
+    return {p.WidthMm / 2, p.DepthMm / 2};
+}
+
+std::string GCodeCentreNote(const CeramicModel& m, const Models::PrinterConfig& printer, const TextLookup& text) {
+    const PlateMiddle middle = PlateMiddleMm(m.BuildPlate);
+    if (std::fabs(printer.PrinterCenterX - middle.X) <= 0.5 && std::fabs(printer.PrinterCenterY - middle.Y) <= 0.5) return {};
+    auto n = [](double v) { return FormatFixed(v, 0, 1); };
+    return Lookup(text, PrintTexts::GCodeCentre,
+                  {n(printer.PrinterCenterX), n(printer.PrinterCenterY), printer.Name, n(middle.X), n(middle.Y)});
+}
+
 std::string FormatPrintTime(double minutes) {
     if (!std::isfinite(minutes) || minutes < 0) minutes = 0;
     if (minutes < 60) return GCodeService::FormatFeed(minutes) + " min";

@@ -62,6 +62,20 @@ inline constexpr std::string_view GCodeBadRadius = "print.gcodeBadRadius";
 inline constexpr std::string_view GCodeLayerHeight = "print.gcodeLayerHeight";  // {0} layer height
 inline constexpr std::string_view GCodeLineWidth = "print.gcodeLineWidth";      // {0} line width
 inline constexpr std::string_view GCodeExtrusionRatio = "print.gcodeExtrusionRatio";  // {0} ratio in percent
+// The question before G-code that leaves part of the design out: {0} what it leaves out.
+inline constexpr std::string_view GCodeLeavesOutOne = "print.gcodeLeavesOutOne";
+inline constexpr std::string_view GCodeLeavesOutMany = "print.gcodeLeavesOutMany";
+inline constexpr std::string_view GCodeAskTitle = "print.gcodeAskTitle";
+inline constexpr std::string_view GCodeAskExport = "print.gcodeAskExport";
+inline constexpr std::string_view GCodeCancelled = "print.gcodeCancelled";
+inline constexpr std::string_view LeftOutTexture = "print.leftOutTexture";
+inline constexpr std::string_view LeftOutEffect = "print.leftOutEffect";
+inline constexpr std::string_view LeftOutMarks = "print.leftOutMarks";
+inline constexpr std::string_view LeftOutLoft = "print.leftOutLoft";
+inline constexpr std::string_view LeftOutOval = "print.leftOutOval";
+inline constexpr std::string_view LeftOutAnd = "print.leftOutAnd";
+// {0} {1} the G-code's centre, {2} the G-code settings' name, {3} {4} the plate's middle.
+inline constexpr std::string_view GCodeCentre = "print.gcodeCentre";
 }  // namespace PrintTexts
 
 // The smallest plate side or diameter a shape change keeps.
@@ -75,6 +89,25 @@ bool ModelFitsBuildPlate(const Models::CeramicModel& model);
 // plate, a radius that is not a finite number above 0, a layer height under 0.05 mm, a negative
 // line width or extrusion ratio (E would run backwards).
 Status CheckGCodeExport(const Models::CeramicModel& model, const Models::PrinterConfig& printer, const TextLookup& text);
+
+// What the design has that its G-code leaves out (the G-code follows the side profile and the X, Y
+// and uniform scales only), as PrintTexts keys in a fixed order: texture, surface effect, pottery
+// marks, loft layers, an oval made by Scale Z. A primitive loft carries no texture or effect, so
+// those are not counted for it. Empty when the G-code prints the design as it is.
+std::vector<std::string_view> GCodeLeavesOut(const Models::CeramicModel& model);
+// The warning that names them, or empty when nothing is left out.
+std::string GCodeLeavesOutText(const Models::CeramicModel& model, const TextLookup& text);
+
+// The plate's middle in machine millimetres, counted from its front left corner (a round plate's
+// from the corner of the square around it).
+struct PlateMiddle {
+    double X = 0, Y = 0;
+};
+PlateMiddle PlateMiddleMm(const Models::BuildPlate& plate);
+// A note when the G-code's centre lies more than half a millimetre from the plate's middle;
+// empty when they agree.
+std::string GCodeCentreNote(const Models::CeramicModel& model, const Models::PrinterConfig& printer,
+                            const TextLookup& text);
 
 // "45 min", "2h 15m".
 std::string FormatPrintTime(double minutes);

@@ -166,6 +166,17 @@ Task<void> FileCommands::ExportGCode() {
         SetStatus(ok.Message());
         co_return;
     }
+    // The rings follow the side profile only: what else the design has is named, and the user chooses.
+    const std::string leftOut = Services::GCodeLeavesOutText(
+        m_.State.model, [this](std::string_view key, std::initializer_list<std::string_view> args) { return FormatList(key, args); });
+    if (!leftOut.empty()) {
+        const bool go = co_await m_.DialogsPort().ConfirmAsync(T(Services::PrintTexts::GCodeAskTitle), leftOut,
+                                                               T(Services::PrintTexts::GCodeAskExport), T("files.cancel"));
+        if (!go) {
+            SetStatus(T(Services::PrintTexts::GCodeCancelled));
+            co_return;
+        }
+    }
     auto text = gcode->GenerateGCode(m_.State.model, m_.State.printerConfig);
     if (!text) {
         SetStatus(T("files.exportFailed") + text.Message());

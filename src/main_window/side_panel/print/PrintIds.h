@@ -22,10 +22,12 @@ inline constexpr std::string_view Fit = "plate-fit";
 inline constexpr std::string_view FitPreset = "plate-fit-preset";
 inline constexpr std::string_view FitSize = "plate-fit-size";
 inline constexpr std::string_view FitBadge = "plate-fit-badge";
+inline constexpr std::string_view GCodeCentre = "plate-gcode-centre";  // the G-code centres elsewhere
 
 // Print path.
 inline constexpr std::string_view PathSection = "path-section";
 inline constexpr std::string_view PreviewToggle = "path-preview-toggle";
+inline constexpr std::string_view PathCaption = "path-gcode-caption";  // what the G-code leaves out
 inline constexpr std::string_view LayerHeight = "sim-layer-height";
 inline constexpr std::string_view ClayDiameter = "sim-clay-diameter";
 inline constexpr std::string_view ClayDensity = "sim-clay-density";

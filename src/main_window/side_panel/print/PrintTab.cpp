@@ -244,6 +244,13 @@ void PrintTab::RenderPlate(RenderTreeBuilder& b) {
         b.CloseElement();
         b.CloseElement();
         b.CloseElement();
+        if (!GCodeCentre.empty()) {
+            b.OpenElement("p");
+            b.AddAttribute("id", Ids::GCodeCentre);
+            b.AddAttribute("class", "panel-note");
+            b.AddContent(GCodeCentre);
+            b.CloseElement();
+        }
     });
 }
 
@@ -259,7 +266,17 @@ void PrintTab::RenderPath(RenderTreeBuilder& b) {
                    if (path) co_await path->TogglePathPreview();
                },
                !revolution);
-    }, [&] { RenderSettings(b); });
+    }, [&] {
+        // The preview draws the whole surface; the G-code is only the profile's rings.
+        if (shown && !GCodeLeftOut.empty()) {
+            b.OpenElement("p");
+            b.AddAttribute("id", Ids::PathCaption);
+            b.AddAttribute("class", "panel-notice");
+            b.AddContent(GCodeLeftOut);
+            b.CloseElement();
+        }
+        RenderSettings(b);
+    });
 }
 
 void PrintTab::RenderSettings(RenderTreeBuilder& b) {

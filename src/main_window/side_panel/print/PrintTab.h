@@ -28,6 +28,9 @@ public:
     const std::vector<Models::PrinterConfig>* PrinterConfigs = nullptr;
     const Models::PrinterConfig* Printer = nullptr;
     bool GravityViewActive = false;
+    // What the G-code leaves out of the design, and where it centres when that is not the plate's
+    // middle (empty: nothing to say).
+    std::string GCodeLeftOut, GCodeCentre;
     const std::optional<Models::PathSimulationResult>* LastPath = nullptr;
     // A simulation setting changed (the design is edited; no mesh to rebuild).
     std::function<void()> MarkDirty;
