@@ -171,6 +171,9 @@ public:
     Platform::Task<void> OnGraphEditorLayoutChanged(std::pair<bool, double> layout);
     // A new or opened design takes the place of the one the editor edits: the editor closes.
     void CloseGraphEditorForReplacedDesign();
+    // A new, opened, library or imported design: the tabs' own choices (texture dimension, the
+    // highlighted starter) follow the design that is there now.
+    void ShowReplacedDesignInTabs();
 
     // Pottery mode: entered only for a revolution design.
     Platform::Task<void> TogglePotteryMode();

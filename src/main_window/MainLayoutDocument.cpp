@@ -61,12 +61,23 @@ void MainLayout::SetUpDocument() {
     links.PushDimensions = [this]() -> Platform::Task<void> { co_await dimensions_->PushDimensionsToViewport(State.model); };
     links.RingEditorCallbacks = [this] { return State.profileHandlesRef; };
     links.Changed = [this] { StateHasChanged(); };
-    links.DesignReplaced = [this] { CloseGraphEditorForReplacedDesign(); };
+    links.DesignReplaced = [this] {
+        CloseGraphEditorForReplacedDesign();
+        ShowReplacedDesignInTabs();
+    };
 
     Services::DocumentFields fields{&State.model, &State.isDirty, &State.statusText};
     document_ = std::make_unique<Services::Document>(GetDispatcher(), *viewer_, *page_, services, fields, std::move(links));
     schedule_ = std::make_unique<Services::RefreshSchedule>(GetDispatcher(), *document_);
     pottery_ = std::make_unique<PotteryMode>(*this);
+}
+
+void MainLayout::ShowReplacedDesignInTabs() {
+    const auto& texture = State.model.Texture;
+    State.textureTab = texture && texture->Dimension == Models::TextureDimension::TwoDimensional ? TableKeys::TextureTab2D
+                                                                                                  : TableKeys::TextureTab1D;
+    // The starter picked last made the design that was there before, not this one.
+    State.activeProfileTemplate.reset();
 }
 
 void MainLayout::CloseDocument() {

@@ -431,6 +431,65 @@ TEST_F(FileCommandsTest, GCodeExportOnBothPlatforms) {
     EXPECT_EQ(m.State.lastSavedStem, "print");
 }
 
+// The G-code is the side profile's rings: a design with more asks first, naming what is left out.
+TEST_F(FileCommandsTest, GCodeOfADesignWithMoreThanItsProfileAsksFirst) {
+    auto& m = StartAs(true);
+    using Change = std::function<void(Models::CeramicModel&)>;
+    const Change texture = [](Models::CeramicModel& d) {
+        d.Texture.emplace();
+        d.Texture->Dimension = Models::TextureDimension::TwoDimensional;
+        d.Texture->Type2D = static_cast<Models::Texture2DType>(1);
+    };
+    const Change marks = [](Models::CeramicModel& d) { d.PotteryMarks.emplace_back(); };
+    struct Case {
+        const char* name;
+        Change change;
+        const char* leftOut;  // as the question names it
+    } cases[] = {
+        {"texture", texture, "the texture is not in it. Export an STL for a slicer to print it."},
+        {"effect", [](Models::CeramicModel& d) {
+             d.SurfaceEffect.emplace();
+             d.SurfaceEffect->Type = Models::SurfaceEffectType::Voronoi;
+         }, "the surface effect is not in it"},
+        {"marks", marks, "the pottery marks is not in it"},
+        {"loft", [](Models::CeramicModel& d) {
+             d.Mode = Models::ModelingMode::Loft;
+             d.DrawnLayers.resize(2);
+         }, "the loft layers is not in it"},
+        {"oval", [](Models::CeramicModel& d) { d.ScaleZ = 1.3; }, "the oval of Scale Z is not in it"},
+        {"texture and marks", [&](Models::CeramicModel& d) { texture(d); marks(d); },
+         "the texture and the pottery marks are not in it. Export an STL for a slicer to print them."},
+    };
+    const Models::CeramicModel plain = m.State.model;
+    int written = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool go : {false, true}) {
+            m.State.model = plain;
+            c.change(m.State.model);
+            const fs::path file = out / ("print-" + std::to_string(written) + ".gcode");
+            if (go) Choose(file);
+            bool* done = Begin(Files().ExportGCode());
+            ASSERT_TRUE(ui->SettleUntil([&] { return ui->FindById(std::string(DialogIds::ConfirmOk)).has_value(); }));
+            const std::string question = ui->ById(std::string(DialogIds::Confirm)).Text();
+            EXPECT_NE(question.find("The G-code follows the side profile only: "), std::string::npos) << question;
+            EXPECT_NE(question.find(c.leftOut), std::string::npos) << question;
+            EXPECT_EQ(ui->ById(std::string(DialogIds::ConfirmOk)).Text(), "Export");
+            EXPECT_EQ(ui->ById(std::string(DialogIds::ConfirmCancel)).Text(), "Cancel");
+            ui->ById(std::string(go ? DialogIds::ConfirmOk : DialogIds::ConfirmCancel)).Click();
+            ASSERT_TRUE(ui->SettleUntil([&] { return *done; }, std::chrono::milliseconds(20000)));
+            EXPECT_EQ(fs::exists(file), go) << m.State.statusText;
+            if (go) {
+                EXPECT_NE(Read(file).find("G1"), std::string::npos);
+                ++written;
+            } else {
+                EXPECT_EQ(m.State.statusText, "G-code export cancelled.");
+            }
+        }
+    }
+    EXPECT_TRUE(dialogs->Answers.empty());
+}
+
 // ---- reference mesh -----------------------------------------------------------------------------
 
 std::string TetraStl() {
@@ -562,6 +621,44 @@ TEST_F(FileCommandsTest, ForeignImportKeepsPrintSettingsReportsWarningsAndRefuse
     EXPECT_GE(m.State.model.RevolutionProfile.size(), 2u);
     EXPECT_TRUE(m.State.model.Texture.has_value());
     EXPECT_NE(m.State.statusText.find("Old pot.vantrel"), std::string::npos) << m.State.statusText;
+}
+
+// Whichever way a design comes in, the texture tab shows its dimension and no starter stays lit.
+TEST_F(FileCommandsTest, EveryWayInShowsTheDesignsTextureDimension) {
+    auto& m = StartAs(false);
+    auto staleTabs = [&] {
+        m.State.textureTab = "1d";
+        m.State.activeProfileTemplate = "Goblet";
+    };
+    auto expectShown = [&](const char* way) {
+        SCOPED_TRACE(way);
+        EXPECT_EQ(m.State.textureTab, "2d");
+        EXPECT_FALSE(m.State.activeProfileTemplate.has_value());
+    };
+
+    staleTabs();
+    ASSERT_TRUE(Files().ApplyVantrelText("Old.vantrel", R"({"shapeDesign": {"textureKind": 2, "pattern2D": 3}})"));
+    expectShown("foreign import");
+
+    Models::CeramicModel saved;
+    saved.Name = "Honeycomb";
+    saved.Texture.emplace();
+    saved.Texture->Dimension = Models::TextureDimension::TwoDimensional;
+    saved.Texture->Type2D = static_cast<Models::Texture2DType>(3);
+    ui->Page().On("page.pickTextFile").Returns({{"ok", true}, {"name", "Honeycomb.kel"}, {"content", *Services::ProjectFile::Serialize(saved)}});
+    staleTabs();
+    Run(Files().OpenProject());
+    ASSERT_EQ(m.State.model.Name, "Honeycomb") << m.State.statusText;
+    expectShown("open");
+
+    Run(Files().SaveToLibrary());
+    ASSERT_EQ(m.State.libraryEntries.size(), 1u) << m.State.statusText;
+    staleTabs();
+    bool* done = Begin(Files().LoadFromLibrary(m.State.libraryEntries.front()));
+    ASSERT_TRUE(ui->SettleUntil([&] { return ui->FindById(std::string(DialogIds::ConfirmOk)).has_value(); }));
+    ui->ById(std::string(DialogIds::ConfirmOk)).Click();
+    ASSERT_TRUE(ui->SettleUntil([&] { return *done; }, std::chrono::milliseconds(20000)));
+    expectShown("library");
 }
 
 // ---- profile from an image -----------------------------------------------------------------------

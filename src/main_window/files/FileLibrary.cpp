@@ -227,6 +227,8 @@ bool FileCommands::ApplyVantrelText(const std::string& fileName, const std::stri
     m_.State.activeLibraryEntry.reset();
     m_.State.selectedLayerIndex = -1;
     m_.State.lastSavedStem = Services::ProjectFile::StemOf(fileName);
+    m_.CloseGraphEditorForReplacedDesign();
+    m_.ShowReplacedDesignInTabs();
     SetStatus(Services::VantrelImportService::ImportedStatus(fileName, warnings));
     return true;
 }
