@@ -47,7 +47,12 @@ test('design: a starter shape, 180 mm by 120 mm, a 2D texture and a surface effe
 });
 
 test('export: G-code, STL and OBJ download and pass their checks', async () => {
-  const gcode = await download('menu-export-gcode', 'vessel.gcode');
+  // The rings follow the side profile only: the export names what they leave out and asks first.
+  const asked = page.waitForSelector('#confirm-dialog').then(async () => {
+    assert.match(await page.textContent('#confirm-dialog .modal-body'), /the texture and the surface effect are not in it/);
+    await page.click('#confirm-ok');
+  });
+  const [gcode] = await Promise.all([download('menu-export-gcode', 'vessel.gcode'), asked]);
   checkGCode(gcode, 180);
 
   const stl = await download('menu-export-stl', 'vessel.stl');
