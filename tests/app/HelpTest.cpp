@@ -2,15 +2,24 @@
 #include "app/help/DocumentationService.h"
 #include "app/help/HelpIds.h"
 #include "app/help/HelpViewer.h"
+#include "app/settings/AppSettingsService.h"
 #include "app/settings/Preferences.h"
+#include "meshing/ModelingService.h"
+#include "model/CrossSectionTemplates.h"
+#include "model/ProfileTemplates.h"
+#include "printing/GCodeService.h"
+#include "printing/PrinterConfigService.h"
 #include "support/TestRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cctype>
 #include <regex>
 #include <set>
+#include <sstream>
 
 namespace Kelmora::Testing {
 namespace {
@@ -87,6 +96,101 @@ TEST(HelpChapters, ElevenChaptersWithTheirDocuments) {
         for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it)
             EXPECT_TRUE(DocumentationService::IsChapter((*it)[1].str())) << c.Slug << " links to " << (*it)[1];
     }
+}
+
+std::string ChapterText(const std::string& slug) {
+    std::ifstream in(std::filesystem::path(KELMORA_SOURCE_DIR) / "web" / "src" / "help" / (slug + ".html"));
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// "a circle, a square and a heart" -> {"circle", "square", "heart"}.
+std::vector<std::string> Listed(std::string list) {
+    list = std::regex_replace(list, std::regex(" and "), ", ");
+    std::vector<std::string> out;
+    std::stringstream in(list);
+    for (std::string item; std::getline(in, item, ',');) {
+        item = std::regex_replace(item, std::regex("^ *(a |an )?| *$"), "");
+        if (!item.empty()) out.push_back(item);
+    }
+    return out;
+}
+
+template <class Templates>
+std::set<std::string> LowerNames(const Templates& all) {
+    std::set<std::string> out;
+    for (const auto& t : all) out.insert(Lower(t.Name));
+    return out;
+}
+
+std::string Capture(const std::string& text, const std::string& pattern) {
+    std::smatch m;
+    if (!std::regex_search(text, m, std::regex(pattern))) return {};
+    return m[1].str();
+}
+
+// The starter and outline shapes a chapter names are the ones the window shows, or offers in its
+// picker, by those names.
+TEST(HelpChapters, NameTheShapesTheWindowOffers) {
+    struct Case {
+        const char* slug;
+        const char* shownList;   // the shapes shown at first
+        const char* pickerList;  // the ones the picker adds
+        Services::SettingsTextSet shown;
+        std::set<std::string> all;
+    } cases[] = {
+        {"shaping-the-profile", "starter shapes &mdash; ([^.]*?) and others", "among them (a [^.]*)\\.",
+         Services::AppSettingsService::DefaultProfileTemplateSet(), LowerNames(Services::ProfileTemplates::All())},
+        {"lofted-forms", "start from a shape &mdash; ([^.]*?) and others", "among them (a [^.]*)\\.",
+         Services::AppSettingsService::DefaultCrossSectionTemplateSet(), LowerNames(Services::CrossSectionTemplates::All())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slug);
+        const std::string text = ChapterText(c.slug);
+        std::set<std::string> shown;
+        for (const auto& n : c.shown) shown.insert(Lower(n));
+        const auto first = Listed(Capture(text, c.shownList)), more = Listed(Capture(text, c.pickerList));
+        EXPECT_GE(first.size(), 3u);
+        EXPECT_GE(more.size(), 1u);
+        for (const auto& n : first) EXPECT_TRUE(shown.count(n)) << n << " is not shown at first";
+        for (const auto& n : more) EXPECT_TRUE(c.all.count(n) && !shown.count(n)) << n << " is not in the picker only";
+    }
+}
+
+// What the printing chapter says of the G-code holds for the file the generic printer gets.
+TEST(HelpChapters, PrintingSaysWhatTheGCodeDoes) {
+    const std::string text = ChapterText("printing");
+    const Models::PrinterConfig generic = Services::PrinterConfigService().GetPresets().front();
+    Models::CeramicModel plain = Services::ModelingService().CreateNewModel("Help");
+    const std::tm when{};
+    const Services::GCodeService gcode;
+    const std::string file = *gcode.GenerateGCode(plain, generic, when);
+
+    // No homing move and no move before the print starts.
+    EXPECT_NE(text.find("do not home the printer"), std::string::npos);
+    std::istringstream lines(file);
+    for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("G28", 0), 0u) << line;
+    // Centred on the G-code settings' centre, named as the file has it.
+    EXPECT_EQ(Capture(text, "for the generic printer X(\\d+) Y"), Services::GCodeService::FormatFeed(generic.PrinterCenterX));
+    EXPECT_EQ(Capture(text, "for the generic printer X\\d+ Y(\\d+)"), Services::GCodeService::FormatFeed(generic.PrinterCenterY));
+    EXPECT_NE(file.find("; PrinterCenter: X" + Services::GCodeService::FormatShortest(generic.PrinterCenterX)), std::string::npos);
+    EXPECT_NE(file.find("G0 Z10"), std::string::npos);  // "lifting the nozzle 10 mm"
+
+    // "follows the side profile only": a texture, an effect and marks leave the file as it was.
+    EXPECT_NE(text.find("follows the side profile only"), std::string::npos);
+    Models::CeramicModel rich = plain;
+    rich.Texture.emplace();
+    rich.Texture->Dimension = Models::TextureDimension::TwoDimensional;
+    rich.Texture->Type2D = static_cast<Models::Texture2DType>(3);
+    rich.SurfaceEffect.emplace();
+    rich.SurfaceEffect->Type = Models::SurfaceEffectType::Voronoi;
+    rich.PotteryMarks.emplace_back();
+    rich.ScaleZ = 1.4;
+    EXPECT_EQ(*gcode.GenerateGCode(rich, generic, when), file);
 }
 
 TEST_F(HelpTest, UnknownSlugsAreRefusedAndChaptersAreCached) {
