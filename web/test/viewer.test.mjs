@@ -135,7 +135,8 @@ test('the dimension overlay shows the height, in either unit, with the anatomy m
   assert.equal(await command(page, 'dims'), 'dims on');
   const text = (sel) => page.$$eval(sel, (els) => els.map((e) => e.textContent));
   assert.deepEqual(await text('.kel-dim-label[data-dim="height"]'), ['H 100 mm']);
-  assert.deepEqual(await text('.kel-dim-label[data-dim="width"]'), ['Ø 150 mm']);
+  // The default vase is widest at 0.72 of its Diameter field: the label gives the vessel as meshed.
+  assert.deepEqual(await text('.kel-dim-label[data-dim="width"]'), ['Ø 108.1 mm']);
   await command(page, 'unit in');
   assert.deepEqual(await text('.kel-dim-label[data-dim="height"]'), ['H 3.94 in']);
   await command(page, 'anatomy');
