@@ -75,7 +75,8 @@ protected:
         if (TriggerClass->has_value()) cls += **TriggerClass;
         b.AddAttribute("class", cls);
         if (!id.empty()) b.AddAttribute("id", id);
-        b.OnMouseDown([this]() { Toggle(); }, noDefault);
+        // The press focuses the trigger, so Escape reaches it after opening with the mouse.
+        b.OnMouseDown([this]() { Toggle(); });
         b.OnKeyDown([this](const KeyboardEventArgs& e) { return OnTriggerKey(e); });
         b.AddAttribute("disabled", Disabled.Get());
         b.AddAttribute("aria-haspopup", "listbox");

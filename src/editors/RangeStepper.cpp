@@ -89,7 +89,7 @@ void RangeStepper::BuildRenderTree(RenderTreeBuilder& b) {
     const std::string& id = Id.Get();
     auto idOf = [&](std::string_view suffix) { return id + std::string(suffix); };
     const std::string step = FormatNumber(Step);
-    const std::string name = Title->value_or(std::string());
+    const std::string name = AccessibleName->value_or(Title->value_or(std::string()));
 
     b.OpenElement("div");
     b.AddAttribute("class", WidgetIds::StepperClass);

@@ -21,6 +21,8 @@ public:
     Platform::Parameter<double> Step = 0.01;
     Platform::EventCallback<> OnAfterChange;
     Platform::Parameter<std::optional<std::string>> Title;
+    // What a screen reader calls the control: the visible label it stands under; the title when unset.
+    Platform::Parameter<std::optional<std::string>> AccessibleName;
     // Base of the element ids (WidgetIds suffixes); no ids when empty.
     Platform::Parameter<std::string> Id;
 

@@ -52,6 +52,12 @@ void Card(RenderTreeBuilder& b, const LibraryTabProps& p, const LibraryEntry& e,
     b.OnClick([load = p.Load, e]() -> Task<void> {
         if (load) co_await load(e);
     });
+    // The card's picture and words as one button, so the keyboard reaches the entry; its click
+    // rises to the card's.
+    b.OpenElement("button");
+    b.AddAttribute("type", "button");
+    b.AddAttribute("class", "library-card-open");
+    b.AddAttribute("title", "Open " + e.Name);
     const std::string* url = e.ThumbnailDataUrl ? &*e.ThumbnailDataUrl : nullptr;
     if (url && IsShownThumbnail(*url)) {
         b.OpenElement("img");
@@ -84,6 +90,7 @@ void Card(RenderTreeBuilder& b, const LibraryTabProps& p, const LibraryEntry& e,
         b.AddContent(" · ");
     }
     b.AddContent(LibraryDateText(e.ModifiedAt));
+    b.CloseElement();
     b.CloseElement();
     b.CloseElement();
     b.OpenElement("button");

@@ -40,6 +40,7 @@ void StepperRow(Platform::RenderTreeBuilder& b, Platform::Component* owner, cons
         s.Max = spec.Max;
         s.Step = spec.Step;
         s.Title = std::string(spec.Title);
+        s.AccessibleName = std::string(spec.Label);
         s.Value = value;
         s.ValueChanged = Platform::EventCallback<double>(owner, [store](double v) { store(v); });
         s.Id = std::string(spec.Id);
