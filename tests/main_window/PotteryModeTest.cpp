@@ -6,6 +6,9 @@
 #include "main_window/pottery/PotteryPanel.h"
 #include "viewer_bridge/PageFunctions.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Kelmora;
 using namespace Kelmora::Testing;
 using Components::PotteryTool;
@@ -134,14 +137,14 @@ TEST_F(PotteryTest, MarksGoToTheViewerAsOneBatchAndUndoAndClearRestore) {
     Rerender(m);
     EXPECT_EQ(ui->ById(PanelId::MarkCount).Text(), std::to_string(m.State.model.PotteryMarks.size()));
 
-    // Stamp: one mark of the pattern's shape, the batch closed afterwards.
+    // Stamp: one mark of the pattern's shape; its drawing (and the others') stays while it is pressed.
     Run(m.Pottery().SetPotteryStampPattern(Components::StampPattern::Star));
     p.SetPotteryTool(PotteryTool::Stamp);
     p.OnPotterySprayStart();
     const auto closes = ui->Page().CallCount(PageFn::ClearPotteryOverlay);
     Run(p.OnPotterySurfaceHit(0.2, 1.0, false, false));
     EXPECT_EQ(m.State.model.PotteryMarks.back().Shape, Models::PotteryToolShape::StampStar);
-    EXPECT_EQ(ui->Page().CallCount(PageFn::ClearPotteryOverlay), closes + 1);
+    EXPECT_EQ(ui->Page().CallCount(PageFn::ClearPotteryOverlay), closes);
     EXPECT_EQ(m.State.statusText.rfind("Stamp Star", 0), 0u) << m.State.statusText;
     EXPECT_EQ(p.UndoDepth(), 2u);
 
@@ -156,6 +159,81 @@ TEST_F(PotteryTest, MarksGoToTheViewerAsOneBatchAndUndoAndClearRestore) {
     EXPECT_EQ(p.UndoDepth(), 2u);
     Run(p.UndoLastMark());
     EXPECT_EQ(m.State.model.PotteryMarks.size(), pressed);
+}
+
+namespace {
+
+// The largest inward move of an outer vertex between two meshes of the same layout, in mm.
+double DeepestDent(const std::vector<double>& before, const std::vector<double>& after, int outer) {
+    double deepest = 0;
+    for (int i = 0; i < outer && 3 * static_cast<std::size_t>(i) + 2 < std::min(before.size(), after.size()); ++i) {
+        const std::size_t k = 3 * static_cast<std::size_t>(i);
+        const double r0 = std::hypot(before[k], before[k + 2]), r1 = std::hypot(after[k], after[k + 2]);
+        deepest = std::max(deepest, r0 - r1);
+    }
+    return deepest;
+}
+
+}  // namespace
+
+TEST_F(PotteryTest, DrawnMarksStayUntilAMeshCarriesThem) {
+    auto& m = Enter();
+    auto& p = m.Pottery();
+    const auto entered = ui->Page().CallCount(PageFn::SetMesh);
+    p.SetPotteryTool(PotteryTool::Press);  // the surface tools' finer mesh follows
+    ui->SettleUntil([&] { return ui->Page().CallCount(PageFn::SetMesh) > entered; });
+    ui->Settle();
+    const std::vector<double> plain = m.Doc().LastMeshVertices();
+    const int outer = m.Doc().LastOuterVertexCount();
+    const double cap = std::max(0.5, 0.8 * m.State.model.WallThickness);
+    const auto clears = [&] { return ui->Page().CallCount(PageFn::ClearPotteryOverlay); };
+
+    // A stroke whose mesh is still on its way when the next stroke draws: that stroke's drawings stay.
+    p.OnPotterySprayStart();
+    Run(p.OnPotterySurfaceHit(0.5, 0.0, false, false));
+    const auto before = clears();
+    ui->Page().On(PageFn::SetMesh).Holds();
+    bool ended = false;
+    GetDispatcherSpawn([](PotteryMode& pm, bool* flag) -> Platform::Task<void> {
+        co_await pm.OnPotterySprayEnd();
+        *flag = true;
+    }(p, &ended));
+    ui->SettleUntil([&] { return ui->Page().HeldCount(PageFn::SetMesh) == 1; });
+    p.OnPotterySprayStart();
+    Run(p.OnPotterySurfaceHit(0.3, 2.0, false, false));
+    ui->Page().On(PageFn::SetMesh).Returns(Json());
+    ui->Page().Answer(PageFn::SetMesh, Json());
+    ui->SettleUntil([&] { return ended; });
+    EXPECT_EQ(clears(), before);
+    ASSERT_EQ(m.Doc().LastMeshVertices().size(), plain.size());
+    // The first dent is in the mesh, pressed as deep as the wall allows.
+    EXPECT_NEAR(DeepestDent(plain, m.Doc().LastMeshVertices(), outer), std::min(2.0, cap), 1e-3);
+
+    // The next stroke's end builds both into the mesh, and the drawings go after it.
+    const auto meshes = ui->Page().CallCount(PageFn::SetMesh);
+    Run(p.OnPotterySprayEnd());
+    EXPECT_EQ(ui->Page().CallCount(PageFn::SetMesh), meshes + 1);
+    EXPECT_EQ(clears(), before + 1);
+    EXPECT_EQ(ui->Page().Calls().back().Function, PageFn::ClearPotteryOverlay);
+
+    // A stroke that ended without its mesh (the wheel was left first): leaving builds it.
+    p.OnPotterySprayStart();
+    Run(p.OnPotterySurfaceHit(0.7, 1.0, false, false));
+    const auto marks = m.State.model.PotteryMarks.size();
+    ui->Page().ClearCalls();
+    Run(m.TogglePotteryMode());
+    EXPECT_FALSE(m.State.pottery.modeOn);
+    auto names = CallNames();
+    auto at = [&](std::string_view f) { return std::find(names.begin(), names.end(), f) - names.begin(); };
+    EXPECT_LT(at(PageFn::LeavePottery3), at(PageFn::SetMesh));
+    EXPECT_LT(at(PageFn::SetMesh), static_cast<std::ptrdiff_t>(names.size()));
+    EXPECT_EQ(m.State.model.PotteryMarks.size(), marks);
+
+    // Nothing drawn since: leaving a plain design again builds nothing.
+    Run(m.TogglePotteryMode());
+    ui->Page().ClearCalls();
+    Run(m.TogglePotteryMode());
+    EXPECT_EQ(ui->Page().CallCount(PageFn::SetMesh), 0u);
 }
 
 TEST_F(PotteryTest, APunchRebuildsAtOnceBehindTheBusyIndication) {

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 namespace Kelmora::Components::Layout {
 
@@ -147,7 +148,9 @@ Platform::Task<void> PotteryMode::TogglePotteryMode() {
         s.pottery.panelExpanded = false;
         s.pottery.wheelRunning = false;
         s.statusText.clear();
-        if (HasTextureOrEffect(s.model)) co_await main_.Doc().RefreshMesh();
+        // Leaving took the drawn marks away: a mesh that lacks some of them is built again.
+        const bool marksPending = std::exchange(marksDrawn_, false);
+        if (HasTextureOrEffect(s.model) || marksPending) co_await main_.Doc().RefreshMesh();
     }
     co_await viewer.NotifyLayoutChanged();
 }
@@ -357,10 +360,13 @@ Platform::Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost
     if (tool != PotteryTool::Punch) batch.reserve(8 * Pottery::BatchStride);
     auto hit = Pottery::ApplySurfaceHit(s.model, Settings(), stroke_, hr, theta, boost, batch);
     if (tool != PotteryTool::Punch) {
+        // The drawn marks stand in for the dents until the stroke's end builds them into the mesh.
+        marksDrawn_ = true;
+        ++batchesDrawn_;
         auto reply = co_await viewer.EvaluatePotteryPoints(std::move(batch));
         std::string text = reply ? *reply : "mark batch failed: " + reply.Message();
         if (tool == PotteryTool::Stamp) {
-            co_await viewer.ClearPotteryOverlay();
+            // The drawn stamp stays: taking the drawn marks away here hid it and every other mark.
             s.statusText = "Stamp " + StampPatternName(s.pottery.stampPattern) + ", radius " + Num(s.pottery.markRadiusMm) + " mm, depth " +
                            Num(hit.Depth) + " mm: " + text;
         } else if (tool == PotteryTool::Roller) {
@@ -371,6 +377,7 @@ Platform::Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost
         co_return;
     }
     co_await viewer.ClearPotteryOverlay();
+    marksDrawn_ = false;  // the rebuild below carries every mark
     co_await viewer.SetPotteryBusy(true);
     co_await main_.GetDispatcher().Delay(std::chrono::milliseconds(16));
     main_.Schedule().ClearSkipped();
@@ -392,9 +399,17 @@ Platform::Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost
 Platform::Task<void> PotteryMode::OnPotterySprayEnd() {
     bool changed = profileChanged_;
     profileChanged_ = false;
+    const bool marks = marksDrawn_;
+    const std::uint64_t drawn = batchesDrawn_;
     // The panel's counts follow each stroke.
     main_.StateHasChanged();
-    co_await main_.Schedule().CatchUpSkipped(changed);
+    auto done = co_await main_.Schedule().CatchUpSkipped(changed || marks);
+    // The mesh now carries the marks drawn so far, so their drawings go; marks drawn while it was
+    // built keep theirs until a later mesh carries them too.
+    if (marks && done && drawn == batchesDrawn_) {
+        marksDrawn_ = false;
+        co_await main_.Viewer().ClearPotteryOverlay();
+    }
 }
 
 // ---- press and hold ------------------------------------------------------------------------
@@ -460,6 +475,7 @@ void PotteryMode::ReportRefreshFailure(const Kelmora::Status& st, const char* le
 Platform::Task<void> PotteryMode::UndoLastMark() {
     if (history_.Empty()) co_return;
     co_await main_.Viewer().ClearPotteryOverlay();
+    marksDrawn_ = false;
     // The restore wins over whatever refresh is running or queued.
     strokeUndoPushed_ = false;
     stroke_.Forget();
@@ -474,6 +490,7 @@ Platform::Task<void> PotteryMode::ClearAllMarks() {
     auto& model = main_.State.model;
     if (model.PotteryMarks.empty() && history_.Empty()) co_return;
     co_await main_.Viewer().ClearPotteryOverlay();
+    marksDrawn_ = false;
     strokeUndoPushed_ = false;
     stroke_.Forget();
     main_.Schedule().ClearSkipped();

@@ -8,6 +8,7 @@
 #include "platform/Ui.h"
 #include "pottery/PotteryWork.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,6 +119,10 @@ private:
     std::unique_ptr<PatternLibraryCommands> patterns_;
     bool strokeUndoPushed_ = false;
     bool profileChanged_ = false;
+    // The viewer shows marks drawn from batches that no mesh carries yet; the count of batches
+    // tells a refresh whether more were drawn while it built.
+    bool marksDrawn_ = false;
+    std::uint64_t batchesDrawn_ = 0;
 };
 
 }  // namespace Kelmora::Components::Layout
