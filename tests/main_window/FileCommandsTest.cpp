@@ -352,6 +352,67 @@ TEST_F(FileCommandsTest, BrowserOpenFromThePagePickerAndItsRefusals) {
     EXPECT_EQ(m.State.lastSavedStem, "Picked");
 }
 
+TEST_F(FileCommandsTest, EveryWayOfOpeningAMarkedDesignSwitchesThePotteryWheelOnAndSaysSo) {
+    auto& m = StartAs(true);
+    Models::CeramicModel marked;
+    marked.Name = "Dimpled";
+    marked.PotteryMarks.emplace_back();
+    marked.PotteryMarks.back().Radius = 6;
+    marked.PotteryMarks.back().Depth = 1.5;
+    const std::string text = *Services::ProjectFile::Serialize(marked);
+    Write(out / "Dimpled.kel", text);
+    // The library holds the same design.
+    m.State.model = marked;
+    Run(Files().SaveToLibrary());
+    ASSERT_EQ(m.State.libraryEntries.size(), 1u) << m.State.statusText;
+    const auto entry = m.State.libraryEntries.front();
+
+    struct Way {
+        const char* name;
+        const char* source;  // what the notice names
+        std::function<void()> open;
+    } ways[] = {
+        {"File > Open in the window", "Dimpled.kel", [&] {
+             Choose(out / "Dimpled.kel");
+             Run(Files().OpenProject());
+         }},
+        // The page's picker hands the text to this loader.
+        {"File > Open in the browser", "Dimpled.kel", [&] {
+             Run([](FileCommands& f, std::string t) -> Platform::Task<void> {
+                 co_await f.LoadProjectFromText(std::move(t), "Dimpled.kel");
+             }(Files(), text));
+         }},
+        {"the library", "Dimpled", [&] {
+             bool* done = Begin(Files().LoadFromLibrary(entry));
+             ASSERT_TRUE(ui->SettleUntil([&] { return ui->FindById(std::string(DialogIds::ConfirmOk)).has_value(); }));
+             ui->ById(std::string(DialogIds::ConfirmOk)).Click();
+             ASSERT_TRUE(ui->SettleUntil([&] { return *done; }, std::chrono::milliseconds(20000)));
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        Settings().SetExperimentalPotteryWheel(false);
+        m.State.model = Models::CeramicModel{};
+        m.State.dialogs.infoVisible = false;
+        way.open();
+        ASSERT_EQ(m.State.model.PotteryMarks.size(), 1u) << m.State.statusText;
+        EXPECT_TRUE(Settings().ExperimentalPotteryWheel());
+        ASSERT_TRUE(m.State.dialogs.infoVisible);
+        EXPECT_NE(m.State.dialogs.infoBody.find(way.source), std::string::npos) << m.State.dialogs.infoBody;
+        EXPECT_NE(m.State.dialogs.infoBody.find("the pottery wheel"), std::string::npos) << m.State.dialogs.infoBody;
+        // With the wheel on already, opening it again says nothing.
+        m.State.dialogs.infoVisible = false;
+        way.open();
+        EXPECT_FALSE(m.State.dialogs.infoVisible);
+    }
+    // A foreign project carries no marks: the switch stays as it was.
+    Settings().SetExperimentalPotteryWheel(false);
+    EXPECT_TRUE(Files().ApplyVantrelText("Old pot.vantrel", "{}"));
+    EXPECT_TRUE(m.State.model.PotteryMarks.empty());
+    EXPECT_FALSE(Settings().ExperimentalPotteryWheel());
+    EXPECT_FALSE(m.State.dialogs.infoVisible);
+}
+
 // ---- export -----------------------------------------------------------------------------------
 
 TEST_F(FileCommandsTest, DesktopStlExportWritesTheMeshNamedAfterTheStem) {

@@ -356,8 +356,11 @@ Task<bool> FileCommands::LoadProjectFromBytes(std::vector<uint8_t> bytes, std::s
     if (!loaded.Model->Texture) loaded.Model->Texture.emplace();
     const std::string notice = loaded.Notice;
     Adopt(m_, loaded);
+    // What the design needs is switched on, as for a design from the library.
+    auto enabled = m_.AutoEnableExperimentalsForLoadedModel(m_.State.model);
     SetStatus(Services::ProjectLoader::OpenedStatus(fileName, notice));
     co_await m_.Doc().ShowReplacedDesign();
+    m_.NotifyAutoEnabledExperimentals(enabled, fileName);
     co_return true;
 }
 
@@ -371,8 +374,10 @@ Task<bool> FileCommands::LoadProjectFromText(std::string text, std::string fileN
     }
     const std::string notice = loaded.Notice;
     Adopt(m_, loaded);
+    auto enabled = m_.AutoEnableExperimentalsForLoadedModel(m_.State.model);
     SetStatus(Services::ProjectLoader::OpenedStatus(fileName, notice));
     co_await m_.Doc().ShowReplacedDesign();
+    m_.NotifyAutoEnabledExperimentals(enabled, fileName);
     co_return true;
 }
 
