@@ -1,6 +1,7 @@
 // Helpers of pottery mode's browser tests: the real window with the pottery switch on (as a user
 // who turned it on earlier would have it), entering the mode, strokes on the vessel and the panel's counts.
-import { openWindow } from './window.mjs';
+import assert from 'node:assert/strict';
+import { openWindow, settledView, lastMesh, meshAfter, refreshed } from './window.mjs';
 
 export const openPotteryWindow = () =>
   openWindow({ size: { width: 1000, height: 700 }, settings: { ExperimentalPotteryWheel: true } });
@@ -34,12 +35,122 @@ export async function enterPottery(page) {
 
 // A short drag across the middle of the vessel in two pointer moves: each move redraws the view,
 // which is what takes the time under software WebGL; the program fills in the touches between.
-export async function stroke(page, dx = 12) {
+// `from` moves its start from the middle (page pixels).
+export async function stroke(page, dx = 12, from) {
   const box = await page.locator('#viewport canvas.kel-viewer-canvas').boundingBox();
-  const x = box.x + box.width / 2, y = box.y + box.height * 0.55;
+  const { x, y } = from ?? { x: box.x + box.width / 2, y: box.y + box.height * 0.55 };
   await page.mouse.move(x, y);
   await page.mouse.down();
   await page.mouse.move(x + dx / 2, y + 2);
   await page.mouse.move(x + dx, y + 4);
   await page.mouse.up();
+}
+
+/** The pixels of a part of the viewport once no mesh has arrived for a while; the rectangle in page pixels. */
+export async function settledPart(page, clip) {
+  await settledView(page);
+  return page.screenshot({ clip });
+}
+
+/** How many pixels of two same-sized pictures differ clearly (by more than `tolerance` of 255 in a channel; a shallow dent shades the wall by less than 40). */
+export function differingPixels(page, a, b, tolerance = 16) {
+  return page.evaluate(async ({ a, b, tolerance }) => {
+    const read = async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.naturalWidth;
+      c.height = img.naturalHeight;
+      const ctx = c.getContext('2d');
+      ctx.drawImage(img, 0, 0);
+      return ctx.getImageData(0, 0, c.width, c.height).data;
+    };
+    const [p, q] = [await read(a), await read(b)];
+    if (p.length !== q.length) throw new Error('the pictures differ in size');
+    let n = 0;
+    for (let i = 0; i < p.length; i += 4) {
+      if (Math.abs(p[i] - q[i]) > tolerance || Math.abs(p[i + 1] - q[i + 1]) > tolerance || Math.abs(p[i + 2] - q[i + 2]) > tolerance) n++;
+    }
+    return n;
+  }, { a: a.toString('base64'), b: b.toString('base64'), tolerance });
+}
+
+/** No mark is drawn over the vessel any more: what shows is the mesh's own surface. */
+export const noDrawnMarks = (page) =>
+  page.waitForFunction(() => window.kelmoraViewer.pottery.marks.every((m) => m.count === 0));
+
+export async function leavePottery(page) {
+  await page.click('#pottery-close');
+  await page.waitForSelector('#pottery-mark-count', { state: 'detached' });
+  await page.waitForFunction(() => document.querySelector('.kel-pottery') === null);
+}
+
+// How each surface tool makes its mark at (x, y): a short drag, a click, or, for the roller on the
+// turning wheel, a pointer held until the vessel has turned more than once (a ring of marks).
+export const markMakers = {
+  drag: (page, x, y) => stroke(page, 30, { x, y }),
+  click: (page, x, y) => page.mouse.click(x, y),
+  roll: async (page, x, y) => {
+    const turned = await page.evaluate(() => window.kelmoraViewer.mesh.rotation.y);
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.waitForFunction((r) => Math.abs(window.kelmoraViewer.mesh.rotation.y - r) > 2.2 * Math.PI, turned, { timeout: 240000 });
+    await page.mouse.up();
+  },
+};
+
+/**
+ * For each kind ({ tool, name, at: height as a fraction of the view, make, wheel }), one after
+ * another on the same vessel: the mark made on the wheel is seen there once the stroke's mesh has
+ * replaced the drawn stand-ins, and is seen the same after leaving the wheel. Each kind works at a
+ * height of its own on the vessel's left side, clear of the panel.
+ */
+export async function eachMarkShows(page, kinds) {
+  const box = await page.locator('#viewport canvas.kel-viewer-canvas').boundingBox();
+  await enterPottery(page);
+  const panel = await page.locator('.pottery-body').boundingBox();
+  await leavePottery(page);
+  // Left of the panel (and its shadow), above the wheel's hold controls.
+  const left = box.x + box.width * 0.2;
+  const clip = { x: left, y: box.y + box.height * 0.12, width: panel.x - 20 - left, height: box.height * 0.76 };
+  const away = [box.x + 8, box.y + box.height * 0.6];  // off the vessel: the tool's ring hides
+  for (const kind of kinds) {
+    const plain = await settledPart(page, clip);
+    await enterPottery(page);
+    if (kind.wheel) {
+      await page.click('#pottery-wheel');
+      await page.waitForSelector(`#pottery-tool-${kind.tool}`);
+    }
+    // From a profile tool to a surface tool the vessel is built finer first.
+    const fromProfileTool = await page.evaluate(() => [...document.querySelectorAll('[id^="pottery-tool-"]')]
+      .some((b) => b.getAttribute('aria-pressed') === 'true' && Number(b.id.slice('pottery-tool-'.length)) <= 5));
+    const choose = () => page.click(`#pottery-tool-${kind.tool}`);
+    if (fromProfileTool) await refreshed(page, choose);
+    else await choose();
+    await page.waitForFunction((id) => document.getElementById(id)?.getAttribute('aria-pressed') === 'true', `pottery-tool-${kind.tool}`);
+    const n = await count(page, '#pottery-mark-count');
+    const since = await lastMesh(page);
+    await kind.make(page, box.x + box.width * 0.4, box.y + box.height * kind.at);
+    await page.waitForFunction((k) => Number(document.querySelector('#pottery-mark-count').textContent) > k, n);
+    // The stroke's end (a punch: the touch itself) builds the marks into the next mesh, and the
+    // drawn stand-ins go.
+    await meshAfter(page, since);
+    await noDrawnMarks(page);
+    if (kind.wheel) await page.click('#pottery-wheel');
+    await page.mouse.move(...away);
+    const onWheel = await settledPart(page, clip);
+    await leavePottery(page);
+    const offWheel = await settledPart(page, clip);
+
+    const seenOn = await differingPixels(page, plain, onWheel);
+    const seenOff = await differingPixels(page, plain, offWheel);
+    assert.ok(seenOn > 60, `the ${kind.name} mark is seen on the wheel (${seenOn} pixels changed)`);
+    assert.ok(seenOff > 60, `the ${kind.name} mark is seen after leaving the wheel (${seenOff} pixels changed)`);
+    // A wheel left standing shows the vessel as it will be off it (a turned one, at another angle).
+    if (!kind.wheel) {
+      const changed = await differingPixels(page, onWheel, offWheel);
+      assert.ok(changed * 4 < seenOff, `the ${kind.name} mark looks the same on the wheel and off it (${changed} of ${seenOff} pixels differ)`);
+    }
+  }
 }
