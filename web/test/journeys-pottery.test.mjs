@@ -24,10 +24,13 @@ test('pottery mode: push the profile, press a mark, undo, leave', async () => {
 
   // Press: marks, drawn by the viewer.
   await page.click('#pottery-tool-6');
+  const cleared = await page.evaluate(() => window.kelmoraViewer.pottery.clears);
   await stroke(30);
   await page.waitForFunction(() => Number(document.querySelector('#pottery-mark-count').textContent) > 0
     && Number(document.querySelector('#pottery-undo-count').textContent) === 2);
-  await page.waitForFunction(() => window.kelmoraViewer.pottery.marks[0].count > 0);
+  // Built into the mesh at the stroke's end, in place of their drawings.
+  await page.waitForFunction((k) => window.kelmoraViewer.pottery.clears > k
+    && window.kelmoraViewer.pottery.marks.every((m) => m.count === 0), cleared);
   await docShot('pottery');
 
   // Undo takes the marks back; leaving keeps the pushed profile.

@@ -2,7 +2,7 @@
 // design kept. Real pointer events on the viewer's canvas. (Stamps and undo: pottery-stamp.test.mjs.)
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { openPotteryWindow, count, countIs, settledCount, enterPottery, stroke } from '../testing/pottery.mjs';
+import { openPotteryWindow, count, countIs, settledCount, enterPottery, drawnMarksCleared, drawnMarksReplaced, stroke } from '../testing/pottery.mjs';
 
 let win;
 let page;
@@ -27,12 +27,13 @@ test('pottery mode: push and press, then leave and come back to the same marks',
 
   // Press: marks, drawn at once by the viewer.
   await page.click('#pottery-tool-6');
+  const cleared = await drawnMarksCleared(page);
   await stroke(page, 30);
   await page.waitForFunction(() => Number(document.querySelector('#pottery-mark-count').textContent) > 0
     && Number(document.querySelector('#pottery-undo-count').textContent) === 2);
   const pressed = await settledCount(page, '#pottery-mark-count');
-  // The viewer drew them from the batches, before any new mesh.
-  await page.waitForFunction(() => window.kelmoraViewer.pottery.marks[0].count > 0);
+  // The stroke's end built them into the mesh, which took the place of their drawings.
+  await drawnMarksReplaced(page, cleared);
 
   // Leave: the panel goes, the viewer lets go; coming back shows the same marks.
   await page.click('#pottery-close');

@@ -76,9 +76,17 @@ export function differingPixels(page, a, b, tolerance = 16) {
   }, { a: a.toString('base64'), b: b.toString('base64'), tolerance });
 }
 
-/** No mark is drawn over the vessel any more: what shows is the mesh's own surface. */
-export const noDrawnMarks = (page) =>
-  page.waitForFunction(() => window.kelmoraViewer.pottery.marks.every((m) => m.count === 0));
+/** How often the viewer has taken its drawn marks away so far. */
+export const drawnMarksCleared = (page) => page.evaluate(() => window.kelmoraViewer.pottery.clears);
+
+/**
+ * Resolves once the drawn marks have gone after the `since`-th time (drawnMarksCleared): a mesh
+ * carrying the marks has come, and what shows is the mesh's own surface.
+ */
+export const drawnMarksReplaced = (page, since) => page.waitForFunction((k) => {
+  const p = window.kelmoraViewer.pottery;
+  return p.clears > k && p.marks.every((m) => m.count === 0);
+}, since);
 
 export async function leavePottery(page) {
   await page.click('#pottery-close');
@@ -121,6 +129,9 @@ export async function eachMarkShows(page, kinds) {
     if (kind.wheel) {
       await page.click('#pottery-wheel');
       await page.waitForSelector(`#pottery-tool-${kind.tool}`);
+      // At full speed a turn takes the fewest frames, which software WebGL draws slowly.
+      await page.locator('#pottery-slider-speed').fill('3');
+      await page.waitForFunction(() => window.kelmoraViewer.pottery.speed === 3);
     }
     // From a profile tool to a surface tool the vessel is built finer first.
     const fromProfileTool = await page.evaluate(() => [...document.querySelectorAll('[id^="pottery-tool-"]')]
@@ -131,13 +142,15 @@ export async function eachMarkShows(page, kinds) {
     await page.waitForFunction((id) => document.getElementById(id)?.getAttribute('aria-pressed') === 'true', `pottery-tool-${kind.tool}`);
     const n = await count(page, '#pottery-mark-count');
     const since = await lastMesh(page);
+    const cleared = await drawnMarksCleared(page);
     await kind.make(page, box.x + box.width * 0.4, box.y + box.height * kind.at);
+    // A standing wheel leaves the page free to take the new mesh.
+    if (kind.wheel) await page.click('#pottery-wheel');
     await page.waitForFunction((k) => Number(document.querySelector('#pottery-mark-count').textContent) > k, n);
     // The stroke's end (a punch: the touch itself) builds the marks into the next mesh, and the
     // drawn stand-ins go.
     await meshAfter(page, since);
-    await noDrawnMarks(page);
-    if (kind.wheel) await page.click('#pottery-wheel');
+    await drawnMarksReplaced(page, cleared);
     await page.mouse.move(...away);
     const onWheel = await settledPart(page, clip);
     await leavePottery(page);

@@ -49,6 +49,7 @@ export class Pottery {
     this.marks = [new THREE.InstancedMesh(new THREE.CircleGeometry(1, 20), PRESSED, MAX_MARKS),
       new THREE.InstancedMesh(new THREE.CircleGeometry(1, 20), RAISED, MAX_MARKS)];
     this.markNext = [0, 0];
+    this.clears = 0;           // how often the drawn marks went (a mesh carrying them came)
     for (const m of this.marks) {
       m.count = 0;
       m.frustumCulled = false;
@@ -176,6 +177,7 @@ export class Pottery {
   clearMarks() {
     for (const mesh of this.marks) mesh.count = 0;
     this.markNext = [0, 0];
+    this.clears++;
     this.viewer.requestRender();
   }
 
