@@ -236,6 +236,45 @@ TEST_F(PotteryTest, DrawnMarksStayUntilAMeshCarriesThem) {
     EXPECT_EQ(ui->Page().CallCount(PageFn::SetMesh), 0u);
 }
 
+TEST_F(PotteryTest, EverySurfaceToolsMarkReachesTheMeshAtTheStrokesEnd) {
+    auto& m = Enter();
+    auto& p = m.Pottery();
+    struct Case {
+        PotteryTool tool;
+        bool wheel;    // the tool works on the turning wheel only
+        double sign;   // +1 pressed in, -1 raised
+    } cases[] = {
+        {PotteryTool::Press, false, 1}, {PotteryTool::Raise, false, -1}, {PotteryTool::Stamp, false, 1}, {PotteryTool::Roller, true, 1},
+    };
+    const auto entered = ui->Page().CallCount(PageFn::SetMesh);
+    p.SetPotteryTool(PotteryTool::Press);  // the surface tools' finer mesh follows
+    ui->SettleUntil([&] { return ui->Page().CallCount(PageFn::SetMesh) > entered; });
+    double h = 0.2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.tool));
+        if (c.wheel != m.State.pottery.wheelRunning) Run(p.ToggleWheelRunning());
+        p.SetPotteryTool(c.tool);
+        ui->Settle();
+        ASSERT_EQ(m.State.pottery.tool, c.tool);
+        const std::vector<double> before = m.Doc().LastMeshVertices();
+        const int outer = m.Doc().LastOuterVertexCount();
+        const auto clears = ui->Page().CallCount(PageFn::ClearPotteryOverlay);
+        p.OnPotterySprayStart();
+        Run(p.OnPotterySurfaceHit(h, 0.5, false, false));
+        EXPECT_EQ(ui->Page().CallCount(PageFn::ClearPotteryOverlay), clears);  // drawn, not in the mesh yet
+        const auto meshes = ui->Page().CallCount(PageFn::SetMesh);
+        Run(p.OnPotterySprayEnd());
+        EXPECT_EQ(ui->Page().CallCount(PageFn::SetMesh), meshes + 1);
+        EXPECT_EQ(ui->Page().CallCount(PageFn::ClearPotteryOverlay), clears + 1);
+        ASSERT_EQ(m.Doc().LastMeshVertices().size(), before.size());
+        // Inward for a pressed mark, outward for a raised one.
+        const double moved = c.sign > 0 ? DeepestDent(before, m.Doc().LastMeshVertices(), outer)
+                                        : DeepestDent(m.Doc().LastMeshVertices(), before, outer);
+        EXPECT_GT(moved, 0.5);
+        h += 0.2;
+    }
+}
+
 TEST_F(PotteryTest, APunchRebuildsAtOnceBehindTheBusyIndication) {
     auto& m = Enter();
     auto& p = m.Pottery();

@@ -94,22 +94,14 @@ export async function leavePottery(page) {
   await page.waitForFunction(() => document.querySelector('.kel-pottery') === null);
 }
 
-// How each surface tool makes its mark at (x, y): a short drag, a click, or, for the roller on the
-// turning wheel, a pointer held until the vessel has turned more than once (a ring of marks).
+// How each surface tool makes its mark at (x, y): a short drag or a click.
 export const markMakers = {
   drag: (page, x, y) => stroke(page, 30, { x, y }),
   click: (page, x, y) => page.mouse.click(x, y),
-  roll: async (page, x, y) => {
-    const turned = await page.evaluate(() => window.kelmoraViewer.mesh.rotation.y);
-    await page.mouse.move(x, y);
-    await page.mouse.down();
-    await page.waitForFunction((r) => Math.abs(window.kelmoraViewer.mesh.rotation.y - r) > 2.2 * Math.PI, turned, { timeout: 240000 });
-    await page.mouse.up();
-  },
 };
 
 /**
- * For each kind ({ tool, name, at: height as a fraction of the view, make, wheel }), one after
+ * For each kind ({ tool, name, at: height as a fraction of the view, make }), one after
  * another on the same vessel: the mark made on the wheel is seen there once the stroke's mesh has
  * replaced the drawn stand-ins, and is seen the same after leaving the wheel. Each kind works at a
  * height of its own on the vessel's left side, clear of the panel.
@@ -126,13 +118,6 @@ export async function eachMarkShows(page, kinds) {
   for (const kind of kinds) {
     const plain = await settledPart(page, clip);
     await enterPottery(page);
-    if (kind.wheel) {
-      await page.click('#pottery-wheel');
-      await page.waitForSelector(`#pottery-tool-${kind.tool}`);
-      // At full speed a turn takes the fewest frames, which software WebGL draws slowly.
-      await page.locator('#pottery-slider-speed').fill('3');
-      await page.waitForFunction(() => window.kelmoraViewer.pottery.speed === 3);
-    }
     // From a profile tool to a surface tool the vessel is built finer first.
     const fromProfileTool = await page.evaluate(() => [...document.querySelectorAll('[id^="pottery-tool-"]')]
       .some((b) => b.getAttribute('aria-pressed') === 'true' && Number(b.id.slice('pottery-tool-'.length)) <= 5));
@@ -144,8 +129,6 @@ export async function eachMarkShows(page, kinds) {
     const since = await lastMesh(page);
     const cleared = await drawnMarksCleared(page);
     await kind.make(page, box.x + box.width * 0.4, box.y + box.height * kind.at);
-    // A standing wheel leaves the page free to take the new mesh.
-    if (kind.wheel) await page.click('#pottery-wheel');
     await page.waitForFunction((k) => Number(document.querySelector('#pottery-mark-count').textContent) > k, n);
     // The stroke's end (a punch: the touch itself) builds the marks into the next mesh, and the
     // drawn stand-ins go.
@@ -160,10 +143,7 @@ export async function eachMarkShows(page, kinds) {
     const seenOff = await differingPixels(page, plain, offWheel);
     assert.ok(seenOn > 60, `the ${kind.name} mark is seen on the wheel (${seenOn} pixels changed)`);
     assert.ok(seenOff > 60, `the ${kind.name} mark is seen after leaving the wheel (${seenOff} pixels changed)`);
-    // A wheel left standing shows the vessel as it will be off it (a turned one, at another angle).
-    if (!kind.wheel) {
-      const changed = await differingPixels(page, onWheel, offWheel);
-      assert.ok(changed * 4 < seenOff, `the ${kind.name} mark looks the same on the wheel and off it (${changed} of ${seenOff} pixels differ)`);
-    }
+    const changed = await differingPixels(page, onWheel, offWheel);
+    assert.ok(changed * 4 < seenOff, `the ${kind.name} mark looks the same on the wheel and off it (${changed} of ${seenOff} pixels differ)`);
   }
 }
