@@ -251,7 +251,7 @@ bool IndicesFit(const std::vector<double>& V, const std::vector<uint32_t>& I) {
 }  // namespace
 
 std::vector<uint32_t> FindCrossingsAmong(const std::vector<double>& vertices, std::span<const uint32_t> indices,
-                                         std::span<const uint32_t> triangles) {
+                                         std::span<const uint32_t> triangles, std::span<const uint8_t> changed) {
     std::vector<uint32_t> found;
     const size_t n = triangles.size();
     if (n < 2) return found;
@@ -288,6 +288,7 @@ std::vector<uint32_t> FindCrossingsAmong(const std::vector<double>& vertices, st
             for (size_t q = p + 1; q < e; ++q) {
                 const uint32_t s = cells[p].second, t = cells[q].second;
                 if (crossing[s] && crossing[t]) continue;
+                if (!changed.empty() && !changed[s] && !changed[t]) continue;
                 const Box& bs = boxes[s];
                 const Box& bt = boxes[t];
                 bool apart = false;

@@ -16,8 +16,10 @@ std::vector<uint32_t> FindCrossingTriangles(const std::vector<double>& vertices,
 
 // Among the given triangles (offsets of their first index in `indices`), those that cross
 // another of them. The cells are hashed, so the work follows the triangles given, not the mesh.
+// changed, when given (one flag per triangle given), limits the search to pairs with a changed
+// triangle: the others were searched before and have not moved since.
 std::vector<uint32_t> FindCrossingsAmong(const std::vector<double>& vertices, std::span<const uint32_t> indices,
-                                         std::span<const uint32_t> triangles);
+                                         std::span<const uint32_t> triangles, std::span<const uint8_t> changed = {});
 
 // vertices were moved from before (the same mesh without crossings, say before
 // smoothing). Every vertex of a crossing triangle goes halfway back, round after

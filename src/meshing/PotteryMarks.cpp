@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "meshing/MeshCrossings.h"
@@ -329,27 +330,40 @@ void FollowWall(double* data, const double* before, const Slides& slides, std::s
     const size_t n = slides.Moved.size();
     std::vector<double> gu(n, 0.0), gv(n, 0.0), weight(n, 0.0);
     const std::vector<uint32_t>& slot = slides.Slot;
-    for (uint32_t t : slides.Triangles) {
-        const double* a = before + 3 * indices[t];
-        const double* b = before + 3 * indices[t + 1];
-        const double* c = before + 3 * indices[t + 2];
-        const double ra = std::hypot(a[0], a[2]), rb = std::hypot(b[0], b[2]), rc = std::hypot(c[0], c[2]);
-        if (!(ra >= 0.0001)) continue;
-        const double pa = std::atan2(a[2], a[0]);
-        const double ub = NormalizeAngle(std::atan2(b[2], b[0]) - pa) * ra, vb = b[1] - a[1];
-        const double uc = NormalizeAngle(std::atan2(c[2], c[0]) - pa) * ra, vc = c[1] - a[1];
-        const double det = ub * vc - uc * vb;
-        if (!(std::abs(det) > 1e-12)) continue;
-        // The slope of the distance over the triangle, weighted by its area (|det|).
-        const double sign = det > 0 ? 1.0 : -1.0;
-        const double su = ((rb - ra) * vc - (rc - ra) * vb) * sign;
-        const double sv = ((rc - ra) * ub - (rb - ra) * uc) * sign;
+    // Each triangle's slope in parallel; summed per vertex in triangle order after.
+    struct Slope {
+        double U, V, Weight;
+    };
+    std::vector<Slope> slopes(slides.Triangles.size());
+    ParallelForChunks(slides.Triangles.size(), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const uint32_t t = slides.Triangles[i];
+            slopes[i] = {0, 0, 0};
+            const double* a = before + 3 * indices[t];
+            const double* b = before + 3 * indices[t + 1];
+            const double* c = before + 3 * indices[t + 2];
+            const double ra = std::hypot(a[0], a[2]), rb = std::hypot(b[0], b[2]), rc = std::hypot(c[0], c[2]);
+            if (!(ra >= 0.0001)) continue;
+            const double pa = std::atan2(a[2], a[0]);
+            const double ub = NormalizeAngle(std::atan2(b[2], b[0]) - pa) * ra, vb = b[1] - a[1];
+            const double uc = NormalizeAngle(std::atan2(c[2], c[0]) - pa) * ra, vc = c[1] - a[1];
+            const double det = ub * vc - uc * vb;
+            if (!(std::abs(det) > 1e-12)) continue;
+            // The slope of the distance over the triangle, weighted by its area (|det|).
+            const double sign = det > 0 ? 1.0 : -1.0;
+            slopes[i] = {((rb - ra) * vc - (rc - ra) * vb) * sign, ((rc - ra) * ub - (rb - ra) * uc) * sign,
+                         std::abs(det)};
+        }
+    }, 0, 4096);
+    for (size_t i = 0; i < slides.Triangles.size(); ++i) {
+        const Slope& sl = slopes[i];
+        if (sl.Weight == 0) continue;
         for (int k = 0; k < 3; ++k) {
-            const uint32_t v = indices[t + k];
+            const uint32_t v = indices[slides.Triangles[i] + k];
             if (!slides.IsMoved[v]) continue;
-            gu[slot[v]] += su;
-            gv[slot[v]] += sv;
-            weight[slot[v]] += std::abs(det);
+            gu[slot[v]] += sl.U;
+            gv[slot[v]] += sl.V;
+            weight[slot[v]] += sl.Weight;
         }
     }
     for (size_t k = 0; k < n; ++k) {
@@ -395,16 +409,26 @@ void UnfoldSnaps(std::vector<double>& vertices, const double* before, const doub
     // The cliffs at the outlines: triangles whose corners the marks moved by different depths.
     // Their slides can leave two of them a hair apart round the axis, where the cliff's slant
     // takes one through the other.
-    std::vector<uint32_t> cliffs;
+    std::vector<uint32_t> cliffs, cliffSlides;  // offsets, and their places in slides.Triangles
     auto depth = [&](uint32_t v) {
         const double* from = slides.IsMoved[v] ? snapped + 3 * size_t{slides.Slot[v]} : before + 3 * size_t{v};
         return std::hypot(data[3 * v], data[3 * v + 2]) - std::hypot(from[0], from[2]);
     };
-    for (uint32_t t : slides.Triangles) {
-        const double a = depth(indices[t]), b = depth(indices[t + 1]), c = depth(indices[t + 2]);
-        if (std::max({a, b, c}) - std::min({a, b, c}) > 1e-6) cliffs.push_back(t);
-    }
-    std::vector<uint8_t> folded(n, 0), queued(n, 0);
+    std::vector<uint8_t> isCliff(n, 0);
+    ParallelForChunks(n, [&](size_t b, size_t e) {
+        for (size_t i = b; i < e; ++i) {
+            const uint32_t t = slides.Triangles[i];
+            const double x = depth(indices[t]), y = depth(indices[t + 1]), z = depth(indices[t + 2]);
+            isCliff[i] = std::max({x, y, z}) - std::min({x, y, z}) > 1e-6;
+        }
+    }, 0, 4096);
+    for (size_t i = 0; i < n; ++i)
+        if (isCliff[i]) {
+            cliffs.push_back(slides.Triangles[i]);
+            cliffSlides.push_back(static_cast<uint32_t>(i));
+        }
+    // moved: per triangle, whether a corner moved since the last search for crossings.
+    std::vector<uint8_t> folded(n, 0), queued(n, 0), moved(n, 0), cliffMoved(cliffs.size(), 0);
     std::vector<uint8_t> halvings(slides.Moved.size(), 0);
     // Each triangle as it was (angles of its corners, its flat area round the axis, its area),
     // and each slid corner's angle now: a look at a triangle then needs no angle worked out.
@@ -486,11 +510,13 @@ void UnfoldSnaps(std::vector<double>& vertices, const double* before, const doub
                 phiNow[slot] = std::atan2(p[2], p[0]);
             }
             Displace(p, set);
-            for (uint32_t j = start[slot]; j < start[slot + 1]; ++j)
+            for (uint32_t j = start[slot]; j < start[slot + 1]; ++j) {
+                moved[around[j]] = 1;
                 if (!queued[around[j]]) {
                     queued[around[j]] = 1;
                     queue.push_back(around[j]);
                 }
+            }
         }
     };
     for (size_t i = 0; i < n; ++i)
@@ -500,8 +526,9 @@ void UnfoldSnaps(std::vector<double>& vertices, const double* before, const doub
         }
     // Giving one slide back can fold a neighbour that was still sliding: the looks go on until
     // none is folded, then the cliffs are searched for crossings, until neither finds any. Each
-    // slide is given back a bounded number of times, so they end.
-    for (;;) {
+    // slide is given back a bounded number of times, so they end. After the first search only
+    // pairs with a cliff that moved since can have begun to cross.
+    for (bool first = true;; first = false) {
         while (!queue.empty()) {
             const uint32_t i = queue.back();
             queue.pop_back();
@@ -509,7 +536,12 @@ void UnfoldSnaps(std::vector<double>& vertices, const double* before, const doub
             check(i);
             if (folded[i]) giveBack(slides.Triangles[i]);
         }
-        for (uint32_t t : FindCrossingsAmong(vertices, indices, cliffs)) giveBack(t);
+        bool any = first;
+        for (size_t k = 0; k < cliffs.size(); ++k) any |= (cliffMoved[k] = moved[cliffSlides[k]]) != 0;
+        if (!any) return;
+        std::fill(moved.begin(), moved.end(), uint8_t{0});
+        for (uint32_t t : FindCrossingsAmong(vertices, indices, cliffs, first ? std::span<const uint8_t>{} : cliffMoved))
+            giveBack(t);
         if (queue.empty()) return;
     }
 }
@@ -536,24 +568,27 @@ void ApplyPotteryVertexMarksInPlace(std::vector<double>& vertices, const Models:
         return;
     }
     // With the triangles known, the slides follow the wall and are checked before they stay.
-    const std::vector<double> before(data, data + 3 * count);
+    // Left uninitialised and copied by the chunks that snap: no serial pass over the mesh.
+    const std::unique_ptr<double[]> before(new double[3 * count]);
     std::vector<uint8_t> isMoved(count, 0);
     ParallelForChunks(count, [&](size_t begin, size_t end) {
+        std::copy(data + 3 * begin, data + 3 * end, before.get() + 3 * begin);
         for (size_t i = begin; i < end; ++i) {
             double* v = data + 3 * i;
             Snap(v, set);
-            const double* o = before.data() + 3 * i;
+            const double* o = before.get() + 3 * i;
             isMoved[i] = v[0] != o[0] || v[1] != o[1] || v[2] != o[2];
         }
     }, 0, 8192);
     const Slides slides = FindSlides(std::move(isMoved), indices, count);
-    if (!slides.Moved.empty()) FollowWall(data, before.data(), slides, indices);
+    if (!slides.Moved.empty()) FollowWall(data, before.get(), slides, indices);
     std::vector<double> snapped;
+    snapped.reserve(3 * slides.Moved.size());
     for (uint32_t i : slides.Moved) snapped.insert(snapped.end(), data + 3 * i, data + 3 * i + 3);
     ParallelForChunks(count, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) Displace(data + 3 * i, set);
     }, 0, 8192);
-    if (!slides.Moved.empty()) UnfoldSnaps(vertices, before.data(), snapped.data(), slides, indices, set);
+    if (!slides.Moved.empty()) UnfoldSnaps(vertices, before.get(), snapped.data(), slides, indices, set);
 }
 
 std::vector<double> ApplyPotteryVertexMarks(std::vector<double> vertices, const Models::CeramicModel& model,
