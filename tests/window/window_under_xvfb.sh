@@ -13,7 +13,9 @@ app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill -TERM "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$home"
+  # The web view's helper processes may still be writing their caches for a moment after the
+  # window is gone: a folder that cannot be removed yet is tried again and never fails the test.
+  rm -rf "$home" 2>/dev/null || { sleep 1; rm -rf "$home" 2>/dev/null || true; }
 }
 trap cleanup EXIT
 
