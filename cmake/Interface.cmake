@@ -23,6 +23,14 @@ target_compile_definitions(kelmora_platform PUBLIC BOOST_ASIO_NO_DEPRECATED)
 
 kelmora_subsystem(app DEPS kelmora_core kelmora_platform)
 kelmora_subsystem(viewer_bridge DEPS kelmora_core kelmora_platform)
+# The page's module of the rules it shares with the program (web/src/rules.js), written from the
+# program's tables at every build; it changes only when a table does (then rebuild the page).
+add_executable(kelmora_page_rules ${CMAKE_SOURCE_DIR}/src/page_rules.cpp)
+target_link_libraries(kelmora_page_rules PRIVATE kelmora_viewer_bridge)
+kelmora_warnings(kelmora_page_rules)
+add_custom_target(page_rules_module ALL
+  COMMAND kelmora_page_rules ${CMAKE_SOURCE_DIR}/web/src/rules.js
+  COMMENT "Writing the page's shared rules" VERBATIM)
 kelmora_subsystem(workflow DEPS kelmora_core kelmora_platform kelmora_app kelmora_viewer_bridge)
 kelmora_subsystem(editors DEPS kelmora_core kelmora_platform kelmora_app kelmora_viewer_bridge)
 kelmora_subsystem(pottery DEPS kelmora_core kelmora_platform kelmora_app)

@@ -7,6 +7,7 @@
 #include "editors/GraphCanvas.h"
 #include "editors/GraphEditing.h"
 #include "platform/Ui.h"
+#include "viewer_bridge/PageRules.h"
 
 #include <array>
 #include <optional>
@@ -22,8 +23,8 @@ public:
     using Layout = std::pair<bool, double>;
 
     static constexpr double DefaultSplitPct = 55.0;
-    static constexpr double MinSplitPct = 25.0;
-    static constexpr double MaxSplitPct = 90.0;
+    static constexpr double MinSplitPct = Services::PageRules::MinSplitPct;
+    static constexpr double MaxSplitPct = Services::PageRules::MaxSplitPct;
 
     TextureGraphEditor();
 

@@ -444,8 +444,6 @@ ProjectFile::WriteOutcome WriteRecord(const T& record) {
     }
 }
 
-static_assert(ProjectFile::MaxPotteryMarks == PotteryMarks::MaxMarks);
-
 // The most of each list the program can use. Marks, layers, sections and
 // bands grow by appending, so the newest are kept; point lists are outlines,
 // so an even spread keeps their shape and both ends.

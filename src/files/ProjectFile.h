@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "meshing/PotteryMarks.h"
 #include "model/CeramicModel.h"
 #include "model/Result.h"
 
@@ -31,7 +32,7 @@ struct ProjectFile {
     static constexpr size_t MaxProfilePoints = 10000;     // per outline; an even spread is kept
     static constexpr size_t MaxLayers = 1000;             // drawn layers, loft sections: the newest
     static constexpr size_t MaxPrimitivesPerLayer = 64;   // the newest
-    static constexpr size_t MaxPotteryMarks = 4000;       // the newest, as the pottery mode keeps
+    static constexpr size_t MaxPotteryMarks = PotteryMarks::MaxMarks;  // the newest, as the pottery mode keeps
     static constexpr size_t MaxTextureBands = 64;         // the newest
     static constexpr size_t MaxAnalysisWarnings = 1000;   // the newest
     // Scales and sizes of a loaded design are held to these magnitudes (sign

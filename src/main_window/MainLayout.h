@@ -105,8 +105,8 @@ public:
     Services::EffectCommands& EffectCmds();
     // Shape commands and the side panel (MainLayoutShape.cpp).
     Services::ShapeCommands& Shape();
-    // The save that the new-design question's Save runs (the file commands fill it in; empty:
-    // saving is not there yet and the current design stays).
+    // The save that the new-design question's Save runs; empty: the project save (tests put
+    // another in).
     std::function<Platform::Task<Status>()> SaveForNewDesign;
     Platform::Task<void> NewModel();
     Platform::Task<void> ToggleRingEditor();

@@ -13,11 +13,13 @@
 #include "main_window/overlays/OverlayState.h"
 #include "main_window/pottery/PotteryState.h"
 #include "main_window/reference/ReferenceState.h"
+#include "main_window/side_panel/SidePanelIds.h"
 #include "model/CeramicModel.h"
 #include "model/Measures.h"
 #include "model/PrinterConfig.h"
 #include "platform/Dispatcher.h"
 #include "platform/ScriptBridge.h"
+#include "viewer_bridge/ViewCommands.h"
 
 #include <map>
 #include <optional>
@@ -31,10 +33,8 @@ namespace Kelmora::Components::Layout {
 
 // Fixed texts that fields start with, and the choices they are one of.
 namespace StateKeys {
-// The viewer's display modes (viewer_bridge/ViewCommands.h).
-inline constexpr const char* DisplayModes[3] = {"solid", "wireframe", "xray"};
 inline constexpr const char* SurfaceColor = "#c8a27a";
-inline constexpr const char* FirstSideTab = "shape";
+inline constexpr std::string_view FirstSideTab = SideIds::ShapeTab;
 inline constexpr const char* FirstSettingsSection = "general";
 }  // namespace StateKeys
 
@@ -44,7 +44,7 @@ struct MainState {
     Models::PrinterConfig printerConfig;
     Models::MeshQuality exportQuality = Models::MeshQuality::High;  // STL and OBJ exports only
     std::string surfaceColorHex = StateKeys::SurfaceColor;
-    std::string displayMode = StateKeys::DisplayModes[0];
+    std::string displayMode{Services::DisplayModes::All[0]};
     std::string dimensionUnit{Models::DimensionUnits::Metric};
     bool isDirty = false;  // kept by the document (workflow/Document.h), read by the status bar
     std::optional<Services::LibraryEntry> activeLibraryEntry;
@@ -66,7 +66,7 @@ struct MainState {
     double estimatedPrintMinutes = 0;  // the last print-time estimate
 
     // Panels, tabs and the viewer toggles.
-    std::string activeSidePanelTab = StateKeys::FirstSideTab;
+    std::string activeSidePanelTab{StateKeys::FirstSideTab};
     std::string textureTab = TableKeys::TextureTab1D;
     bool graphTreeExpanded = false;
     double quickScaleFactor = 1.5;

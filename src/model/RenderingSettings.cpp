@@ -1,5 +1,7 @@
 #include "model/RenderingSettings.h"
 
+#include "model/NumberFormat.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -303,6 +305,28 @@ RenderingPayload RenderingSettings::ToJsPayload() const {
     p.shadowType = ShadowType;
     p.shadowMapSize = ShadowMapSize;
     return p;
+}
+
+Status RenderingSettings::CheckRanges() const {
+    // Read back from the settings' own JSON, so that the tables' names are the only link.
+    const nlohmann::json all = nlohmann::json::parse(ToJson());
+    auto check = [](const nlohmann::json& obj, const std::string& where, const auto& ranges) -> Status {
+        for (const RenderingValues::NumberRange& r : ranges) {
+            const std::string name = where + std::string(r.Name);
+            const auto it = obj.find(std::string(r.Name));
+            if (it == obj.end() || !it->is_number()) return Fail(ErrorKind::InvalidData, "\"" + name + "\" must be a number");
+            const double v = it->get<double>();
+            if (std::isfinite(v) && v >= r.Min && v <= r.Max && (!r.Whole || v == std::floor(v))) continue;
+            return Fail(ErrorKind::InvalidData, "\"" + name + "\" " + FormatShortest(v) + " is outside " +
+                                                    FormatShortest(r.Min) + " to " + FormatShortest(r.Max));
+        }
+        return Status();
+    };
+    if (Status st = check(all, "", RenderingValues::Ranges); !st) return st;
+    if (!(CameraFar > CameraNear)) return Fail(ErrorKind::InvalidData, "\"CameraFar\" must be greater than \"CameraNear\"");
+    for (const char* light : {"Key", "Side", "Fill", "Rim", "Bounce"})
+        if (Status st = check(all.at(light), std::string(light) + ".", RenderingValues::LightRanges); !st) return st;
+    return Status();
 }
 
 }  // namespace Kelmora::Models

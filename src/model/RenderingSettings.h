@@ -22,6 +22,45 @@ inline constexpr std::array<std::string_view, 3> BackgroundModes = {"gradient", 
 inline constexpr std::array<std::string_view, 3> MaterialSides = {"front", "back", "double"};
 inline constexpr std::array<std::string_view, 3> ShadowTypes = {"Basic", "PCF", "PCFSoft"};
 
+// The numbers the viewer accepts, named as in the settings JSON and in the viewer's payload.
+// The page's check of the payload is generated from these tables.
+struct NumberRange {
+    std::string_view Name;         // settings member
+    std::string_view PayloadName;  // payload member
+    double Min = 0;
+    double Max = 0;
+    bool Whole = false;
+};
+inline constexpr std::array<NumberRange, 16> Ranges = {{
+    {"ToneMappingExposure", "toneMappingExposure", 0, 10},
+    {"CameraFov", "cameraFov", 1, 179},
+    {"CameraNear", "cameraNear", 1e-6, 1e9},
+    {"CameraFar", "cameraFar", 1e-6, 1e12},
+    {"Roughness", "roughness", 0, 1},
+    {"Metalness", "metalness", 0, 1},
+    {"EnvMapIntensity", "envMapIntensity", 0, 10},
+    {"EmissiveIntensity", "emissiveIntensity", 0, 100},
+    {"Clearcoat", "clearcoat", 0, 1},
+    {"ClearcoatRoughness", "clearcoatRoughness", 0, 1},
+    {"IOR", "ior", 1, 2.333},
+    {"Sheen", "sheen", 0, 1},
+    {"SheenRoughness", "sheenRoughness", 0, 1},
+    {"HemiIntensity", "hemiIntensity", 0, 100},
+    {"AmbientIntensity", "ambientIntensity", 0, 100},
+    {"ShadowMapSize", "shadowMapSize", 0, 8192, true},
+}};
+// Each of the five lights.
+inline constexpr std::array<NumberRange, 7> LightRanges = {{
+    {"X", "x", -1e6, 1e6},
+    {"Y", "y", -1e6, 1e6},
+    {"Z", "z", -1e6, 1e6},
+    {"Intensity", "intensity", 0, 1000},
+    {"ShadowBias", "shadowBias", -1, 1},
+    {"ShadowNormalBias", "shadowNormalBias", -10, 10},
+    {"ShadowMapSize", "shadowMapSize", 0, 8192, true},
+}};
+inline constexpr int LightCount = 5;
+
 inline constexpr std::string_view DefaultLightColor = "#ffffff";
 inline constexpr std::string_view KeyLightName = "Key";
 inline constexpr std::string_view SideLightName = "Side";
@@ -153,6 +192,9 @@ struct RenderingSettings {
     static Result<RenderingSettings> TryFromJson(std::string_view json);
 
     RenderingPayload ToJsPayload() const;
+    // Every number within the viewer's ranges (RenderingValues::Ranges) and the far plane beyond
+    // the near one; otherwise an error naming the first value that is not.
+    Status CheckRanges() const;
     static LightPayload LightToObj(const LightSettings& light);
 
     static LightSettings DefaultKeyLight();

@@ -2,6 +2,7 @@
 // The arithmetic of pottery mode, free of the window: profile pushes, surface marks with their
 // stroke interpolation and merges, the mark cap, the undo history and press-and-hold growth.
 // The main window's pottery commands are a thin layer over this.
+#include "meshing/PotteryMarks.h"
 #include "model/CeramicModel.h"
 #include "pottery/PotteryTool.h"
 #include "pottery/StampPatterns.h"
@@ -15,7 +16,7 @@
 
 namespace Kelmora::Components::Pottery {
 
-inline constexpr std::size_t MaxMarks = 4000;
+inline constexpr std::size_t MaxMarks = Services::PotteryMarks::MaxMarks;
 inline constexpr std::size_t MaxUndoSnapshots = 50;
 inline constexpr std::size_t MaxIntermediateMarks = 24;
 inline constexpr std::size_t BatchStride = 9;

@@ -1,5 +1,6 @@
 #include "viewer_bridge/RenderingCommands.h"
 
+#include "model/WhiteSpace.h"
 #include "viewer_bridge/Colors.h"
 
 #include <algorithm>
@@ -9,9 +10,6 @@
 namespace Kelmora::Services {
 
 namespace {
-bool IsBlank(const std::string& s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; });
-}
 template <size_t N>
 bool OneOf(const std::string& value, const std::array<std::string_view, N>& choices) {
     return std::find(choices.begin(), choices.end(), value) != choices.end();
@@ -44,6 +42,7 @@ Result<Models::RenderingSettings> ReadPastedRendering(std::string_view json) {
     };
     for (const auto& [name, value] : colors)
         if (!IsHexColor(*value)) return Fail(ErrorKind::InvalidData, std::string("\"") + name + "\" is not a colour like #a1b2c3");
+    if (Status ranges = s.CheckRanges(); !ranges) return ranges.TakeError();
     return r;
 }
 

@@ -24,7 +24,8 @@ inline constexpr std::string_view DefaultsRestored = "Rendering settings reset t
 } // namespace RenderingMessages
 
 // Pasted rendering settings JSON, read strictly: text that cannot be read, a choice the viewer does
-// not offer or a colour that is not "#rrggbb" is an error naming the value.
+// not offer, a colour that is not "#rrggbb" or a number outside the viewer's range is an error
+// naming the value.
 Result<Models::RenderingSettings> ReadPastedRendering(std::string_view json);
 
 class RenderingCommands {

@@ -201,7 +201,7 @@ Task<void> ShapeCommands::NewModel(std::string name) {
             T("newDesign.save", "Save"), T("newDesign.discard", "Discard"), T("newDesign.cancel", DialogCaptions::Cancel));
         if (answer == TriResult::Cancel) co_return;
         if (answer == TriResult::FirstChoice) {
-            Status saved = Fail(ErrorKind::NotFound, "saving is not available yet");
+            Status saved = Fail(ErrorKind::NotFound, "no save is linked");
             if (links_.SaveDesign) saved = co_await links_.SaveDesign();
             if (!saved) {
                 // The current design stays; the user can try again.

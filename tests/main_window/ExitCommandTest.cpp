@@ -116,14 +116,5 @@ TEST(ExitCommandTest, AFailingQuitIsIgnored) {
     EXPECT_TRUE(ui.Errors().empty());
 }
 
-TEST(ExitCommandTest, TheStandInSaveFailsSoTheWindowStays) {
-    Testing::TestRenderer ui;
-    std::optional<Status> r;
-    ui.GetDispatcher().Launch([&]() -> Platform::Task<void> { r = co_await SaveNotAvailableYet(); });
-    ui.Settle();
-    ASSERT_TRUE(r);
-    EXPECT_FALSE(*r);
-}
-
 }  // namespace
 }  // namespace Kelmora::Components::Layout

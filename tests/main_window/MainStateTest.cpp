@@ -26,7 +26,7 @@ TEST(MainStateTest, ANewWindowShowsTheSplashAndGridWithNothingOpenOrPending) {
     // Defaults that are one of their choices.
     EXPECT_EQ(s.textureTab, (*DropdownTables::Get().TextureTabItems)[0].Value);
     EXPECT_EQ(s.pottery.performanceLevel, (*DropdownTables::Get().PerformanceLevelItems)[1].Value);
-    EXPECT_EQ(s.displayMode, StateKeys::DisplayModes[0]);
+    EXPECT_EQ(s.displayMode, Services::DisplayModes::All[0]);
 }
 
 }  // namespace

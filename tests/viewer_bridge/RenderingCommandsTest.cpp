@@ -70,6 +70,12 @@ TEST_F(RenderingTest, PasteOfBadOrHostileTextKeepsTheCurrentSettings) {
         {R"({"AmbientColor": "#12345"})", "\"AmbientColor\""},
         {R"({"Rim": {"Color": "#fff\" onload=\"x"}})", "\"Rim.Color\""},
         {R"x({"Bounce": {"Color": "url(javascript:alert(1))"}})x", "\"Bounce.Color\""},
+        // Numbers the viewer would refuse: refused here too, so later edits still apply.
+        {R"({"IOR": 3})", "\"IOR\" 3 is outside 1 to 2.333"},
+        {R"({"ShadowMapSize": 9000})", "\"ShadowMapSize\""},
+        {R"({"CameraNear": 10, "CameraFar": 5})", "\"CameraFar\" must be greater"},
+        {R"({"Fill": {"Intensity": 1e4}})", "\"Fill.Intensity\""},
+        {R"({"Rim": {"ShadowBias": -2}})", "\"Rim.ShadowBias\""},
     };
     rendering.Settings().Roughness = 0.1;
     const Models::RenderingSettings current = rendering.Settings();

@@ -12,10 +12,6 @@ std::string ExitDesignName(std::string_view name) {
     return IsBlank(name) ? std::string(Models::DefaultModelName) : std::string(name);
 }
 
-Platform::Task<Status> SaveNotAvailableYet() {
-    co_return Fail(ErrorKind::NotFound, "saving projects is not available in this version yet");
-}
-
 Platform::Task<ExitOutcome> ExitApp(const ExitSteps& steps) {
     auto quit = [&] {
         try {

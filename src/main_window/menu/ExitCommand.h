@@ -31,8 +31,4 @@ Platform::Task<ExitOutcome> ExitApp(const ExitSteps& steps);
 // The name the question shows: the design's, or the default name when it is blank.
 std::string ExitDesignName(std::string_view name);
 
-// Save for exit until the project commands are there: it saves nothing and says so, and the window
-// stays open with its changes.
-Platform::Task<Status> SaveNotAvailableYet();
-
 }  // namespace Kelmora::Components::Layout

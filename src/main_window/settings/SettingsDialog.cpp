@@ -155,7 +155,7 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
         });
         b.Element("div", [&] {
             b.AddAttribute("class", "settings-button-group");
-            // The folder picker comes with the file commands; until then the path is typed.
+            // The path is typed: the browse button stays disabled and its title says so.
             b.OpenElement("button");
             b.AddAttribute("type", "button");
             b.AddAttribute("id", Ids::LibraryBrowse);

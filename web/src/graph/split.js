@@ -2,8 +2,7 @@
 // editor in its split layout. The editor lies at the right edge; the share it takes is reported to
 // the editor through its reference, at most one report in flight, the newest position winning.
 
-export const MIN_SPLIT = 25;
-export const MAX_SPLIT = 90;
+import { MIN_SPLIT, MAX_SPLIT } from '../rules.js';
 
 /** The editor's share of the window, in percent, with the divider at clientX. */
 export function splitPercent(clientX, windowWidth) {

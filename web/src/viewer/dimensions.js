@@ -1,7 +1,7 @@
 // The dimension overlay (width, depth and height with their labels) and the anatomy markers.
 import * as THREE from 'three';
 import { CSS2DObject } from 'three/addons/renderers/CSS2DRenderer.js';
-import { UNIT_INCH } from './names.js';
+import { UNIT_INCH } from '../rules.js';
 
 const LINE = new THREE.LineBasicMaterial({ color: 0xf2f2f2, transparent: true, opacity: 0.9, depthTest: false });
 const MARKER = new THREE.LineBasicMaterial({ color: 0xffc46b, transparent: true, opacity: 0.95, depthTest: false });

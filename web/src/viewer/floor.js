@@ -1,6 +1,6 @@
 // The floor grid and the printer's build plate under the vessel (the plate's top is the floor).
 import * as THREE from 'three';
-import { PLATE_ROUND } from './names.js';
+import { PLATE_ROUND } from '../rules.js';
 
 const PLATE_THICKNESS = 4;
 

@@ -10,7 +10,7 @@ import { PathPreview } from './pathPreview.js';
 import { ReferenceMesh, LayerHighlight } from './reference.js';
 import { Pottery } from './pottery.js';
 import { float32From, uint32From } from './decode.js';
-import { DISPLAY_MODES } from './names.js';
+import { DISPLAY_MODES } from '../rules.js';
 
 let v = null;
 

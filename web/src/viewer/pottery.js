@@ -3,9 +3,9 @@
 // tool where the pointer is, marks arrive as flat batches and are drawn at once, and two controls
 // grow the vessel while held.
 import * as THREE from 'three';
+import { MAX_MARKS } from '../rules.js';
 
 const MARK_STRIDE = 9;
-const MAX_MARKS = 4000;
 const HIT_INTERVAL_MS = 40;   // a held pointer on a turning wheel touches again this often
 const HOLD_INTERVAL_MS = 120; // growth ticks while a control is held
 const RADIUS_BINS = 256;

@@ -3,7 +3,9 @@
 // one refuses the whole payload with an error that names it, and nothing changes.
 import * as THREE from 'three';
 import { parseColor } from './Viewer.js';
-import { TONE_MAPPINGS, COLOR_SPACES, BACKGROUND_MODES, MATERIAL_SIDES, SHADOW_TYPES } from './names.js';
+import {
+  TONE_MAPPINGS, COLOR_SPACES, BACKGROUND_MODES, MATERIAL_SIDES, SHADOW_TYPES, RENDERING_RANGES, LIGHT_RANGES, LIGHT_COUNT,
+} from '../rules.js';
 
 const TONE = { None: THREE.NoToneMapping, Linear: THREE.LinearToneMapping, Reinhard: THREE.ReinhardToneMapping,
   Cineon: THREE.CineonToneMapping, ACESFilmic: THREE.ACESFilmicToneMapping };
@@ -19,15 +21,13 @@ function oneOf(p, name, list) {
   if (!list.includes(v)) throw new Error(`${WHAT}: ${name} '${v}' is not one of ${list.join(', ')}`);
   return v;
 }
-function num(p, name, min, max) {
+// A number within its range of the shared table (whole where the table says so).
+function num(p, name, ranges = RENDERING_RANGES) {
+  const { min, max, whole } = ranges[name];
   const v = p[name];
   if (typeof v !== 'number' || !Number.isFinite(v)) throw new Error(`${WHAT}: ${name} must be a finite number`);
   if (v < min || v > max) throw new Error(`${WHAT}: ${name} ${v} is outside ${min} to ${max}`);
-  return v;
-}
-function int(p, name, min, max) {
-  const v = num(p, name, min, max);
-  if (!Number.isInteger(v)) throw new Error(`${WHAT}: ${name} must be a whole number`);
+  if (whole && !Number.isInteger(v)) throw new Error(`${WHAT}: ${name} must be a whole number`);
   return v;
 }
 function bool(p, name) {
@@ -41,53 +41,53 @@ export function readRendering(p) {
   if (!p || typeof p !== 'object') throw new Error(`${WHAT}: the settings must be an object`);
   const r = {
     toneMapping: TONE[oneOf(p, 'toneMapping', TONE_MAPPINGS)],
-    exposure: num(p, 'toneMappingExposure', 0, 10),
+    exposure: num(p, 'toneMappingExposure'),
     colorSpace: SPACE[oneOf(p, 'outputColorSpace', COLOR_SPACES)],
     backgroundMode: oneOf(p, 'backgroundMode', BACKGROUND_MODES),
     backgroundColor: color(p, 'backgroundColor'),
-    fov: num(p, 'cameraFov', 1, 179),
-    near: num(p, 'cameraNear', 1e-6, 1e9),
-    far: num(p, 'cameraFar', 1e-6, 1e12),
+    fov: num(p, 'cameraFov'),
+    near: num(p, 'cameraNear'),
+    far: num(p, 'cameraFar'),
     env: [color(p, 'envSky'), color(p, 'envMid'), color(p, 'envHorizon'), color(p, 'envGround')],
-    roughness: num(p, 'roughness', 0, 1),
-    metalness: num(p, 'metalness', 0, 1),
-    envMapIntensity: num(p, 'envMapIntensity', 0, 10),
+    roughness: num(p, 'roughness'),
+    metalness: num(p, 'metalness'),
+    envMapIntensity: num(p, 'envMapIntensity'),
     flatShading: bool(p, 'flatShading'),
     side: SIDE[oneOf(p, 'materialSide', MATERIAL_SIDES)],
     wireframe: bool(p, 'wireframe'),
     emissive: color(p, 'emissiveColor'),
-    emissiveIntensity: num(p, 'emissiveIntensity', 0, 100),
-    clearcoat: num(p, 'clearcoat', 0, 1),
-    clearcoatRoughness: num(p, 'clearcoatRoughness', 0, 1),
-    ior: num(p, 'ior', 1, 2.333),
-    sheen: num(p, 'sheen', 0, 1),
+    emissiveIntensity: num(p, 'emissiveIntensity'),
+    clearcoat: num(p, 'clearcoat'),
+    clearcoatRoughness: num(p, 'clearcoatRoughness'),
+    ior: num(p, 'ior'),
+    sheen: num(p, 'sheen'),
     sheenColor: color(p, 'sheenColor'),
-    sheenRoughness: num(p, 'sheenRoughness', 0, 1),
-    hemiIntensity: num(p, 'hemiIntensity', 0, 100),
+    sheenRoughness: num(p, 'sheenRoughness'),
+    hemiIntensity: num(p, 'hemiIntensity'),
     hemiSky: color(p, 'hemiSkyColor'),
     hemiGround: color(p, 'hemiGroundColor'),
-    ambientIntensity: num(p, 'ambientIntensity', 0, 100),
+    ambientIntensity: num(p, 'ambientIntensity'),
     ambient: color(p, 'ambientColor'),
     shadowType: SHADOW[oneOf(p, 'shadowType', SHADOW_TYPES)],
-    shadowMapSize: int(p, 'shadowMapSize', 0, 8192),
+    shadowMapSize: num(p, 'shadowMapSize'),
     lights: [],
   };
   if (!(r.far > r.near)) throw new Error(`${WHAT}: cameraFar must be greater than cameraNear`);
-  if (!Array.isArray(p.lights) || p.lights.length !== 5) throw new Error(`${WHAT}: lights must hold exactly five lights`);
+  if (!Array.isArray(p.lights) || p.lights.length !== LIGHT_COUNT) throw new Error(`${WHAT}: lights must hold exactly five lights`);
   p.lights.forEach((l, i) => {
     const where = `lights[${i}].`;
     if (!l || typeof l !== 'object') throw new Error(`${WHAT}: ${where.slice(0, -1)} must be an object`);
-    const n = (name, min, max) => num(l, name, min, max);
+    const n = (name) => num(l, name, LIGHT_RANGES);
     try {
       r.lights.push({
         name: typeof l.name === 'string' ? l.name : LIGHT_NAMES[i],
-        x: n('x', -1e6, 1e6), y: n('y', -1e6, 1e6), z: n('z', -1e6, 1e6),
-        intensity: n('intensity', 0, 1000),
+        x: n('x'), y: n('y'), z: n('z'),
+        intensity: n('intensity'),
         color: color(l, 'color'),
         castShadow: bool(l, 'castShadow'),
-        shadowBias: n('shadowBias', -1, 1),
-        shadowNormalBias: n('shadowNormalBias', -10, 10),
-        shadowMapSize: int(l, 'shadowMapSize', 0, 8192),
+        shadowBias: n('shadowBias'),
+        shadowNormalBias: n('shadowNormalBias'),
+        shadowMapSize: n('shadowMapSize'),
       });
     } catch (e) {
       throw new Error(e.message.replace(`${WHAT}: `, `${WHAT}: ${where}`));

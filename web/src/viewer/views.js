@@ -1,6 +1,6 @@
 // Named camera views: each looks at the model from one direction.
 import * as THREE from 'three';
-import { VIEWS } from './names.js';
+import { VIEWS } from '../rules.js';
 
 const V = (x, y, z) => new THREE.Vector3(x, y, z);
 const DIRECTIONS = {
