@@ -1,4 +1,5 @@
 #include "editors/CrossSectionEditor.h"
+#include "editors/ShapeIcon.h"
 
 #include "files/InvariantNumbers.h"
 #include "model/NumberFormat.h"
@@ -416,10 +417,7 @@ void CrossSectionEditor::BuildRenderTree(RenderTreeBuilder& b) {
                     co_return;
                 }
         });
-        b.Element("span", [&] {
-            b.AddAttribute("aria-hidden", "true");
-            b.AddContent(t.Glyph);
-        });
+        b.AddMarkupContent(MarkupString(OutlineIconSvg(t.Build(t.DefaultValue))));
         b.AddContent(" " + t.Name);
         b.CloseElement();
     }

@@ -121,6 +121,33 @@ test('every icon of the viewport bar, the view picker and the menus draws a glyp
   }
 });
 
+test('every starter shape and the reference-mesh toggle draw a symbol whatever fonts the machine has', async () => {
+  const { page, close } = await openWindow();
+  try {
+    // The starter shapes draw their own outline: an SVG path that covers an area, no font glyph.
+    await page.waitForSelector('.starter-btn');
+    const starters = await page.$$eval('.starter-btn', (els) => els.map((el) => {
+      const path = el.querySelector('svg.shape-icon path');
+      const box = path?.getBBox();
+      return { id: el.id, drawn: !!box && box.width > 2 && box.height > 2 };
+    }));
+    assert.ok(starters.length >= 5);
+    assert.deepEqual(starters.filter((s) => !s.drawn), []);
+    // The reference-mesh toggle's icon, styled like the other icons of the bar.
+    const style = await page.evaluate(() => {
+      const el = document.createElement('span');
+      el.className = 'menu-icon icon-template';
+      el.id = 'probe-template';
+      document.body.append(el);
+      return getComputedStyle(el, '::before').content;
+    });
+    assert.notEqual(style, 'none');
+    assert.deepEqual(await missingGlyphs(page, '#probe-template'), []);
+  } finally {
+    await close();
+  }
+});
+
 test('dragging the sidebar handle resizes the side panel', async () => {
   const { page, close } = await openWindow();
   try {

@@ -5,6 +5,7 @@
 #include "editors/CustomDropdown.h"
 #include "editors/MultiObjectLayerEditor.h"
 #include "editors/ProfileEditor.h"
+#include "editors/ShapeIcon.h"
 #include "main_window/DropdownTables.h"
 #include "main_window/side_panel/SidePanelIds.h"
 #include "model/NumberFormat.h"
@@ -268,11 +269,7 @@ void Starters(RenderTreeBuilder& b, const SidePanelProps& p) {
                 b.AddAttribute("class", on ? "starter-btn active" : "starter-btn");
                 b.AddAttribute("title", "Start from the " + t.Name + " shape");
                 b.OnClick([cmd, tp = &t] { return cmd->LoadStarterTemplate(*tp); });
-                b.Element("span", [&] {
-                    b.AddAttribute("class", "glyph");
-                    b.AddAttribute("aria-hidden", "true");
-                    b.AddContent(t.Glyph);
-                });
+                b.AddMarkupContent(Platform::MarkupString(ProfileIconSvg(t.Build(t.DefaultValue))));
                 b.AddContent(" ");
                 b.Element("span", [&] { b.AddContent(t.Name); });
                 b.CloseElement();
