@@ -4,6 +4,7 @@
 #include "files/InvariantNumbers.h"
 #include "model/NumberFormat.h"
 #include "model/Numeric.h"
+#include "model/TypedNumber.h"
 
 #include <algorithm>
 
@@ -59,8 +60,9 @@ const std::set<std::string>& DefaultCrossSectionTemplates() {
 CrossSectionEditor::CrossSectionEditor() : canvas_(Ids::CrossSectionCanvasPrefix) {}
 
 std::optional<int> CrossSectionEditor::ParseInt(const ChangeEventArgs& e) {
-    std::int32_t v = 0;
-    if (const std::string* t = e.Text(); t && Services::ParseInvariantInt32(*t, v)) return v;
+    const std::string* t = e.Text();
+    if (!t) return std::nullopt;
+    if (const auto v = ParseTypedInt32(*t)) return *v;
     return std::nullopt;
 }
 

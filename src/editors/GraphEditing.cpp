@@ -2,6 +2,7 @@
 
 #include "editors/GraphEditorIds.h"
 #include "files/InvariantNumbers.h"
+#include "model/TypedNumber.h"
 #include "model/WhiteSpace.h"
 #include "texture_graph/EditorGraphBuilder.h"
 #include "texture_graph/GraphKeys.h"
@@ -123,10 +124,10 @@ bool GraphEditing::Disconnect(EditorNode& node, std::string_view socket) {
 }
 
 bool GraphEditing::SetParam(EditorNode& node, const std::string& key, const std::string* text) {
-    double v = 0;
-    if (!text || !Services::ParseFiniteInvariant(*text, v)) return false;
+    const std::optional<double> v = text ? ParseTypedNumber(*text) : std::nullopt;
+    if (!v) return false;
     if (!node.Numbers) node.Numbers.emplace();
-    node.Numbers->Set(key, v);
+    node.Numbers->Set(key, *v);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "files/InvariantNumbers.h"
 #include "model/Numeric.h"
+#include "model/TypedNumber.h"
 
 #include <algorithm>
 #include <array>
@@ -74,8 +75,9 @@ void MultiObjectLayerEditor::ResizeTo(LoftPrimitive& p, double x, double z) {
 }
 
 std::optional<int> MultiObjectLayerEditor::ParseInt(const ChangeEventArgs& e) {
-    std::int32_t v = 0;
-    if (const std::string* t = e.Text(); t && Services::ParseInvariantInt32(*t, v)) return v;
+    const std::string* t = e.Text();
+    if (!t) return std::nullopt;
+    if (const auto v = ParseTypedInt32(*t)) return *v;
     return std::nullopt;
 }
 

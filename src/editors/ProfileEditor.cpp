@@ -2,6 +2,7 @@
 
 #include "files/InvariantNumbers.h"
 #include "model/NumberFormat.h"
+#include "model/TypedNumber.h"
 
 #include <algorithm>
 
@@ -47,9 +48,8 @@ void ToolButton(RenderTreeBuilder& b, std::string_view testId, std::string_view 
 ProfileEditor::ProfileEditor() : canvas_(Ids::ProfileCanvasPrefix) {}
 
 std::optional<double> ProfileEditor::ParseDouble(const ChangeEventArgs& e) {
-    double v = 0;
-    if (const std::string* t = e.Text(); t && Services::ParseFiniteInvariant(*t, v)) return v;
-    return std::nullopt;
+    const std::string* t = e.Text();
+    return t ? ParseTypedNumber(*t) : std::nullopt;
 }
 
 void ProfileEditor::OnParametersSet() {

@@ -3,6 +3,7 @@
 #include "editors/WidgetIds.h"
 #include "files/InvariantNumbers.h"
 #include "model/Numeric.h"
+#include "model/TypedNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,9 +28,7 @@ double Smaller(double a, double b) {
 
 std::optional<double> FiniteNumber(const ChangeEventArgs& e) {
     const std::string* text = e.Text();
-    double v = 0;
-    if (!text || !Services::ParseFiniteInvariant(*text, v)) return std::nullopt;
-    return v;
+    return text ? ParseTypedNumber(*text) : std::nullopt;
 }
 }  // namespace
 

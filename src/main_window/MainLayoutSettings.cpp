@@ -4,6 +4,7 @@
 #include "app/settings/AppSettingsService.h"
 #include "main_window/MainLayout.h"
 #include "model/NumberFormat.h"
+#include "model/TypedNumber.h"
 #include "workflow/LoftCommands.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ void MainLayout::SaveSettingsToFile() {
     StateHasChanged();
 }
 
-std::optional<double> MainLayout::ParseInvariant(std::string_view text) { return Services::LoftCommands::ParseInvariantNumber(text); }
+std::optional<double> MainLayout::ParseInvariant(std::string_view text) { return ParseTypedNumber(text); }
 
 double MainLayout::ParseDouble(const Platform::ChangeEventArgs& e, double fallback) {
     if (const std::string* t = e.Text())

@@ -1,6 +1,7 @@
 #include "platform/RenderTreeBuilder.h"
 #include "platform/Renderer.h"
 #include "model/AsciiCase.h"
+#include "model/TypedNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,34 +94,16 @@ std::string FormatNumber(double v) {
 }
 
 namespace detail {
-namespace {
-std::string_view Trim(std::string_view t) {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t' || t.front() == '\r' || t.front() == '\n')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n')) t.remove_suffix(1);
-    return t;
-}
-} // namespace
-
 bool ParseNumberText(std::string_view text, double& out) {
-    std::string_view t = Trim(text);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    if (t.empty()) return false;
-    double v = 0;
-    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size() || !std::isfinite(v)) return false;
-    out = v;
-    return true;
+    const auto v = ParseTypedNumber(text);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 bool ParseIntegerText(std::string_view text, std::int64_t& out) {
-    std::string_view t = Trim(text);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    if (t.empty()) return false;
-    std::int64_t v = 0;
-    auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (r.ec != std::errc() || r.ptr != t.data() + t.size()) return false;
-    out = v;
-    return true;
+    const auto v = ParseTypedWhole(text);
+    if (v) out = *v;
+    return v.has_value();
 }
 } // namespace detail
 

@@ -1,6 +1,7 @@
 #include "viewer_bridge/ViewCommands.h"
 
 #include "files/FileNames.h"
+#include "model/TypedNumber.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,15 +17,7 @@ int32_t ViewCommands::WrapDeg(int32_t d) {
 
 double ViewCommands::ToRadians(int32_t degrees) { return static_cast<double>(degrees) * std::numbers::pi / 180; }
 
-std::optional<int32_t> ViewCommands::ParseAngle(std::string_view text) {
-    text = TrimWhite(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return std::nullopt;
-    int32_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return v;
-}
+std::optional<int32_t> ViewCommands::ParseAngle(std::string_view text) { return ParseTypedInt32(text); }
 
 int32_t* ViewCommands::Axis(char axis) {
     switch (axis) {

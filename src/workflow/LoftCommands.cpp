@@ -3,6 +3,7 @@
 #include "files/FileNames.h"
 #include "model/NumberFormat.h"
 #include "model/Numeric.h"
+#include "model/TypedNumber.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,15 +15,7 @@ namespace Kelmora::Services::LoftCommands {
 using Models::CeramicModel;
 using Models::DrawnCrossSection;
 
-std::optional<long long> ParseWholeNumber(std::string_view text) {
-    text = TrimWhite(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    long long v = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
-    return v;
-}
+std::optional<long long> ParseWholeNumber(std::string_view text) { return ParseTypedWhole(text); }
 
 namespace {
 
@@ -168,15 +161,7 @@ std::optional<Models::LoftPrimitiveShape> ParsePrimitiveShape(std::string_view t
     return ParseDefinedMember<Models::LoftPrimitiveShape>(text);
 }
 
-std::optional<double> ParseInvariantNumber(std::string_view text) {
-    text = TrimWhite(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    double v = 0;
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
-    if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
+std::optional<double> ParseInvariantNumber(std::string_view text) { return ParseTypedNumber(text); }
 
 bool SetLoftSmoothness(CeramicModel& m, std::string_view text) {
     auto v = ParseInvariantNumber(text);

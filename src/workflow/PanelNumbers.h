@@ -3,10 +3,11 @@
 // text becomes a stored value. Texts are read invariantly and strictly ("0,5" is refused, not
 // read as 5); a value past a limit is brought to it, so no input asks the mesher for more
 // cells, strips or facets than it can build.
-#include "files/InvariantNumbers.h"
+#include "model/TypedNumber.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -37,10 +38,14 @@ inline constexpr NumberLimits FacetRings{1, 256, 1, true};
 // The value to store for a typed text, or nothing when the text is no finite invariant number
 // (or, for an integer input, no whole number).
 inline std::optional<double> ConvertNumberInput(std::string_view text, const NumberLimits& limits) {
-    double v = 0;
-    if (!ParseFiniteInvariant(text, v)) return std::nullopt;
-    if (limits.Integer && v != std::trunc(v)) return std::nullopt;
-    return std::clamp(v, limits.Min, limits.Max);
+    if (limits.Integer) {
+        const std::optional<std::int64_t> whole = ParseTypedWhole(text);
+        if (!whole) return std::nullopt;
+        return std::clamp(static_cast<double>(*whole), limits.Min, limits.Max);
+    }
+    const std::optional<double> v = ParseTypedNumber(text);
+    if (!v) return std::nullopt;
+    return std::clamp(*v, limits.Min, limits.Max);
 }
 
 }  // namespace Kelmora::Services

@@ -1,6 +1,7 @@
 #include "workflow/TextureCommands.h"
 
 #include "files/InvariantNumbers.h"
+#include "model/TypedNumber.h"
 
 #include <algorithm>
 #include <array>
@@ -139,9 +140,9 @@ void ApplyDefaultSet(TextureSettings& t, DefaultSet2D set) {
 }
 
 std::optional<double> ParseBandValue(std::string_view text) {
-    double v = 0;
-    if (!ParseFiniteInvariant(text, v)) return std::nullopt;
-    return std::clamp(v, 0.0, 1.0);
+    const std::optional<double> v = ParseTypedNumber(text);
+    if (!v) return std::nullopt;
+    return std::clamp(*v, 0.0, 1.0);
 }
 
 TextureSettings& TextureCommands::EnsureTexture() {

@@ -7,6 +7,7 @@
 #include "files/InvariantNumbers.h"
 #include "model/Enums.h"
 #include "model/Measures.h"
+#include "model/TypedNumber.h"
 #include "viewer_bridge/PageCalls.h"
 #include "viewer_bridge/ViewerCalls.h"
 #include "workflow/Document.h"
@@ -26,9 +27,7 @@ using Models::EnumName;
 
 // A page value: the one strict invariant reading ("0,5" is refused, never read as 5).
 std::optional<double> ParseNumber(const std::optional<std::string>& text) {
-    double v = 0;
-    if (!text || !Services::ParseFiniteInvariant(*text, v)) return std::nullopt;
-    return v;
+    return text ? ParseTypedNumber(*text) : std::nullopt;
 }
 
 std::string Num(double v) {
