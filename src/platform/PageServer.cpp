@@ -166,13 +166,13 @@ public:
     }
 
     void SendText(std::shared_ptr<const std::string> message) override {
-        if (!attached_) return;
+        if (!attached_ || ending_) return;
         std::size_t bytes = message->size();
         Enqueue(Outgoing{std::move(message), {}}, bytes);
     }
     bool TakesBinary() const override { return true; }
     void SendBinary(BinaryFrame frame) override {
-        if (!attached_) return;
+        if (!attached_ || ending_) return;
         std::size_t bytes = frame.Size;
         Enqueue(Outgoing{nullptr, std::move(frame)}, bytes);
     }
@@ -238,9 +238,11 @@ private:
     void Enqueue(Outgoing out, std::size_t bytes) {
         const auto& o = server_.options;
         bool stalled = writing_ && std::chrono::steady_clock::now() - writeStarted_ > o.PageIdleTimeout;
-        if (queuedBytes_ + bytes > o.MaxQueuedBytes || stalled) {
+        if ((writing_ && Behind() + bytes > o.MaxQueuedBytes) || stalled) {
             std::cerr << "kelmora: the page stopped reading what it was sent and has fallen too far behind; it is disconnected\n";
-            Close();
+            // Closed once the sender is done: it may go on sending in this same turn.
+            ending_ = true;
+            asio::post(ws_.get_executor(), [self = shared_from_this()] { self->Close(); });
             return;
         }
         queuedBytes_ += bytes;
@@ -314,6 +316,7 @@ private:
     std::size_t writingBytes_ = 0;  // of the one being written
     std::chrono::steady_clock::time_point writeStarted_;
     bool heldBack_ = false;         // renders wait for the page to catch up
+    bool ending_ = false;           // fallen too far behind: closed next, nothing more is queued
     bool writing_ = false;
     bool attached_ = false;
     bool pinging_ = false;

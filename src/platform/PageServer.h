@@ -32,9 +32,10 @@ public:
         // Past this many bytes waiting behind the one being written, renders wait for the page (the
         // newer render of a component replacing the older) until it has read them.
         std::size_t BacklogBytes = std::size_t(8) << 20;
-        // A page that leaves more than this unread, or lets one write wait longer than
-        // PageIdleTimeout while more pile up, has fallen too far behind and is ended.
-        std::size_t MaxQueuedBytes = ScriptBridge::MaxMessageBytes + (std::size_t(64) << 20);
+        // A page that leaves more than this waiting behind the message being written, or lets one
+        // write wait longer than PageIdleTimeout while more pile up, has fallen too far behind and
+        // is ended. (Large messages are awaited calls: a page that reads never stacks them.)
+        std::size_t MaxQueuedBytes = std::size_t(64) << 20;
     };
 
     PageServer(Dispatcher& dispatcher, PageHub& hub, Options options);

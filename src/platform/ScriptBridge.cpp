@@ -55,7 +55,9 @@ std::shared_ptr<ScriptBridge::Pending> ScriptBridge::Deliver(std::uint64_t id, s
     auto cs = std::make_shared<Pending>(dispatcher_);
     if (id != 0) pending_.emplace(id, Waiting{cs, std::string(name)});
     sink_->SendText(std::move(msg));
-    for (auto& f : frames) sink_->SendBinary(std::move(f));
+    // A page that went away on the text gets no frames.
+    for (auto& f : frames)
+        if (sink_) sink_->SendBinary(std::move(f));
     return cs;
 }
 

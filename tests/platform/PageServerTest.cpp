@@ -348,17 +348,25 @@ TEST_F(PageServerTest, RendersForAPageThatStopsReadingWaitAndOnlyTheNewestGoes) 
 }
 
 TEST_F(PageServerTest, APageThatStopsReadingWhileCallsKeepComingIsEnded) {
-    Restart([](PageServer::Options& o) {
-        o.MaxMessageBytes = 1 << 20;
-        o.MaxQueuedBytes = 8 << 20;
-        o.PageIdleTimeout = std::chrono::seconds(60);
-    });
-    Ws c;
-    ASSERT_EQ(WithClient([&] { return Open(c, server->Token(), Origin()); }), 101);
-    SayReady(c);
-    const std::string text(100'000, 'y');
-    for (int i = 0; i < 2000 && hub.Connected(); ++i) OnUi([&] { bridge->InvokeFireAndForget("page.f", text); });
-    EXPECT_FALSE(hub.Connected());
+    const std::string text(100'000, 'y'), bigText(900'000, 'z');
+    // Calls of text alone, and calls whose arrays follow as frames (the page may be ended between
+    // a call's text and its frames).
+    const std::function<void()> calls[] = {
+        [&] { bridge->InvokeFireAndForget("page.f", text); },
+        [&] { bridge->InvokeFireAndForget("page.f", bigText, PatternBytes{CallAttachments::MinBytes}); },
+    };
+    for (const auto& call : calls) {
+        Restart([](PageServer::Options& o) {
+            o.MaxMessageBytes = 1 << 20;
+            o.MaxQueuedBytes = 8 << 20;
+            o.PageIdleTimeout = std::chrono::seconds(60);
+        });
+        Ws c;
+        ASSERT_EQ(WithClient([&] { return Open(c, server->Token(), Origin()); }), 101);
+        SayReady(c);
+        for (int i = 0; i < 2000 && hub.Connected(); ++i) OnUi(call);
+        EXPECT_FALSE(hub.Connected());
+    }
 }
 
 TEST(OpenFileLimit, SoftLimitIsRaisedToTheHardLimit) {
