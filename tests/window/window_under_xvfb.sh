@@ -39,7 +39,7 @@ JSON
 # program's own temporary folder is the one place allowed to hold the token.
 mkdir -p "$home/user" "$home/tmp"
 trace="$home/data/Kelmora/startup-trace.log"
-DISPLAY=$display KELMORA_HOME=$home KELMORA_WEB_DIST=$dist HOME=$home/user TMPDIR=$home/tmp \
+DISPLAY=$display KELMORA_HOME=$home KELMORA_WEB_DIST=$dist HOME=$home/user TMPDIR=$home/tmp MESA_SHADER_CACHE_DISABLE=true \
   XDG_CACHE_HOME=$home/user/.cache XDG_DATA_HOME=$home/user/.local/share XDG_CONFIG_HOME=$home/user/.config \
   "$bin" > "$home/kelmora.log" 2>&1 &
 app_pid=$!
