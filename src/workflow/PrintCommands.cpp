@@ -186,7 +186,7 @@ Task<void> PrintCommands::OnManufacturerChanged(std::string manufacturer) {
     const auto presets = BuildPlatePresets::ByManufacturer(manufacturer);
     if (presets.empty()) co_return;
     BuildPlatePresets::ApplyTo(Model().BuildPlate, presets.front());
-    co_await ApplyPrinterChangeAsync();
+    co_await ApplyPlateWithoutFit();
 }
 
 Task<void> PrintCommands::OnBuildPlatePresetChanged(std::string key) {
@@ -236,7 +236,14 @@ Task<void> PrintCommands::SetBuildPlateShape(BuildPlateShape shape) {
     if (shape == BuildPlateShape::Round && !(p.DiameterMm >= MinPlateSideMm)) p.DiameterMm = std::max(p.WidthMm, p.DepthMm);
     if (shape == BuildPlateShape::Rectangular && (!(p.WidthMm >= MinPlateSideMm) || !(p.DepthMm >= MinPlateSideMm)))
         p.WidthMm = p.DepthMm = p.DiameterMm;
-    co_await ApplyPrinterChangeAsync();
+    co_await ApplyPlateWithoutFit();
+}
+
+// Browsing makers or shapes must not shrink the design; only a chosen plate or typed sizes fit it.
+Task<void> PrintCommands::ApplyPlateWithoutFit() {
+    if (links_.MarkDirty) links_.MarkDirty();
+    co_await PushBuildPlateToViewport();
+    if (links_.Changed) links_.Changed();
 }
 
 Task<void> PrintCommands::OnPlateFieldChanged() { co_await ApplyPrinterChangeAsync(); }

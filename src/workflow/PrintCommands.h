@@ -153,6 +153,8 @@ public:
     Task<void> PushBuildPlateToViewport();
 
 private:
+    // The plate to the viewer and the design marked changed, the design itself left as it is.
+    Task<void> ApplyPlateWithoutFit();
     void Status(std::string text);
     std::string Text(std::string_view key, std::initializer_list<std::string_view> args) const;
 

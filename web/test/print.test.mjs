@@ -104,3 +104,33 @@ test('the print-path preview shows the simulated path and clears it again', asyn
   await page.waitForSelector('#last-path', { state: 'detached' });
   assert.equal((await page.textContent('#path-preview-toggle')).trim(), 'Show path');
 });
+
+test('another maker or another plate shape keeps the design as it is', async () => {
+  await chooseFrom('plate-manufacturer', 'Tower Series');
+  await chooseFrom('plate-preset', 'Round 270 plate');
+  await page.waitForFunction(() => window.kelmoraViewer.floor.plate?.geometry.parameters.radiusTop === 135);
+  await page.click('#side-tab-shape');
+  for (const [id, mm] of [['#shape-height', '380'], ['#shape-diameter', '240']]) {
+    await page.fill(id, mm);
+    await page.press(id, 'Tab');
+  }
+  await page.waitForFunction(() => /380/.test(document.querySelector('#status-height').textContent));
+  const drawn = await page.evaluate(() => window.kelmoraViewer.geometry.boundingBox.max.y);
+  await page.click('#side-tab-print-simulation');
+  const status = await page.textContent('#status-bar');
+
+  await chooseFrom('plate-manufacturer', 'Bench Series');
+  await page.waitForFunction(() => window.kelmoraViewer.floor.plate?.geometry.parameters.width === 200);
+  await page.click('#plate-shape-round');
+  await page.waitForFunction(() => window.kelmoraViewer.floor.plateShape === 'round');
+  await page.click('#plate-shape-rect');
+  await page.waitForFunction(() => window.kelmoraViewer.floor.plateShape === 'rect');
+  assert.match(await page.textContent('#plate-fit-badge'), /not|exceed|too/i);
+  assert.equal(await page.textContent('#status-bar'), status, 'no word of fitting');
+
+  await page.click('#side-tab-shape');
+  assert.equal(await page.$eval('#shape-height', (el) => Number(el.value)), 380);
+  assert.equal(await page.$eval('#shape-diameter', (el) => Number(el.value)), 240);
+  assert.equal(await page.evaluate(() => window.kelmoraViewer.geometry.boundingBox.max.y), drawn);
+  await page.click('#side-tab-print-simulation');
+});
