@@ -161,7 +161,9 @@ Task<void> ShapeCommands::OnProfileHandleDragEnd(int) {
 // ---- size, scale, starter shapes -----------------------------------------------------------------
 
 Task<bool> ShapeCommands::OnSizeInputChanged() {
-    const bool changed = SC::ClampSizes(Model());
+    std::string notice = SC::ClampTypedSizes(Model());
+    const bool changed = !notice.empty();
+    if (changed) *f_.StatusText = std::move(notice);
     co_await Refresh();
     co_return changed;
 }

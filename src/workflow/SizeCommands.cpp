@@ -32,6 +32,23 @@ bool ClampSizes(CeramicModel& m) {
     return changed;
 }
 
+std::string ClampTypedSizes(CeramicModel& m) {
+    const double typedHeight = m.Height, typedDiameter = m.Diameter;
+    if (!ClampSizes(m)) return {};
+    std::string text;
+    auto note = [&](std::string_view what, double typed, double kept) {
+        if (typed == kept) return;
+        if (!text.empty()) text += "; ";
+        const std::string mm = FormatFixed(kept, 0, 1) + " mm";
+        // A NaN was no size at all: it became the smallest one.
+        text += std::string(what) + " kept at " + mm +
+                (typed > kept ? ": the build plate allows at most " + mm : ": the smallest size is " + mm);
+    };
+    note("Height", typedHeight, m.Height);
+    note("Diameter", typedDiameter, m.Diameter);
+    return text;
+}
+
 std::optional<std::string> ScaleBy(CeramicModel& m, double factor) {
     if (!std::isfinite(factor) || !(factor > 0)) return std::nullopt;
     m.Height = std::clamp(m.Height * factor, MinSizeMm, MaxModelHeight(m));

@@ -20,6 +20,9 @@ double MaxModelDiameter(const Models::CeramicModel& m);
 
 // Brings height and diameter into 10..limit; true when either had to move.
 bool ClampSizes(Models::CeramicModel& m);
+// ClampSizes for typed sizes: the status text saying what each moved value was kept at and why,
+// empty when both were within their range.
+std::string ClampTypedSizes(Models::CeramicModel& m);
 
 // Height and diameter times factor, each clamped to 10..limit. No value (and nothing changed) for
 // a factor that is not finite and above 0; otherwise the status text.

@@ -64,6 +64,28 @@ TEST(SizeLimits, SizeAndScaleTable) {
     }
 }
 
+TEST(SizeLimits, ATypedSizeKeptInRangeSaysToWhatAndWhy) {
+    struct Case {
+        const char* name;
+        double height, diameter;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"height below 10", -5, 100, "Height kept at 10 mm: the smallest size is 10 mm"},
+        {"height above the plate", 9999, 100, "Height kept at 300 mm: the build plate allows at most 300 mm"},
+        {"both", 9999, 1, "Height kept at 300 mm: the build plate allows at most 300 mm; "
+                          "Diameter kept at 10 mm: the smallest size is 10 mm"},
+        {"in range", 120, 80, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CeramicModel m = OnPlate(250, 260, 300);
+        m.Height = c.height;
+        m.Diameter = c.diameter;
+        EXPECT_EQ(ClampTypedSizes(m), c.text);
+    }
+}
+
 TEST(StarterShapes, ParameterIsClampedRememberedAndParsed) {
     const auto* polygon = FindProfileTemplate("Polygon");
     ASSERT_NE(polygon, nullptr);

@@ -35,3 +35,25 @@ test('starter shapes, the height and the diameter change the vessel', async () =
     await close();
   }
 });
+
+test('a typed size outside its range is kept at the limit and the status bar says why', async () => {
+  const { page, errors, close } = await openWindow({ browser, size: { width: 1400, height: 900 } });
+  try {
+    const status = () => page.textContent('#status-bar');
+    for (const [typed, kept, why] of [['-5', 10, /Height kept at 10 mm: the smallest size is 10 mm/],
+      ['9999', Number(await page.$eval('#shape-height', (el) => el.max)), /Height kept at \d+ mm: the build plate allows at most/]]) {
+      await page.fill('#shape-height', typed);
+      await page.press('#shape-height', 'Tab');
+      await page.waitForFunction((re) => new RegExp(re).test(document.querySelector('#status-bar').textContent), why.source);
+      assert.equal(await page.$eval('#shape-height', (el) => Number(el.value)), kept, await status());
+    }
+    // A value in range is taken as typed.
+    await page.fill('#shape-height', '120');
+    await page.press('#shape-height', 'Tab');
+    await page.waitForFunction(() => /120/.test(document.querySelector('#status-height').textContent));
+    assert.equal(await page.$eval('#shape-height', (el) => Number(el.value)), 120);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
