@@ -1,6 +1,7 @@
 #include "editors/CrossSectionEditor.h"
 #include "editors/ShapeIcon.h"
 
+#include "app/settings/AppSettingsService.h"
 #include "files/InvariantNumbers.h"
 #include "model/NumberFormat.h"
 #include "model/Numeric.h"
@@ -84,9 +85,16 @@ std::string CrossSectionEditor::ModeName(DrawMode m) {
     }
 }
 
+// The settings' choice, read at every render so a change in the settings shows at once. The
+// stored names are matched to the table's without case, as the settings compare them.
 std::set<std::string> CrossSectionEditor::EnabledTemplates() const {
-    if (auto* s = TryService<CrossSectionTemplateSettings>()) return s->EnabledCrossSectionTemplates();
-    return DefaultCrossSectionTemplates();
+    const auto* settings = TryService<Services::AppSettingsService>();
+    if (!settings) return DefaultCrossSectionTemplates();
+    const Services::SettingsTextSet chosen = settings->EnabledCrossSectionTemplates();
+    std::set<std::string> names;
+    for (const Template& t : Services::CrossSectionTemplates::All())
+        if (chosen.count(t.Name)) names.insert(t.Name);
+    return names;
 }
 
 void CrossSectionEditor::OnParametersSet() {

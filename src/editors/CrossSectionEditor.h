@@ -10,15 +10,7 @@
 
 namespace Kelmora::Components {
 
-// What the editor reads of the settings store: the names of the enabled starter templates.
-// The program registers one as a service; without it the default set is offered.
-class CrossSectionTemplateSettings {
-public:
-    virtual ~CrossSectionTemplateSettings() = default;
-    virtual std::set<std::string> EnabledCrossSectionTemplates() const = 0;
-};
-
-// The starter templates enabled until the user chooses others.
+// The starter templates offered where no settings store is registered.
 const std::set<std::string>& DefaultCrossSectionTemplates();
 
 // Parameters are plain fields: the editor renders with every render of its parent (see ProfileEditor).

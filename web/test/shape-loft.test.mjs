@@ -2,8 +2,8 @@
 // the revolution mode, each seen in the page and in the viewport's pixels.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser } from '../testing/harness.mjs';
-import { openWindow, settledView } from '../testing/window.mjs';
+import { launchBrowser, startKelmora } from '../testing/harness.mjs';
+import { openWindow, settledView, newWindowPage } from '../testing/window.mjs';
 import { changedFrom, pick, setValue } from '../testing/shape.mjs';
 
 let browser;
@@ -38,5 +38,50 @@ test('loft layers and the design modes change the vessel', async () => {
     assert.deepEqual(errors, []);
   } finally {
     await close();
+  }
+});
+
+// The cross-section editor of the selected layer offers the starter shapes the settings name.
+async function offeredCrossSections(page) {
+  if (!(await page.$('#layer-section'))) await pick(page, 'shape-mode', 1);
+  await page.waitForSelector('#layer-section');
+  if (!(await page.$('[data-testid^="cross-template-"]'))) await page.click('#layer-row-0');
+  await page.waitForSelector('[data-testid^="cross-template-"]');
+  return page.$$eval('[data-testid^="cross-template-"]', (els) => els.map((e) => e.dataset.testid.slice('cross-template-'.length)));
+}
+
+test('the cross-section shapes chosen in the picker are the ones offered, also after a restart', async () => {
+  const win = await openWindow({ browser, size: { width: 1400, height: 900 } });
+  const { page, errors } = win;
+  let all;
+  try {
+    assert.equal((await offeredCrossSections(page)).length, 9);
+    await page.click('[data-testid="cross-pick-shapes"]');
+    await page.waitForSelector('#pick-shapes');
+    const boxes = page.locator('#pick-shapes-list input[type="checkbox"]');
+    const n = await boxes.count();
+    for (let i = 0; i < n; ++i) await boxes.nth(i).check();
+    await page.click('#pick-shapes-accept');
+    await page.waitForSelector('#pick-shapes', { state: 'detached' });
+    await page.waitForFunction((k) => document.querySelectorAll('[data-testid^="cross-template-"]').length === k, n);
+    all = await offeredCrossSections(page);
+    assert.equal(all.length, n);
+    assert.ok(n > 9, `the picker lists ${n}`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await win.close();
+  }
+
+  // The same home again: the agreement was accepted before, so the window comes straight up.
+  const app = await startKelmora({ KELMORA_HOME: win.app.home });
+  const { context, page: again } = await newWindowPage(browser, app, { size: { width: 1400, height: 900 } });
+  try {
+    await again.goto(app.url);
+    await again.waitForSelector('#splash', { state: 'detached' });
+    await again.waitForSelector('#shape-mode');
+    assert.deepEqual(await offeredCrossSections(again), all);
+  } finally {
+    await context.close();
+    assert.equal(await app.stop(), 0);
   }
 });
