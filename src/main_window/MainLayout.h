@@ -237,7 +237,6 @@ private:
     Platform::Task<void> StartSidebarResize();
     Platform::Task<void> SendSurfaceColor();
     Platform::Task<Status> SaveProjectForExit();
-    bool EditorOnScreen() const;
     void ReleaseChrome();
     PlatformChecks& Checks();
     std::shared_ptr<PlatformChecks> platformChecks_;

@@ -93,8 +93,6 @@ MenuCommands MainLayout::BuildMenuCommands() {
     using enum MenuCommand;
     auto t = [this](std::string_view k) { return T(k); };
     c[Exit] = [this](std::string_view) -> Task<void> { co_await ExitApp(); };
-    c[Undo] = [this](std::string_view) -> Task<void> { co_await Chrome().page.UndoInEditor(false); };
-    c[Redo] = [this](std::string_view) -> Task<void> { co_await Chrome().page.UndoInEditor(true); };
     c[Settings] = [this](std::string_view) -> Task<void> { co_await HelpSettings(); };
     c[ApplyView] = [this](std::string_view name) -> Task<void> { co_await ApplyViewNamed(std::string(name)); };
     c[ResetCamera] = [this](std::string_view) { return this->ResetCamera(); };
@@ -136,7 +134,7 @@ MenuCommands MainLayout::BuildMenuCommands() {
     c[TemplateToFloor] = [this](std::string_view) { return Files().TemplateSnapToFloor(); };
     c[TemplateResetTransform] = [this](std::string_view) { return Files().ResetTemplateTransformAndPush(); };
     c[TemplateRemove] = [this](std::string_view) { return Files().ClearTemplate(); };
-    // The ring editor comes with its own part of the program; until then its entry stays disabled.
+    c[RingEditor] = [this](std::string_view) { return ToggleRingEditor(); };
     c.Start = [this](std::function<Task<void>()> command) {
         InvokeAsync([this, command]() -> Task<void> {
             co_await command();
@@ -181,8 +179,6 @@ Task<void> MainLayout::ToggleProfileDock() {
     StateHasChanged();
     co_await Chrome().viewer.NotifyLayoutChanged();
 }
-
-bool MainLayout::EditorOnScreen() const { return IsProfileDockVisible(State); }
 
 Task<void> MainLayout::OnShortcut(std::string name) {
     const bool asking = State.dialogs.confirmVisible || State.dialogs.triVisible || State.dialogs.promptVisible ||
@@ -229,7 +225,6 @@ void MainLayout::AddChromeHooks(FrameHooks& h) {
         p.Commands = &c.commands;
         p.ForeignImportOn = AppSettings->ExperimentalVantrelImport();
         p.PotteryWheelOn = AppSettings->ExperimentalPotteryWheel();
-        p.EditorShown = EditorOnScreen();
         p.T = t;
         const auto& langs = Loc->Available();
         p.Languages.assign(langs.begin(), langs.end());
@@ -247,7 +242,7 @@ void MainLayout::AddChromeHooks(FrameHooks& h) {
         p.ApplyView = [this](std::string name) { return ApplyViewNamed(std::move(name)); };
         p.ResetCamera = [this] { return ResetCamera(); };
         p.ToggleGrid = [this] { return ToggleGrid(); };
-        // The ring editor comes with the profile-handle commands.
+        p.ToggleRingEditor = [this] { return ToggleRingEditor(); };
         p.ToggleDimensions = [this] { return ToggleDimensions(); };
         p.ToggleAnatomy = [this] { return ToggleDimensionsAnatomy(); };
         p.SetDimensionUnit = [this](std::string unit) { return SetDimensionUnit(std::move(unit)); };

@@ -62,11 +62,6 @@ void PageCalls::DetachShortcutKeys() {
     }
 }
 
-Task<bool> PageCalls::UndoInEditor(bool redo) {
-    auto ran = co_await IgnoringResult(js_.InvokeAsync<bool>(PageFn::UndoInEditor, redo));
-    co_return ran.value_or(false);
-}
-
 static std::optional<ElementRect> RectOf(const std::optional<std::vector<double>>& v) {
     if (!v || v->size() != 4 || !((*v)[2] > 0) || !((*v)[3] > 0)) return std::nullopt;
     return ElementRect{(*v)[0], (*v)[1], (*v)[2], (*v)[3]};

@@ -51,8 +51,6 @@ public:
     Task<bool> AttachShortcutKeys(Platform::ObjectReferencePtr receiver, std::string method);
     // Not awaited (disposal); a failure while issuing it is ignored.
     void DetachShortcutKeys();
-    // Undo (or redo) in the editor on screen; false when none is shown or the call failed.
-    Task<bool> UndoInEditor(bool redo);
     // None unless exactly four numbers come back with width and height above 0.
     Task<std::optional<ElementRect>> GetElementRect(std::string elementId);
     Task<std::optional<ElementRect>> GetElementRect(Platform::ElementReference element);

@@ -92,14 +92,13 @@ inline constexpr std::string_view ExtractContour = "page.extractContour";
 inline constexpr std::string_view SaveFileAs = "page.saveFileAs";
 inline constexpr std::string_view DownloadBytes = "page.downloadBytes";
 inline constexpr std::string_view DownloadText = "page.downloadText";
-// Window chrome: the program's shortcut keys, and undo in the editor on screen.
+// Window chrome: the program's shortcut keys.
 inline constexpr std::string_view AttachShortcutKeys = "page.attachShortcutKeys";
 inline constexpr std::string_view DetachShortcutKeys = "page.detachShortcutKeys";
-inline constexpr std::string_view UndoInEditor = "page.undoInEditor";
 } // namespace PageFn
 
 // Every page function in table order. The browser test compares this with the page's registry.
-inline constexpr std::array<PageFunction, 70> PageFunctions = {{
+inline constexpr std::array<PageFunction, 69> PageFunctions = {{
     {PageFn::Init, CallFailure::Ignored},
     {PageFn::SetSurfaceColor, CallFailure::Ignored},
     {PageFn::SetMesh, CallFailure::Ignored},
@@ -169,7 +168,6 @@ inline constexpr std::array<PageFunction, 70> PageFunctions = {{
     {PageFn::DownloadText, CallFailure::Reported},
     {PageFn::AttachShortcutKeys, CallFailure::Ignored},
     {PageFn::DetachShortcutKeys, CallFailure::Ignored},  // not awaited
-    {PageFn::UndoInEditor, CallFailure::Ignored},
 }};
 
 // The pottery functions (table rows 46 to 59); the viewer registers them with the pottery tools.

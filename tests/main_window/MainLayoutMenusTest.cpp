@@ -172,6 +172,30 @@ TEST_F(MenusTest, TheDockOpensOnceForTwoQuickClicksAndClosesTheGraphEditor) {
     EXPECT_TRUE(ui->FindByTestId("profile-editor"));
 }
 
+
+// The Tools entry and the viewport bar's button both run the ring editor, for revolution designs only.
+TEST_F(MenusTest, TheRingEditorTurnsOnFromToolsAndOffFromTheViewportBar) {
+    auto& m = Start();
+    const std::string ring(Components::Layout::ViewportIds::RingEditor);
+    ui->ById("menu-tools").Click();
+    ASSERT_FALSE(ui->ById("menu-ring-editor").Disabled());
+    ui->ById("menu-ring-editor").Click();
+    ui->Settle();
+    EXPECT_TRUE(m.State.ringEditorOn);
+    EXPECT_FALSE(m.State.toolsMenuOpen);
+    EXPECT_EQ(ui->Page().CallCount("viewer.showRingEditor"), 1u);
+    EXPECT_TRUE(ui->ById(ring).HasClass("active"));
+    ui->ById(ring).Click();
+    ui->Settle();
+    EXPECT_FALSE(m.State.ringEditorOn);
+    EXPECT_EQ(ui->Page().CallCount("viewer.hideRingEditor"), 1u);
+
+    ui->OnUi([&] { m.State.model.Mode = Models::ModelingMode::Loft; });
+    ui->ById("menu-tools").Click();
+    EXPECT_TRUE(ui->ById("menu-ring-editor").Disabled());
+    EXPECT_TRUE(ui->ById(ring).Disabled());
+}
+
 }  // namespace
 }  // namespace Kelmora::Testing
 
@@ -180,6 +204,11 @@ namespace {
 TEST_F(MenusTest, TheSettingsEntryOpensTheSettingsWithEveryMenuClosed) {
     auto& m = Start();
     ui->ById("menu-edit").Click();
+    // Settings is the Edit menu's only entry.
+    const auto edit = ui->ById("menu-edit-dropdown");
+    ASSERT_EQ(edit.ChildElements().size(), 1u);
+    EXPECT_EQ(edit.ChildElements()[0].Id(), "menu-settings");
+    EXPECT_FALSE(ui->FindById("menu-undo"));
     ui->ById("menu-settings").Click();
     ui->Settle();
     EXPECT_TRUE(m.State.settingsOpen);

@@ -118,7 +118,6 @@ std::map<std::string_view, Row> Rows() {
         {DownloadText, R([](auto&, auto& p) { return p.DownloadText("a.txt", "x", "text/plain"); })},
         {AttachShortcutKeys, R([](auto&, auto& p) { return p.AttachShortcutKeys(nullptr, "OnShortcut"); })},
         {DetachShortcutKeys, R([](auto&, auto& p) { p.DetachShortcutKeys(); })},
-        {UndoInEditor, R([](auto&, auto& p) { return p.UndoInEditor(false); })},
     };
 }
 

@@ -2,8 +2,9 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startKelmora, launchBrowser } from '../testing/harness.mjs';
-import { newWindowPage, acceptAgreement } from '../testing/window.mjs';
+import { newWindowPage, acceptAgreement, refreshed, openWindow as openRealWindow } from '../testing/window.mjs';
 import { missingGlyphs } from '../testing/glyphs.mjs';
+import { middleHandleOnScreen } from '../testing/viewer.mjs';
 
 let browser;
 before(async () => { browser = await launchBrowser(); });
@@ -165,6 +166,54 @@ test('dragging the sidebar handle resizes the side panel', async () => {
     const after = await page.$eval('#side-panel', (el) => el.getBoundingClientRect().width);
     assert.ok(Math.abs(after - before - 120) <= 4, `width ${before} -> ${after}`);
     assert.equal(await page.evaluate(() => document.body.hasAttribute('data-interaction')), false);
+  } finally {
+    await close();
+  }
+});
+
+test('the Edit menu holds Settings alone', async () => {
+  const { page, close } = await openWindow();
+  try {
+    await page.click('#menu-edit');
+    await page.waitForSelector('#menu-edit-dropdown');
+    assert.deepEqual(await page.$$eval('#menu-edit-dropdown > *', (els) => els.map((e) => e.id)), ['menu-settings']);
+    await page.click('#menu-settings');
+    await page.waitForSelector('#settings-panel');
+  } finally {
+    await close();
+  }
+});
+
+test('the ring editor from Tools and the viewport bar: a dragged handle reshapes the vessel', async () => {
+  const { page, errors, close } = await openRealWindow({ browser, size: { width: 1280, height: 800 } });
+  try {
+    // Seen from the front, a drag to the right moves a handle away from the axis.
+    await page.click('#menu-view');
+    await page.click('#menu-view-front');
+    await page.click('#menu-tools');
+    assert.equal(await page.isEnabled('#menu-ring-editor'), true);
+    await page.click('#menu-ring-editor');
+    await page.waitForSelector('#menu-tools-dropdown', { state: 'detached' });
+    await page.waitForSelector('#vp-ring-editor.active');
+    await page.waitForFunction(() => window.kelmoraViewer.ringEditor.handles.length > 2);
+    assert.match(await page.textContent('#status-bar'), /Ring editor on/);
+
+    // The handle halfway up, where the page draws it, pulled outwards.
+    const at = await middleHandleOnScreen(page);
+    const widest = () => page.evaluate(() => window.kelmoraViewer.geometry.boundingBox.max.x);
+    const before = await widest();
+    await refreshed(page, async () => {
+      await page.mouse.move(at.x, at.y);
+      await page.mouse.down();
+      await page.mouse.move(at.x + 60, at.y, { steps: 6 });
+      await page.mouse.up();
+    });
+    await page.waitForFunction((w) => window.kelmoraViewer.geometry.boundingBox.max.x > w + 1, before);
+
+    await page.click('#vp-ring-editor');
+    await page.waitForSelector('#vp-ring-editor:not(.active)');
+    await page.waitForFunction(() => window.kelmoraViewer.ringEditor.handles.length === 0);
+    assert.deepEqual(errors, []);
   } finally {
     await close();
   }

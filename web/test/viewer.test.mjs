@@ -1,7 +1,7 @@
 // The 3D viewer in chromium (WebGL through SwiftShader), driven through the program's own calls.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startViewer, openViewer, command, pixels, screenshot, settle } from '../testing/viewer.mjs';
+import { startViewer, openViewer, command, pixels, screenshot, settle, middleHandleOnScreen } from '../testing/viewer.mjs';
 
 let app;
 let browser;
@@ -201,14 +201,7 @@ test('dragging a profile handle reports through the callbacks and ends with a ne
   const { page } = session;
   await command(page, 'view front');
   assert.match(await command(page, 'ring'), /^handles \d+/);
-  const at = await page.evaluate(() => {
-    const v = window.kelmoraViewer;
-    const h = v.ringEditor.handles[Math.floor(v.ringEditor.handles.length / 2)];
-    v.scene.updateMatrixWorld();
-    const p = h.getWorldPosition(h.position.clone()).project(v.camera);
-    const r = v.canvas.getBoundingClientRect();
-    return { x: r.left + ((p.x + 1) / 2) * r.width, y: r.top + ((1 - p.y) / 2) * r.height };
-  });
+  const at = await middleHandleOnScreen(page);
   const seq = await page.$eval('#viewer-out', (el) => Number(el.dataset.seq));
   await page.mouse.move(at.x, at.y);
   await page.mouse.down();

@@ -54,3 +54,15 @@ export async function pixels(page, points) {
 export function screenshot(page, path) {
   return page.locator('#viewport').screenshot(path ? { path } : {});
 }
+
+/** Where the ring editor's middle profile handle is drawn, in page pixels. */
+export function middleHandleOnScreen(page) {
+  return page.evaluate(() => {
+    const v = window.kelmoraViewer;
+    const h = v.ringEditor.handles[Math.floor(v.ringEditor.handles.length / 2)];
+    v.scene.updateMatrixWorld();
+    const p = h.getWorldPosition(h.position.clone()).project(v.camera);
+    const r = v.canvas.getBoundingClientRect();
+    return { x: r.left + ((p.x + 1) / 2) * r.width, y: r.top + ((1 - p.y) / 2) * r.height };
+  });
+}

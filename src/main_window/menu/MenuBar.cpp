@@ -134,7 +134,7 @@ std::string_view DisplayModeLabelKey(std::string_view mode) {
 
 void RenderMenuBar(RenderTreeBuilder& b, const MenuBarProps& p) {
     MainState& s = *p.State;
-    const MenuContext c{s, p.ForeignImportOn, p.PotteryWheelOn, p.EditorShown};
+    const MenuContext c{s, p.ForeignImportOn, p.PotteryWheelOn};
 
     b.Element("span", [&] {
         b.AddAttribute("id", MenuIds::Mark);

@@ -32,7 +32,7 @@ struct MenuBarProps {
     Platform::Component* Owner = nullptr;  // receives the drop-down's value
     MainState* State = nullptr;
     const MenuCommands* Commands = nullptr;
-    bool ForeignImportOn = false, PotteryWheelOn = false, EditorShown = false;
+    bool ForeignImportOn = false, PotteryWheelOn = false;
     std::function<std::string(std::string_view)> T;
     std::vector<Services::LanguageOption> Languages;
     std::string CurrentCulture;

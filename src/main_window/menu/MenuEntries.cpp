@@ -77,11 +77,6 @@ const MenuEntry Table[] = {
     Divider(M::File),
     Key(Item(M::File, "menu-exit", "menu.exit", "exit", Exit), "Ctrl+Q"),
 
-    With(Key(Item(M::Edit, "menu-undo", "menu.undo", "undo", Undo), "Ctrl+Z"),
-         [](MenuEntry& e) { e.Needs = EntryNeeds::EditorShown, e.NeedsTooltipKey = "menu.undoNeedsEditor"; }),
-    With(Key(Item(M::Edit, "menu-redo", "menu.redo", "redo", Redo), "Ctrl+Y"),
-         [](MenuEntry& e) { e.Needs = EntryNeeds::EditorShown, e.NeedsTooltipKey = "menu.undoNeedsEditor"; }),
-    Divider(M::Edit),
     With(Item(M::Edit, "menu-settings", "menu.settings", "settings", Settings), [](MenuEntry& e) {
         e.Closes = EntryCloses::ByCommand;
         e.Run = EntryRun::Awaited;
@@ -187,7 +182,6 @@ EntryLook Look(const MenuEntry& e, const MenuContext& c, const MenuCommands& com
     switch (e.Needs) {
         case EntryNeeds::Nothing: break;
         case EntryNeeds::RevolutionDesign: met = c.State.model.Mode == Models::ModelingMode::Revolution; break;
-        case EntryNeeds::EditorShown: met = c.EditorShown; break;
     }
     look.Enabled = met && commands.Find(e.Command) != nullptr;
     if (!met) look.TooltipKey = e.NeedsTooltipKey;

@@ -20,7 +20,7 @@ namespace Kelmora::Components::Layout {
 
 enum class MenuCommand {
     NewModel, OpenProject, SaveProject, SaveProjectAs, ImportMesh, ImportForeignProject, ExportStl, ExportObj, ExportGCode, Exit,
-    Undo, Redo, Settings,
+    Settings,
     ApplyView, ResetCamera, ToggleGrid, ToggleDimensions, ToggleTemplate,
     PotteryMode, GraphEditor, PatternLibrary, RingEditor, TemplateCenter, TemplateToFloor, TemplateResetTransform,
     TemplateRemove,
@@ -33,7 +33,7 @@ enum class EntryKind { Item, Heading, Divider, Languages };
 // When an entry is in its drop-down at all.
 enum class EntryShown { Always, ForeignImportOn, PotteryWheelOn, TemplateLoaded };
 // A condition an entry needs to be enabled (its explaining tooltip otherwise).
-enum class EntryNeeds { Nothing, RevolutionDesign, EditorShown };
+enum class EntryNeeds { Nothing, RevolutionDesign };
 // The state a check mark or the active look of an entry follows.
 enum class EntryState { None, Grid, Dimensions, TemplateVisible, PotteryMode, RingEditor };
 // Whether the entry closes the menus before its command, or the command closes them itself.
@@ -91,7 +91,6 @@ struct MenuContext {
     const MainState& State;
     bool ForeignImportOn = false;
     bool PotteryWheelOn = false;
-    bool EditorShown = false;  // an editor with its own undo history is on screen
 };
 
 // An entry as it is drawn now.

@@ -85,14 +85,6 @@ function onKeyDown(e) {
   editor.ref.invokeMethodAsync(method).catch(() => {});
 }
 
-/** Undo (or redo) in the editor the keys are for; false when no editor is shown. */
-function undoInEditor(redo) {
-  const editor = targetEditor();
-  if (!editor) return false;
-  editor.ref.invokeMethodAsync(redo ? editor.redo : editor.undo).catch(() => {});
-  return true;
-}
-
 export function installEditorKeys() {
   document.addEventListener('keydown', onKeyDown);
 }
@@ -104,5 +96,4 @@ export const editorFunctions = {
   'page.setInteractionState': setInteractionState,
   'page.registerEditor': registerEditor,
   'page.unregisterEditor': unregisterEditor,
-  'page.undoInEditor': undoInEditor,
 };
