@@ -1,4 +1,9 @@
 #include "EditorHosts.h"
+#include "app/settings/AppSettingsService.h"
+
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace Kelmora::Components::Testing {
 namespace {
@@ -147,6 +152,25 @@ struct CrossEditorTest : EditorFixture {
     CrossHost* host = nullptr;
     void SetUp() override { host = &Mount<CrossHost>(); }
 };
+
+TEST_F(CrossEditorTest, TheStarterShapesOfferedAreTheSettingsChoice) {
+    auto offered = [&] {
+        std::size_t n = 0;
+        for (auto at = Html().find("cross-template-"); at != std::string::npos; at = Html().find("cross-template-", at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(offered(), DefaultCrossSectionTemplates().size());  // no settings store
+    const auto dir = std::filesystem::temp_directory_path() / ("kelmora-cross-" + std::to_string(::getpid()));
+    auto settings = std::make_shared<Services::AppSettingsService>(std::make_shared<Services::MemoryPreferences>(),
+                                                                   dir / "settings.json", dir / "legacy.json");
+    // Stored names match without case, as the settings compare them.
+    settings->SetEnabledCrossSectionTemplates({"circle", "Star", "No such shape"});
+    services.Add(settings);
+    ClickId("cross-mode-0");  // any render reads the choice again
+    EXPECT_EQ(offered(), 2u);
+    EXPECT_NE(Html().find("cross-template-Circle"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
 
 TEST_F(CrossEditorTest, APressDrawsAPointInEachSymmetryMode) {
     for (int mode : {0, 1, 2, 3}) {
