@@ -29,7 +29,7 @@ test('the page registers exactly the viewer functions of the program table', asy
   const viewerPage = registered.filter((n) => n.startsWith('viewer.')).sort();
   assert.deepEqual(viewerPage, viewerTable);
   for (const name of registered.filter((n) => n.startsWith('page.'))) assert.ok(table.includes(name), `${name} is not in the program table`);
-  assert.equal(table.length, 70);
+  assert.equal(table.length, 69);
 });
 
 test('the default vessel is drawn in its surface colour over the background', async () => {
