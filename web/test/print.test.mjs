@@ -129,6 +129,7 @@ test('another maker or another plate shape keeps the design as it is', async () 
   assert.equal(await page.textContent('#status-bar'), status, 'no word of fitting');
 
   await page.click('#side-tab-shape');
+  await page.waitForSelector('#shape-height');
   assert.equal(await page.$eval('#shape-height', (el) => Number(el.value)), 380);
   assert.equal(await page.$eval('#shape-diameter', (el) => Number(el.value)), 240);
   assert.equal(await page.evaluate(() => window.kelmoraViewer.geometry.boundingBox.max.y), drawn);
