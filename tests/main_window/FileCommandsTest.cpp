@@ -8,6 +8,9 @@
 #include "main_window/dialogs/DialogIds.h"
 #include "main_window/files/FileCommands.h"
 #include "main_window/reference/ReferencePanel.h"
+#include "main_window/settings/SettingsIds.h"
+#include "main_window/side_panel/SidePanelIds.h"
+#include "main_window/side_panel/library/LibraryTab.h"
 #include "main_window/ShellFixture.h"
 #include "meshing/ModelingService.h"
 #include "model/Base64.h"
@@ -26,6 +29,9 @@ using Platform::FileDialogRequest;
 using Platform::FileDialogResult;
 using Outcome = FileDialogResult::Outcome;
 namespace DialogIds = Components::Layout::DialogIds;
+namespace SettingsIds = Components::Layout::SettingsIds;
+namespace LibraryIds = Components::Layout::LibraryIds;
+namespace SideIds = Components::Layout::SideIds;
 namespace fs = std::filesystem;
 
 // Answers native dialogs from a queue and records what was asked.
@@ -85,6 +91,15 @@ protected:
         main->Doc().StartDirtyTracking();
         main->Doc().MarkDirty();
         ASSERT_TRUE(main->Doc().IsDirty());
+    }
+    void OpenSettings() {
+        ui->ById("menu-edit").Click();
+        ui->ById("menu-settings").Click();
+        ui->Settle();
+    }
+    std::string SettingsMessage() {
+        auto e = ui->FindById(SettingsIds::Message);
+        return e ? e->Text() : std::string();
     }
     std::vector<std::shared_ptr<bool>> held_;
 };
@@ -256,6 +271,7 @@ TEST_F(FileCommandsTest, OneFileDialogAtATime) {
     Platform::CompletionSource<FileDialogResult> gate(ui->GetDispatcher());
     held->Pending = &gate;
     ui->Services().Add<NativeDialogs>(held);
+    OpenSettings();
     bool* first = Begin(Files().SaveProjectAs());
     ASSERT_EQ(held->Shown, 1);
     // A second save, an open, an export and the folder picker while the first dialog is open.
@@ -264,7 +280,8 @@ TEST_F(FileCommandsTest, OneFileDialogAtATime) {
     Run(Files().OpenProject());
     EXPECT_EQ(m.State.statusText, "A file dialog is already open; finish it first.");
     Run(Files().ExportGCode());
-    Run(Files().BrowseLibraryFolder());
+    ui->ById(SettingsIds::LibraryBrowse).Click();
+    ui->Settle();
     EXPECT_EQ(m.State.statusText, "A file dialog is already open; finish it first.");
     EXPECT_EQ(held->Shown, 1);
     gate.TrySetResult(FileDialogResult{Outcome::Chosen, (out / "first.kel").string(), {}});
@@ -666,6 +683,94 @@ TEST_F(FileCommandsTest, LibrarySaveWithANameCollisionAsksAndOverwritesOrRenames
     ui->ById(std::string(DialogIds::ConfirmOk)).Click();
     ASSERT_TRUE(ui->SettleUntil([&] { return *done; }));
     EXPECT_EQ(m.State.libraryEntries.size(), 1u);
+}
+
+TEST_F(FileCommandsTest, BrowseInTheWindowStoresAUsableFolderAndRefusesTheRest) {
+    auto& m = StartAs(true);
+    auto& settings = Settings();
+    Run(Files().SaveToLibrary());
+    ASSERT_EQ(m.State.libraryEntries.size(), 1u) << m.State.statusText;
+    const std::string start = settings.LibraryFolderPath();
+    const fs::path mine = home / "Picked pots";
+    fs::create_directories(mine);
+    OpenSettings();
+    ASSERT_FALSE(ui->ById(SettingsIds::LibraryBrowse).Disabled());
+    EXPECT_EQ(ui->ById(SettingsIds::LibraryBrowse).Attribute("title"), "Choose the library folder");
+
+    // What the picker answers, and the message that follows (empty: none); the folder stays.
+    struct Case {
+        FileDialogResult answer;
+        std::string message;
+    } refused[] = {
+        {{Outcome::Cancelled, {}, {}}, ""},
+        {{Outcome::Chosen, (home / "missing").string(), {}}, (home / "missing").string()},
+        {{Outcome::Chosen, agreement.string(), {}}, agreement.string()},
+        {{Outcome::Unavailable, {}, "the chosen file has no local path"}, "The folder picker failed: the chosen file has no local path"},
+    };
+    for (const auto& c : refused) {
+        const std::string status = m.State.statusText;
+        dialogs->Answers.push_back(c.answer);
+        ui->ById(SettingsIds::LibraryBrowse).Click();
+        ui->Settle();
+        ASSERT_FALSE(dialogs->Asked.empty());
+        EXPECT_TRUE(dialogs->Asked.back().Folder);
+        EXPECT_FALSE(dialogs->Asked.back().Save);
+        EXPECT_EQ(dialogs->Asked.back().StartFolder, start);
+        EXPECT_EQ(settings.LibraryFolderPath(), start) << c.answer.Path;
+        EXPECT_EQ(ui->ById(SettingsIds::LibraryFolder).Attribute("value"), start);
+        EXPECT_EQ(m.State.libraryEntries.size(), 1u);
+        if (c.message.empty()) {
+            EXPECT_EQ(SettingsMessage(), "");
+            EXPECT_EQ(m.State.statusText, status);
+        } else {
+            EXPECT_NE(SettingsMessage().find(c.message), std::string::npos) << SettingsMessage();
+            EXPECT_EQ(ui->ById(SettingsIds::Message).Attribute("class"), "settings-status settings-status-error");
+            EXPECT_EQ(m.State.statusText, SettingsMessage());
+        }
+    }
+
+    Choose(mine);
+    ui->ById(SettingsIds::LibraryBrowse).Click();
+    ASSERT_TRUE(ui->SettleUntil([&] { return m.State.statusText == "Library folder: " + mine.string(); })) << m.State.statusText;
+    EXPECT_EQ(settings.LibraryFolderPath(), mine.string());
+    EXPECT_EQ(ui->ById(SettingsIds::LibraryFolder).Attribute("value"), mine.string());
+    EXPECT_EQ(SettingsMessage(), "");
+    EXPECT_NE(Read(SettingsFile()).find(mine.string()), std::string::npos) << Read(SettingsFile());
+    EXPECT_TRUE(m.State.libraryEntries.empty()) << "the library lists the new folder";
+
+    // The library tab's button is the same picker.
+    ui->ById(SettingsIds::CloseFooter).Click();
+    ui->ById(SideIds::TabId(SideIds::LibraryTab)).Click();
+    ui->Settle();
+    EXPECT_EQ(ui->ById(LibraryIds::Browse).Attribute("title"), "Choose the library folder");
+    Choose(start);
+    ui->ById(LibraryIds::Browse).Click();
+    ASSERT_TRUE(ui->SettleUntil([&] { return m.State.libraryEntries.size() == 1u; })) << m.State.statusText;
+    EXPECT_EQ(settings.LibraryFolderPath(), start);
+    EXPECT_EQ(ui->ById(LibraryIds::Folder).Text(), start);
+    EXPECT_EQ(m.State.statusText, "Library folder: " + start);
+}
+
+TEST_F(FileCommandsTest, BrowseInTheBrowserKeepsTheTypedFolderAndSaysWhy) {
+    auto& m = StartAs(false);
+    const std::string start = Settings().LibraryFolderPath();
+    const std::string why = "The browser cannot tell Kelmora a folder’s path: type the folder’s full path in the settings’ Folder field.";
+    OpenSettings();
+    EXPECT_EQ(ui->ById(SettingsIds::LibraryBrowse).Attribute("title"), why);
+    ui->ById(SettingsIds::LibraryBrowse).Click();
+    ui->Settle();
+    EXPECT_EQ(SettingsMessage(), why);
+    EXPECT_EQ(ui->ById(SettingsIds::LibraryFolder).Attribute("value"), start);
+    ui->ById(SettingsIds::CloseFooter).Click();
+    ui->ById(SideIds::TabId(SideIds::LibraryTab)).Click();
+    ui->Settle();
+    ui->OnUi([&] { m.State.statusText.clear(); });
+    EXPECT_EQ(ui->ById(LibraryIds::Browse).Attribute("title"), why);
+    ui->ById(LibraryIds::Browse).Click();
+    ui->Settle();
+    EXPECT_EQ(m.State.statusText, why);
+    EXPECT_TRUE(dialogs->Asked.empty()) << "no native dialog in the browser";
+    EXPECT_EQ(Settings().LibraryFolderPath(), start);
 }
 
 // ---- foreign import ---------------------------------------------------------------------------

@@ -169,8 +169,6 @@ TEST_F(SettingsDialogTest, LibraryFolderTakesOnlyAnExistingFullPath) {
     ui->ById(SIds::LibraryReset).Click();
     ui->Settle();
     EXPECT_EQ(s.LibraryFolderPath(), defaultFolder);
-    // The picker belongs to the file commands; its button waits for them.
-    EXPECT_TRUE(ui->ById(SIds::LibraryBrowse).Disabled());
 }
 
 TEST_F(SettingsDialogTest, ExperimentalSwitches) {

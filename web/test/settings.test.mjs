@@ -2,7 +2,7 @@
 // changes the 3D view, and rendering settings go out as JSON and come back.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { openWindow } from '../testing/window.mjs';
 import { pixels } from '../testing/viewer.mjs';
@@ -121,4 +121,35 @@ test('a light changes the view, and rendering settings are copied and pasted', a
   await page.waitForFunction(() => document.querySelector('#render-key-intensity').value === '0');
   await viewUntil(points, (px) => sum(px) < sum(reset) - 60, 'the pasted settings darkened the view again');
   await page.screenshot({ path: join(app.home, 'settings-rendering.png') });
+});
+
+test('Browse in the browser says why the path is typed, and the typed path is taken', async () => {
+  const why = /cannot tell Kelmora a folder’s path/;
+  await openSettings();
+  const folder = await page.inputValue('#settings-library-folder');
+  assert.equal(await page.isEnabled('#settings-library-browse'), true);
+  assert.match(await page.getAttribute('#settings-library-browse', 'title'), why);
+  await page.click('#settings-library-browse');
+  await page.waitForFunction(() => /cannot tell Kelmora/.test(document.querySelector('#settings-message')?.textContent || ''));
+  assert.equal(await page.inputValue('#settings-library-folder'), folder);
+
+  const typed = join(app.home, 'Typed pots');
+  mkdirSync(typed, { recursive: true });
+  await page.fill('#settings-library-folder', typed);
+  await page.press('#settings-library-folder', 'Tab');
+  await page.waitForFunction((t) => document.querySelector('#status-text')?.textContent.includes(t), typed);
+  const file = JSON.parse(readFileSync(join(app.home, 'Documents', 'Kelmora', 'settings.json'), 'utf8'));
+  assert.equal(file.LibraryFolderPath, typed);
+  await page.click('#settings-close');
+  await page.waitForSelector('#settings-panel', { state: 'detached' });
+
+  // The library tab's button says the same.
+  await page.click('#side-tab-library');
+  await page.waitForSelector('#library-browse');
+  assert.equal((await page.textContent('#library-folder')).trim(), typed);
+  await page.click('#library-browse');
+  await page.waitForFunction(() => /cannot tell Kelmora/.test(document.querySelector('#status-text')?.textContent || ''));
+  assert.equal((await page.textContent('#library-folder')).trim(), typed);
+  await page.screenshot({ path: join(app.home, 'library-browse.png') });
+  assert.deepEqual(win.errors, []);
 });

@@ -118,7 +118,9 @@ public:
     Platform::Task<void> RemoveFromLibrary(Services::LibraryEntry entry);
     Platform::Task<void> OnLibraryFolderChanged(std::string value);
     Platform::Task<void> ResetLibraryFolderToDefault();
-    Platform::Task<void> BrowseLibraryFolder();
+    // The desktop folder picker, opened at the library folder: the chosen path, or none (cancelled,
+    // failed or busy; the last two say so in the status text). The caller checks and stores it.
+    Platform::Task<std::optional<std::string>> PickLibraryFolder();
     bool LibraryEntryExists(std::string_view name) const;
     std::string SuggestUniqueLibraryName(std::string_view baseName) const;
 

@@ -181,32 +181,30 @@ Task<void> FileCommands::ResetLibraryFolderToDefault() {
     SetStatus(T("files.libFolderReset") + m_.AppSettings->LibraryFolderPath());
 }
 
-Task<void> FileCommands::BrowseLibraryFolder() {
-    if (!m_.AppSettings) co_return;
+Task<std::optional<std::string>> FileCommands::PickLibraryFolder() {
     Platform::FileDialogRequest r;
     r.Save = false;
     r.Folder = true;
     r.Title = T("files.libFolderDialogTitle");
-    r.StartFolder = m_.AppSettings->LibraryFolderPath();
+    if (m_.AppSettings) r.StartFolder = m_.AppSettings->LibraryFolderPath();
     FileDialogResult picked;
     try {
         picked = co_await ShowFileDialog(std::move(r));
     } catch (const std::exception& e) {
         SetStatus(T("files.libBrowseFailed") + e.what());
-        co_return;
+        co_return std::nullopt;
     }
     if (picked.Kind == FileDialogResult::Outcome::Busy) {
         SetStatus(T("files.dialogBusy"));
-        co_return;
+        co_return std::nullopt;
     }
-    if (picked.Kind == FileDialogResult::Outcome::Unavailable && !m_.IsDesktopPlatform()) {
-        SetStatus(T("files.libBrowseUnavailable"));
-        co_return;
+    // A pick the dialog could not turn into a path (a folder with no local path) is said, not dropped.
+    if (picked.Kind == FileDialogResult::Outcome::Unavailable) {
+        SetStatus(T("files.libBrowseFailed") + (picked.Error.empty() ? T("files.libBrowseUnavailable") : picked.Error));
+        co_return std::nullopt;
     }
-    if (picked.Kind != FileDialogResult::Outcome::Chosen || picked.Path.empty()) co_return;
-    m_.AppSettings->SetLibraryFolderPath(picked.Path);
-    co_await m_.ReloadLibraryAsync();
-    SetStatus(T("files.libFolderSet") + picked.Path);
+    if (picked.Kind != FileDialogResult::Outcome::Chosen || picked.Path.empty()) co_return std::nullopt;
+    co_return picked.Path;
 }
 
 // ---- foreign import ---------------------------------------------------------------------------

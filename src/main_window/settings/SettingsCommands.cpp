@@ -3,6 +3,7 @@
 #include "app/settings/AppSettingsService.h"
 #include "files/FileNames.h"
 #include "main_window/MainLayout.h"
+#include "main_window/files/FileCommands.h"
 #include "workflow/PrintCommands.h"
 #include "model/BuildPlate.h"
 #include "viewer_bridge/Payloads.h"
@@ -52,6 +53,29 @@ Platform::Task<void> OnLibraryFolderChanged(MainLayout& m, std::optional<std::st
 Platform::Task<void> ResetLibraryFolderToDefault(MainLayout& m) {
     m.State.settingsMessageIsError = false;
     co_await Store(m, std::string());
+}
+
+Platform::Task<void> BrowseLibraryFolder(MainLayout& m) {
+    if (!m.IsDesktopPlatform()) {
+        // A browser's folder picker hands the page the files but never the folder's path.
+        m.State.statusText = m.T("files.libBrowseUnavailable");
+        m.State.settingsMessage = m.State.statusText;
+        m.State.settingsMessageIsError = true;
+        co_return;
+    }
+    const std::string said = m.State.statusText;
+    std::optional<std::string> picked = co_await m.Files().PickLibraryFolder();
+    if (picked) {
+        co_await OnLibraryFolderChanged(m, std::move(picked));
+    } else if (m.State.statusText != said) {
+        // A failed or refused pick; a cancelled one says nothing.
+        m.State.settingsMessage = m.State.statusText;
+        m.State.settingsMessageIsError = true;
+    }
+}
+
+std::string BrowseTitle(MainLayout& m) {
+    return m.T(m.IsDesktopPlatform() ? "files.libFolderDialogTitle" : "files.libBrowseUnavailable");
 }
 
 Platform::Task<void> OnDefaultPrinterChanged(MainLayout& m, std::optional<std::string> key) {

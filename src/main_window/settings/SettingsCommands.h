@@ -18,6 +18,11 @@ namespace Kelmora::Components::Layout::SettingsCommands {
 // stored, the library reloaded and named in the status text.
 Platform::Task<void> OnLibraryFolderChanged(MainLayout& m, std::optional<std::string> path);
 Platform::Task<void> ResetLibraryFolderToDefault(MainLayout& m);
+// The window's folder picker, its folder checked and stored as a typed one; the browser has no
+// picker that gives a path, so there the path stays typed and the status says so.
+Platform::Task<void> BrowseLibraryFolder(MainLayout& m);
+// The browse buttons' tooltip: what the picker is for, or why the browser has none.
+std::string BrowseTitle(MainLayout& m);
 
 // Stores the key; a key of the preset table also becomes the build plate of the open design.
 Platform::Task<void> OnDefaultPrinterChanged(MainLayout& m, std::optional<std::string> key);

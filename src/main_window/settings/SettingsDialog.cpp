@@ -155,13 +155,12 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
         });
         b.Element("div", [&] {
             b.AddAttribute("class", "settings-button-group");
-            // The path is typed: the browse button stays disabled and its title says so.
             b.OpenElement("button");
             b.AddAttribute("type", "button");
             b.AddAttribute("id", Ids::LibraryBrowse);
             b.AddAttribute("class", "secondary-button");
-            b.AddAttribute("disabled", true);
-            b.AddAttribute("title", m.T("settings.browseLater"));
+            b.AddAttribute("title", SettingsCommands::BrowseTitle(m));
+            b.OnClick([pm] { return SettingsCommands::BrowseLibraryFolder(*pm); });
             b.AddContent(m.T("settings.browse"));
             b.CloseElement();
             b.OpenElement("button");

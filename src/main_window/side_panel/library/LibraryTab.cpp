@@ -132,10 +132,24 @@ void RenderLibraryTab(RenderTreeBuilder& b, const LibraryTabProps& p) {
     b.OpenElement("div");
     b.AddAttribute("class", "panel-card-body");
     b.OpenElement("div");
+    b.AddAttribute("style", "display:flex;align-items:center;gap:8px");
+    b.OpenElement("div");
     b.AddAttribute("id", LibraryIds::Folder);
     b.AddAttribute("class", "panel-note");
-    b.AddAttribute("style", "word-break:break-all");
+    b.AddAttribute("style", "word-break:break-all;flex:1");
     b.AddContent(p.FolderPath);
+    b.CloseElement();
+    b.OpenElement("button");
+    b.AddAttribute("type", "button");
+    b.AddAttribute("id", LibraryIds::Browse);
+    b.AddAttribute("class", "panel-small-button");
+    b.AddAttribute("title", p.BrowseTitle);
+    b.AddAttribute("style", "white-space:nowrap");
+    b.OnClick([browse = p.Browse]() -> Task<void> {
+        if (browse) co_await browse();
+    });
+    b.AddContent(p.BrowseLabel);
+    b.CloseElement();
     b.CloseElement();
     if (!p.Entries || p.Entries->empty()) {
         b.OpenElement("p");

@@ -16,6 +16,7 @@ namespace LibraryIds {
 inline constexpr std::string_view Section = "library-section";
 inline constexpr std::string_view Save = "library-save";
 inline constexpr std::string_view Folder = "library-folder";
+inline constexpr std::string_view Browse = "library-browse";
 inline constexpr std::string_view Empty = "library-empty";
 inline constexpr std::string_view CardPrefix = "library-card-";      // + position in the list
 inline constexpr std::string_view DeletePrefix = "library-delete-";  // + position
@@ -35,6 +36,9 @@ struct LibraryTabProps {
     const std::optional<Services::LibraryEntry>* Loaded = nullptr;
     std::string FolderPath;
     std::function<Platform::Task<void>()> Save;
+    // The folder picker, with its label and tooltip (the tooltip says when there is none).
+    std::function<Platform::Task<void>()> Browse;
+    std::string BrowseLabel, BrowseTitle;
     std::function<Platform::Task<void>(Services::LibraryEntry)> Load, Remove;
 };
 
