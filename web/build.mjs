@@ -9,16 +9,19 @@ const dist = join(here, 'dist');
 rmSync(dist, { recursive: true, force: true });
 mkdirSync(dist, { recursive: true });
 
-await build({
-  entryPoints: [join(here, 'src', 'main.js')],
+const bundle = (entry, outfile) => build({
+  entryPoints: [join(here, 'src', ...entry)],
   bundle: true,
   format: 'iife',
   target: ['chrome110', 'safari16'],
   minify: true,
   sourcemap: 'linked',
-  outfile: join(dist, 'app.js'),
+  outfile: join(dist, outfile),
   logLevel: 'warning',
 });
+await bundle(['main.js'], 'app.js');
+// The contour worker is a script of its own, which the page loads from its own address.
+await bundle(['page', 'contourWorker.js'], 'contour-worker.js');
 for (const f of ['index.html', 'style.css', 'favicon.ico']) cpSync(join(here, 'src', f), join(dist, f));
 // The help chapters are page assets of their own.
 cpSync(join(here, 'src', 'help'), join(dist, 'help'), { recursive: true });

@@ -116,6 +116,8 @@ struct MainState {
     std::optional<std::string> imageDataUrl;
     std::optional<std::string> imageStatus;
     bool imageStatusIsError = false;
+    // The page is tracing an image's outline: the status says so beside a progress bar.
+    bool imageBusy = false;
 };
 
 }  // namespace Kelmora::Components::Layout

@@ -859,6 +859,40 @@ TEST_F(FileCommandsTest, ImageProfileClampsBoundsAndUndoes) {
     EXPECT_EQ(m.State.model.RevolutionProfile.size(), before);
 }
 
+TEST_F(FileCommandsTest, ImageProfileShowsItsProgressUntilThePageAnswers) {
+    auto& m = StartAs(false);
+    ui->OnUi([&] {
+        m.State.model.Mode = Models::ModelingMode::ImageBased;
+        m.StateHasChanged();
+    });
+    ui->Settle();
+    ASSERT_FALSE(ui->ById(SideIds::ImagePick).Disabled());
+    ui->Page().On("page.extractContour").Holds();
+    bool* done = Begin(Files().ProcessIntelligentImageDataUrl("data:image/png;base64,AAAA", "pot.png"));
+    ASSERT_TRUE(ui->SettleUntil([&] { return ui->Page().HeldCount("page.extractContour") == 1; }));
+    ui->Settle();
+    // While the page traces: the status says so, the page's bar shows, one picture at a time.
+    EXPECT_EQ(ui->ById(SideIds::ImageStatus).Text(), "Tracing the outline of pot.png…");
+    auto bar = ui->ById(SideIds::ImageProgress);
+    EXPECT_TRUE(bar.Attribute("data-kel-preserve").has_value()) << "the renders leave the page's value alone";
+    EXPECT_TRUE(ui->ById(SideIds::ImagePick).Disabled());
+
+    // A failed trace ends the wait as well as a good one.
+    ASSERT_TRUE(ui->Page().Fail("page.extractContour", "the worker stopped"));
+    ASSERT_TRUE(ui->SettleUntil([&] { return *done; }));
+    EXPECT_FALSE(ui->FindById(SideIds::ImageProgress));
+    EXPECT_FALSE(ui->ById(SideIds::ImagePick).Disabled());
+    EXPECT_TRUE(m.State.imageStatusIsError);
+    EXPECT_NE(ui->ById(SideIds::ImageStatus).Text().find("the worker stopped"), std::string::npos);
+
+    ui->Page().On("page.extractContour").Returns({{"ok", true}, {"aspect", 0.5},
+        {"points", {{{"x", 0.4}, {"y", 0}}, {{"x", 0.6}, {"y", 0.5}}, {{"x", 0.5}, {"y", 1}}}}});
+    Run(Files().ProcessIntelligentImageDataUrl("data:image/png;base64,AAAA", "pot.png"));
+    ui->Settle();
+    EXPECT_FALSE(ui->FindById(SideIds::ImageProgress));
+    EXPECT_EQ(ui->ById(SideIds::ImageStatus).Text(), "Profile traced from pot.png: 3 points.");
+}
+
 TEST(ImageDataUrl, IsRebuiltFromTheDecodedBytesWithTheTypeOfTheExtension) {
     using Components::Layout::RebuildImageDataUrl;
     const std::string png = EncodeBase64(std::vector<uint8_t>{1, 2, 3});

@@ -265,6 +265,7 @@ constexpr StringEntry Table[] = {
     {"files.imageFailed", "Das Nachzeichnen des Bildes ist fehlgeschlagen: "},
     {"files.imageNoContour", "Im Bild wurde kein brauchbarer Umriss gefunden."},
     {"files.imageApplied", "Profil aus {0} nachgezeichnet: {1} Punkte."},
+    {"files.imageTracing", "Der Umriss von {0} wird nachgezeichnet…"},
     {"files.imageUndone", "Das Profil von vor dem Bild ist wiederhergestellt."},
     {"files.refTitle", "Referenznetz"},
     {"files.refNone", "Kein Referenznetz geladen."},

@@ -265,6 +265,7 @@ constexpr StringEntry Table[] = {
     {"files.imageFailed", "Tracing the image failed: "},
     {"files.imageNoContour", "No usable outline was found in the image."},
     {"files.imageApplied", "Profile traced from {0}: {1} points."},
+    {"files.imageTracing", "Tracing the outline of {0}…"},
     {"files.imageUndone", "The profile from before the image is back."},
     {"files.refTitle", "Reference mesh"},
     {"files.refNone", "No reference mesh loaded."},

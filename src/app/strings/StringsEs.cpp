@@ -265,6 +265,7 @@ constexpr StringEntry Table[] = {
     {"files.imageFailed", "El calcado de la imagen falló: "},
     {"files.imageNoContour", "No se encontró ningún contorno utilizable en la imagen."},
     {"files.imageApplied", "Perfil calcado de {0}: {1} puntos."},
+    {"files.imageTracing", "Calcando el contorno de {0}…"},
     {"files.imageUndone", "Se ha restaurado el perfil anterior a la imagen."},
     {"files.refTitle", "Malla de referencia"},
     {"files.refNone", "No hay malla de referencia cargada."},

@@ -265,6 +265,7 @@ constexpr StringEntry Table[] = {
     {"files.imageFailed", "Le tracé de l’image a échoué : "},
     {"files.imageNoContour", "Aucun contour utilisable n’a été trouvé dans l’image."},
     {"files.imageApplied", "Profil tracé depuis {0} : {1} points."},
+    {"files.imageTracing", "Tracé du contour de {0}…"},
     {"files.imageUndone", "Le profil d’avant l’image est rétabli."},
     {"files.refTitle", "Maillage de référence"},
     {"files.refNone", "Aucun maillage de référence chargé."},

@@ -320,7 +320,16 @@ Task<void> FileCommands::ProcessIntelligentImageDataUrl(std::string dataUrl, std
         s.imageStatus = std::move(text);
         m_.StateHasChanged();
     };
+    s.imageBusy = true;
+    s.imageStatusIsError = false;
+    s.imageStatus = F("files.imageTracing", name);
+    m_.StateHasChanged();
+    struct NotBusy {
+        bool& Busy;
+        ~NotBusy() { Busy = false; }
+    } notBusy{s.imageBusy};
     auto contour = co_await m_.Page().ExtractContour(dataUrl, 32);
+    s.imageBusy = false;
     if (!contour) {
         fail(T("files.imageFailed") + contour.Message());
         co_return;

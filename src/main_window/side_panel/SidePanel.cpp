@@ -467,7 +467,8 @@ void Image(RenderTreeBuilder& b, const SidePanelProps& p) {
         b.AddAttribute("type", "button");
         b.AddAttribute("id", Ids::ImagePick);
         b.AddAttribute("class", "btn");
-        if (p.PickImage)
+        // One picture at a time: the button waits while the page traces one.
+        if (p.PickImage && !s.imageBusy)
             b.OnClick([pick = p.PickImage]() -> Platform::Task<void> { co_await pick(); });
         else
             b.AddAttribute("disabled", true);
@@ -477,8 +478,19 @@ void Image(RenderTreeBuilder& b, const SidePanelProps& p) {
             b.Element("p", [&] {
                 b.AddAttribute("id", Ids::ImageStatus);
                 b.AddAttribute("class", s.imageStatusIsError ? "panel-note error" : "panel-note");
+                if (s.imageBusy) b.AddAttribute("aria-live", "polite");
                 b.AddContent(*s.imageStatus);
             });
+        }
+        if (s.imageBusy) {
+            // The page fills the bar as its tracing goes on; the renders leave it alone.
+            b.OpenElement("progress");
+            b.AddAttribute("id", Ids::ImageProgress);
+            b.AddAttribute("class", "image-progress");
+            b.AddAttribute("max", 1);
+            b.AddAttribute("data-kel-preserve");
+            b.AddAttribute("aria-label", *s.imageStatus);
+            b.CloseElement();
         }
     });
 }

@@ -62,6 +62,7 @@ inline constexpr std::string_view LoftRandom = "loft-random";
 inline constexpr std::string_view ImageSection = "image-section";
 inline constexpr std::string_view ImagePick = "image-pick";
 inline constexpr std::string_view ImageStatus = "image-status";
+inline constexpr std::string_view ImageProgress = "image-progress";  // filled by the page's contour script
 
 // Wall and base layers.
 inline constexpr std::string_view ClosedSolid = "wall-closed";

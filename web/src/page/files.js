@@ -1,6 +1,8 @@
 // Page side of the file commands in the browser: file pickers (text, Base64, data URL), the save
-// picker with a plain download as the fallback, and the outline of a silhouette traced from an image.
+// picker with a plain download as the fallback, and the outline of a silhouette traced from an image
+// (contour.js).
 import { bytesToBase64 } from '../bootstrap.js';
+import { extractContour } from './contour.js';
 
 /** Opens a file chooser; resolves with the File, or null when the user closed it. */
 function chooseFile(accept) {
@@ -132,73 +134,6 @@ function downloadText(fileName, text, mimeType) {
 function clickElement(id) {
   const el = document.getElementById(id);
   if (el) el.click();
-}
-
-function loadImage(dataUrl) {
-  return new Promise((resolve, reject) => {
-    const img = new Image();
-    img.onload = () => resolve(img);
-    img.onerror = () => reject(new Error('the image could not be decoded'));
-    img.src = dataUrl;
-  });
-}
-
-const MAX_SIDE = 512;
-
-/**
- * The side profile of the silhouette in an image: the picture is drawn small, every pixel that
- * differs clearly from the background (the corners' colour, or transparent) belongs to the shape,
- * and each row of the shape's box gives the radius of its right edge from the box's middle.
- * Answers { ok, aspect (width / height of the shape), points [{x radius 0..1, y height 0..1}], reason }.
- */
-async function extractContour(dataUrl, detail) {
-  if (typeof dataUrl !== 'string' || !dataUrl.startsWith('data:image/')) return { ok: false, aspect: 0, points: [], reason: 'Not an image.' };
-  const img = await loadImage(dataUrl);
-  const scale = Math.min(1, MAX_SIDE / Math.max(img.naturalWidth, img.naturalHeight, 1));
-  const w = Math.max(1, Math.round(img.naturalWidth * scale));
-  const h = Math.max(1, Math.round(img.naturalHeight * scale));
-  const canvas = document.createElement('canvas');
-  canvas.width = w;
-  canvas.height = h;
-  const ctx = canvas.getContext('2d', { willReadFrequently: true });
-  ctx.drawImage(img, 0, 0, w, h);
-  const px = ctx.getImageData(0, 0, w, h).data;
-  const at = (x, y) => (y * w + x) * 4;
-  let br = 0, bg = 0, bb = 0;
-  for (const [x, y] of [[0, 0], [w - 1, 0], [0, h - 1], [w - 1, h - 1]]) {
-    const i = at(x, y);
-    br += px[i]; bg += px[i + 1]; bb += px[i + 2];
-  }
-  br /= 4; bg /= 4; bb /= 4;
-  const inside = (x, y) => {
-    const i = at(x, y);
-    if (px[i + 3] < 128) return false;
-    return Math.abs(px[i] - br) + Math.abs(px[i + 1] - bg) + Math.abs(px[i + 2] - bb) > 96;
-  };
-  let minX = w, maxX = -1, minY = h, maxY = -1;
-  for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) {
-    if (!inside(x, y)) continue;
-    if (x < minX) minX = x;
-    if (x > maxX) maxX = x;
-    if (y < minY) minY = y;
-    if (y > maxY) maxY = y;
-  }
-  if (maxX < minX || maxY - minY < 2 || maxX - minX < 2) return { ok: false, aspect: 0, points: [], reason: 'No shape stands out from the background.' };
-  const boxW = maxX - minX + 1;
-  const boxH = maxY - minY + 1;
-  const mid = (minX + maxX) / 2;
-  const half = boxW / 2;
-  const rows = Math.max(8, Math.min(128, Math.round((Number(detail) || 32) * 1.5)));
-  const points = [];
-  for (let r = 0; r < rows; r++) {
-    const f = r / (rows - 1);                    // 0 at the foot, 1 at the rim
-    const y = Math.round(maxY - f * (boxH - 1));
-    let right = -1;
-    for (let x = maxX; x >= Math.floor(mid); x--) if (inside(x, y)) { right = x; break; }
-    const radius = right < 0 ? 0 : Math.min(1, Math.max(0, (right + 0.5 - mid) / half));
-    points.push({ x: radius, y: f });
-  }
-  return { ok: true, aspect: boxW / boxH, points, reason: null };
 }
 
 export const fileFunctions = {
