@@ -73,9 +73,9 @@ if(KELMORA_HAVE_WINDOW AND KELMORA_XVFB)
     ${CMAKE_SOURCE_DIR}/src/platform/host/gtk/GtkFileDialog.cpp)
   target_include_directories(test_file_dialog PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(test_file_dialog PRIVATE PkgConfig::KELMORA_WEBKIT)
-  add_test(NAME WindowUnderXvfb.NativeSaveDialogOpensAndIsCancelled
+  add_test(NAME WindowUnderXvfb.NativeSaveDialogIsCancelledAndTheFolderDialogChoosesItsFolder
     COMMAND ${CMAKE_SOURCE_DIR}/tests/window/file_dialog_under_xvfb.sh $<TARGET_FILE:test_file_dialog>)
-  set_tests_properties(WindowUnderXvfb.NativeSaveDialogOpensAndIsCancelled PROPERTIES TIMEOUT 90)
+  set_tests_properties(WindowUnderXvfb.NativeSaveDialogIsCancelledAndTheFolderDialogChoosesItsFolder PROPERTIES TIMEOUT 90)
 elseif(KELMORA_HAVE_WINDOW)
   message(STATUS "Xvfb not found: the window test is left out")
 endif()
