@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "meshing/MeshChecks.h"
+#include "meshing/SdfLoftFixtures.h"
 #include "model/Parallel.h"
 #include "model/WallRules.h"
 
@@ -431,4 +432,50 @@ TEST(SdfLoft, NaNWallSamplesTheThinnestWall) {
     EXPECT_EQ(nanWall.Indices, thinnest.Indices);
     m.WallThickness = std::numeric_limits<double>::infinity();
     EXPECT_EQ(Services::SdfLoftService().Generate(m, MeshQuality::Low, 24).Kind(), Kelmora::ErrorKind::InvalidData);
+}
+
+namespace {
+
+uint64_t Fnv(uint64_t h, const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    return h;
+}
+
+uint64_t MeshChecksum(const Services::SdfLoftMeshResult& m) {
+    uint64_t h = Fnv(0xCBF29CE484222325ull, m.Vertices.data(), m.Vertices.size() * sizeof(double));
+    return Fnv(h, m.Indices.data(), m.Indices.size() * sizeof(uint32_t));
+}
+
+}  // namespace
+
+// The field, marching, smoothing and the search for folds are tuned for speed; the meshes
+// they give must stay what they were, bit for bit, on any number of threads.
+TEST(SdfLoft, MeshesStayBitForBit) {
+    CeramicModel lidded = PrimitiveDesign();
+    lidded.OpenTop = false;
+    CeramicModel solid = Testing::LobedDistanceFieldLoft();
+    solid.ClosedSolid = false;
+    solid.LoftSmoothness = 0;
+    struct Case {
+        const char* name;
+        CeramicModel model;
+        MeshQuality quality;
+        bool uncrossed;
+        uint64_t checksum;
+    };
+    const Case cases[] = {
+        {"folding rim", Testing::FoldingDistanceFieldLoft(), MeshQuality::Medium, false, 11733864395004023505ull},
+        {"folding rim uncrossed", Testing::FoldingDistanceFieldLoft(), MeshQuality::Medium, true, 6338352054907100504ull},
+        {"lidded", lidded, MeshQuality::Medium, true, 18176385338050274166ull},
+        {"lobed", Testing::LobedDistanceFieldLoft(), MeshQuality::Medium, true, 17014593926948056774ull},
+        {"lobed solid, sharp", solid, MeshQuality::Low, false, 6759407589854449479ull},
+    };
+    for (const Case& c : cases)
+        for (unsigned threads : {1u, 4u}) {
+            ThreadLimit limit(threads);
+            const auto mesh = SdfLoftService().Generate(c.model, c.quality, 0, c.uncrossed);
+            ASSERT_TRUE(mesh.Ok()) << c.name;
+            EXPECT_EQ(MeshChecksum(mesh), c.checksum) << c.name << ", " << threads << " threads";
+        }
 }
