@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
+#include "model/OutputBuffers.h"
 #include "model/Parallel.h"
 
 namespace Kelmora::Services {
@@ -115,12 +117,17 @@ Box TriangleBox(const std::vector<double>& V, const uint32_t* tri) {
 
 // Triangles sorted into cells by boxes that hold every place their corners take
 // between two placements of the mesh, so one sorting serves each look at a
-// placement between them.
+// placement between them. A pair of triangles whose boxes meet is looked at in one
+// cell only, that of the low corner of where the boxes meet, so the pairs looked at
+// (and the triangles found) do not depend on the order within a cell or the threads.
 class CrossingGrid {
 public:
     CrossingGrid(const std::vector<double>& V, const std::vector<double>* other, const std::vector<uint32_t>& I)
         : I_(I), nt_(I.size() / 3) {
-        std::vector<Box> boxes(nt_);
+        // Written whole below (so not cleared first), in parallel, as the kernel fills
+        // fresh pages slowly.
+        std::unique_ptr<Box[]> boxes(new Box[nt_]);
+        AdviseHugePages(boxes.get(), nt_ * sizeof(Box));
         ParallelForChunks(nt_, [&](size_t b, size_t e) {
             for (size_t t = b; t < e; ++t) {
                 Box box = TriangleBox(V, &I[3 * t]);
@@ -134,18 +141,40 @@ public:
                 boxes[t] = box;
             }
         }, 0, 16384);
+        // Bounds and sizes by chunks, then summed up in chunk order.
+        struct Bounds {
+            Vec Lo{1e300, 1e300, 1e300}, Hi{-1e300, -1e300, -1e300};
+            double Sizes = 0;
+            bool Finite = true;
+        };
+        constexpr size_t BoundsChunk = 65536;
+        std::vector<Bounds> parts((nt_ + BoundsChunk - 1) / BoundsChunk);
+        ParallelForPieces(parts.size(), 1, [&](size_t pb, size_t pe) {
+            for (size_t part = pb; part < pe; ++part) {
+                Bounds& r = parts[part];
+                for (size_t t = part * BoundsChunk; t < std::min(nt_, (part + 1) * BoundsChunk); ++t) {
+                    const Box& b = boxes[t];
+                    for (int c = 0; c < 3; ++c) {
+                        r.Finite = r.Finite && std::isfinite(b[c]) && std::isfinite(b[3 + c]);
+                        r.Lo[c] = std::min(r.Lo[c], b[c]);
+                        r.Hi[c] = std::max(r.Hi[c], b[3 + c]);
+                    }
+                    r.Sizes += std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]});
+                }
+            }
+        });
         double sizes = 0;
         for (int c = 0; c < 3; ++c) {
             lo_[c] = 1e300;
             hi_[c] = -1e300;
         }
-        for (const Box& b : boxes) {
+        for (const Bounds& r : parts) {
+            if (!r.Finite) return;
             for (int c = 0; c < 3; ++c) {
-                if (!std::isfinite(b[c]) || !std::isfinite(b[3 + c])) return;
-                lo_[c] = std::min(lo_[c], b[c]);
-                hi_[c] = std::max(hi_[c], b[3 + c]);
+                lo_[c] = std::min(lo_[c], r.Lo[c]);
+                hi_[c] = std::max(hi_[c], r.Hi[c]);
             }
-            sizes += std::max({b[3] - b[0], b[4] - b[1], b[5] - b[2]});
+            sizes += r.Sizes;
         }
         // Cells about the mean triangle's size.
         cell_ = std::max(CellShare * sizes / static_cast<double>(std::max<size_t>(nt_, 1)), 1e-9);
@@ -158,72 +187,168 @@ public:
             if (total <= MaxCells) break;
             cell_ *= 1.5;
         }
+        inv_ = 1.0 / cell_;
         cells_ = dims_[0] * dims_[1] * dims_[2];
+        // Counted and sorted in in parallel (the order within a cell does not matter).
+        // One thread does without atomic operations.
+        const bool shared = DefaultThreadCount() > 1;
+        auto bump = [shared](uint32_t& counter) {
+            if (!shared) return counter++;
+            return std::atomic_ref<uint32_t>(counter).fetch_add(1, std::memory_order_relaxed);
+        };
         start_.assign(cells_ + 1, 0);
-        for (size_t t = 0; t < nt_; ++t) EachCell(boxes[t], [&](size_t k) { ++start_[k + 1]; });
+        ParallelForChunks(nt_, [&](size_t b, size_t e) {
+            for (size_t t = b; t < e; ++t) EachCell(boxes[t], [&](size_t k) { bump(start_[k + 1]); });
+        }, 0, 16384);
         for (size_t k = 0; k < cells_; ++k) start_[k + 1] += start_[k];
         items_.resize(start_[cells_]);
         std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
-        for (size_t t = 0; t < nt_; ++t) EachCell(boxes[t], [&](size_t k) { items_[fill[k]++] = static_cast<uint32_t>(t); });
+        ParallelForChunks(nt_, [&](size_t b, size_t e) {
+            for (size_t t = b; t < e; ++t)
+                EachCell(boxes[t], [&](size_t k) { items_[bump(fill[k])] = static_cast<uint32_t>(t); });
+        }, 0, 16384);
         ok_ = true;
     }
 
     // Crossing triangles of placement V; with active, only pairs with an active triangle.
-    std::vector<uint32_t> Find(const std::vector<double>& V, const std::vector<uint8_t>* active) const {
+    // The boxes are kept from one look to the next: from the second look on, only the
+    // active triangles are placed again, so the others must not have moved since.
+    std::vector<uint32_t> Find(const std::vector<double>& V, const std::vector<uint8_t>* active) {
         std::vector<uint32_t> found;
         if (!ok_) return found;
-        std::vector<Box> boxes(nt_);
+        const bool all = !placed_ || !active;
+        if (!boxes_) {
+            boxes_.reset(new Box[nt_]);
+            AdviseHugePages(boxes_.get(), nt_ * sizeof(Box));
+        }
         ParallelForChunks(nt_, [&](size_t b, size_t e) {
-            for (size_t t = b; t < e; ++t) boxes[t] = TriangleBox(V, &I_[3 * t]);
+            for (size_t t = b; t < e; ++t)
+                if (all || (*active)[t]) boxes_[t] = TriangleBox(V, &I_[3 * t]);
         }, 0, 16384);
-        auto P = [&](uint32_t i) { return Vec{V[3 * size_t{i}], V[3 * size_t{i} + 1], V[3 * size_t{i} + 2]}; };
+        placed_ = true;
         std::vector<uint8_t> crossing(nt_, 0);
-        ParallelForChunks(
-            cells_,
-            [&](size_t b, size_t e) {
-                for (size_t k = b; k < e; ++k) {
-                    if (active && std::none_of(items_.begin() + start_[k], items_.begin() + start_[k + 1],
-                                               [&](uint32_t t) { return (*active)[t] != 0; }))
-                        continue;
-                    for (uint32_t i = start_[k]; i < start_[k + 1]; ++i) {
-                        const uint32_t s = items_[i];
-                        const Box& bs = boxes[s];
-                        for (uint32_t j = i + 1; j < start_[k + 1]; ++j) {
-                            const uint32_t t = items_[j];
-                            if (active && !(*active)[s] && !(*active)[t]) continue;
-                            const Box& bt = boxes[t];
-                            bool apart = false;
-                            for (int c = 0; c < 3 && !apart; ++c) apart = bs[3 + c] < bt[c] || bt[3 + c] < bs[c];
-                            if (apart) continue;
-                            // Each pair once: in the cell of the low corner of where the boxes meet.
-                            if (Key(Cell(0, std::max(bs[0], bt[0])), Cell(1, std::max(bs[1], bt[1])),
-                                    Cell(2, std::max(bs[2], bt[2]))) != k)
-                                continue;
-                            bool shared = false;
-                            for (int x = 0; x < 3 && !shared; ++x)
-                                for (int y = 0; y < 3 && !shared; ++y)
-                                    shared = I_[3 * size_t{s} + x] == I_[3 * size_t{t} + y];
-                            if (shared) continue;
-                            const Vec A[3] = {P(I_[3 * size_t{s}]), P(I_[3 * size_t{s} + 1]), P(I_[3 * size_t{s} + 2])};
-                            const Vec B[3] = {P(I_[3 * size_t{t}]), P(I_[3 * size_t{t} + 1]), P(I_[3 * size_t{t} + 2])};
-                            if (!TrianglesCross(A, B)) continue;
-                            std::atomic_ref<uint8_t>(crossing[s]).store(1, std::memory_order_relaxed);
-                            std::atomic_ref<uint8_t>(crossing[t]).store(1, std::memory_order_relaxed);
-                        }
-                    }
-                }
-            },
-            0, MinCellsPerChunk);
+        // Pairs without a shared corner whose boxes meet (tested by the caller) and that cross,
+        // given with their corners. The lower triangle goes first: the test of two triangles
+        // in one plane sees them along the first one's normal.
+        auto look = [&](uint32_t s, uint32_t t, const uint32_t* a, const uint32_t* b) {
+            for (int x = 0; x < 3; ++x)
+                for (int y = 0; y < 3; ++y)
+                    if (a[x] == b[y]) return;
+            if (s > t) {
+                std::swap(s, t);
+                std::swap(a, b);
+            }
+            auto P = [&](uint32_t i) { return Vec{V[3 * size_t{i}], V[3 * size_t{i} + 1], V[3 * size_t{i} + 2]}; };
+            const Vec A[3] = {P(a[0]), P(a[1]), P(a[2])};
+            const Vec B[3] = {P(b[0]), P(b[1]), P(b[2])};
+            if (!TrianglesCross(A, B)) return;
+            std::atomic_ref<uint8_t>(crossing[s]).store(1, std::memory_order_relaxed);
+            std::atomic_ref<uint8_t>(crossing[t]).store(1, std::memory_order_relaxed);
+        };
+        const size_t moving = active ? static_cast<size_t>(std::count_if(active->begin(), active->end(), [](uint8_t a) { return a != 0; })) : nt_;
+        if (moving * 8 < nt_) {
+            std::vector<uint32_t> list;
+            list.reserve(moving);
+            for (size_t t = 0; t < nt_; ++t)
+                if ((*active)[t]) list.push_back(static_cast<uint32_t>(t));
+            FindAround(list, *active, look);
+        } else {
+            FindByCells(active, look);
+        }
         for (size_t t = 0; t < nt_; ++t)
             if (crossing[t]) found.push_back(static_cast<uint32_t>(t));
         return found;
     }
 
 private:
+    // Cell by cell, the cell's boxes gathered and swept along y.
+    template <class Look>
+    void FindByCells(const std::vector<uint8_t>* active, Look& look) const {
+        struct Entry {
+            Box B;
+            uint32_t T;
+            uint32_t Corners[3];
+            uint8_t Own;  // bit c: the box's low corner lies in this cell's layer along axis c
+            bool Active;
+        };
+        ParallelForPieces(cells_, MinCellsPerChunk, [&](size_t b, size_t e) {
+            std::vector<Entry> entries;
+            for (size_t k = b; k < e; ++k) {
+                const uint32_t first = start_[k], last = start_[k + 1];
+                if (last - first < 2) continue;
+                const size_t here[3] = {k % dims_[0], k / dims_[0] % dims_[1], k / (dims_[0] * dims_[1])};
+                entries.clear();
+                bool any = !active;
+                for (uint32_t i = first; i < last; ++i) {
+                    const uint32_t t = items_[i];
+                    const Box& box = boxes_[t];
+                    // A pair is looked at where the low corner of its meeting lies, so a box
+                    // that starts past this cell or ends before it has no pair here.
+                    uint8_t own = 0;
+                    bool out = false;
+                    for (int c = 0; c < 3; ++c) {
+                        const size_t low = Cell(c, box[c]);
+                        out = out || low > here[c] || Cell(c, box[3 + c]) < here[c];
+                        own |= static_cast<uint8_t>((low == here[c]) << c);
+                    }
+                    if (out) continue;
+                    Entry& en = entries.emplace_back();
+                    en.B = box;
+                    en.T = t;
+                    std::copy_n(&I_[3 * size_t{t}], 3, en.Corners);
+                    en.Own = own;
+                    en.Active = !active || (*active)[t];
+                    any = any || en.Active;
+                }
+                if (!any || entries.size() < 2) continue;
+                std::sort(entries.begin(), entries.end(), [](const Entry& p, const Entry& q) { return p.B[1] < q.B[1]; });
+                for (size_t i = 0; i < entries.size(); ++i) {
+                    const Entry& p = entries[i];
+                    for (size_t j = i + 1; j < entries.size() && !(p.B[4] < entries[j].B[1]); ++j) {
+                        const Entry& q = entries[j];
+                        const bool meet = (p.Active | q.Active) & ((p.Own | q.Own) == 7) & !(p.B[3] < q.B[0]) &
+                                          !(q.B[3] < p.B[0]) & !(p.B[5] < q.B[2]) & !(q.B[5] < p.B[2]);
+                        if (meet) look(p.T, q.T, p.Corners, q.Corners);
+                    }
+                }
+            }
+        });
+    }
+
+    // Few active triangles: each looks through the cells its box covers.
+    template <class Look>
+    void FindAround(const std::vector<uint32_t>& moving, const std::vector<uint8_t>& active, Look& look) const {
+        ParallelForPieces(moving.size(), 64, [&](size_t b, size_t e) {
+            for (size_t m = b; m < e; ++m) {
+                const uint32_t s = moving[m];
+                const Box& bs = boxes_[s];
+                for (size_t z = Cell(2, bs[2]); z <= Cell(2, bs[5]); ++z)
+                    for (size_t y = Cell(1, bs[1]); y <= Cell(1, bs[4]); ++y)
+                        for (size_t x = Cell(0, bs[0]); x <= Cell(0, bs[3]); ++x) {
+                            const size_t k = Key(x, y, z);
+                            for (uint32_t i = start_[k]; i < start_[k + 1]; ++i) {
+                                const uint32_t t = items_[i];
+                                // Two active triangles: looked at from the lower one.
+                                if (t == s || (active[t] && t < s)) continue;
+                                const Box& bt = boxes_[t];
+                                bool apart = false;
+                                for (int c = 0; c < 3 && !apart; ++c) apart = bs[3 + c] < bt[c] || bt[3 + c] < bs[c];
+                                if (apart) continue;
+                                if (Cell(0, std::max(bs[0], bt[0])) != x || Cell(1, std::max(bs[1], bt[1])) != y ||
+                                    Cell(2, std::max(bs[2], bt[2])) != z)
+                                    continue;
+                                look(s, t, &I_[3 * size_t{s}], &I_[3 * size_t{t}]);
+                            }
+                        }
+            }
+        });
+    }
+
     // A box past the grid (a later placement outside the sorted boxes) lands in the
-    // edge cells; the pair is still looked at once.
+    // edge cells; the pair is still looked at once. Rising with x, so the cell of a
+    // larger coordinate is never lower.
     size_t Cell(int c, double x) const {
-        return std::min(dims_[c] - 1, static_cast<size_t>(std::max(0.0, (x - lo_[c]) / cell_)));
+        return static_cast<size_t>(std::min(static_cast<double>(dims_[c] - 1), std::max(0.0, (x - lo_[c]) * inv_)));
     }
     size_t Key(size_t x, size_t y, size_t z) const { return (z * dims_[1] + y) * dims_[0] + x; }
     template <class F>
@@ -236,10 +361,12 @@ private:
     const std::vector<uint32_t>& I_;
     size_t nt_;
     Vec lo_{}, hi_{};
-    double cell_ = 1;
+    double cell_ = 1, inv_ = 1;
     size_t dims_[3] = {1, 1, 1};
     size_t cells_ = 0;
     std::vector<uint32_t> start_, items_;
+    std::unique_ptr<Box[]> boxes_;
+    bool placed_ = false;
     bool ok_ = false;
 };
 
@@ -327,15 +454,21 @@ size_t UndoCrossingMoves(std::vector<double>& V, const std::vector<double>& befo
         return V[3 * size_t{v}] != before[3 * size_t{v}] || V[3 * size_t{v} + 1] != before[3 * size_t{v} + 1] ||
                V[3 * size_t{v} + 2] != before[3 * size_t{v} + 2];
     };
-    bool any = false;
-    for (size_t t = 0; t < nt; ++t) {
-        active[t] = differs(I[3 * t]) || differs(I[3 * t + 1]) || differs(I[3 * t + 2]);
-        any = any || active[t];
-    }
-    if (!any) return 0;
+    std::atomic<bool> any{false};
+    ParallelForChunks(nt, [&](size_t b, size_t e) {
+        bool some = false;
+        for (size_t t = b; t < e; ++t) {
+            active[t] = differs(I[3 * t]) || differs(I[3 * t + 1]) || differs(I[3 * t + 2]);
+            some = some || active[t];
+        }
+        if (some) any.store(true, std::memory_order_relaxed);
+    }, 0, 65536);
+    if (!any.load()) return 0;
     // Vertices at one place (a seam's twins, a closure's ring on its wall) move together, or
     // the surface would open between them. Only moved vertices can move back, so only they
-    // are grouped, through a table keyed by their place.
+    // are grouped, through a table keyed by their place, filled in parallel: a slot or a
+    // ring's link is taken by compare and swap (one thread does without), so which twin
+    // heads a ring may vary, never who is in it.
     std::vector<uint32_t> next(nv);
     std::iota(next.begin(), next.end(), 0u);
     {
@@ -361,24 +494,36 @@ size_t UndoCrossingMoves(std::vector<double>& V, const std::vector<double>& befo
         while (size < 2 * nv) size *= 2;
         constexpr uint32_t Empty = 0xFFFFFFFFu;
         std::vector<uint32_t> table(size, Empty);
-        for (uint32_t v = 0; v < nv; ++v) {
-            if (!differs(v)) continue;
-            for (size_t slot = hash(v) & (size - 1);; slot = (slot + 1) & (size - 1)) {
-                const uint32_t w = table[slot];
-                if (w == Empty) {
-                    table[slot] = v;
-                    break;
-                }
-                if (same(v, w)) {  // into w's ring
-                    next[v] = next[w];
-                    next[w] = v;
-                    break;
+        const bool shared = DefaultThreadCount() > 1;
+        // Sets word to v if it still holds expected; else expected becomes what it holds.
+        auto take = [shared](uint32_t& word, uint32_t& expected, uint32_t v) {
+            if (shared) return std::atomic_ref<uint32_t>(word).compare_exchange_strong(expected, v, std::memory_order_relaxed);
+            if (word != expected) {
+                expected = word;
+                return false;
+            }
+            word = v;
+            return true;
+        };
+        ParallelForChunks(nv, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) {
+                const uint32_t v = static_cast<uint32_t>(i);
+                if (!differs(v)) continue;
+                for (size_t slot = hash(v) & (size - 1);; slot = (slot + 1) & (size - 1)) {
+                    uint32_t w = Empty;
+                    if (take(table[slot], w, v)) break;
+                    if (same(v, w)) {  // into w's ring
+                        uint32_t after = shared ? std::atomic_ref<uint32_t>(next[w]).load(std::memory_order_relaxed) : next[w];
+                        do next[v] = after;
+                        while (!take(next[w], after, v));
+                        break;
+                    }
                 }
             }
-        }
+        }, 0, 65536);
     }
     // Every later placement lies between these two, vertex by vertex.
-    const CrossingGrid grid(V, &before, I);
+    CrossingGrid grid(V, &before, I);
     for (int round = 0; round < Rounds; ++round) {
         const std::vector<uint32_t> crossing = grid.Find(V, &active);
         if (crossing.empty()) break;
@@ -402,15 +547,17 @@ size_t UndoCrossingMoves(std::vector<double>& V, const std::vector<double>& befo
                     for (int k = 0; k < 3; ++k) mark(ring, I[t + k]);
             now.swap(ring);
         }
-        for (size_t v = 0; v < nv; ++v) {
-            if (!now[v]) continue;
-            moved[v] = 1;
-            for (int c = 0; c < 3; ++c)
-                V[3 * v + c] = whole ? before[3 * v + c] : 0.5 * (V[3 * v + c] + before[3 * v + c]);
-        }
-        active.assign(nt, 0);
-        for (size_t t = 0; t < nt; ++t)
-            active[t] = now[I[3 * t]] || now[I[3 * t + 1]] || now[I[3 * t + 2]];
+        ParallelForChunks(nv, [&](size_t b, size_t e) {
+            for (size_t v = b; v < e; ++v) {
+                if (!now[v]) continue;
+                moved[v] = 1;
+                for (int c = 0; c < 3; ++c)
+                    V[3 * v + c] = whole ? before[3 * v + c] : 0.5 * (V[3 * v + c] + before[3 * v + c]);
+            }
+        }, 0, 65536);
+        ParallelForChunks(nt, [&](size_t b, size_t e) {
+            for (size_t t = b; t < e; ++t) active[t] = now[I[3 * t]] || now[I[3 * t + 1]] || now[I[3 * t + 2]];
+        }, 0, 65536);
     }
     return static_cast<size_t>(std::count(moved.begin(), moved.end(), uint8_t{1}));
 }
