@@ -2,6 +2,7 @@
 // smoothing stages on their own (the field fill is the remainder).
 #include <benchmark/benchmark.h>
 
+#include "../tests/meshing/SdfLoftFixtures.h"
 #include "Anchors.h"
 #include "meshing/SdfLoftService.h"
 #include "model/Parallel.h"
@@ -28,8 +29,7 @@ CeramicModel ThreeLayerDesign() {
 }
 
 // Args: quality, threads.
-void BM_SdfGenerate(benchmark::State& state) {
-    CeramicModel m = ThreeLayerDesign();
+void Generate(benchmark::State& state, const CeramicModel& m) {
     SdfLoftService service;
     Kelmora::ThreadLimit limit(static_cast<unsigned>(state.range(1)));
     size_t vertices = 0;
@@ -40,8 +40,18 @@ void BM_SdfGenerate(benchmark::State& state) {
     }
     state.counters["vertices"] = static_cast<double>(vertices);
 }
+
+void BM_SdfGenerate(benchmark::State& state) { Generate(state, ThreeLayerDesign()); }
 BENCHMARK(BM_SdfGenerate)
     ->ArgsProduct({{0, 1, 2, 3}, {1, 8}})
+    ->ArgNames({"quality", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Layers of 16 primitives each: most lie far from most samples.
+void BM_SdfGenerateLobed(benchmark::State& state) { Generate(state, Kelmora::Testing::LobedDistanceFieldLoft()); }
+BENCHMARK(BM_SdfGenerateLobed)
+    ->ArgsProduct({{1, 2}, {1, 8}})
     ->ArgNames({"quality", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

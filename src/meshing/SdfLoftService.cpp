@@ -233,6 +233,22 @@ void FoldPrimitive(const RowPrimitive& pr, double* d, int n, const double* xnRow
     }
 }
 
+// Samples of a row looked at together for a primitive's reach.
+constexpr int ReachPiece = 16;
+
+// No more than the primitive's distance (mm) as evaluated at any sample of row zn with x
+// in [xa, xb] (divided by the radius, xa <= xb), from the distance to its centre: past its
+// circumcircle (a rectangle), or past its long axis times the short axis over the long
+// one (an ellipse); -infinity where the piece comes closer.
+double LeastDistance(const RowPrimitive& pr, double xa, double xb, double zn, double radiusMm) {
+    const double pa = (xa - pr.Cx) * radiusMm, pb = (xb - pr.Cx) * radiusMm, q = (zn - pr.Cz) * radiusMm;
+    const double p = pa > 0 ? pa : pb < 0 ? -pb : 0;
+    const double r = std::sqrt(p * p + q * q);
+    const double reach = pr.Ellipse ? std::max(pr.W, pr.H) : std::sqrt(pr.W * pr.W + pr.H * pr.H);
+    if (!(r > reach)) return -std::numeric_limits<double>::infinity();
+    return pr.Ellipse ? std::min(pr.W, pr.H) / reach * (r - reach) : r - reach;
+}
+
 int QualityRow(MeshQuality q) {
     int v = static_cast<int>(q);
     return v >= 0 && v <= 4 ? v : -1;
@@ -786,7 +802,24 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
             for (int iz = 0; iz < n; ++iz) {
                 const double zn = (z0 + iz * dz) / R;
                 std::fill(field.begin(), field.end(), 1e9);
-                for (const auto& p : prims) FoldPrimitive(p, field.data(), n, xnRow.data(), zn, R, k);
+                // Piece by piece, a primitive that stays farther than the field so far by
+                // the smoothing width leaves every sample as it is (the smooth minimum is
+                // then the plain one), so it is skipped: the same values, far fewer
+                // evaluations when the layer has many primitives.
+                for (int b = 0; b < n; b += ReachPiece) {
+                    const int m = std::min(ReachPiece, n - b);
+                    double* d = field.data() + b;
+                    double most = std::numeric_limits<double>::infinity();
+                    for (const auto& p : prims) {
+                        const double least = LeastDistance(p, xnRow[static_cast<size_t>(b)],
+                                                           xnRow[static_cast<size_t>(b + m - 1)], zn, R);
+                        // Well past the rounding of both sides.
+                        const double margin = 1e-6 * (1 + std::fabs(least) + std::fabs(most));
+                        if (least - most >= (k > 0 ? k : 0) + margin) continue;
+                        FoldPrimitive(p, d, m, xnRow.data() + b, zn, R, k);
+                        most = *std::max_element(d, d + m);
+                    }
+                }
                 for (int ix = 0; ix < n; ++ix) {
                     double d = field[static_cast<size_t>(ix)];
                     if (y > H) d = std::max(d, y - H);
