@@ -2,6 +2,7 @@
 // who turned it on earlier would have it), entering the mode, strokes on the vessel and the panel's counts.
 import assert from 'node:assert/strict';
 import { openWindow, settledView, lastMesh, meshAfter, refreshed } from './window.mjs';
+import { decodePng } from './png.mjs';
 
 export const openPotteryWindow = () =>
   openWindow({ size: { width: 1000, height: 700 }, settings: { ExperimentalPotteryWheel: true } });
@@ -53,27 +54,14 @@ export async function settledPart(page, clip) {
 }
 
 /** How many pixels of two same-sized pictures differ clearly (by more than `tolerance` of 255 in a channel; a shallow dent shades the wall by less than 40). */
-export function differingPixels(page, a, b, tolerance = 16) {
-  return page.evaluate(async ({ a, b, tolerance }) => {
-    const read = async (b64) => {
-      const img = new Image();
-      img.src = 'data:image/png;base64,' + b64;
-      await img.decode();
-      const c = document.createElement('canvas');
-      c.width = img.naturalWidth;
-      c.height = img.naturalHeight;
-      const ctx = c.getContext('2d');
-      ctx.drawImage(img, 0, 0);
-      return ctx.getImageData(0, 0, c.width, c.height).data;
-    };
-    const [p, q] = [await read(a), await read(b)];
-    if (p.length !== q.length) throw new Error('the pictures differ in size');
-    let n = 0;
-    for (let i = 0; i < p.length; i += 4) {
-      if (Math.abs(p[i] - q[i]) > tolerance || Math.abs(p[i + 1] - q[i + 1]) > tolerance || Math.abs(p[i + 2] - q[i + 2]) > tolerance) n++;
-    }
-    return n;
-  }, { a: a.toString('base64'), b: b.toString('base64'), tolerance });
+export function differingPixels(a, b, tolerance = 16) {
+  const [p, q] = [decodePng(a).data, decodePng(b).data];
+  if (p.length !== q.length) throw new Error('the pictures differ in size');
+  let n = 0;
+  for (let i = 0; i < p.length; i += 4) {
+    if (Math.abs(p[i] - q[i]) > tolerance || Math.abs(p[i + 1] - q[i + 1]) > tolerance || Math.abs(p[i + 2] - q[i + 2]) > tolerance) n++;
+  }
+  return n;
 }
 
 /** How often the viewer has taken its drawn marks away so far. */
@@ -139,11 +127,11 @@ export async function eachMarkShows(page, kinds) {
     await leavePottery(page);
     const offWheel = await settledPart(page, clip);
 
-    const seenOn = await differingPixels(page, plain, onWheel);
-    const seenOff = await differingPixels(page, plain, offWheel);
+    const seenOn = differingPixels(plain, onWheel);
+    const seenOff = differingPixels(plain, offWheel);
     assert.ok(seenOn > 60, `the ${kind.name} mark is seen on the wheel (${seenOn} pixels changed)`);
     assert.ok(seenOff > 60, `the ${kind.name} mark is seen after leaving the wheel (${seenOff} pixels changed)`);
-    const changed = await differingPixels(page, onWheel, offWheel);
+    const changed = differingPixels(onWheel, offWheel);
     assert.ok(changed * 4 < seenOff, `the ${kind.name} mark looks the same on the wheel and off it (${changed} of ${seenOff} pixels differ)`);
   }
 }

@@ -2,6 +2,7 @@
 // field, and pixels of what the page shows.
 import { startViewerHost, launchBrowser } from './harness.mjs';
 import { newWindowPage, atRest } from './window.mjs';
+import { decodePng } from './png.mjs';
 
 export async function startViewer() {
   const app = await startViewerHost();
@@ -36,18 +37,11 @@ export async function settle(page) {
 
 /** RGBA of the viewport as it appears on screen (canvas over its background), at fractions of its size. */
 export async function pixels(page, points) {
-  const shot = await page.locator('#viewport').screenshot();
-  return page.evaluate(async ({ b64, points }) => {
-    const img = new Image();
-    img.src = 'data:image/png;base64,' + b64;
-    await img.decode();
-    const c = document.createElement('canvas');
-    c.width = img.naturalWidth;
-    c.height = img.naturalHeight;
-    const ctx = c.getContext('2d');
-    ctx.drawImage(img, 0, 0);
-    return points.map(([fx, fy]) => Array.from(ctx.getImageData(Math.floor(fx * (c.width - 1)), Math.floor(fy * (c.height - 1)), 1, 1).data));
-  }, { b64: shot.toString('base64'), points });
+  const { width, height, data } = decodePng(await page.locator('#viewport').screenshot());
+  return points.map(([fx, fy]) => {
+    const at = (Math.floor(fy * (height - 1)) * width + Math.floor(fx * (width - 1))) * 4;
+    return Array.from(data.subarray(at, at + 4));
+  });
 }
 
 /** A screenshot of the viewport as PNG bytes. */
