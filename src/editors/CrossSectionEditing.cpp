@@ -108,8 +108,7 @@ bool CrossSectionEditing::Attach(DrawnCrossSection* layer) {
         std::equal(layer->Points.begin(), layer->Points.end(), seen_.Points.begin(), seen_.Points.end(), same))
         return false;
     layer_ = layer;
-    undo_.clear();
-    redo_.clear();
+    history_.Clear();
     SelectedIndex = -1;
     activeTemplate_.reset();
     cumulativeRotation_ = 0;
@@ -127,9 +126,7 @@ CrossSectionEditing::Snapshot CrossSectionEditing::TakeSnapshot() const {
 }
 
 void CrossSectionEditing::PushUndo() {
-    undo_.push_back(TakeSnapshot());
-    if (undo_.size() > HistoryLimit) undo_.erase(undo_.begin());
-    redo_.clear();
+    history_.Push(TakeSnapshot());
 }
 
 void CrossSectionEditing::RestoreFrom(const Snapshot& s) {
@@ -141,21 +138,15 @@ void CrossSectionEditing::RestoreFrom(const Snapshot& s) {
 }
 
 bool CrossSectionEditing::Undo() {
-    if (undo_.empty()) return false;
-    Snapshot s = std::move(undo_.back());
-    undo_.pop_back();
-    redo_.push_back(TakeSnapshot());
-    RestoreFrom(s);
-    return true;
+    auto s = history_.Undo([this] { return TakeSnapshot(); });
+    if (s) RestoreFrom(*s);
+    return s.has_value();
 }
 
 bool CrossSectionEditing::Redo() {
-    if (redo_.empty()) return false;
-    Snapshot s = std::move(redo_.back());
-    redo_.pop_back();
-    undo_.push_back(TakeSnapshot());
-    RestoreFrom(s);
-    return true;
+    auto s = history_.Redo([this] { return TakeSnapshot(); });
+    if (s) RestoreFrom(*s);
+    return s.has_value();
 }
 
 void CrossSectionEditing::AddPoint(double x, double z) {

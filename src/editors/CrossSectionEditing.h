@@ -5,6 +5,7 @@
 // the layer it was recorded on.
 #include "model/CeramicModel.h"
 #include "model/CrossSectionTemplates.h"
+#include "model/SnapshotHistory.h"
 
 #include <map>
 #include <optional>
@@ -65,8 +66,8 @@ public:
     bool IsIndex(int i) const { return i >= 0 && i < static_cast<int>(layer_->Points.size()); }
     bool HasSelection() const { return IsIndex(SelectedIndex); }
 
-    const std::vector<Snapshot>& UndoList() const { return undo_; }
-    const std::vector<Snapshot>& RedoList() const { return redo_; }
+    const std::vector<HistoryStep<Snapshot>>& UndoList() const { return history_.UndoList(); }
+    const std::vector<HistoryStep<Snapshot>>& RedoList() const { return history_.RedoList(); }
     const std::optional<std::string>& ActiveTemplateName() const { return activeTemplate_; }
     double CumulativeRotation() const { return cumulativeRotation_; }
 
@@ -108,7 +109,7 @@ private:
     Models::DrawnCrossSection own_;
     Models::DrawnCrossSection* layer_;
     Snapshot seen_;
-    std::vector<Snapshot> undo_, redo_;
+    SnapshotHistory<Snapshot> history_{HistoryLimit};
     std::optional<std::string> activeTemplate_;
     std::map<std::string, int> shapeParams_;
     double cumulativeRotation_ = 0;

@@ -76,8 +76,7 @@ bool ProfileEditing::Attach(std::vector<ProfilePoint>* list) {
     };
     if (list == points_ && std::equal(list->begin(), list->end(), seen_.begin(), seen_.end(), same)) return false;
     points_ = list;
-    undo_.clear();
-    redo_.clear();
+    history_.Clear();
     SelectedIndex = -1;
     MarkSeen();
     return true;
@@ -93,9 +92,7 @@ std::vector<ProfilePoint> ProfileEditing::Snapshot() const {
 }
 
 void ProfileEditing::PushUndo(std::string label) {
-    undo_.push_back({std::move(label), Snapshot()});
-    if (undo_.size() > HistoryLimit) undo_.erase(undo_.begin());
-    redo_.clear();
+    history_.Push(Snapshot(), std::move(label));
 }
 
 void ProfileEditing::ApplyState(const std::vector<ProfilePoint>& state) {
@@ -105,21 +102,15 @@ void ProfileEditing::ApplyState(const std::vector<ProfilePoint>& state) {
 }
 
 bool ProfileEditing::Undo() {
-    if (undo_.empty()) return false;
-    ProfileHistoryEntry entry = std::move(undo_.back());
-    undo_.pop_back();
-    redo_.push_back({entry.Label, Snapshot()});
-    ApplyState(entry.State);
-    return true;
+    auto state = history_.Undo([this] { return Snapshot(); });
+    if (state) ApplyState(*state);
+    return state.has_value();
 }
 
 bool ProfileEditing::Redo() {
-    if (redo_.empty()) return false;
-    ProfileHistoryEntry entry = std::move(redo_.back());
-    redo_.pop_back();
-    undo_.push_back({entry.Label, Snapshot()});
-    ApplyState(entry.State);
-    return true;
+    auto state = history_.Redo([this] { return Snapshot(); });
+    if (state) ApplyState(*state);
+    return state.has_value();
 }
 
 void ProfileEditing::RestoreFromHistory(int k) {

@@ -3,6 +3,7 @@
 // the canvas, the path texts, and every edit of the profile list with its named history.
 // The list belongs to the design; the history belongs to the list it was recorded on.
 #include "model/CeramicModel.h"
+#include "model/SnapshotHistory.h"
 
 #include <optional>
 #include <string>
@@ -11,11 +12,7 @@
 
 namespace Kelmora::Components {
 
-struct ProfileHistoryEntry {
-    std::string Label;
-    std::vector<Models::ProfilePoint> State;  // before the step (undo list) or after it (redo list)
-    friend bool operator==(const ProfileHistoryEntry&, const ProfileHistoryEntry&) = default;
-};
+using ProfileHistoryEntry = HistoryStep<std::vector<Models::ProfilePoint>>;
 
 namespace ProfileCanvas {
 inline constexpr double AxisX = 192;
@@ -55,8 +52,8 @@ public:
     bool HasSelection() const { return SelectedIndex >= 0 && SelectedIndex < static_cast<int>(points_->size()); }
     bool IsIndex(int i) const { return i >= 0 && i < static_cast<int>(points_->size()); }
 
-    const std::vector<ProfileHistoryEntry>& UndoList() const { return undo_; }
-    const std::vector<ProfileHistoryEntry>& RedoList() const { return redo_; }
+    const std::vector<ProfileHistoryEntry>& UndoList() const { return history_.UndoList(); }
+    const std::vector<ProfileHistoryEntry>& RedoList() const { return history_.RedoList(); }
 
     void PushUndo(std::string label);
     bool Undo();
@@ -89,7 +86,7 @@ private:
     std::vector<Models::ProfilePoint> own_;
     std::vector<Models::ProfilePoint>* points_;
     std::vector<Models::ProfilePoint> seen_;
-    std::vector<ProfileHistoryEntry> undo_, redo_;
+    SnapshotHistory<std::vector<Models::ProfilePoint>> history_{HistoryLimit};
 };
 
 }  // namespace Kelmora::Components

@@ -207,16 +207,14 @@ std::vector<ProfilePoint> CopyProfile(const std::vector<ProfilePoint>& profile) 
 }
 
 void UndoHistory::Push(const Models::CeramicModel& model) {
-    snapshots_.push_back({model.PotteryMarks, CopyProfile(model.RevolutionProfile)});
-    if (snapshots_.size() > MaxUndoSnapshots) snapshots_.erase(snapshots_.begin());
+    snapshots_.Push({model.PotteryMarks, CopyProfile(model.RevolutionProfile)});
 }
 
 bool UndoHistory::Undo(Models::CeramicModel& model) {
-    if (snapshots_.empty()) return false;
-    Snapshot last = std::move(snapshots_.back());
-    snapshots_.pop_back();
-    model.PotteryMarks = std::move(last.Marks);
-    model.RevolutionProfile = std::move(last.Profile);
+    auto last = snapshots_.Drop();
+    if (!last) return false;
+    model.PotteryMarks = std::move(last->Marks);
+    model.RevolutionProfile = std::move(last->Profile);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // The main window's pottery commands are a thin layer over this.
 #include "meshing/PotteryMarks.h"
 #include "model/CeramicModel.h"
+#include "model/SnapshotHistory.h"
 #include "pottery/PotteryTool.h"
 #include "pottery/StampPatterns.h"
 
@@ -104,21 +105,21 @@ struct SurfaceHit {
 SurfaceHit ApplySurfaceHit(Models::CeramicModel& model, const ToolSettings& s, StrokeState& stroke, double hr,
                            double theta, bool boost, std::vector<double>& batch);
 
-// Snapshots of marks and profile, oldest first, at most 50.
+// Snapshots of marks and profile, oldest first, at most 50; there is no redo.
 class UndoHistory {
 public:
     void Push(const Models::CeramicModel& model);
     // Restores the newest snapshot; false when there is none.
     bool Undo(Models::CeramicModel& model);
-    std::size_t Size() const { return snapshots_.size(); }
-    bool Empty() const { return snapshots_.empty(); }
+    std::size_t Size() const { return snapshots_.UndoList().size(); }
+    bool Empty() const { return snapshots_.UndoList().empty(); }
 
 private:
     struct Snapshot {
         std::vector<Models::PotteryMark> Marks;
         std::vector<Models::ProfilePoint> Profile;
     };
-    std::vector<Snapshot> snapshots_;
+    SnapshotHistory<Snapshot> snapshots_{MaxUndoSnapshots};
 };
 
 // Copies of X, Y and Interpolation, none selected.

@@ -2,6 +2,7 @@
 // renders, delegated events, the registry of page functions and object/element references.
 import morphdom from 'morphdom';
 import { FrameAssembler } from './attachments.js';
+import { isTextField } from './page/dom.js';
 
 const registry = new Map();
 const objectRefs = new Map();
@@ -153,11 +154,6 @@ function isFormField(el) {
   return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT';
 }
 
-function isTextField(el) {
-  if (el.tagName === 'TEXTAREA') return true;
-  return el.tagName === 'INPUT' && !['checkbox', 'radio', 'button', 'submit', 'reset', 'file', 'range', 'color', 'image'].includes(el.type);
-}
-
 // The value a render gives a field: an input's value attribute, a text area's text.
 function renderedValue(to) {
   return to.tagName === 'TEXTAREA' ? to.value : (to.getAttribute('value') ?? '');
@@ -274,7 +270,7 @@ function argsFor(type, e, el) {
 // sent: the event went to the program. A change that did not leaves the field to be settled when
 // the user leaves it.
 function trackTyping(type, target, sent) {
-  if (!target || target.nodeType !== 1 || !isTextField(target)) return;
+  if (!isTextField(target)) return;
   if (type === 'input') typed.add(target);
   else if (type === 'change' && sent) {
     typed.delete(target);

@@ -102,6 +102,12 @@ test('dragging a profile point changes the profile, and the undo keys take it ba
     await page.keyboard.press('Control+y');
     await waitCount(page, 'profile', before + 5);
     assert.equal(await line(page, 'profile:'), moved);
+    // A drop-down takes no typing: the keys are the editor's there too.
+    await page.focus('[data-testid=profile-interp]');
+    await page.keyboard.press('Control+z');
+    await waitLine(page, 'profile:', (l) => l === start);
+    await page.keyboard.press('Control+y');
+    await waitLine(page, 'profile:', (l) => l === moved);
     // A typed value that does not parse is put back, not taken as 0.
     await page.fill('[data-testid=profile-y]', '');
     await page.press('[data-testid=profile-y]', 'Tab');

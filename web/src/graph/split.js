@@ -3,6 +3,7 @@
 // the editor through its reference, at most one report in flight, the newest position winning.
 
 import { MIN_SPLIT, MAX_SPLIT } from '../rules.js';
+import { followDrag } from '../page/dom.js';
 
 /** The editor's share of the window, in percent, with the divider at clientX. */
 export function splitPercent(clientX, windowWidth) {
@@ -11,20 +12,9 @@ export function splitPercent(clientX, windowWidth) {
   return Math.min(MAX_SPLIT, Math.max(MIN_SPLIT, Math.round(pct * 10) / 10));
 }
 
-let drag = null;
-
-function endDrag() {
-  if (!drag) return;
-  document.removeEventListener('mousemove', drag.move, true);
-  document.removeEventListener('mouseup', drag.up, true);
-  document.body.removeAttribute('data-interaction');
-  drag = null;
-}
-
 /** Follows the divider until a button is released, calling method of ref with the new share. */
 function startSplitResize(ref, method) {
   if (!ref || typeof ref.invokeMethodAsync !== 'function' || typeof method !== 'string') throw new TypeError('Not a receiver.');
-  endDrag();
   let latest = null;
   let sending = false;
   let last = null;
@@ -40,20 +30,11 @@ function startSplitResize(ref, method) {
       flush();
     });
   };
-  const move = (e) => {
+  followDrag((e) => {
     const pct = splitPercent(e.clientX, window.innerWidth);
     if (pct !== null) latest = pct;
-    e.preventDefault();
     flush();
-  };
-  const up = (e) => {
-    move(e);
-    endDrag();
-  };
-  drag = { move, up };
-  document.body.setAttribute('data-interaction', 'drag');
-  document.addEventListener('mousemove', move, true);
-  document.addEventListener('mouseup', up, true);
+  });
 }
 
 export const graphEditorFunctions = {

@@ -1,5 +1,6 @@
 // Page side of the shape editors' canvas bridge: element bounds, pointer capture, the
 // interaction state shared with pottery mode, and the undo keys of the registered editors.
+import { isTextField } from './dom.js';
 
 const editors = [];  // { key, ref, undo, redo }, newest last
 
@@ -50,13 +51,6 @@ function registerEditor(ref, undo, redo, key) {
 function unregisterEditor(key) {
   const at = editors.findIndex((e) => e.key === String(key));
   if (at >= 0) editors.splice(at, 1);
-}
-
-function isTextField(el) {
-  if (!el || el.nodeType !== 1) return false;
-  if (el.isContentEditable) return true;
-  if (el.tagName === 'TEXTAREA' || el.tagName === 'SELECT') return true;
-  return el.tagName === 'INPUT' && !['button', 'checkbox', 'radio', 'range', 'submit', 'reset'].includes(el.type);
 }
 
 // The editor the keys are for: the one holding the focus, else the newest one still shown.

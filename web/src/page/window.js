@@ -1,45 +1,26 @@
 // Page side of the window chrome: the side panel's resize drag and the program-wide shortcut keys.
+import { followDrag, isTextField } from './dom.js';
 
 const MIN_SIDE = 220;
 const MAX_SIDE_SHARE = 0.6;
-let drag = null;
-
-function endDrag() {
-  if (!drag) return;
-  document.removeEventListener('mousemove', drag.move, true);
-  document.removeEventListener('mouseup', drag.up, true);
-  document.body.removeAttribute('data-interaction');
-  drag = null;
-  // The viewer follows a changed layout through the window's resize event.
-  window.dispatchEvent(new Event('resize'));
-}
 
 /** Starts the side panel's width drag; the drag follows the mouse until a button is released. */
 function startSidebarResize() {
   const root = document.getElementById('window-root');
   const panel = document.getElementById('side-panel');
   if (!root || !panel) throw new Error('The side panel is not shown.');
-  endDrag();
   const left = panel.getBoundingClientRect().left;
-  const move = (e) => {
+  followDrag((e) => {
     const max = Math.max(MIN_SIDE, window.innerWidth * MAX_SIDE_SHARE);
     const width = Math.min(max, Math.max(MIN_SIDE, e.clientX - left));
     root.style.setProperty('--side-width', `${Math.round(width)}px`);
-    e.preventDefault();
-  };
-  const up = () => endDrag();
-  drag = { move, up };
-  document.body.setAttribute('data-interaction', 'drag');
-  document.addEventListener('mousemove', move, true);
-  document.addEventListener('mouseup', up, true);
+  }, () => {
+    // The viewer follows a changed layout through the window's resize event.
+    window.dispatchEvent(new Event('resize'));
+  });
 }
 
 let shortcuts = null;
-
-function isTextField(el) {
-  return el instanceof HTMLElement && (el.isContentEditable || el.tagName === 'TEXTAREA' ||
-    (el.tagName === 'INPUT' && !['checkbox', 'radio', 'button', 'range', 'color'].includes(el.type)));
-}
 
 /** The shortcut name of a key press, or null: Ctrl (or Cmd) with N, O, S, Shift+S, Q; Escape. */
 export function shortcutName(e) {
