@@ -51,6 +51,7 @@ inline constexpr std::string_view ProfileY = "profile-y";
 inline constexpr std::string_view ProfileInterpolation = "profile-interp";
 inline constexpr std::string_view ProfileHistoryRow = "profile-history-row-";  // followed by k
 inline constexpr std::string_view ProfileSilhouette = "profile-silhouette";
+inline constexpr std::string_view ProfileHeightLabel = "profile-height";
 
 inline constexpr std::string_view CrossRoot = "cross-editor";
 inline constexpr std::string_view CrossCanvas = "cross-canvas";

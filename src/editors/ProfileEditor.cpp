@@ -315,12 +315,14 @@ void ProfileEditor::BuildCanvas(RenderTreeBuilder& b) {
         b.AddAttribute("y", "350");
         b.AddContent("axis");
     });
+    // The height's value runs along its dimension line inside the canvas: nothing to clip it or lie over it.
     b.Element("text", [&] {
         b.AddAttribute("class", "caption");
+        b.AddAttribute("data-testid", Ids::ProfileHeightLabel);
         b.AddAttribute("x", "12");
         b.AddAttribute("y", "172");
         b.AddAttribute("transform", "rotate(-90 12 172)");
-        b.AddContent("height");
+        b.AddContent("height " + Mm(ModelHeightMm));
     });
 
     Line(b, "dim", "28", "16", "28", "328");
@@ -339,7 +341,6 @@ void ProfileEditor::BuildCanvas(RenderTreeBuilder& b) {
         });
         b.CloseElement();
     };
-    label("-32", "164", "56", Mm(ModelHeightMm));
     auto [xref, yref] = editing_.DimensionReference();
     if (xref > 0.05) {
         double ry = 16 + (1 - yref) * 312, xr = 192 + xref * 304 / 2, xl = 192 - xref * 304 / 2;

@@ -104,9 +104,13 @@ void RenderFrame(RenderTreeBuilder& b, MainState& s, Dialogs& dialogs, const Fra
     b.AddAttribute("class", Ids::Viewport);
     b.AddAttribute("data-kel-preserve");
     b.CloseElement();
+    // The panels over the view share one column at its right edge, so that none covers another.
+    b.OpenElement("div");
+    b.AddAttribute("class", "viewport-panels");
     if (hooks.ViewportOverlay) hooks.ViewportOverlay(b);
     if (s.pottery.modeOn) Region(b, "div", Ids::PotteryPanel, hooks.PotteryPanel, "Pottery");
     if (s.reference.loaded) Region(b, "div", Ids::ReferencePanel, hooks.ReferencePanel, "Reference mesh");
+    b.CloseElement();
     b.CloseElement();
 
     b.AddComponent<StatusBar>([&s, &hooks](StatusBar& bar) {

@@ -8,7 +8,7 @@ import { graphEditorFunctions } from './graph/split.js';
 import { previewFunctions } from './page/previews.js';
 import { shellFunctions } from './page/shell.js';
 import { registerViewer } from './viewer/index.js';
-import { windowFunctions, installWindowKeys } from './page/window.js';
+import { windowFunctions, installWindowChrome } from './page/window.js';
 
 registerAll(editorFunctions);
 registerAll(shellFunctions);
@@ -19,6 +19,6 @@ registerAll(previewFunctions);
 registerAll(windowFunctions);
 registerAll(graphEditorFunctions);
 installEditorKeys();
-installWindowKeys();
+installWindowChrome();
 registerViewer(register);
 start();

@@ -164,7 +164,11 @@ void RenderMenuBar(RenderTreeBuilder& b, const MenuBarProps& p) {
         b.AddAttribute("title", p.T(key + "Tooltip"));
         if (auto set = p.SetDisplayMode) b.OnClick([set, m = std::string(mode)]() { return set(m); });
         RenderMenuIcon(b, "display-" + std::string(mode));
-        b.AddContent(p.T(key));
+        // Its own element: a narrow menu bar shows the icon alone and keeps the name for screen readers.
+        b.Element("span", [&] {
+            b.AddAttribute("class", "display-mode-label");
+            b.AddContent(p.T(key));
+        });
         b.CloseElement();
     }
     b.CloseElement();

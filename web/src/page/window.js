@@ -1,4 +1,5 @@
-// Page side of the window chrome: the side panel's resize drag and the program-wide shortcut keys.
+// Page side of the window chrome: the side panel's resize drag, the program-wide shortcut keys and
+// the menu bar's one row.
 import { followDrag, isTextField } from './dom.js';
 
 const MIN_SIDE = 220;
@@ -57,8 +58,40 @@ function detachShortcutKeys() {
   shortcuts = null;
 }
 
-export function installWindowKeys() {
+// The menu bar keeps one row: when its entries do not fit, the document is marked compact, then
+// narrow, and the bar's style draws it smaller (see the style sheet).
+const BAR_STEPS = ['compact', 'narrow'];
+let watchedBar = null;
+let watched = [];
+const barSizes = new ResizeObserver(() => fitMenuBar());
+
+function fitMenuBar() {
+  const root = document.documentElement;
+  delete root.dataset.menuBar;
+  if (!watchedBar) return;
+  for (const step of BAR_STEPS) {
+    if (watchedBar.scrollWidth <= watchedBar.clientWidth) return;
+    root.dataset.menuBar = step;
+  }
+}
+
+// The bar and its groups: the bar's width follows the window and the graph editor's share, the
+// groups' widths the text size and the language.
+function watchMenuBar() {
+  const bar = document.getElementById('menu-bar');
+  const now = bar ? [bar, ...bar.children] : [];
+  if (now.length === watched.length && now.every((el, i) => el === watched[i])) return;
+  barSizes.disconnect();
+  watchedBar = bar;
+  watched = now;
+  for (const el of now) barSizes.observe(el);
+  fitMenuBar();
+}
+
+export function installWindowChrome() {
   document.addEventListener('keydown', onKeyDown);
+  new MutationObserver(watchMenuBar).observe(document.getElementById('app') || document.body, { childList: true, subtree: true });
+  watchMenuBar();
 }
 
 export const windowFunctions = {
