@@ -1,7 +1,7 @@
 #include "meshing/SdfLoftService.h"
 
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -72,6 +72,7 @@ struct RowPrimitive {
     double Cx, Cz, W, H;
     bool Rotate;
     double Cos, Sin;
+    double InvW, InvH;  // for bounds only, where rounding does not matter
 };
 
 RowPrimitive Prepare(LoftPrimitiveShape shape, double cx, double cz, double width, double height, double rotationDeg,
@@ -86,6 +87,8 @@ RowPrimitive Prepare(LoftPrimitiveShape shape, double cx, double cz, double widt
     double a = -rotationDeg * Pi / 180.0;
     p.Cos = std::cos(a);
     p.Sin = std::sin(a);
+    p.InvW = 1 / p.W;
+    p.InvH = 1 / p.H;
     return p;
 }
 
@@ -215,11 +218,77 @@ void FoldRow(const RowPrimitive& pr, double* d, int n, const double* xnRow, doub
     for (; ix < n; ++ix) scalar(ix);
 }
 
+#ifdef __SSE2__
+// FoldRow four samples at a time where the processor has AVX: the same operations in
+// the same order, line for line (no fused multiply-add, which would round differently).
+template <bool Rotate, bool Ellipse, bool Smooth>
+[[gnu::target("avx")]] void FoldRowWide(const RowPrimitive& pr, double* d, int n, const double* xnRow, double zn,
+                                        double radiusMm, double k) {
+    const double q0 = (zn - pr.Cz) * radiusMm;
+    const double w = pr.W, h = pr.H, inside = -std::min(w, h);
+    const __m256d vR = _mm256_set1_pd(radiusMm), vCx = _mm256_set1_pd(pr.Cx);
+    const __m256d vq0 = _mm256_set1_pd(q0), vw = _mm256_set1_pd(w), vh = _mm256_set1_pd(h), zero = _mm256_setzero_pd();
+    const __m256d absMask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFll));
+    int ix = 0;
+    for (; ix + 3 < n; ix += 4) {
+        const __m256d xn = _mm256_loadu_pd(xnRow + ix);
+        __m256d p = _mm256_mul_pd(_mm256_sub_pd(xn, vCx), vR);
+        __m256d q = vq0;
+        if constexpr (Rotate) {
+            const __m256d c = _mm256_set1_pd(pr.Cos), sn = _mm256_set1_pd(pr.Sin);
+            const __m256d rp = _mm256_sub_pd(_mm256_mul_pd(p, c), _mm256_mul_pd(q, sn));
+            const __m256d rq = _mm256_add_pd(_mm256_mul_pd(p, sn), _mm256_mul_pd(q, c));
+            p = rp;
+            q = rq;
+        }
+        __m256d v;
+        if constexpr (!Ellipse) {
+            const __m256d ex = _mm256_sub_pd(_mm256_and_pd(p, absMask), vw);
+            const __m256d ez = _mm256_sub_pd(_mm256_and_pd(q, absMask), vh);
+            const __m256d ox = _mm256_max_pd(zero, ex), oz = _mm256_max_pd(zero, ez);
+            const __m256d e = _mm256_max_pd(ez, ex);
+            v = _mm256_add_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(ox, ox), _mm256_mul_pd(oz, oz))),
+                              _mm256_min_pd(zero, e));
+        } else {
+            const __m256d pw = _mm256_div_pd(p, vw), qh = _mm256_div_pd(q, vh);
+            const __m256d s = _mm256_add_pd(_mm256_mul_pd(pw, pw), _mm256_mul_pd(qh, qh));
+            const __m256d k0 = _mm256_sqrt_pd(s);
+            const __m256d gx = _mm256_div_pd(p, _mm256_mul_pd(vw, vw)), gz = _mm256_div_pd(q, _mm256_mul_pd(vh, vh));
+            const __m256d k1 = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(gx, gx), _mm256_mul_pd(gz, gz)));
+            const __m256d r = _mm256_div_pd(_mm256_mul_pd(k0, _mm256_sub_pd(k0, _mm256_set1_pd(1.0))), k1);
+            const __m256d eps = _mm256_set1_pd(1e-12);
+            const __m256d in = _mm256_or_pd(_mm256_cmp_pd(s, eps, _CMP_LT_OQ), _mm256_cmp_pd(k1, eps, _CMP_LT_OQ));
+            v = _mm256_or_pd(_mm256_and_pd(in, _mm256_set1_pd(inside)), _mm256_andnot_pd(in, r));
+        }
+        const __m256d a = _mm256_loadu_pd(d + ix);
+        __m256d out = _mm256_min_pd(v, a);
+        if constexpr (Smooth) {
+            const __m256d vk = _mm256_set1_pd(k);
+            const __m256d gap = _mm256_sub_pd(vk, _mm256_and_pd(_mm256_sub_pd(a, v), absMask));
+            const __m256d g = _mm256_div_pd(_mm256_max_pd(zero, gap), vk);
+            out = _mm256_sub_pd(out, _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(g, g), vk), _mm256_set1_pd(0.25)));
+        }
+        _mm256_storeu_pd(d + ix, out);
+    }
+    if (ix < n) FoldRow<Rotate, Ellipse, Smooth>(pr, d + ix, n - ix, xnRow + ix, zn, radiusMm, k);
+}
+
+const bool HasAvx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+#endif
+
+template <bool Rotate, bool Ellipse, bool Smooth>
+void FoldRowBest(const RowPrimitive& pr, double* d, int n, const double* xnRow, double zn, double radiusMm, double k) {
+#ifdef __SSE2__
+    if (HasAvx) return FoldRowWide<Rotate, Ellipse, Smooth>(pr, d, n, xnRow, zn, radiusMm, k);
+#endif
+    FoldRow<Rotate, Ellipse, Smooth>(pr, d, n, xnRow, zn, radiusMm, k);
+}
+
 template <bool Rotate, bool Ellipse>
 void FoldRowSmooth(const RowPrimitive& pr, double* d, int n, const double* xnRow, double zn, double radiusMm,
                    double k) {
-    if (k > 0) FoldRow<Rotate, Ellipse, true>(pr, d, n, xnRow, zn, radiusMm, k);
-    else FoldRow<Rotate, Ellipse, false>(pr, d, n, xnRow, zn, radiusMm, k);
+    if (k > 0) FoldRowBest<Rotate, Ellipse, true>(pr, d, n, xnRow, zn, radiusMm, k);
+    else FoldRowBest<Rotate, Ellipse, false>(pr, d, n, xnRow, zn, radiusMm, k);
 }
 
 void FoldPrimitive(const RowPrimitive& pr, double* d, int n, const double* xnRow, double zn, double radiusMm,
@@ -237,16 +306,25 @@ void FoldPrimitive(const RowPrimitive& pr, double* d, int n, const double* xnRow
 constexpr int ReachPiece = 16;
 
 // No more than the primitive's distance (mm) as evaluated at any sample of row zn with x
-// in [xa, xb] (divided by the radius, xa <= xb), from the distance to its centre: past its
-// circumcircle (a rectangle), or past its long axis times the short axis over the long
-// one (an ellipse); -infinity where the piece comes closer.
+// in [xa, xb] (divided by the radius, xa <= xb), from the least |p| and |q| on the piece:
+// a rectangle's distance is at least the larger of |p| - w and |q| - h; an ellipse's, once
+// outside it, at least its short axis times (k0 - 1), where k0, the length of
+// (p / w, q / h), is at least the larger of |p| / w and |q| / h.
 double LeastDistance(const RowPrimitive& pr, double xa, double xb, double zn, double radiusMm) {
-    const double pa = (xa - pr.Cx) * radiusMm, pb = (xb - pr.Cx) * radiusMm, q = (zn - pr.Cz) * radiusMm;
-    const double p = pa > 0 ? pa : pb < 0 ? -pb : 0;
-    const double r = std::sqrt(p * p + q * q);
-    const double reach = pr.Ellipse ? std::max(pr.W, pr.H) : std::sqrt(pr.W * pr.W + pr.H * pr.H);
-    if (!(r > reach)) return -std::numeric_limits<double>::infinity();
-    return pr.Ellipse ? std::min(pr.W, pr.H) / reach * (r - reach) : r - reach;
+    const double q0 = (zn - pr.Cz) * radiusMm;
+    double pa = (xa - pr.Cx) * radiusMm, pb = (xb - pr.Cx) * radiusMm, qa = q0, qb = q0;
+    if (pr.Rotate) {
+        const double ra = pa * pr.Cos - q0 * pr.Sin, rb = pb * pr.Cos - q0 * pr.Sin;
+        qa = pa * pr.Sin + q0 * pr.Cos;
+        qb = pb * pr.Sin + q0 * pr.Cos;
+        pa = ra;
+        pb = rb;
+    }
+    auto least = [](double u, double v) { return (u <= 0) != (v <= 0) ? 0.0 : std::min(std::fabs(u), std::fabs(v)); };
+    const double p = least(pa, pb), q = least(qa, qb);
+    if (!pr.Ellipse) return std::max(p - pr.W, q - pr.H);
+    const double k0 = std::max(p * pr.InvW, q * pr.InvH);
+    return k0 > 1 ? std::min(pr.W, pr.H) * (k0 - 1) : -std::numeric_limits<double>::infinity();
 }
 
 int QualityRow(MeshQuality q) {
@@ -806,18 +884,20 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
                 // the smoothing width leaves every sample as it is (the smooth minimum is
                 // then the plain one), so it is skipped: the same values, far fewer
                 // evaluations when the layer has many primitives.
-                for (int b = 0; b < n; b += ReachPiece) {
+                for (int b = 0; b < n && !prims.empty(); b += ReachPiece) {
                     const int m = std::min(ReachPiece, n - b);
                     double* d = field.data() + b;
-                    double most = std::numeric_limits<double>::infinity();
-                    for (const auto& p : prims) {
+                    FoldPrimitive(prims[0], d, m, xnRow.data() + b, zn, R, k);
+                    double most = *std::max_element(d, d + m);
+                    for (size_t i = 1; i < prims.size(); ++i) {
+                        const RowPrimitive& p = prims[i];
                         const double least = LeastDistance(p, xnRow[static_cast<size_t>(b)],
                                                            xnRow[static_cast<size_t>(b + m - 1)], zn, R);
                         // Well past the rounding of both sides.
                         const double margin = 1e-6 * (1 + std::fabs(least) + std::fabs(most));
                         if (least - most >= (k > 0 ? k : 0) + margin) continue;
                         FoldPrimitive(p, d, m, xnRow.data() + b, zn, R, k);
-                        most = *std::max_element(d, d + m);
+                        if (i + 1 < prims.size()) most = *std::max_element(d, d + m);
                     }
                 }
                 for (int ix = 0; ix < n; ++ix) {
