@@ -2,8 +2,10 @@
 
 #include "model/Base64.h"
 #include "viewer_bridge/Colors.h"
+#include "viewer_bridge/IndexRuns.h"
 #include "viewer_bridge/PageFunctions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -15,6 +17,74 @@ namespace P = Platform;
 // Floats per Base64 chunk: 12 KiB, a multiple of three bytes so the chunks join into one text.
 constexpr std::size_t ChunkFloats = 3072;
 static_assert(ChunkFloats * 4 % 3 == 0);
+// 16-bit values per Base64 chunk, likewise.
+constexpr std::size_t ChunkShorts = 3072;
+static_assert(ChunkShorts * 2 % 3 == 0);
+
+// Raw bytes (the runs of the indices): a frame, or Base64 in the text.
+struct BytesBase64 {
+    std::span<const uint8_t> Values;
+    void AppendJson(std::string& out) const {
+        P::AppendBytesOrText(
+            out, Values.size(), [&](std::span<std::byte> frame) { std::memcpy(frame.data(), Values.data(), frame.size()); },
+            [&] {
+                out += '"';
+                AppendBase64(out, Values);
+                out += '"';
+            });
+    }
+};
+
+// Indices that all fit 16 bits, sent as little-endian 16-bit values.
+struct Uint16Base64 {
+    std::span<const uint32_t> Values;
+    void AppendJson(std::string& out) const {
+        P::AppendBytesOrText(
+            out, Values.size() * 2,
+            [&](std::span<std::byte> frame) {
+                auto* s = reinterpret_cast<uint16_t*>(frame.data());
+                for (std::size_t i = 0; i < Values.size(); ++i) s[i] = static_cast<uint16_t>(Values[i]);
+            },
+            [&] {
+                out += '"';
+                std::array<uint16_t, ChunkShorts> chunk;
+                for (std::size_t i = 0; i < Values.size(); i += ChunkShorts) {
+                    std::size_t n = std::min(ChunkShorts, Values.size() - i);
+                    for (std::size_t k = 0; k < n; ++k) chunk[k] = static_cast<uint16_t>(Values[i + k]);
+                    AppendBase64(out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(chunk.data()), n * 2));
+                }
+                out += '"';
+            });
+    }
+};
+
+enum class IndexForm { Runs, U16, U32 };
+
+// The indices argument of viewer.setMesh: {"count":n,"runs":bytes}, {"u16":bytes} or the 32-bit
+// values themselves.
+struct MeshIndices {
+    std::span<const uint32_t> Values;
+    std::span<const uint8_t> Runs;
+    IndexForm Form;
+    void AppendJson(std::string& out) const {
+        if (Form == IndexForm::Runs) {
+            out += "{\"count\":";
+            out += std::to_string(Values.size());
+            out += ",\"runs\":";
+            BytesBase64{Runs}.AppendJson(out);
+            out += '}';
+        } else if (Form == IndexForm::U16) {
+            out += "{\"u16\":";
+            Uint16Base64{Values}.AppendJson(out);
+            out += '}';
+        } else {
+            Uint32Base64{Values}.AppendJson(out);
+        }
+    }
+    uint64_t Bytes() const {
+        return Form == IndexForm::Runs ? Runs.size() : Values.size() * (Form == IndexForm::U16 ? 2 : 4);
+    }
+};
 } // namespace
 
 void Float32Base64::AppendJson(std::string& out) const {
@@ -48,9 +118,15 @@ void Uint32Base64::AppendJson(std::string& out) const {
         });
 }
 
+void ViewerCalls::ForgetPageMesh() {
+    heldIndexCount_ = -1;
+    heldIndices_.clear();
+    normalsLeftOut_ = false;
+}
+
 Task<bool> ViewerCalls::Init(std::string viewportElementId) {
     // A viewer set up again holds no mesh.
-    heldIndexCount_ = -1;
+    ForgetPageMesh();
     co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::Init, viewportElementId));
 }
 
@@ -59,33 +135,35 @@ Task<bool> ViewerCalls::SetSurfaceColor(std::string hex) {
     co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetSurfaceColor, hex));
 }
 
-Task<void> ViewerCalls::SendMesh(std::span<const double> positions, std::span<const uint32_t> indices,
-                                 std::span<const double> normals, bool sendIndices) {
-    std::optional<Uint32Base64> idx;
-    if (sendIndices) idx = Uint32Base64{indices};
-    std::optional<Float32Base64> nrm;
-    if (!normals.empty()) nrm = Float32Base64{normals};
-    co_await js_.InvokeVoidAsync(PageFn::SetMesh, Float32Base64{positions}, idx, nrm);
-}
-
 Task<bool> ViewerCalls::SetMesh(std::span<const double> positions, std::span<const uint32_t> indices,
                                 std::span<const double> normals) {
-    auto count = static_cast<int64_t>(indices.size());
-    bool sendIndices = count != heldIndexCount_;
-    uint64_t values = uint64_t(positions.size()) + normals.size() + (sendIndices ? indices.size() : 0);
-    if (!FitsOneCall(values)) co_return false;
+    std::optional<MeshIndices> idx;
+    if (heldIndexCount_ != static_cast<int64_t>(indices.size()) ||
+        !std::equal(indices.begin(), indices.end(), heldIndices_.begin())) {
+        EncodeIndexRuns(indices, indexRuns_);
+        uint32_t max = indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
+        IndexForm form = max <= 0xFFFF ? IndexForm::U16 : IndexForm::U32;
+        if (indexRuns_.size() < indices.size() * (form == IndexForm::U16 ? 2 : 4)) form = IndexForm::Runs;
+        idx = MeshIndices{indices, indexRuns_, form};
+    }
+    std::optional<Float32Base64> nrm;
+    if (!normals.empty() && !flatShading_) nrm = Float32Base64{normals};
+    uint64_t bytes = uint64_t(positions.size()) * 4 + (idx ? idx->Bytes() : 0) + (nrm ? normals.size() * 4 : 0);
+    if (!FitsOneCall(bytes)) co_return false;
     // Until the page confirms, what it holds is unknown.
     heldIndexCount_ = -1;
-    bool ok = co_await Ignoring(SendMesh(positions, indices, normals, sendIndices));
-    if (ok) heldIndexCount_ = count;
-    co_return ok;
+    if (!co_await Ignoring(js_.InvokeVoidAsync(PageFn::SetMesh, Float32Base64{positions}, idx, nrm))) co_return false;
+    heldIndices_.assign(indices.begin(), indices.end());
+    heldIndexCount_ = static_cast<int64_t>(indices.size());
+    normalsLeftOut_ = !normals.empty() && !nrm;
+    co_return true;
 }
 
-bool ViewerCalls::FitsOneCall(uint64_t values) const {
-    // As binary frames: 4 bytes a value. As Base64 text: 16 characters per 3 values, plus the
+bool ViewerCalls::FitsOneCall(uint64_t bytes) const {
+    // As binary frames the bytes themselves; as Base64 text 4 characters per 3 bytes, plus the
     // message around them.
-    if (js_.SendsBinary()) return values * 4 <= std::min(maxMessageBytes_, P::CallAttachments::MaxTotalBytes);
-    return values / 3 * 16 + 1024 <= std::min(maxMessageBytes_, P::ScriptBridge::MaxMessageBytes);
+    if (js_.SendsBinary()) return bytes <= std::min(maxMessageBytes_, P::CallAttachments::MaxTotalBytes);
+    return bytes / 3 * 4 + 1024 <= std::min(maxMessageBytes_, P::ScriptBridge::MaxMessageBytes);
 }
 
 Task<bool> ViewerCalls::SetPotteryGeometry(int32_t vertexCount, double heightMm, double radiusBaseMm, double wallMm) {
@@ -107,7 +185,15 @@ Task<bool> ViewerCalls::ShowPathPreview(std::vector<float> positions, std::vecto
 Task<bool> ViewerCalls::ClearPathPreview() { co_return co_await Ignoring(js_.InvokeVoidAsync(PageFn::ClearPathPreview)); }
 
 Task<Status> ViewerCalls::ApplyRendering(Models::RenderingPayload payload) {
-    co_return co_await Reporting(js_.InvokeVoidAsync(PageFn::ApplyRendering, payload));
+    Status applied = co_await Reporting(js_.InvokeVoidAsync(PageFn::ApplyRendering, payload));
+    if (!applied) co_return applied;
+    flatShading_ = payload.flatShading;
+    // Smooth shading needs the normals the last mesh went without.
+    if (!flatShading_ && normalsLeftOut_ && meshSource_) {
+        MeshSpans mesh = meshSource_();
+        if (!mesh.Positions.empty()) co_await SetMesh(mesh.Positions, mesh.Indices, mesh.Normals);
+    }
+    co_return applied;
 }
 
 Task<void> ViewerCalls::SetView(std::string name) { co_await js_.InvokeVoidAsync(PageFn::SetView, name); }

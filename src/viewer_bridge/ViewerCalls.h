@@ -11,6 +11,8 @@
 #include "viewer_bridge/Payloads.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +33,14 @@ struct Uint32Base64 {
     void AppendJson(std::string& out) const;
 };
 
+// The mesh the page should hold, for a call that has to send it again (spans valid while Keep is).
+struct MeshSpans {
+    std::shared_ptr<const void> Keep;
+    std::span<const double> Positions;
+    std::span<const uint32_t> Indices;
+    std::span<const double> Normals;
+};
+
 class ViewerCalls {
 public:
     // The element the viewer draws into (the viewport container of the main window).
@@ -48,15 +58,20 @@ public:
     Task<bool> Init(std::string viewportElementId = std::string(ViewportElementId));
     // A text that is not "#rrggbb" is not sent (false).
     Task<bool> SetSurfaceColor(std::string hex);
-    // Sends null indices when the page already holds as many indices (what it holds, not what was
-    // last sent: a failed upload makes the next one send its indices again). Empty normals send null.
+    // Sends null indices when the page already holds these very indices (what it holds, not what
+    // was last sent: a failed upload makes the next one send its indices again), else the shortest
+    // of their runs, 16-bit or 32-bit values. Normals go only where the page shades with them: not
+    // while the material is flat shaded (its last rendering settings), and empty normals send null.
     // False without a call when the message would be over the size limit.
     Task<bool> SetMesh(std::span<const double> positions, std::span<const uint32_t> indices,
                        std::span<const double> normals);
     // Index count of the mesh the page holds; -1 when unknown or none.
     int64_t HeldIndexCount() const { return heldIndexCount_; }
     // The page went away or was set up again: it holds no mesh.
-    void ForgetPageMesh() { heldIndexCount_ = -1; }
+    void ForgetPageMesh();
+    // Where the mesh comes from when rendering settings that shade with normals follow a mesh sent
+    // without them: it is sent again with its normals.
+    void SetMeshSource(std::function<MeshSpans()> source) { meshSource_ = std::move(source); }
     Task<bool> SetPotteryGeometry(int32_t vertexCount, double heightMm, double radiusBaseMm, double wallThicknessMm);
     Task<void> ResetMeshRotation();
     Task<void> SetMeshRotation(double xRad, double yRad, double zRad);
@@ -107,13 +122,16 @@ public:
     Task<bool> LeavePottery3();
 
 private:
-    bool FitsOneCall(uint64_t values) const;
-    Task<void> SendMesh(std::span<const double> positions, std::span<const uint32_t> indices,
-                        std::span<const double> normals, bool sendIndices);
+    bool FitsOneCall(uint64_t bytes) const;
 
     Platform::ScriptBridge& js_;
     std::size_t maxMessageBytes_;
     int64_t heldIndexCount_ = -1;
+    std::vector<uint32_t> heldIndices_;  // what the page holds while heldIndexCount_ >= 0
+    std::vector<uint8_t> indexRuns_;     // the runs of the indices being sent
+    bool flatShading_ = false;           // of the settings the page applied last
+    bool normalsLeftOut_ = false;        // the page's mesh came without the normals it has
+    std::function<MeshSpans()> meshSource_;
 };
 
 } // namespace Kelmora::Services

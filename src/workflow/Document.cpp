@@ -37,13 +37,19 @@ Document::Document(Platform::Dispatcher& dispatcher, ViewerCalls& viewer, PageCa
       services_(services),
       fields_(fields),
       links_(std::move(links)),
-      options_(options) {}
+      options_(options) {
+    viewer_.SetMeshSource([this] {
+        if (!lastMesh_) return MeshSpans{};
+        return MeshSpans{lastMesh_, lastMesh_->Vertices, lastMesh_->Indices, lastMesh_->Normals};
+    });
+}
 
 Document::~Document() { Close(); }
 
 void Document::Close() {
     if (!*alive_) return;
     *alive_ = false;
+    viewer_.SetMeshSource(nullptr);
     const Status closed = Fail(ErrorKind::Cancelled, "The window closed.");
     Complete(runWaiters_, closed);
     Complete(pending_.Waiters, closed);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 
 namespace Kelmora::Services::Testing {
@@ -201,17 +202,87 @@ struct MeshUploadTest : PageFixture {
     std::vector<double> nrm = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
 };
 
-TEST_F(MeshUploadTest, SameIndexCountSendsNullAndTheViewerKeepsItsTriangles) {
+TEST_F(MeshUploadTest, TheSameIndicesSendNullAndTheViewerKeepsItsTriangles) {
     EXPECT_TRUE(Run(viewer.SetMesh(pos, idx, nrm)));
     Json first = page.Calls.back().Args;
     EXPECT_EQ(first[0], EncodeBase64(std::span<const uint8_t>(
                             reinterpret_cast<const uint8_t*>(std::vector<float>{0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0}.data()), 48)));
-    EXPECT_TRUE(first[1].is_string());
+    EXPECT_TRUE(first[1].is_object());
     EXPECT_TRUE(first[2].is_string());
     EXPECT_TRUE(Run(viewer.SetMesh(pos, idx, {})));
     EXPECT_TRUE(page.Calls.back().Args[1].is_null());
     EXPECT_TRUE(page.Calls.back().Args[2].is_null()) << "no normals: null";
     EXPECT_EQ(viewer.HeldIndexCount(), 6);
+    // As many indices, other triangles: sent.
+    std::vector<uint32_t> flipped = {0, 2, 1, 1, 2, 3};
+    EXPECT_TRUE(Run(viewer.SetMesh(pos, flipped, {})));
+    EXPECT_TRUE(page.Calls.back().Args[1].is_object());
+    EXPECT_TRUE(Run(viewer.SetMesh(pos, flipped, {})));
+    EXPECT_TRUE(page.Calls.back().Args[1].is_null());
+}
+
+// The shortest form goes: runs for strips, 16-bit values where every index fits and the runs are
+// longer, 32-bit values otherwise.
+TEST_F(MeshUploadTest, IndicesGoInTheirShortestForm) {
+    std::mt19937 rng(3);
+    auto random = [&](uint32_t below) {
+        std::vector<uint32_t> t(300);
+        for (auto& v : t) v = rng() % below;
+        return t;
+    };
+    std::vector<uint32_t> strip;
+    for (uint32_t i = 0; i < 100; ++i) strip.insert(strip.end(), {i, i + 1, i + 102, i + 1, i + 103, i + 102});
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> indices;
+        const char* form;  // the member the argument has; "" for the 32-bit values as text
+    };
+    const Case cases[] = {
+        {"a strip", strip, "runs"},
+        {"small random indices", random(60'000), "u16"},
+        {"large random indices", random(UINT32_MAX), ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> p(3 * 70'000 + 3 * 10, 0.5);
+        ViewerCalls fresh(bridge);
+        ASSERT_TRUE(Run(fresh.SetMesh(p, c.indices, {}))) << c.name;
+        const Json& arg = page.Calls.back().Args[1];
+        if (*c.form == 0) {
+            EXPECT_TRUE(arg.is_string()) << c.name;
+        } else {
+            ASSERT_TRUE(arg.is_object()) << c.name;
+            EXPECT_TRUE(arg.contains(c.form)) << c.name << ": " << arg.dump().substr(0, 80);
+        }
+    }
+}
+
+// Flat shading finds its normals per pixel: they are left out while the page's material is flat,
+// and the mesh goes again with them when settings that shade smoothly follow.
+TEST_F(MeshUploadTest, NormalsGoOnlyWhereThePageShadesWithThem) {
+    MeshSpans source{nullptr, pos, idx, nrm};
+    viewer.SetMeshSource([&] { return source; });
+    Models::RenderingPayload flat;
+    flat.flatShading = true;
+    ASSERT_TRUE(Run(viewer.ApplyRendering(flat)));
+    ASSERT_TRUE(Run(viewer.SetMesh(pos, idx, nrm)));
+    EXPECT_TRUE(page.Calls.back().Args[2].is_null()) << "flat: no normals";
+    Models::RenderingPayload smooth = flat;
+    smooth.flatShading = false;
+    page.Calls.clear();
+    ASSERT_TRUE(Run(viewer.ApplyRendering(smooth)));
+    ASSERT_EQ(page.Names(), (std::vector<std::string>{"viewer.applyRendering", "viewer.setMesh"}));
+    EXPECT_TRUE(page.Calls.back().Args[1].is_null()) << "the page holds these indices";
+    EXPECT_TRUE(page.Calls.back().Args[2].is_string()) << "the normals it went without";
+    page.Calls.clear();
+    ASSERT_TRUE(Run(viewer.ApplyRendering(smooth)));
+    EXPECT_EQ(page.Names(), std::vector<std::string>{"viewer.applyRendering"}) << "it has them now";
+    // Refused settings change nothing.
+    ASSERT_TRUE(Run(viewer.ApplyRendering(flat)));
+    ASSERT_TRUE(Run(viewer.SetMesh(pos, idx, nrm)));
+    page.FailWith(std::string(PageFn::ApplyRendering), "bad value");
+    page.Calls.clear();
+    EXPECT_FALSE(Run(viewer.ApplyRendering(smooth)));
+    EXPECT_EQ(page.Names(), std::vector<std::string>{"viewer.applyRendering"});
 }
 
 TEST_F(MeshUploadTest, AFailedUploadMakesTheNextOneSendItsIndices) {
@@ -220,11 +291,11 @@ TEST_F(MeshUploadTest, AFailedUploadMakesTheNextOneSendItsIndices) {
     EXPECT_EQ(viewer.HeldIndexCount(), -1);
     page.Succeed(std::string(PageFn::SetMesh));
     EXPECT_TRUE(Run(viewer.SetMesh(pos, idx, nrm)));
-    EXPECT_TRUE(page.Calls.back().Args[1].is_string()) << "the page never received these indices";
+    EXPECT_FALSE(page.Calls.back().Args[1].is_null()) << "the page never received these indices";
     // A viewer set up again holds nothing either.
     Run(viewer.Init());
     EXPECT_TRUE(Run(viewer.SetMesh(pos, idx, nrm)));
-    EXPECT_TRUE(page.Calls.back().Args[1].is_string());
+    EXPECT_FALSE(page.Calls.back().Args[1].is_null());
 }
 
 TEST_F(MeshUploadTest, AMeshOverTheMessageLimitIsNotSentAndThePageKeepsItsMesh) {
@@ -241,29 +312,33 @@ TEST_F(MeshUploadTest, AMeshOverTheMessageLimitIsNotSentAndThePageKeepsItsMesh) 
 // As binary frames a mesh costs 4 bytes a value instead of 16 characters per 3: one that is too
 // large for Base64 text goes to a page that takes frames, its arrays in place of the text.
 TEST_F(MeshUploadTest, AMeshTooLargeForTextGoesAsFramesToAPageThatTakesThem) {
-    ViewerCalls limited(bridge, 1'000'000);
+    ViewerCalls limited(bridge, 700'000);
     std::vector<double> p(60'000), n(60'000, 0.5);
     for (std::size_t i = 0; i < p.size(); ++i) p[i] = double(i) * 0.25;
+    // Triangles in no order: 16-bit values.
+    std::mt19937 rng(5);
     std::vector<uint32_t> t(80'000);
-    for (std::size_t i = 0; i < t.size(); ++i) t[i] = uint32_t(i % 20'000);
+    for (auto& v : t) v = rng() % 20'000;
     EXPECT_FALSE(Run(limited.SetMesh(p, t, n))) << "as Base64 it is over the limit";
     EXPECT_TRUE(page.Calls.empty());
 
     page.Binary = true;
     ASSERT_TRUE(Run(limited.SetMesh(p, t, n)));
     const Json& args = page.Calls.back().Args;
-    EXPECT_EQ(args, Json::array({{{"__kelBin", 0}}, {{"__kelBin", 1}}, {{"__kelBin", 2}}}));
+    EXPECT_EQ(args, Json::array({{{"__kelBin", 0}}, {{"u16", {{"__kelBin", 1}}}}, {{"__kelBin", 2}}}));
     ASSERT_EQ(page.Frames.size(), 3u);
-    auto floats = [](const Platform::BinaryFrame& f) {
+    auto payload = [](const Platform::BinaryFrame& f) { return f.Bytes.get() + Platform::CallAttachments::HeaderBytes; };
+    auto floats = [&](const Platform::BinaryFrame& f) {
         std::vector<float> v((f.Size - Platform::CallAttachments::HeaderBytes) / 4);
-        std::memcpy(v.data(), f.Bytes.get() + Platform::CallAttachments::HeaderBytes, v.size() * 4);
+        std::memcpy(v.data(), payload(f), v.size() * 4);
         return v;
     };
     EXPECT_EQ(floats(page.Frames[0]), std::vector<float>(p.begin(), p.end()));
     EXPECT_EQ(floats(page.Frames[2]), std::vector<float>(n.begin(), n.end()));
-    std::vector<uint32_t> sentIdx(t.size());
-    std::memcpy(sentIdx.data(), page.Frames[1].Bytes.get() + Platform::CallAttachments::HeaderBytes, t.size() * 4);
-    EXPECT_EQ(sentIdx, t);
+    std::vector<uint16_t> sentIdx(t.size());
+    ASSERT_EQ(page.Frames[1].Size, Platform::CallAttachments::HeaderBytes + t.size() * 2);
+    std::memcpy(sentIdx.data(), payload(page.Frames[1]), t.size() * 2);
+    EXPECT_EQ(std::vector<uint32_t>(sentIdx.begin(), sentIdx.end()), t);
     EXPECT_EQ(limited.HeldIndexCount(), 80'000);
 }
 

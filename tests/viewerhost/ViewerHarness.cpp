@@ -62,6 +62,7 @@ void ViewerHarness::BuildRenderTree(Platform::RenderTreeBuilder& b) {
 Task<void> ViewerHarness::OnAfterRenderAsync(bool firstRender) {
     if (!firstRender) co_return;
     parts_ = std::make_unique<Parts>(Js());
+    parts_->viewer.SetMeshSource([this] { return MeshSpans{nullptr, sent_.Vertices, sent_.Indices, sentNormals_}; });
     // The first-render order of the window: set up, colour, mesh, rendering, plate.
     bool ready = co_await parts_->viewer.Init();
     if (ready) {
@@ -89,6 +90,8 @@ Task<std::string> ViewerHarness::SendMesh(Models::MeshQuality quality) {
     std::ostringstream out;
     out << (ok ? "mesh " : "mesh failed ") << mesh.VertexCount() << " vertices " << mesh.TriangleCount() << " triangles, built "
         << ms(t1 - t0) << " ms, sent " << ms(t2 - t1) << " ms";
+    sent_ = std::move(mesh);
+    sentNormals_ = std::move(normals);
     co_return out.str();
 }
 
@@ -155,6 +158,18 @@ Task<void> ViewerHarness::Run(std::string command) {
 }
 
 namespace {
+// FNV-1a of the bytes of 32-bit values, as the page computes it over what it holds.
+template <class T, class V>
+uint32_t Fnv(const std::vector<V>& values) {
+    uint32_t h = 2166136261u;
+    for (V v : values) {
+        T t = static_cast<T>(v);
+        const auto* b = reinterpret_cast<const uint8_t*>(&t);
+        for (std::size_t i = 0; i < sizeof(T); ++i) h = (h ^ b[i]) * 16777619u;
+    }
+    return h;
+}
+
 // "png WxH" from the PNG signature and header chunk, or what is wrong with it.
 std::string DescribePng(const std::optional<Platform::Bytes>& png) {
     if (!png) return "no thumbnail";
@@ -173,6 +188,13 @@ Task<std::string> ViewerHarness::Execute(const std::string& verb, const std::str
         if (q < 0 || q > 4) co_return "quality 0 to 4";
         quality_ = static_cast<Models::MeshQuality>(q);
         co_return co_await SendMesh(quality_);
+    }
+    if (verb == "digest") {
+        // The last mesh sent: its counts and the hashes of its float positions, indices and normals.
+        std::ostringstream out;
+        out << "digest " << sent_.VertexCount() << " " << sent_.Indices.size() << " " << std::hex
+            << Fnv<float>(sent_.Vertices) << " " << Fnv<uint32_t>(sent_.Indices) << " " << Fnv<float>(sentNormals_);
+        co_return out.str();
     }
     if (verb == "view") { co_await p.view.ApplyView(arg); co_return "view " + arg; }
     if (verb == "mode") { co_await p.view.SetDisplayMode(arg); co_return "mode " + p.view.DisplayMode(); }

@@ -39,6 +39,8 @@ private:
 
     std::unique_ptr<Parts> parts_;
     Models::CeramicModel model_;
+    MeshResult sent_;  // the last mesh sent, and its normals
+    std::vector<double> sentNormals_;
     // Medium keeps the browser tests quick under software WebGL; the benchmark asks for the others.
     Models::MeshQuality quality_ = Models::MeshQuality::Medium;
     std::string output_;

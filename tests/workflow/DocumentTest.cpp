@@ -183,12 +183,30 @@ TEST_F(DocumentFixture, APlainBodyGetsNormalsAndTheFirstUploadCarriesIndices) {
     Request();
     const auto* call = ui.Page().LastCall(PageFn::SetMesh);
     ASSERT_NE(call, nullptr);
-    EXPECT_TRUE(call->Args[1].is_string());
+    EXPECT_TRUE(call->Args[1].contains("runs")) << "a revolution body's strips go as runs";
     EXPECT_TRUE(call->Args[2].is_string());
     Request();
-    EXPECT_TRUE(ui.Page().LastCall(PageFn::SetMesh)->Args[1].is_null()) << "same index count: kept by the viewer";
+    EXPECT_TRUE(ui.Page().LastCall(PageFn::SetMesh)->Args[1].is_null()) << "the same indices: kept by the viewer";
     EXPECT_FALSE(doc->LastMeshVertices().empty());
     EXPECT_EQ(doc->LastOuterVertexCount() > 0, true);
+}
+
+// A flat-shaded viewer is sent no normals; smooth shading afterwards gets the last mesh's.
+TEST_F(DocumentFixture, SmoothShadingAfterAFlatOneGetsTheLastMeshsNormals) {
+    auto apply = [&](bool flat) {
+        Models::RenderingPayload p;
+        p.flatShading = flat;
+        ui.OnUi([&, p] { ui.GetDispatcher().Launch([this, p]() -> Platform::Task<void> { co_await viewer.ApplyRendering(p); }); });
+    };
+    apply(true);
+    Request();
+    EXPECT_TRUE(ui.Page().LastCall(PageFn::SetMesh)->Args[2].is_null());
+    apply(false);
+    EXPECT_EQ(Calls(PageFn::SetMesh), 2u);
+    const auto* call = ui.Page().LastCall(PageFn::SetMesh);
+    EXPECT_TRUE(call->Args[1].is_null());
+    ASSERT_TRUE(call->Args[2].is_string());
+    EXPECT_EQ(call->Args[2].get<std::string>().size(), (doc->LastMeshVertices().size() * 4 + 2) / 3 * 4);
 }
 
 TEST_F(DocumentFixture, AWorkerBuildForAnOutdatedDesignIsDropped) {

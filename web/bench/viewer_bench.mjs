@@ -29,9 +29,11 @@ try {
         const s = window.kelmoraMeshStats;
         const g = v.geometry;
         const t0 = performance.now();
-        const buffers = [g.attributes.position.array, g.attributes.normal.array, g.index.array].map((a) => {
+        // Normals only where the material is smooth shaded.
+        const arrays = [g.attributes.position.array, g.attributes.normal?.array, g.index.array].filter(Boolean);
+        const buffers = arrays.map((a) => {
           const b = gl.createBuffer();
-          const target = a instanceof Uint32Array ? gl.ELEMENT_ARRAY_BUFFER : gl.ARRAY_BUFFER;
+          const target = a === g.index.array ? gl.ELEMENT_ARRAY_BUFFER : gl.ARRAY_BUFFER;
           gl.bindBuffer(target, b);
           gl.bufferData(target, a, gl.STATIC_DRAW);
           return b;

@@ -205,7 +205,7 @@ function focusNewAutofocus() {
 }
 
 // Timing of the last batch, read by the page benchmarks; calls that came with frames, by function.
-const stats = { lastPatchMs: 0, batches: 0, framesReceived: 0, lastFramesMs: 0, framedCalls: {} };
+const stats = { lastPatchMs: 0, batches: 0, framesReceived: 0, lastFramesMs: 0, lastBytes: 0, lastTextBytes: 0, framedCalls: {} };
 
 function applyBatch(msg) {
   const t0 = performance.now();
@@ -314,6 +314,7 @@ function onDomEvent(type, e) {
 const frames = new FrameAssembler(
   (msg, parts) => {
     stats.lastFramesMs = performance.now() - stats.lastReceived;
+    stats.lastBytes = parts.reduce((n, p) => n + p.byteLength, stats.lastTextBytes);
     stats.framesReceived += parts.length;
     stats.framedCalls[msg.f] = (stats.framedCalls[msg.f] || 0) + 1;
     runCall(msg, parts);
@@ -333,6 +334,7 @@ function onMessage(event) {
   }
   const msg = JSON.parse(event.data);
   stats.lastReceived = t0;
+  stats.lastTextBytes = event.data.length;
   stats.lastParseMs = performance.now() - t0;
   if (frames.text(msg)) return;
   switch (msg.t) {

@@ -1,7 +1,7 @@
 // The 3D viewer in chromium (WebGL through SwiftShader), driven through the program's own calls.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startViewer, openViewer, command, pixels, screenshot, settle, middleHandleOnScreen } from '../testing/viewer.mjs';
+import { startViewer, openViewer, command, pixels, screenshot, settle, middleHandleOnScreen, drawnDigest } from '../testing/viewer.mjs';
 
 let app;
 let browser;
@@ -159,21 +159,34 @@ test('a mesh with the same index count keeps the triangles held, and meshes of o
   await command(page, 'mesh 1');
 });
 
-test('a large mesh arrives as binary frames after its call and is drawn from them', async () => {
-  const { page } = session;
+// Positions go bit for bit as a binary frame, the triangles as runs in the call's text, and normals
+// only where the material shades with them.
+test('a large mesh arrives as a binary frame and is drawn as the program built it', async () => {
+  const { page, errors } = session;
   const before = await page.evaluate(() => window.kelmora.stats.framesReceived);
   assert.match(await command(page, 'mesh 2'), /^mesh 235237 vertices/);
   const after = await page.evaluate(() => ({
     frames: window.kelmora.stats.framesReceived,
-    normals: window.kelmoraViewer.geometry.attributes.normal.count,
-    positions: window.kelmoraViewer.geometry.attributes.position.array.length,
+    normals: window.kelmoraViewer.geometry.attributes.normal,
+    bytes: window.kelmoraMeshStats.bytes,
   }));
-  assert.equal(after.frames - before, 3, 'positions, indices and normals each in a frame');
-  assert.equal(after.positions, 235237 * 3);
-  assert.equal(after.normals, 235237);
+  assert.equal(after.frames - before, 1, 'the positions in a frame');
+  assert.equal(after.normals, undefined, 'the flat-shaded material needs no normals');
+  assert.ok(after.bytes < 235237 * 12 + 40000, `the positions and little else: ${after.bytes} bytes`);
+  const sent = (await command(page, 'digest')).split(' ');
+  const drawn = (await drawnDigest(page)).split(' ');
+  assert.deepEqual(drawn.slice(0, 5), sent.slice(0, 5), 'the same positions and triangles');
   const [mid] = await pixels(page, [[0.5, 0.55]]);
   assert.ok(mid[1] > mid[0] + 30, `the vessel is drawn: ${mid}`);
+  // Smooth shading brings the program's normals.
+  assert.equal(await command(page, 'rendering-json {"FlatShading": false}'), 'Rendering settings applied from the text box.');
+  assert.deepEqual(await drawnDigest(page), await command(page, 'digest'));
+  await command(page, 'rendering-default');
   await command(page, 'mesh 1');
+  const flat = await page.evaluate(() => window.kelmoraViewer.geometry.attributes.normal);
+  assert.equal(flat, undefined, 'flat shading again: none');
+  assert.deepEqual((await drawnDigest(page)).split(' ').slice(0, 5), (await command(page, 'digest')).split(' ').slice(0, 5));
+  assert.deepEqual(errors, []);
 });
 
 test('rotation, visibility, gravity view, reference mesh and layer outline change what is drawn', async () => {

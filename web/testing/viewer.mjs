@@ -60,3 +60,23 @@ export function middleHandleOnScreen(page) {
     return { x: r.left + ((p.x + 1) / 2) * r.width, y: r.top + ((1 - p.y) / 2) * r.height };
   });
 }
+
+/**
+ * What the viewer holds, as the viewer host's "digest" command gives the program's last mesh:
+ * "digest <vertices> <indices> <positions> <indices> <normals>", the last three FNV-1a hashes of
+ * the 32-bit values (the normals' of none when the viewer holds none).
+ */
+export function drawnDigest(page) {
+  return page.evaluate(() => {
+    const fnv = (bytes) => {
+      let h = 2166136261;
+      for (let i = 0; i < bytes.length; i++) h = Math.imul(h ^ bytes[i], 16777619) >>> 0;
+      return h.toString(16);
+    };
+    const bytes = (a) => new Uint8Array(a.buffer, a.byteOffset, a.byteLength);
+    const g = window.kelmoraViewer.geometry;
+    const normal = g.attributes.normal;
+    return ['digest', g.attributes.position.count, g.index.count, fnv(bytes(g.attributes.position.array)),
+      fnv(bytes(Uint32Array.from(g.index.array))), fnv(normal ? bytes(normal.array) : new Uint8Array(0))].join(' ');
+  });
+}

@@ -215,7 +215,6 @@ export class Viewer {
     geometry.setAttribute('position', new THREE.BufferAttribute(positions, 3));
     geometry.setIndex(index);
     if (normals) geometry.setAttribute('normal', new THREE.BufferAttribute(normals, 3));
-    else geometry.computeVertexNormals();
     setBounds(geometry, positions);
     const old = this.geometry;
     this.geometry = geometry;
@@ -223,6 +222,7 @@ export class Viewer {
     old.dispose();
     this.heldIndex = index;
     this.heldMaxIndex = max;
+    this.ensureNormals();
     this.mesh.visible = this.modelVisible !== false && vertexCount > 0;
     if (vertexCount > 0) {
       this.bounds.copy(geometry.boundingBox);
@@ -233,6 +233,12 @@ export class Viewer {
       }
     }
     this.requestRender();
+  }
+
+  /** A flat-shaded material finds its normals per pixel; a smooth one needs them per vertex. */
+  ensureNormals() {
+    const g = this.geometry;
+    if (!this.material.flatShading && g.attributes.position && !g.attributes.normal) g.computeVertexNormals();
   }
 
   setSurfaceColor(hex) {

@@ -9,7 +9,7 @@ import { RingEditor } from './ringEditor.js';
 import { PathPreview } from './pathPreview.js';
 import { ReferenceMesh, LayerHighlight } from './reference.js';
 import { Pottery } from './pottery.js';
-import { float32From, uint32From } from './decode.js';
+import { float32From, uint32From, indicesFrom } from './decode.js';
 import { DISPLAY_MODES } from '../rules.js';
 
 let v = null;
@@ -17,7 +17,7 @@ let v = null;
 // Timings of the last mesh upload, read by the page benchmark.
 // Times are from the arrival of the call's text; framesMs is the part spent waiting for its
 // binary frames (0 when the buffers came as Base64 text).
-export const meshStats = { receivedAt: 0, framesMs: 0, decodedMs: 0, readyMs: 0, vertices: 0 };
+export const meshStats = { receivedAt: 0, framesMs: 0, decodedMs: 0, readyMs: 0, bytes: 0, vertices: 0 };
 
 function viewer() {
   if (!v) throw new Error('The 3D viewer is not set up (viewer.init was not called).');
@@ -43,11 +43,12 @@ function init(containerId) {
   v.requestRender();
 }
 
-// Each buffer is Base64 text, or the bytes of a binary frame when it is large.
+// Each buffer is Base64 text, or the bytes of a binary frame when it is large; indices may come in
+// a shorter form (see decode.js).
 function setMesh(positionsData, indicesData, normalsData) {
   const t0 = performance.now();
   const positions = float32From(positionsData, 'viewer.setMesh positions');
-  const indices = indicesData == null ? null : uint32From(indicesData, 'viewer.setMesh indices');
+  const indices = indicesData == null ? null : indicesFrom(indicesData, 'viewer.setMesh indices');
   const normals = normalsData == null ? null : float32From(normalsData, 'viewer.setMesh normals');
   const t1 = performance.now();
   const view = viewer();
@@ -55,6 +56,8 @@ function setMesh(positionsData, indicesData, normalsData) {
   const stats = window.kelmora && window.kelmora.stats;
   meshStats.receivedAt = (stats && stats.lastReceived) || t0;
   meshStats.framesMs = positionsData instanceof Uint8Array && stats ? stats.lastFramesMs : 0;
+  // What the call brought: its text and its frames.
+  meshStats.bytes = positionsData instanceof Uint8Array && stats ? stats.lastBytes : 0;
   meshStats.decodedMs = t1 - meshStats.receivedAt;
   meshStats.readyMs = performance.now() - meshStats.receivedAt;
   meshStats.vertices = positions.length / 3;

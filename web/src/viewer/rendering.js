@@ -140,6 +140,7 @@ export class Lighting {
     m.metalness = r.metalness;
     m.envMapIntensity = r.envMapIntensity;
     m.flatShading = r.flatShading;
+    v.ensureNormals();
     m.side = r.side;
     m.emissive.setHex(r.emissive);
     m.emissiveIntensity = r.emissiveIntensity;
