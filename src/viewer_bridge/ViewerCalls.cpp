@@ -14,12 +14,31 @@ namespace Kelmora::Services {
 namespace {
 namespace P = Platform;
 
-// Floats per Base64 chunk: 12 KiB, a multiple of three bytes so the chunks join into one text.
-constexpr std::size_t ChunkFloats = 3072;
-static_assert(ChunkFloats * 4 % 3 == 0);
-// 16-bit values per Base64 chunk, likewise.
-constexpr std::size_t ChunkShorts = 3072;
-static_assert(ChunkShorts * 2 % 3 == 0);
+// Values narrowed to To (little-endian, as the page reads them): a frame of the call, or Base64
+// written straight into the text in chunks of 12 KiB (a multiple of three bytes, so that they join
+// into one text).
+template <class To, class From>
+void AppendNarrowed(std::string& out, std::span<const From> values) {
+    constexpr std::size_t Chunk = 12288 / sizeof(To);
+    static_assert(Chunk * sizeof(To) % 3 == 0);
+    P::AppendBytesOrText(
+        out, values.size() * sizeof(To),
+        [&](std::span<std::byte> frame) {
+            auto* t = reinterpret_cast<To*>(frame.data());
+            for (std::size_t i = 0; i < values.size(); ++i) t[i] = static_cast<To>(values[i]);
+        },
+        [&] {
+            out.reserve(out.size() + values.size() * sizeof(To) * 4 / 3 + 8);
+            out += '"';
+            std::array<To, Chunk> chunk;
+            for (std::size_t i = 0; i < values.size(); i += Chunk) {
+                std::size_t n = std::min(Chunk, values.size() - i);
+                for (std::size_t k = 0; k < n; ++k) chunk[k] = static_cast<To>(values[i + k]);
+                AppendBase64(out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(chunk.data()), n * sizeof(To)));
+            }
+            out += '"';
+        });
+}
 
 // Raw bytes (the runs of the indices): a frame, or Base64 in the text.
 struct BytesBase64 {
@@ -30,29 +49,6 @@ struct BytesBase64 {
             [&] {
                 out += '"';
                 AppendBase64(out, Values);
-                out += '"';
-            });
-    }
-};
-
-// Indices that all fit 16 bits, sent as little-endian 16-bit values.
-struct Uint16Base64 {
-    std::span<const uint32_t> Values;
-    void AppendJson(std::string& out) const {
-        P::AppendBytesOrText(
-            out, Values.size() * 2,
-            [&](std::span<std::byte> frame) {
-                auto* s = reinterpret_cast<uint16_t*>(frame.data());
-                for (std::size_t i = 0; i < Values.size(); ++i) s[i] = static_cast<uint16_t>(Values[i]);
-            },
-            [&] {
-                out += '"';
-                std::array<uint16_t, ChunkShorts> chunk;
-                for (std::size_t i = 0; i < Values.size(); i += ChunkShorts) {
-                    std::size_t n = std::min(ChunkShorts, Values.size() - i);
-                    for (std::size_t k = 0; k < n; ++k) chunk[k] = static_cast<uint16_t>(Values[i + k]);
-                    AppendBase64(out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(chunk.data()), n * 2));
-                }
                 out += '"';
             });
     }
@@ -75,7 +71,7 @@ struct MeshIndices {
             out += '}';
         } else if (Form == IndexForm::U16) {
             out += "{\"u16\":";
-            Uint16Base64{Values}.AppendJson(out);
+            AppendNarrowed<uint16_t>(out, Values);
             out += '}';
         } else {
             Uint32Base64{Values}.AppendJson(out);
@@ -87,35 +83,10 @@ struct MeshIndices {
 };
 } // namespace
 
-void Float32Base64::AppendJson(std::string& out) const {
-    P::AppendBytesOrText(
-        out, Values.size() * 4,
-        [&](std::span<std::byte> frame) {
-            // Little-endian floats, as the page reads them.
-            auto* f = reinterpret_cast<float*>(frame.data());
-            for (std::size_t i = 0; i < Values.size(); ++i) f[i] = static_cast<float>(Values[i]);
-        },
-        [&] {
-            out.reserve(out.size() + Values.size() * 16 / 3 + 8);
-            out += '"';
-            std::array<float, ChunkFloats> chunk;
-            for (std::size_t i = 0; i < Values.size(); i += ChunkFloats) {
-                std::size_t n = std::min(ChunkFloats, Values.size() - i);
-                for (std::size_t k = 0; k < n; ++k) chunk[k] = static_cast<float>(Values[i + k]);
-                AppendBase64(out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(chunk.data()), n * 4));
-            }
-            out += '"';
-        });
-}
+void Float32Base64::AppendJson(std::string& out) const { AppendNarrowed<float>(out, Values); }
 
 void Uint32Base64::AppendJson(std::string& out) const {
-    P::AppendBytesOrText(
-        out, Values.size() * 4, [&](std::span<std::byte> frame) { std::memcpy(frame.data(), Values.data(), frame.size()); },
-        [&] {
-            out += '"';
-            AppendBase64(out, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Values.data()), Values.size() * 4));
-            out += '"';
-        });
+    BytesBase64{std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Values.data()), Values.size() * 4)}.AppendJson(out);
 }
 
 void ViewerCalls::ForgetPageMesh() {
