@@ -1,6 +1,7 @@
 #include "meshing/LoftMesher.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include "meshing/LayerResampling.h"
+#include "meshing/MeshCrossings.h"
 #include "meshing/OutlineTriangulation.h"
 #include "meshing/RingUntangling.h"
 #include "model/Numeric.h"
@@ -86,6 +88,111 @@ void AlignStart(const Outline& lower, double lowerScale, Outline& upper, double 
         }
     }
     if (best != 0) std::rotate(upper.begin(), upper.begin() + static_cast<std::ptrdiff_t>(best), upper.end());
+}
+
+// Points of the layer above for the points of the layer below, where matching them by number
+// folds the wall between them: `dense` is the layer above resampled kDenseMatch times finer, and
+// each point below takes one of its points, in order round both outlines. The choice keeps matched
+// points close and running the same way (squared distances at the layers' and the vessel's scales,
+// plus turnWeight times the squared difference of their directions at the outline's size), with
+// steps along the layer above near even and at most kMatchStepMost fine steps (no corner of it is
+// cut much). A dynamic program from an anchor found as in AlignStart, run again from the middle of
+// the first answer, which frees the choice at the anchor. Empty when the outlines do not fit.
+constexpr int kDenseMatch = 4;
+constexpr int kMatchStepMost = 3 * kDenseMatch;
+constexpr double kMatchEvenWeight = 0.25;
+// Weights of the outlines' directions against their distances, tried in turn.
+constexpr double kMatchTurnWeights[] = {0.3, 1.0, 0.1, 3.0, 0.03, 10.0, 0.01};
+constexpr uint32_t kNoBand = 0xFFFFFFFFu;
+// A ring edge shorter than this share of the ring's mean edge makes slivers.
+constexpr double kSliverShare = 0.05;
+
+Outline MatchPoints(const Outline& lower, double lowerScale, const Outline& dense, double upperScale, double sx,
+                    double sz, double turnWeight) {
+    const size_t n = lower.size(), K = dense.size();
+    if (n < 3 || K != kDenseMatch * n) return {};
+    std::vector<std::pair<double, double>> a(n), b(K);
+    for (size_t i = 0; i < n; ++i) a[i] = {lower[i].first * lowerScale * sx, lower[i].second * lowerScale * sz};
+    for (size_t k = 0; k < K; ++k) b[k] = {dense[k].first * upperScale * sx, dense[k].second * upperScale * sz};
+    double perimeter = 0;
+    for (size_t k = 0; k < K; ++k)
+        perimeter += std::hypot(b[(k + 1) % K].first - b[k].first, b[(k + 1) % K].second - b[k].second);
+    const double h = perimeter / static_cast<double>(K);
+    // Unit directions along each outline, from the neighbours on both sides.
+    auto directions = [](const std::vector<std::pair<double, double>>& o, size_t reach) {
+        const size_t m = o.size();
+        std::vector<std::pair<double, double>> d(m);
+        for (size_t k = 0; k < m; ++k) {
+            const auto& p = o[(k + reach) % m];
+            const auto& q = o[(k + m - reach % m) % m];
+            const double dx = p.first - q.first, dz = p.second - q.second, len = std::hypot(dx, dz);
+            d[k] = len > 0 ? std::pair{dx / len, dz / len} : std::pair{0.0, 0.0};
+        }
+        return d;
+    };
+    const auto ta = directions(a, 1), tb = directions(b, kDenseMatch);
+    const double turn = turnWeight * (perimeter / (2 * Pi)) * (perimeter / (2 * Pi));
+    auto d2 = [&](size_t i, size_t k) {
+        const double dx = a[i].first - b[k].first, dz = a[i].second - b[k].second;
+        const double ux = ta[i].first - tb[k].first, uz = ta[i].second - tb[k].second;
+        return dx * dx + dz * dz + turn * (ux * ux + uz * uz);
+    };
+    std::array<double, kMatchStepMost + 1> stepCost{};
+    for (int s = 1; s <= kMatchStepMost; ++s) {
+        const double off = (s - kDenseMatch) * h;
+        stepCost[static_cast<size_t>(s)] = kMatchEvenWeight * off * off;
+    }
+    // The anchor: point 0 below takes the dense point from which every kDenseMatch-th lies closest.
+    size_t anchor = 0;
+    {
+        double best = std::numeric_limits<double>::infinity();
+        for (size_t shift = 0; shift < K; ++shift) {
+            double sum = 0;
+            for (size_t i = 0; i < n && sum < best; ++i) sum += d2(i, (shift + kDenseMatch * i) % K);
+            if (sum < best) best = sum, anchor = shift;
+        }
+    }
+    std::vector<size_t> pick(n);
+    std::vector<double> prev(K), cur(K);
+    std::vector<uint8_t> from(n * K);
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    // One pass: below point (i0 + i) % n takes dense (j0 + j(i)) % K, j(0) = 0, j rising by steps
+    // of 1 to kMatchStepMost and closing the loop at K.
+    auto pass = [&](size_t i0, size_t j0) {
+        std::fill(prev.begin(), prev.end(), Inf);
+        prev[0] = d2(i0, j0);
+        for (size_t i = 1; i < n; ++i) {
+            std::fill(cur.begin(), cur.end(), Inf);
+            const size_t lo = i, hi = std::min(K - (n - i), i * kMatchStepMost);
+            for (size_t j = lo; j <= hi; ++j) {
+                double best = Inf;
+                uint8_t step = 0;
+                for (size_t s = 1; s <= static_cast<size_t>(kMatchStepMost) && s <= j; ++s) {
+                    const double c = prev[j - s] + stepCost[s];
+                    if (c < best) best = c, step = static_cast<uint8_t>(s);
+                }
+                if (step == 0) continue;
+                cur[j] = best + d2((i0 + i) % n, (j0 + j) % K);
+                from[i * K + j] = step;
+            }
+            prev.swap(cur);
+        }
+        double best = Inf;
+        size_t end = 0;
+        for (size_t s = 1; s <= static_cast<size_t>(kMatchStepMost) && s < K; ++s)
+            if (prev[K - s] + stepCost[s] < best) best = prev[K - s] + stepCost[s], end = K - s;
+        if (!(best < Inf)) return false;
+        for (size_t i = n; i-- > 0;) {
+            pick[(i0 + i) % n] = (j0 + end) % K;
+            if (i > 0) end -= from[i * K + end];
+        }
+        return true;
+    };
+    if (!pass(0, anchor)) return {};
+    pass(n / 2, pick[n / 2]);
+    Outline out(n);
+    for (size_t i = 0; i < n; ++i) out[i] = dense[pick[i]];
+    return out;
 }
 
 // One point of the closed polygon `poly` for each point of `outline`: first
@@ -338,231 +445,342 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
     const double span = ringY[static_cast<size_t>(T - 1)] - ringY[0];
     auto isKeyRing = [&](int64_t r) { return r % G == 0 || r == T - 1; };
 
-    const bool closed = model.ClosedSolid;
-    const int64_t worstCount = closed ? 2 * outerCount + 2 : outerCount + 2;
-    std::vector<double>& verts = result.Vertices;
-    // Room for the worst case, but never past the budget: a larger body is refused below.
-    verts.reserve(static_cast<size_t>(3 * std::min(worstCount, MaxMeshVertices)));
-    verts.resize(static_cast<size_t>(3 * outerCount));
-    std::vector<double> centreX(static_cast<size_t>(T)), centreZ(static_cast<size_t>(T));
+    // The mesh through the layer outlines as they stand; band gets, for each triangle, the band
+    // of the wall between two rings it belongs to (kNoBand for caps and floor), and untangled
+    // flags the rings that had to be cut free of a loop.
+    std::vector<uint8_t> untangled;
+    auto build = [&](const std::vector<Outline>& outlines, std::vector<uint32_t>& band) {
+        const bool closed = model.ClosedSolid;
+        const int64_t worstCount = closed ? 2 * outerCount + 2 : outerCount + 2;
+        MeshResult result;
+        std::vector<double>& verts = result.Vertices;
+        // Room for the worst case, but never past the budget: a larger body is refused below.
+        verts.reserve(static_cast<size_t>(3 * std::min(worstCount, MaxMeshVertices)));
+        verts.resize(static_cast<size_t>(3 * outerCount));
+        std::vector<double> centreX(static_cast<size_t>(T)), centreZ(static_cast<size_t>(T));
 
-    std::optional<SeededRandom> rng;
-    if (model.LoftRandom) rng.emplace(kWobbleSeed);
+        std::optional<SeededRandom> rng;
+        if (model.LoftRandom) rng.emplace(kWobbleSeed);
 
-    for (int64_t r = 0; r < T; ++r) {
-        const size_t ri = static_cast<size_t>(r);
-        const Outline& A = outlines[static_cast<size_t>(ringGap[ri])];
-        const Outline& B = outlines[static_cast<size_t>(ringGap[ri]) + 1];
-        const double t = ringT[ri];
-        const double y = ringY[ri];
-        const double fraction = span < 1e-9 ? 0.0 : (y - ringY[0]) / span;
-        const double c = std::cos(tw * fraction), s = std::sin(tw * fraction);
-        const double scale = ringScale[ri];
-        const bool wobble = rng && !isKeyRing(r);
-        double sumX = 0, sumZ = 0;
-        double* out = verts.data() + 3 * r * P;
-        for (int64_t p = 0; p < P; ++p) {
-            const auto& a = A[static_cast<size_t>(p)];
-            const auto& b = B[static_cast<size_t>(p)];
-            double x = a.first + (b.first - a.first) * t;
-            double z = a.second + (b.second - a.second) * t;
-            if (wobble) {
-                const double f = 1 + (rng->NextDouble() - 0.5) * 2 * kWobbleAmount;
-                x *= f;
-                z *= f;
-            }
-            const double wx = (x * c - z * s) * R * sx * scale;
-            const double wz = (x * s + z * c) * R * sz * scale;
-            out[3 * p] = wx;
-            out[3 * p + 1] = y;
-            out[3 * p + 2] = wz;
-            sumX += wx;
-            sumZ += wz;
-        }
-        centreX[ri] = sumX / static_cast<double>(P);
-        centreZ[ri] = sumZ / static_cast<double>(P);
-    }
-    result.OuterVertexCount = static_cast<int>(outerCount);
-    // A blend of two very different outlines can loop over itself; the wall through it would
-    // cross itself there.
-    std::vector<uint8_t> untangled(static_cast<size_t>(T), 0);
-    ParallelFor(static_cast<size_t>(T), [&](size_t ri) {
-        untangled[ri] = UntangleRing(verts.data() + 3 * static_cast<int64_t>(ri) * P, P);
-    });
-    for (int64_t r = 0; r < T; ++r) {
-        if (!untangled[static_cast<size_t>(r)]) continue;
-        double sumX = 0, sumZ = 0;
-        const double* ring = verts.data() + 3 * r * P;
-        for (int64_t p = 0; p < P; ++p) {
-            sumX += ring[3 * p];
-            sumZ += ring[3 * p + 2];
-        }
-        centreX[static_cast<size_t>(r)] = sumX / static_cast<double>(P);
-        centreZ[static_cast<size_t>(r)] = sumZ / static_cast<double>(P);
-    }
-
-    // Rings as flat outlines (x, z), turned so that they run counter-clockwise
-    // also under a mirroring scale; Flat() maps a point back.
-    const bool mirrored = Sign(sx) * Sign(sz) < 0;
-    auto ringOutline = [&](const double* ring) {
-        Outline o(static_cast<size_t>(P));
-        for (int64_t p = 0; p < P; ++p)
-            o[static_cast<size_t>(p)] = {mirrored ? -ring[3 * p] : ring[3 * p], ring[3 * p + 2]};
-        return o;
-    };
-    auto unflat = [&](const std::pair<double, double>& q) { return mirrored ? -q.first : q.first; };
-
-    // Inner wall: each ring's outline moved inward by the wall thickness along
-    // its normals, so concave outlines keep their wall everywhere; rings below
-    // the floor have none.
-    const double wall = Models::BuiltWallMm(model);
-    const double floorY = ringY[0] + std::max(0.0, model.BottomThickness);
-    const double topY = ringY[static_cast<size_t>(T - 1)];
-    std::vector<Outline> inner;  // rings r0 ... rc
-    int64_t r0 = -1;
-    if (closed) {
-        // The offsets of the rings at or above the floor are independent: made in parallel.
-        std::vector<Outline> offsets(static_cast<size_t>(T));
-        ParallelFor(static_cast<size_t>(T), [&](size_t ri) {
-            if (!(ringY[ri] >= floorY)) return;
-            offsets[ri] = InwardOffset(ringOutline(verts.data() + 3 * static_cast<int64_t>(ri) * P), wall);
-        });
         for (int64_t r = 0; r < T; ++r) {
             const size_t ri = static_cast<size_t>(r);
-            if (!(ringY[ri] >= floorY)) {
-                if (r0 >= 0) break;
-                continue;
-            }
-            // A closed top keeps a lid of a wall's thickness above the cavity.
-            if (r0 >= 0 && !model.OpenTop && ringY[ri] > topY - wall) break;
-            Outline in = std::move(offsets[ri]);
-            if (in.empty()) {
-                if (r0 < 0) continue;
-                break;  // too narrow for a cavity: it ends below
-            }
-            if (r0 < 0) r0 = r;
-            inner.push_back(std::move(in));
-        }
-    }
-    // The cavity needs two rings; a closed top needs its lid ring above them.
-    if (inner.size() < 2) {
-        inner.clear();
-        r0 = -1;
-    }
-    const int64_t rc = r0 >= 0 ? r0 + static_cast<int64_t>(inner.size()) - 1 : -1;  // last inner ring
-    const bool rim = r0 >= 0 && model.OpenTop && rc == T - 1;
-    const bool topCap = !model.OpenTop || (r0 >= 0 && !rim);
-    const int64_t M = r0 >= 0 ? T - r0 : 0;
-    const int64_t vertexCount = outerCount + 1 + (topCap && r0 < 0 ? 1 : 0) + (M > 0 ? M * P + 1 : 0);
-    if (vertexCount > MaxMeshVertices) {
-        result = MeshResult{};
-        result.Refuse(ErrorKind::TooLarge, TooLargeText(vertexCount));
-        return result;
-    }
-
-    std::vector<uint32_t>& idx = result.Indices;
-    idx.reserve(static_cast<size_t>(3 * ((T - 1) * P * 2 + 2 * P + (M > 0 ? (M - 1) * P * 2 + 3 * P : P))));
-    // Triangles are given in their outward order for outlines running from +x
-    // towards +z; `flip` reverses them all.
-    auto tri = [&](int64_t a, int64_t b, int64_t c) {
-        idx.push_back(static_cast<uint32_t>(a));
-        idx.push_back(static_cast<uint32_t>(flip ? c : b));
-        idx.push_back(static_cast<uint32_t>(flip ? b : c));
-    };
-    auto addVertex = [&](double x, double y, double z) {
-        verts.push_back(x);
-        verts.push_back(y);
-        verts.push_back(z);
-        return static_cast<int64_t>(verts.size() / 3 - 1);
-    };
-    // A flat cap over ring `first` (P vertices from there, outline `o`): the fan
-    // from `centre` (when there is one, >= 0) where it covers the outline once,
-    // else a triangulation of the outline itself. `up` faces it up (+y), else down.
-    auto cap = [&](int64_t first, const Outline& o, int64_t centre, double cx, double cz, bool up) {
-        const std::pair<double, double> c{mirrored ? -cx : cx, cz};
-        if (centre >= 0 && Triangulation::FanCovers(o, c)) {
+            const Outline& A = outlines[static_cast<size_t>(ringGap[ri])];
+            const Outline& B = outlines[static_cast<size_t>(ringGap[ri]) + 1];
+            const double t = ringT[ri];
+            const double y = ringY[ri];
+            const double fraction = span < 1e-9 ? 0.0 : (y - ringY[0]) / span;
+            const double c = std::cos(tw * fraction), s = std::sin(tw * fraction);
+            const double scale = ringScale[ri];
+            const bool wobble = rng && !isKeyRing(r);
+            double sumX = 0, sumZ = 0;
+            double* out = verts.data() + 3 * r * P;
             for (int64_t p = 0; p < P; ++p) {
-                const int64_t q = (p + 1) % P;
-                if (up) tri(centre, first + q, first + p);
-                else tri(centre, first + p, first + q);
+                const auto& a = A[static_cast<size_t>(p)];
+                const auto& b = B[static_cast<size_t>(p)];
+                double x = a.first + (b.first - a.first) * t;
+                double z = a.second + (b.second - a.second) * t;
+                if (wobble) {
+                    const double f = 1 + (rng->NextDouble() - 0.5) * 2 * kWobbleAmount;
+                    x *= f;
+                    z *= f;
+                }
+                const double wx = (x * c - z * s) * R * sx * scale;
+                const double wz = (x * s + z * c) * R * sz * scale;
+                out[3 * p] = wx;
+                out[3 * p + 1] = y;
+                out[3 * p + 2] = wz;
+                sumX += wx;
+                sumZ += wz;
             }
-            return;
+            centreX[ri] = sumX / static_cast<double>(P);
+            centreZ[ri] = sumZ / static_cast<double>(P);
         }
-        for (const auto& t : Triangulation::Polygon(o)) {
-            if (up) tri(first + t[0], first + t[2], first + t[1]);
-            else tri(first + t[0], first + t[1], first + t[2]);
-        }
-    };
-
-    // Outer wall, closed round the outline.
-    for (int64_t r = 0; r + 1 < T; ++r) {
-        for (int64_t p = 0; p < P; ++p) {
-            const int64_t q = (p + 1) % P;
-            const int64_t a = r * P + p, b = r * P + q, c = a + P, d = b + P;
-            tri(a, c, b);
-            tri(b, c, d);
-        }
-    }
-    // Bottom cap, facing down.
-    const int64_t cb = addVertex(centreX[0], ringY[0], centreZ[0]);
-    cap(0, ringOutline(verts.data()), cb, centreX[0], centreZ[0], false);
-
-    const int64_t top = (T - 1) * P;
-    const size_t last = static_cast<size_t>(T - 1);
-    if (topCap && r0 < 0) {
-        const int64_t ct = addVertex(centreX[last], ringY[last], centreZ[last]);
-        cap(top, ringOutline(verts.data() + 3 * top), ct, centreX[last], centreZ[last], true);
-    }
-    if (M > 0) {
-        const int64_t ib = outerCount + 1;
-        for (int64_t r = r0; r < T; ++r) {
-            const size_t ri = static_cast<size_t>(r);
-            if (r > rc) {
-                // Above the cavity (inside a closed top): kept in place, unused.
-                for (int64_t p = 0; p < P; ++p) addVertex(centreX[ri], ringY[ri], centreZ[ri]);
-                continue;
-            }
-            for (const auto& q : inner[static_cast<size_t>(r - r0)]) addVertex(unflat(q), ringY[ri], q.second);
-        }
-        // Inner wall, facing the cavity.
-        for (int64_t k = 0; k < rc - r0; ++k) {
+        result.OuterVertexCount = static_cast<int>(outerCount);
+        // A blend of two very different outlines can loop over itself; the wall through it would
+        // cross itself there.
+        untangled.assign(static_cast<size_t>(T), 0);
+        ParallelFor(static_cast<size_t>(T), [&](size_t ri) {
+            untangled[ri] = UntangleRing(verts.data() + 3 * static_cast<int64_t>(ri) * P, P);
+        });
+        for (int64_t r = 0; r < T; ++r) {
+            if (!untangled[static_cast<size_t>(r)]) continue;
+            double sumX = 0, sumZ = 0;
+            const double* ring = verts.data() + 3 * r * P;
             for (int64_t p = 0; p < P; ++p) {
-                const int64_t q = (p + 1) % P;
-                const int64_t a = ib + k * P + p, b = ib + k * P + q, c = a + P, d = b + P;
-                // Points facing one corner of the offset share it: no triangle there.
-                if (!SamePosition(verts, a, b)) tri(a, b, c);
-                if (!SamePosition(verts, c, d)) tri(b, d, c);
+                sumX += ring[3 * p];
+                sumZ += ring[3 * p + 2];
+            }
+            centreX[static_cast<size_t>(r)] = sumX / static_cast<double>(P);
+            centreZ[static_cast<size_t>(r)] = sumZ / static_cast<double>(P);
+        }
+
+        // Rings as flat outlines (x, z), turned so that they run counter-clockwise
+        // also under a mirroring scale; Flat() maps a point back.
+        const bool mirrored = Sign(sx) * Sign(sz) < 0;
+        auto ringOutline = [&](const double* ring) {
+            Outline o(static_cast<size_t>(P));
+            for (int64_t p = 0; p < P; ++p)
+                o[static_cast<size_t>(p)] = {mirrored ? -ring[3 * p] : ring[3 * p], ring[3 * p + 2]};
+            return o;
+        };
+        auto unflat = [&](const std::pair<double, double>& q) { return mirrored ? -q.first : q.first; };
+
+        // Inner wall: each ring's outline moved inward by the wall thickness along
+        // its normals, so concave outlines keep their wall everywhere; rings below
+        // the floor have none.
+        const double wall = Models::BuiltWallMm(model);
+        const double floorY = ringY[0] + std::max(0.0, model.BottomThickness);
+        const double topY = ringY[static_cast<size_t>(T - 1)];
+        std::vector<Outline> inner;  // rings r0 ... rc
+        int64_t r0 = -1;
+        if (closed) {
+            // The offsets of the rings at or above the floor are independent: made in parallel.
+            std::vector<Outline> offsets(static_cast<size_t>(T));
+            ParallelFor(static_cast<size_t>(T), [&](size_t ri) {
+                if (!(ringY[ri] >= floorY)) return;
+                offsets[ri] = InwardOffset(ringOutline(verts.data() + 3 * static_cast<int64_t>(ri) * P), wall);
+            });
+            for (int64_t r = 0; r < T; ++r) {
+                const size_t ri = static_cast<size_t>(r);
+                if (!(ringY[ri] >= floorY)) {
+                    if (r0 >= 0) break;
+                    continue;
+                }
+                // A closed top keeps a lid of a wall's thickness above the cavity.
+                if (r0 >= 0 && !model.OpenTop && ringY[ri] > topY - wall) break;
+                Outline in = std::move(offsets[ri]);
+                if (in.empty()) {
+                    if (r0 < 0) continue;
+                    break;  // too narrow for a cavity: it ends below
+                }
+                if (r0 < 0) r0 = r;
+                inner.push_back(std::move(in));
             }
         }
-        // Inside floor at the first inner ring, facing up.
-        const size_t rf = static_cast<size_t>(r0);
-        const int64_t cf = addVertex(centreX[rf], ringY[rf], centreZ[rf]);
-        cap(ib, inner.front(), cf, centreX[rf], centreZ[rf], true);
-        const int64_t it = ib + (rc - r0) * P;
-        if (rim) {
-            // Rim joining the outer and inner top rings: quads where they cover
-            // the ring once, else a triangulation of the ring between them.
-            const Outline outerTop = ringOutline(verts.data() + 3 * top);
-            if (Triangulation::StripCovers(outerTop, inner.back())) {
+        // The cavity needs two rings; a closed top needs its lid ring above them.
+        if (inner.size() < 2) {
+            inner.clear();
+            r0 = -1;
+        }
+        const int64_t rc = r0 >= 0 ? r0 + static_cast<int64_t>(inner.size()) - 1 : -1;  // last inner ring
+        const bool rim = r0 >= 0 && model.OpenTop && rc == T - 1;
+        const bool topCap = !model.OpenTop || (r0 >= 0 && !rim);
+        const int64_t M = r0 >= 0 ? T - r0 : 0;
+        const int64_t vertexCount = outerCount + 1 + (topCap && r0 < 0 ? 1 : 0) + (M > 0 ? M * P + 1 : 0);
+        if (vertexCount > MaxMeshVertices) {
+            result = MeshResult{};
+            result.Refuse(ErrorKind::TooLarge, TooLargeText(vertexCount));
+            return result;
+        }
+
+        std::vector<uint32_t>& idx = result.Indices;
+        idx.reserve(static_cast<size_t>(3 * ((T - 1) * P * 2 + 2 * P + (M > 0 ? (M - 1) * P * 2 + 3 * P : P))));
+        // Triangles are given in their outward order for outlines running from +x
+        // towards +z; `flip` reverses them all.
+        band.clear();
+        band.reserve(idx.capacity() / 3);
+        uint32_t inBand = kNoBand;
+        auto tri = [&](int64_t a, int64_t b, int64_t c) {
+            idx.push_back(static_cast<uint32_t>(a));
+            idx.push_back(static_cast<uint32_t>(flip ? c : b));
+            idx.push_back(static_cast<uint32_t>(flip ? b : c));
+            band.push_back(inBand);
+        };
+        auto addVertex = [&](double x, double y, double z) {
+            verts.push_back(x);
+            verts.push_back(y);
+            verts.push_back(z);
+            return static_cast<int64_t>(verts.size() / 3 - 1);
+        };
+        // A flat cap over ring `first` (P vertices from there, outline `o`): the fan
+        // from `centre` (when there is one, >= 0) where it covers the outline once,
+        // else a triangulation of the outline itself. `up` faces it up (+y), else down.
+        auto cap = [&](int64_t first, const Outline& o, int64_t centre, double cx, double cz, bool up) {
+            const std::pair<double, double> c{mirrored ? -cx : cx, cz};
+            if (centre >= 0 && Triangulation::FanCovers(o, c)) {
                 for (int64_t p = 0; p < P; ++p) {
                     const int64_t q = (p + 1) % P;
-                    tri(top + p, it + p, top + q);
-                    tri(it + p, it + q, top + q);
+                    if (up) tri(centre, first + q, first + p);
+                    else tri(centre, first + p, first + q);
                 }
-            } else {
-                for (const auto& t : Triangulation::Ring(outerTop, inner.back())) {
-                    auto at = [&](uint32_t k) { return k < P ? top + k : it + (k - P); };
-                    tri(at(t[0]), at(t[2]), at(t[1]));
+                return;
+            }
+            for (const auto& t : Triangulation::Polygon(o)) {
+                if (up) tri(first + t[0], first + t[2], first + t[1]);
+                else tri(first + t[0], first + t[1], first + t[2]);
+            }
+        };
+
+        // Outer wall, closed round the outline.
+        for (int64_t r = 0; r + 1 < T; ++r) {
+            inBand = static_cast<uint32_t>(r);
+            for (int64_t p = 0; p < P; ++p) {
+                const int64_t q = (p + 1) % P;
+                const int64_t a = r * P + p, b = r * P + q, c = a + P, d = b + P;
+                tri(a, c, b);
+                tri(b, c, d);
+            }
+        }
+        inBand = kNoBand;
+        // Bottom cap, facing down.
+        const int64_t cb = addVertex(centreX[0], ringY[0], centreZ[0]);
+        cap(0, ringOutline(verts.data()), cb, centreX[0], centreZ[0], false);
+
+        const int64_t top = (T - 1) * P;
+        const size_t last = static_cast<size_t>(T - 1);
+        if (topCap && r0 < 0) {
+            const int64_t ct = addVertex(centreX[last], ringY[last], centreZ[last]);
+            cap(top, ringOutline(verts.data() + 3 * top), ct, centreX[last], centreZ[last], true);
+        }
+        if (M > 0) {
+            const int64_t ib = outerCount + 1;
+            for (int64_t r = r0; r < T; ++r) {
+                const size_t ri = static_cast<size_t>(r);
+                if (r > rc) {
+                    // Above the cavity (inside a closed top): kept in place, unused.
+                    for (int64_t p = 0; p < P; ++p) addVertex(centreX[ri], ringY[ri], centreZ[ri]);
+                    continue;
+                }
+                for (const auto& q : inner[static_cast<size_t>(r - r0)]) addVertex(unflat(q), ringY[ri], q.second);
+            }
+            // Inner wall, facing the cavity.
+            for (int64_t k = 0; k < rc - r0; ++k) {
+                inBand = static_cast<uint32_t>(r0 + k);
+                for (int64_t p = 0; p < P; ++p) {
+                    const int64_t q = (p + 1) % P;
+                    const int64_t a = ib + k * P + p, b = ib + k * P + q, c = a + P, d = b + P;
+                    // Points facing one corner of the offset share it: no triangle there.
+                    if (!SamePosition(verts, a, b)) tri(a, b, c);
+                    if (!SamePosition(verts, c, d)) tri(b, d, c);
                 }
             }
-        } else {
-            // The cavity's ceiling under a closed top, facing down into it, and
-            // the top itself over the outer top ring.
-            cap(it, inner.back(), -1, 0, 0, false);
-            cap(top, ringOutline(verts.data() + 3 * top), -1, 0, 0, true);
+            inBand = kNoBand;
+            // Inside floor at the first inner ring, facing up.
+            const size_t rf = static_cast<size_t>(r0);
+            const int64_t cf = addVertex(centreX[rf], ringY[rf], centreZ[rf]);
+            cap(ib, inner.front(), cf, centreX[rf], centreZ[rf], true);
+            const int64_t it = ib + (rc - r0) * P;
+            if (rim) {
+                inBand = static_cast<uint32_t>(T - 2);  // it meets the last band's walls
+                // Rim joining the outer and inner top rings: quads where they cover
+                // the ring once, else a triangulation of the ring between them.
+                const Outline outerTop = ringOutline(verts.data() + 3 * top);
+                if (Triangulation::StripCovers(outerTop, inner.back())) {
+                    for (int64_t p = 0; p < P; ++p) {
+                        const int64_t q = (p + 1) % P;
+                        tri(top + p, it + p, top + q);
+                        tri(it + p, it + q, top + q);
+                    }
+                } else {
+                    for (const auto& t : Triangulation::Ring(outerTop, inner.back())) {
+                        auto at = [&](uint32_t k) { return k < P ? top + k : it + (k - P); };
+                        tri(at(t[0]), at(t[2]), at(t[1]));
+                    }
+                }
+            } else {
+                // The cavity's ceiling under a closed top, facing down into it, and
+                // the top itself over the outer top ring.
+                cap(it, inner.back(), -1, 0, 0, false);
+                cap(top, ringOutline(verts.data() + 3 * top), -1, 0, 0, true);
+            }
+        }
+        return result;
+    };
+
+    std::vector<uint32_t> band;
+    MeshResult mesh = build(outlines, band);
+    if (!mesh.Ok() || L < 2) return mesh;
+    // Layers matched point for point can still fold the wall between them: each ring simple,
+    // but the quads between two rings sheared across their neighbours, or the inner wall
+    // through the outer. Triangles of bands apart lie at heights apart, so each band is
+    // searched with the next one only (the rim with the last). The layer above a folded gap
+    // takes its points again, matched to the layer below (MatchPoints), under a few weights
+    // of the outlines' directions; the first mesh without folds is kept, else the one with
+    // fewest. Walls that do not fold keep their points.
+    const size_t bands = static_cast<size_t>(T - 1);
+    auto foldedGaps = [&](const MeshResult& m, const std::vector<uint32_t>& b, std::vector<uint8_t>& gaps) {
+        // Bands meet only in the ring between them, where nothing crosses in exact numbers;
+        // a ring with points all but on one another (a sliver's edge) is where rounding can
+        // still tip two triangles across, so there the bands are searched together.
+        std::vector<uint8_t> withNext(bands, 0);
+        ParallelFor(bands - 1, [&](size_t r) {
+            const double* ring = m.Vertices.data() + 3 * (r + 1) * static_cast<size_t>(P);
+            double total = 0, shortest = std::numeric_limits<double>::infinity();
+            for (int64_t p = 0; p < P; ++p) {
+                const int64_t q = (p + 1) % P;
+                const double d = std::hypot(ring[3 * q] - ring[3 * p], ring[3 * q + 2] - ring[3 * p + 2]);
+                total += d;
+                shortest = std::min(shortest, d);
+            }
+            withNext[r] = shortest < kSliverShare * total / static_cast<double>(P);
+        });
+        const std::vector<uint32_t> folded = FindCrossingsInGroups(m.Vertices, m.Indices, b, bands, withNext);
+        size_t count = 0;
+        for (size_t r = 0; r < bands; ++r) {
+            if (!folded[r]) continue;
+            count += folded[r];
+            gaps[static_cast<size_t>(ringGap[r])] = 1;
+        }
+        // A ring between layers cut free of a loop bunches points where it was cut, and the
+        // slivers there all but cross: its gap is matched again too.
+        for (size_t r = 0; r < untangled.size(); ++r) {
+            if (!untangled[r] || isKeyRing(static_cast<int64_t>(r))) continue;
+            ++count;
+            gaps[static_cast<size_t>(ringGap[std::min(r, bands - 1)])] = 1;
+        }
+        return count;
+    };
+    std::vector<uint8_t> gaps(static_cast<size_t>(L - 1), 0);
+    size_t fewest = foldedGaps(mesh, band, gaps);
+    if (fewest == 0) return mesh;
+    // Past this point the mesh is in doubt: a candidate wins by fewer crossing triangles in a
+    // search of the whole mesh, then by fewer folds or loops.
+    size_t fewestCrossing = FindCrossingTriangles(mesh.Vertices, mesh.Indices).size();
+    // The layer that takes its points again: the upper one of a gap, or for the lowest gap,
+    // on a second try, the bottom layer itself (it has no gap below that would follow it).
+    auto rematchLayer = [&](std::vector<Outline>& matched, int64_t keep, int64_t take, double weight) {
+        const auto& taken = *layers[static_cast<size_t>(take)];
+        Outline dense = LayerResampling::ResampleLayer(taken, static_cast<int>(kDenseMatch * P));
+        OrientCounterClockwise(dense);
+        Outline points = MatchPoints(matched[static_cast<size_t>(keep)], LayerScale(*layers[static_cast<size_t>(keep)]),
+                                     dense, LayerScale(taken), sx, sz, weight);
+        if (!points.empty()) matched[static_cast<size_t>(take)] = std::move(points);
+    };
+    for (int way = 0; way < (gaps[0] ? 2 : 1); ++way) {
+        for (double weight : kMatchTurnWeights) {
+            std::vector<Outline> matched = outlines;
+            std::vector<uint8_t> rematch = gaps;
+            // A second round also takes the gaps that fold only once the layer below them moved.
+            for (int round = 0; round < 2; ++round) {
+                for (int64_t g = 0; g + 1 < L; ++g) {
+                    if (!rematch[static_cast<size_t>(g)]) continue;
+                    if (g == 0 && way == 1) rematchLayer(matched, 1, 0, weight);
+                    else rematchLayer(matched, g, g + 1, weight);
+                }
+                std::vector<uint32_t> tried;
+                MeshResult candidate = build(matched, tried);
+                if (!candidate.Ok()) break;
+                std::vector<uint8_t> again(static_cast<size_t>(L - 1), 0);
+                const size_t folds = foldedGaps(candidate, tried, again);
+                const size_t crossing = folds < fewest || fewestCrossing > 0
+                                            ? FindCrossingTriangles(candidate.Vertices, candidate.Indices).size()
+                                            : 1;
+                if (crossing < fewestCrossing || (crossing == fewestCrossing && folds < fewest)) {
+                    fewest = folds;
+                    fewestCrossing = crossing;
+                    mesh = std::move(candidate);
+                    if (fewest == 0 && fewestCrossing == 0) return mesh;
+                }
+                bool more = false;
+                for (size_t g = 0; g < again.size(); ++g) {
+                    more = more || (again[g] && !rematch[g]);
+                    rematch[g] = rematch[g] || again[g];
+                }
+                if (!more) break;
+            }
         }
     }
-    return result;
+    return mesh;
 }
 
 }  // namespace Kelmora::Services::Loft

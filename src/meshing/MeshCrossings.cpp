@@ -32,6 +32,8 @@ constexpr size_t MaxCells = size_t{1} << 23;
 constexpr size_t MinCellsPerChunk = 512;
 // Cell size as a share of the mean triangle's largest extent.
 constexpr double CellShare = 1.0;
+// The same in a slab's grid over x and z, whose triangles all span the slab's height.
+constexpr double GroupCellShare = 2.0;
 
 // Does the open segment p-q pass through the inside of triangle abc?
 bool SegmentCrosses(const Vec& p, const Vec& q, const Vec& a, const Vec& b, const Vec& c) {
@@ -443,6 +445,107 @@ std::vector<uint32_t> FindCrossingsAmong(const std::vector<double>& vertices, st
 std::vector<uint32_t> FindCrossingTriangles(const std::vector<double>& vertices, const std::vector<uint32_t>& indices) {
     if (indices.size() < 6 || !IndicesFit(vertices, indices)) return {};
     return CrossingGrid(vertices, nullptr, indices).Find(vertices, nullptr);
+}
+
+std::vector<uint32_t> FindCrossingsInGroups(const std::vector<double>& V, const std::vector<uint32_t>& I,
+                                           std::span<const uint32_t> group, size_t groups,
+                                           std::span<const uint8_t> withNext) {
+    std::vector<uint32_t> crossing(groups, 0);
+    const size_t nt = I.size() / 3;
+    if (group.size() != nt || groups == 0 || !IndicesFit(V, I)) return crossing;
+    // Triangles by slab (a counting sort).
+    std::vector<uint32_t> start(groups + 1, 0), order;
+    for (uint32_t g : group)
+        if (g < groups) ++start[g + 1];
+    for (size_t g = 0; g < groups; ++g) start[g + 1] += start[g];
+    order.resize(start[groups]);
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        for (size_t t = 0; t < nt; ++t)
+            if (group[t] < groups) order[fill[group[t]]++] = static_cast<uint32_t>(t);
+    }
+    auto P = [&](uint32_t i) { return Vec{V[3 * size_t{i}], V[3 * size_t{i} + 1], V[3 * size_t{i} + 2]}; };
+    ParallelForChunks(groups, [&](size_t begin, size_t end) {
+        // Scratch for the slabs of this chunk, reused from one to the next.
+        std::vector<Box> boxes;
+        std::vector<std::array<uint32_t, 4>> span;  // cells a box covers: x0, z0, x1, z1
+        std::vector<uint32_t> first, fill, items;
+        for (size_t g = begin; g < end; ++g) {
+            // With the next slab where asked: pairs of the next slab alone are left to that
+            // slab's own turn.
+            const size_t own = start[g + 1] - start[g];
+            const bool next = g + 1 < groups && g < withNext.size() && withNext[g];
+            const size_t n = (next ? start[g + 2] : start[g + 1]) - start[g];
+            if (n < 2 || own == 0) continue;
+            const uint32_t* tris = order.data() + start[g];
+            boxes.resize(n);
+            double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300}, sizes = 0;
+            bool finite = true;
+            for (size_t k = 0; k < n; ++k) {
+                const Box& b = boxes[k] = TriangleBox(V, &I[3 * size_t{tris[k]}]);
+                for (int c = 0; c < 2; ++c) {
+                    const int axis = 2 * c;  // x, then z
+                    finite = finite && std::isfinite(b[axis]) && std::isfinite(b[3 + axis]);
+                    lo[c] = std::min(lo[c], b[axis]);
+                    hi[c] = std::max(hi[c], b[3 + axis]);
+                }
+                sizes += std::max(b[3] - b[0], b[5] - b[2]);
+            }
+            if (!finite) continue;
+            double cell = std::max(GroupCellShare * sizes / static_cast<double>(n), 1e-9);
+            size_t dims[2];
+            for (;;) {
+                dims[0] = static_cast<size_t>((hi[0] - lo[0]) / cell) + 1;
+                dims[1] = static_cast<size_t>((hi[1] - lo[1]) / cell) + 1;
+                if (dims[0] * dims[1] <= 4 * n + 64) break;
+                cell *= 1.5;
+            }
+            auto at = [&](int c, double x) {
+                return static_cast<uint32_t>(std::min(dims[c] - 1, static_cast<size_t>(std::max(0.0, (x - lo[c]) / cell))));
+            };
+            span.resize(n);
+            first.assign(dims[0] * dims[1] + 1, 0);
+            for (size_t k = 0; k < n; ++k) {
+                const Box& b = boxes[k];
+                span[k] = {at(0, b[0]), at(1, b[2]), at(0, b[3]), at(1, b[5])};
+                for (uint32_t z = span[k][1]; z <= span[k][3]; ++z)
+                    for (uint32_t x = span[k][0]; x <= span[k][2]; ++x) ++first[z * dims[0] + x + 1];
+            }
+            for (size_t c = 0; c + 1 < first.size(); ++c) first[c + 1] += first[c];
+            items.resize(first.back());
+            fill.assign(first.begin(), first.end() - 1);
+            for (size_t k = 0; k < n; ++k)
+                for (uint32_t z = span[k][1]; z <= span[k][3]; ++z)
+                    for (uint32_t x = span[k][0]; x <= span[k][2]; ++x) items[fill[z * dims[0] + x]++] = static_cast<uint32_t>(k);
+            for (size_t c = 0; c + 1 < first.size(); ++c) {
+                const uint32_t cx = static_cast<uint32_t>(c % dims[0]), cz = static_cast<uint32_t>(c / dims[0]);
+                for (uint32_t i = first[c]; i < first[c + 1]; ++i)
+                    for (uint32_t j = i + 1; j < first[c + 1]; ++j) {
+                        const uint32_t s = items[i], t = items[j];
+                        if (s >= own && t >= own) continue;
+                        // Each pair once: in the cell of the low corner of where the boxes meet.
+                        if (std::max(span[s][0], span[t][0]) != cx || std::max(span[s][1], span[t][1]) != cz) continue;
+                        const Box& bs = boxes[s];
+                        const Box& bt = boxes[t];
+                        bool apart = false;
+                        for (int a = 0; a < 3 && !apart; ++a) apart = bs[3 + a] < bt[a] || bt[3 + a] < bs[a];
+                        if (apart) continue;
+                        const uint32_t* ts = &I[3 * size_t{tris[s]}];
+                        const uint32_t* tt = &I[3 * size_t{tris[t]}];
+                        const Vec A[3] = {P(ts[0]), P(ts[1]), P(ts[2])};
+                        const Vec B[3] = {P(tt[0]), P(tt[1]), P(tt[2])};
+                        bool shared = false;
+                        for (int x = 0; x < 3 && !shared; ++x)
+                            for (int y = 0; y < 3 && !shared; ++y) shared = ts[x] == tt[y];
+                        if (shared || !TrianglesCross(A, B)) continue;
+                        std::atomic_ref<uint32_t>(crossing[g]).fetch_add(1, std::memory_order_relaxed);
+                        if (s >= own || t >= own)
+                            std::atomic_ref<uint32_t>(crossing[g + 1]).fetch_add(1, std::memory_order_relaxed);
+                    }
+            }
+        }
+    }, 0, 4);
+    return crossing;
 }
 
 size_t UndoCrossingMoves(std::vector<double>& V, const std::vector<double>& before, const std::vector<uint32_t>& I) {

@@ -21,6 +21,15 @@ std::vector<uint32_t> FindCrossingTriangles(const std::vector<double>& vertices,
 std::vector<uint32_t> FindCrossingsAmong(const std::vector<double>& vertices, std::span<const uint32_t> indices,
                                          std::span<const uint32_t> triangles, std::span<const uint8_t> changed = {});
 
+// Triangles that lie in stacked slabs (the loft's bands between two ring heights): group[t] names
+// triangle t's slab, and only triangles of one slab are searched together, or of a slab and the
+// next one where withNext says so (group >= groups: not searched). The search runs on a grid over
+// x and z, the slabs' triangles all spanning their heights. For each slab, the number of crossing
+// pairs with a triangle in it.
+std::vector<uint32_t> FindCrossingsInGroups(const std::vector<double>& vertices, const std::vector<uint32_t>& indices,
+                                           std::span<const uint32_t> group, size_t groups,
+                                           std::span<const uint8_t> withNext = {});
+
 // vertices were moved from before (the same mesh without crossings, say before
 // smoothing). Every vertex of a crossing triangle goes halfway back, round after
 // round; from the third round on, those and their neighbours go all the way back.

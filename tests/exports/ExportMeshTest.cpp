@@ -186,6 +186,17 @@ std::vector<Design> Designs() {
     add("Loft_ReuleauxCrescent_open", [] { return Loft("Reuleaux", "Crescent", true); }, {0, 1});
     add("Loft_CircleCrescent_open", [] { return Loft("Circle", "Crescent", true); }, {0});
     add("Loft_SquareCircle_lid", [] { return Loft("Square", "Circle", false); }, {0, 1, 2, 4});
+    // Every pairing of two outlines, one over the other: matched point for point, very different
+    // ones (a crescent and a square, say) used to fold the wall between them.
+    for (const auto& lower : CrossSectionTemplates::All())
+        for (const auto& upper : CrossSectionTemplates::All()) {
+            if (lower.Name == upper.Name) continue;
+            add("LoftPair_" + lower.Name + "_" + upper.Name, [a = lower.Name, b = upper.Name] {
+                CeramicModel m = Loft(a, b, true);
+                m.DrawnLayers = {Layer(SectionPoints(a), 0, 1, false, 0), Layer(SectionPoints(b), 1, 1, false, 0)};
+                return m;
+            }, {0, 1, 2});
+        }
 
     auto vase = [] { return Revolution(TemplateProfile("Vase"), true); };
     for (auto type : {Texture1DType::FineSine, Texture1DType::Helix, Texture1DType::Cable, Texture1DType::TSP,

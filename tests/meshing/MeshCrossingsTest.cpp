@@ -38,6 +38,28 @@ TEST(MeshCrossings, FindsTrianglesThatPassThroughEachOther) {
     }
 }
 
+// Slabs are searched alone, or with the next one where asked; triangles outside every slab
+// are never looked at.
+TEST(MeshCrossings, SearchesWithinSlabs) {
+    // The piercing pair of the table above, then one more triangle far away.
+    std::vector<double> v = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.2, 0.2, -1, 0.3, 0.2, 1, 0.2, 0.3, 1, 9, 9, 9, 10, 9, 9, 9, 10, 9};
+    const std::vector<uint32_t> tris = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> group;
+        std::vector<uint8_t> withNext;
+        std::vector<uint32_t> crossings;  // per slab
+    };
+    const Case cases[] = {
+        {"one slab", {0, 0, 1}, {}, {1, 0}},
+        {"slabs apart", {0, 1, 1}, {}, {0, 0}},
+        {"with the next", {0, 1, 1}, {1, 0}, {1, 1}},
+        {"outside every slab", {0, 5, 1}, {1, 1}, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Kelmora::Services::FindCrossingsInGroups(v, tris, c.group, 2, c.withNext), c.crossings) << c.name;
+}
+
 // A closed tetrahedron whose top is pushed down through its base: moved back, it crosses no more.
 TEST(MeshCrossings, MovesGoBackUntilNothingCrosses) {
     const std::vector<double> before = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0.3, 0.3, 1};
