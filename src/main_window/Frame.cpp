@@ -24,7 +24,7 @@ std::string RootClass(const MainState& s) {
         c += m;
     };
     if (IsProfileDockVisible(s)) add(Ids::DockModifier);
-    if (s.settingsOpen) add(Ids::SettingsModifier);
+    if (s.settings.open) add(Ids::SettingsModifier);
     if (s.graphEditorOpen && s.graphEditorDocked) add(Ids::GraphDockModifier);
     if (s.pottery.modeOn) add(Ids::PotteryModifier);
     if (s.pottery.modeOn && s.pottery.panelExpanded) add(Ids::PotteryExpandedModifier);
@@ -138,7 +138,7 @@ void RenderFrame(RenderTreeBuilder& b, MainState& s, Dialogs& dialogs, const Fra
     if (s.patternLibraryOpen && hooks.PatternLibrary) hooks.PatternLibrary(b);
     if (s.pickPatternsOpen && hooks.PickPatterns) hooks.PickPatterns(b);
     RenderPromptDialog(b, s.dialogs, dialogs);
-    if (s.settingsOpen && hooks.Settings) hooks.Settings(b);
+    if (s.settings.open && hooks.Settings) hooks.Settings(b);
     RenderSplash(b, s.overlays, hooks.Splash);
     RenderAgreement(b, s.overlays, hooks.AcceptEula, hooks.DeclineEula, hooks.Agreement);
 }

@@ -44,6 +44,7 @@ class RefreshSchedule;
 class TextureCommands;
 class EffectCommands;
 class ShapeCommands;
+class SettingsCommands;
 class PrintCommands;
 class PathPreview;
 struct TextureAtOpen;
@@ -179,23 +180,9 @@ public:
     Platform::Task<void> TogglePotteryMode();
     PotteryMode& Pottery() { return *pottery_; }
 
-    // Settings dialog, text scale and experimental switches.
-    Platform::Task<void> HelpSettings();
-    Platform::Task<void> CloseSettingsModal();
-    void SaveSettingsToFile();
-    static double ParseDouble(const Platform::ChangeEventArgs& e, double fallback);
-    static std::optional<double> ParseInvariant(std::string_view text);
-    void OnExperimentalPrinterSimChanged(const Platform::ChangeEventArgs& e);
-    void OnExperimentalMultiLoftChanged(const Platform::ChangeEventArgs& e);
-    void OnExperimentalVantrelImportChanged(const Platform::ChangeEventArgs& e);
-    void OnExperimentalPotteryChanged(const Platform::ChangeEventArgs& e);
-    std::vector<std::string> AutoEnableExperimentalsForLoadedModel(const Models::CeramicModel& model);
-    void NotifyAutoEnabledExperimentals(const std::vector<std::string>& features, const std::string& sourceName);
+    // Settings dialog, text scale and experimental switches (workflow/SettingsCommands.h).
+    Services::SettingsCommands& SettingsCmds();
     void HandleAppSettingsChanged();
-    Platform::Task<void> ApplyUiTextScaleAsync();
-    Platform::Task<void> OnUiTextScaleChanged(const Platform::ChangeEventArgs& e);
-    Platform::Task<void> SetUiTextScalePreset(double value);
-    static std::string UiTextScaleArgument(double scale);
 
     // End-user agreement.
     Platform::Task<void> LoadAndCheckEula();
@@ -246,6 +233,7 @@ private:
     FrameHooks Hooks();
     void AddShapeHooks(FrameHooks& h);
     std::unique_ptr<Services::ShapeCommands> shape_;
+    std::unique_ptr<Services::SettingsCommands> settingsCommands_;
     std::function<void(std::set<std::string>)> pickShapesOnConfirm_;
     void RenderTextureEffectTabs(Platform::RenderTreeBuilder& b);
     bool RenderAnalysisLibraryTabs(Platform::RenderTreeBuilder& b, std::string_view key);
@@ -259,6 +247,7 @@ private:
     bool GraphEditorOnCurrentDesign() const;
     bool graphEditorClosedByReplace_ = false;  // its design was replaced: late callbacks change nothing
     void RenderGraphEditor(Platform::RenderTreeBuilder& b);
+    void RenderSettings(Platform::RenderTreeBuilder& b);
     std::shared_ptr<Services::TextureAtOpen> graphEditorOpenedOn_;  // what Cancel puts back
     std::uint64_t cultureSub_ = 0;
     std::uint64_t settingsSub_ = 0;

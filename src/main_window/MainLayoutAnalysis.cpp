@@ -7,7 +7,7 @@
 #include "main_window/files/FileCommands.h"
 #include "main_window/side_panel/SidePanelIds.h"
 #include "main_window/side_panel/analysis/AnalysisTab.h"
-#include "main_window/settings/SettingsCommands.h"
+#include "workflow/SettingsCommands.h"
 #include "main_window/side_panel/library/LibraryTab.h"
 #include "printing/AnalysisService.h"
 #include "printing/Printability.h"
@@ -57,9 +57,9 @@ bool MainLayout::RenderAnalysisLibraryTabs(Platform::RenderTreeBuilder& b, std::
         p.Loaded = &State.activeLibraryEntry;
         if (Library) p.FolderPath = Library->FolderPath().string();
         p.Save = [this] { return Files().SaveToLibrary(); };
-        p.Browse = [this] { return SettingsCommands::BrowseLibraryFolder(*this); };
+        p.Browse = [this] { return SettingsCmds().BrowseLibraryFolder(); };
         p.BrowseLabel = T("settings.browse");
-        p.BrowseTitle = SettingsCommands::BrowseTitle(*this);
+        p.BrowseTitle = SettingsCmds().BrowseTitle();
         p.Load = [this](Services::LibraryEntry e) { return Files().LoadFromLibrary(std::move(e)); };
         p.Remove = [this](Services::LibraryEntry e) { return Files().RemoveFromLibrary(std::move(e)); };
         RenderLibraryTab(b, p);

@@ -2,6 +2,7 @@
 // state, the document with its refresh forms, and the sequence that brings the viewer up after
 // the first render.
 #include "main_window/MainLayout.h"
+#include "workflow/SettingsCommands.h"
 
 #include "app/StartupTrace.h"
 #include "main_window/FrameIds.h"
@@ -110,7 +111,7 @@ Platform::Task<void> MainLayout::RunFirstRenderSequence() {
         if (!rendering_->Status().empty()) co_return Fail(ErrorKind::IoFailure, rendering_->Status());
         co_return Status();
     };
-    steps.ApplyTextScale = [this] { return StatusOf(ApplyUiTextScaleAsync()); };
+    steps.ApplyTextScale = [this] { return StatusOf(SettingsCmds().ApplyUiTextScale()); };
     steps.PushBuildPlate = [this]() -> Platform::Task<Status> {
         if (co_await viewer_->SetBuildPlate(Services::MakeBuildPlatePayload(State.model.BuildPlate))) co_return Status();
         co_return Fail(ErrorKind::IoFailure, "the build plate was not shown");

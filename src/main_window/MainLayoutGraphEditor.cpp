@@ -77,7 +77,7 @@ Task<void> MainLayout::OnGraphEditorApplied(std::string json) {
 // A plain close, as another pop-out closes it: nothing is applied or put back, since the design
 // it edited is gone.
 void MainLayout::CloseGraphEditorForReplacedDesign() {
-    State.settingsOpenedWithGraphEditor = false;  // the settings dialog does not bring it back either
+    State.settings.openedWithGraphEditor = false;  // the settings dialog does not bring it back either
     if (!State.graphEditorOpen && !graphEditorOpenedOn_) return;
     State.graphEditorOpen = false;
     graphEditorOpenedOn_.reset();

@@ -5,6 +5,7 @@
 #include "app/settings/AppSettingsService.h"
 #include "main_window/HelpInfo.h"
 #include "main_window/MainLayout.h"
+#include "workflow/SettingsCommands.h"
 #include "main_window/dock/EditorDock.h"
 #include "main_window/files/FileCommands.h"
 #include "main_window/menu/ExitCommand.h"
@@ -93,7 +94,7 @@ MenuCommands MainLayout::BuildMenuCommands() {
     using enum MenuCommand;
     auto t = [this](std::string_view k) { return T(k); };
     c[Exit] = [this](std::string_view) -> Task<void> { co_await ExitApp(); };
-    c[Settings] = [this](std::string_view) -> Task<void> { co_await HelpSettings(); };
+    c[Settings] = [this](std::string_view) -> Task<void> { co_await SettingsCmds().Open(); };
     c[ApplyView] = [this](std::string_view name) -> Task<void> { co_await ApplyViewNamed(std::string(name)); };
     c[ResetCamera] = [this](std::string_view) { return this->ResetCamera(); };
     c[ToggleGrid] = [this](std::string_view) { return this->ToggleGrid(); };
@@ -182,7 +183,7 @@ Task<void> MainLayout::ToggleProfileDock() {
 
 Task<void> MainLayout::OnShortcut(std::string name) {
     const bool asking = State.dialogs.confirmVisible || State.dialogs.triVisible || State.dialogs.promptVisible ||
-                        State.settingsOpen || State.overlays.eulaVisible;
+                        State.settings.open || State.overlays.eulaVisible;
     if (name == "escape") {
         CloseAllMenus();
     } else if (!asking) {

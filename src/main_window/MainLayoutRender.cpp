@@ -8,7 +8,6 @@
 #include "main_window/HelpInfo.h"
 #include "main_window/MainIds.h"
 #include "main_window/MainLayout.h"
-#include "main_window/settings/SettingsDialog.h"
 #include "main_window/dialogs/PickShapesDialog.h"
 #include "main_window/pottery/PatternLibraryDialog.h"
 #include "main_window/pottery/PotteryPanel.h"
@@ -31,7 +30,7 @@ FrameHooks MainLayout::Hooks() {
             v.OnClosed = Platform::EventCallback<>(this, [this] { State.helpViewerVisible = false; });
         });
     };
-    h.Settings = [this](Platform::RenderTreeBuilder& b) { RenderSettingsDialog(b, *this, Rendering()); };
+    h.Settings = [this](Platform::RenderTreeBuilder& b) { RenderSettings(b); };
     h.GraphEditor = [this](Platform::RenderTreeBuilder& b) { RenderGraphEditor(b); };
     h.CloseAllMenus = [this] { CloseAllMenus(); };
     h.AcceptEula = [this]() -> Platform::Task<void> {

@@ -1,151 +1,47 @@
-// The settings dialog's commands: opening and closing it, the explicit save, number fields, the
-// text scale and the experimental switches, and their switching-on for a loaded design.
+// The settings dialog's commands (workflow/SettingsCommands.h) get the window's fields; the
+// dialog is drawn from their context.
 #include "app/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "main_window/MainLayout.h"
-#include "model/NumberFormat.h"
-#include "model/TypedNumber.h"
-#include "workflow/LoftCommands.h"
-
-#include <algorithm>
+#include "main_window/files/FileCommands.h"
+#include "main_window/settings/SettingsDialog.h"
+#include "workflow/PrintCommands.h"
+#include "workflow/SettingsCommands.h"
 
 namespace Kelmora::Components::Layout {
 
-Platform::Task<void> MainLayout::HelpSettings() {
-    CloseAllMenus();
-    State.settingsSection = std::string(StateKeys::FirstSettingsSection);
-    State.settingsMessage.reset();
-    State.settingsMessageIsError = false;
-    State.settingsOpenedInPottery = State.pottery.modeOn;
-    State.settingsOpenedWithDock = State.profileDockOpen;
-    State.settingsOpenedWithGraphEditor = State.graphEditorOpen;
-    if (State.pottery.modeOn) co_await TogglePotteryMode();
-    State.profileDockOpen = false;
-    State.graphEditorOpen = false;
-    State.settingsOpen = true;
-    StateHasChanged();
-    try {
-        co_await Js().InvokeVoidAsync("viewer.notifyLayoutChanged");
-    } catch (...) {
-    }
+Services::SettingsCommands& MainLayout::SettingsCmds() {
+    if (settingsCommands_) return *settingsCommands_;
+    Services::SettingsFields f;
+    f.Dialog = &State.settings;
+    f.StatusText = &State.statusText;
+    f.ExportQuality = &State.exportQuality;
+    f.ActiveSideTab = &State.activeSidePanelTab;
+    f.ProfileDockOpen = &State.profileDockOpen;
+    f.GraphEditorOpen = &State.graphEditorOpen;
+    Services::SettingsLinks links;
+    links.CloseMenus = [this] { CloseAllMenus(); };
+    links.Changed = [this] { StateHasChanged(); };
+    links.PotteryOn = [this] { return State.pottery.modeOn; };
+    links.TogglePottery = [this] { return TogglePotteryMode(); };
+    links.ReloadLibrary = [this] { return ReloadLibraryAsync(); };
+    links.DefaultPrinterChanged = [this](std::string key) { return Print().OnDefaultPrinterChanged(std::move(key)); };
+    links.FirstSideTab = StateKeys::FirstSideTab;
+    links.IsDesktop = [this] { return IsDesktopPlatform(); };
+    links.PickFolder = [this] { return Files().PickLibraryFolder(); };
+    settingsCommands_ = std::make_unique<Services::SettingsCommands>(GetDispatcher(), *AppSettings, Loc, *page_, *viewer_,
+                                                                     DialogsPort(), f, std::move(links));
+    return *settingsCommands_;
 }
 
-Platform::Task<void> MainLayout::CloseSettingsModal() {
-    State.settingsOpen = false;
-    State.settingsMessage.reset();
-    State.profileDockOpen = State.settingsOpenedWithDock;
-    State.graphEditorOpen = State.settingsOpenedWithGraphEditor;
-    if (State.settingsOpenedInPottery && !State.pottery.modeOn) co_await TogglePotteryMode();
-    StateHasChanged();
-    try {
-        co_await Js().InvokeVoidAsync("viewer.notifyLayoutChanged");
-    } catch (...) {
-    }
-}
-
-void MainLayout::SaveSettingsToFile() {
-    std::string error;
-    if (AppSettings->SaveToFile(error)) {
-        State.settingsMessage = "✓ " + T("settings.saved") + ": " + AppSettings->GetSettingsFilePathDisplay();
-        State.settingsMessageIsError = false;
-    } else {
-        State.settingsMessage = T("settings.saveFailed") + error;
-        State.settingsMessageIsError = true;
-    }
-    StateHasChanged();
-}
-
-std::optional<double> MainLayout::ParseInvariant(std::string_view text) { return ParseTypedNumber(text); }
-
-double MainLayout::ParseDouble(const Platform::ChangeEventArgs& e, double fallback) {
-    if (const std::string* t = e.Text())
-        if (auto v = ParseInvariant(*t)) return *v;
-    return fallback;
-}
-
-namespace {
-bool IsTrue(const Platform::ChangeEventArgs& e) {
-    const bool* b = e.Bool();
-    return b && *b;
-}
-}  // namespace
-
-void MainLayout::OnExperimentalPrinterSimChanged(const Platform::ChangeEventArgs& e) {
-    AppSettings->SetExperimentalPrinterSimulation(IsTrue(e));
-    if (!AppSettings->ExperimentalPrinterSimulation() && State.activeSidePanelTab == "print-simulation")
-        State.activeSidePanelTab = std::string(StateKeys::FirstSideTab);
-    StateHasChanged();
-}
-
-void MainLayout::OnExperimentalMultiLoftChanged(const Platform::ChangeEventArgs& e) {
-    AppSettings->SetExperimentalMultiObjectLoft(IsTrue(e));
-    StateHasChanged();
-}
-
-void MainLayout::OnExperimentalVantrelImportChanged(const Platform::ChangeEventArgs& e) {
-    AppSettings->SetExperimentalVantrelImport(IsTrue(e));
-    StateHasChanged();
-}
-
-void MainLayout::OnExperimentalPotteryChanged(const Platform::ChangeEventArgs& e) {
-    AppSettings->SetExperimentalPotteryWheel(IsTrue(e));
-    if (!AppSettings->ExperimentalPotteryWheel() && State.pottery.modeOn) {
-        GetDispatcher().Spawn(TogglePotteryMode());
-    }
-    StateHasChanged();
-}
-
-std::vector<std::string> MainLayout::AutoEnableExperimentalsForLoadedModel(const Models::CeramicModel& model) {
-    std::vector<std::string> features;
-    bool primitives = std::any_of(model.DrawnLayers.begin(), model.DrawnLayers.end(),
-                                  [](const auto& layer) { return !layer.Primitives.empty(); });
-    if (model.Mode == Models::ModelingMode::Loft && model.LoftingMode == Models::LoftingMode::Primitives && primitives &&
-        !AppSettings->ExperimentalMultiObjectLoft()) {
-        AppSettings->SetExperimentalMultiObjectLoft(true);
-        features.push_back(T("settings.featureMultiLoft"));
-    }
-    if (!model.PotteryMarks.empty() && !AppSettings->ExperimentalPotteryWheel()) {
-        AppSettings->SetExperimentalPotteryWheel(true);
-        features.push_back(T("settings.featurePottery"));
-    }
-    return features;
-}
-
-void MainLayout::NotifyAutoEnabledExperimentals(const std::vector<std::string>& features, const std::string& sourceName) {
-    if (features.empty()) return;
-    std::string list = features.back();
-    if (features.size() > 1) {
-        std::string head;
-        for (size_t i = 0; i + 1 < features.size(); ++i) {
-            if (i > 0) head += T("settings.listSeparator");
-            head += features[i];
-        }
-        list = head + T("settings.listLastJoin") + features.back();
-    }
-    OpenInfoModal(T("settings.autoEnabledTitle"), Loc->Format("settings.autoEnabledBody", {sourceName, list}), false);
-}
-
-std::string MainLayout::UiTextScaleArgument(double scale) { return FormatFixed(scale, 2, 2) + "rem"; }
-
-Platform::Task<void> MainLayout::ApplyUiTextScaleAsync() {
-    try {
-        co_await Js().InvokeVoidAsync("page.setUiTextScale", UiTextScaleArgument(AppSettings->UiTextScale()));
-    } catch (...) {
-    }
-}
-
-Platform::Task<void> MainLayout::OnUiTextScaleChanged(const Platform::ChangeEventArgs& e) {
-    const std::string* t = e.Text();
-    if (!t) co_return;
-    auto v = ParseInvariant(*t);
-    if (!v) co_return;
-    AppSettings->SetUiTextScaleLive(*v);
-    co_await ApplyUiTextScaleAsync();
-}
-
-Platform::Task<void> MainLayout::SetUiTextScalePreset(double value) {
-    AppSettings->SetUiTextScale(value);
-    co_await ApplyUiTextScaleAsync();
+void MainLayout::RenderSettings(Platform::RenderTreeBuilder& b) {
+    SettingsDialogContext c;
+    c.Receiver = this;
+    c.State = &State.settings;
+    c.Settings = AppSettings;
+    c.Commands = &SettingsCmds();
+    c.Rendering = &Rendering();
+    RenderSettingsDialog(b, c);
 }
 
 }  // namespace Kelmora::Components::Layout

@@ -20,6 +20,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/ScriptBridge.h"
 #include "viewer_bridge/ViewCommands.h"
+#include "workflow/SettingsCommands.h"
 
 #include <map>
 #include <optional>
@@ -35,7 +36,6 @@ namespace Kelmora::Components::Layout {
 namespace StateKeys {
 inline constexpr const char* SurfaceColor = "#c8a27a";
 inline constexpr std::string_view FirstSideTab = SideIds::ShapeTab;
-inline constexpr const char* FirstSettingsSection = "general";
 }  // namespace StateKeys
 
 struct MainState {
@@ -81,7 +81,6 @@ struct MainState {
     bool graphEditorOpen = false;
     bool graphEditorDocked = true;
     double graphEditorSplitPct = 55.0;
-    std::string settingsSection = StateKeys::FirstSettingsSection;
 
     // Menus of the menu bar and the view picker.
     bool fileMenuOpen = false, editMenuOpen = false, viewMenuOpen = false, toolsMenuOpen = false, helpMenuOpen = false;
@@ -91,7 +90,7 @@ struct MainState {
     DialogState dialogs;
     OverlayState overlays;
     bool helpViewerVisible = false;
-    bool settingsOpen = false;
+    Services::SettingsDialogState settings;
     bool patternLibraryOpen = false;
     std::string patternLibraryMessage;
     bool pickShapesOpen = false, pickPatternsOpen = false;
@@ -102,12 +101,8 @@ struct MainState {
     // Pottery mode.
     PotteryState pottery;
 
-    // Application shell: initialisation done, the settings dialog's message line and what it
-    // closed on opening (restored when it closes).
+    // Application shell: initialisation done.
     bool initialized = false;
-    std::optional<std::string> settingsMessage;
-    bool settingsMessageIsError = false;
-    bool settingsOpenedInPottery = false, settingsOpenedWithDock = false, settingsOpenedWithGraphEditor = false;
 
     // Reference mesh shown beside the design.
     ReferenceState reference;

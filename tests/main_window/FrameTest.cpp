@@ -62,7 +62,7 @@ TEST_F(FrameTest, RootCarriesEachModifierOnlyWhenItsConditionHolds) {
     };
     const Case cases[] = {
         {"fresh window", [](MainState&) {}, "window-root"},
-        {"settings open", [](MainState& s) { s.settingsOpen = true; }, "window-root settings-open"},
+        {"settings open", [](MainState& s) { s.settings.open = true; }, "window-root settings-open"},
         {"graph editor docked", [](MainState& s) { s.graphEditorOpen = true; }, "window-root graph-docked"},
         {"graph editor not docked",
          [](MainState& s) {
@@ -147,7 +147,7 @@ TEST_F(FrameTest, EveryRootLayerStacksInItsOrder) {
     Update([](MainState& s) {
         s.graphEditorOpen = true;
         s.overlays.exportBusy = true;
-        s.pickShapesOpen = s.patternLibraryOpen = s.pickPatternsOpen = s.settingsOpen = true;
+        s.pickShapesOpen = s.patternLibraryOpen = s.pickPatternsOpen = s.settings.open = true;
         s.overlays.eulaVisible = true;
         s.dialogs.infoVisible = s.dialogs.confirmVisible = s.dialogs.triVisible = s.dialogs.promptVisible = true;
         s.pottery.modeOn = s.reference.loaded = true;

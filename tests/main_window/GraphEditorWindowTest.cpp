@@ -10,6 +10,7 @@
 #include "texture_graph/EditorGraphBuilder.h"
 #include "workflow/Document.h"
 #include "workflow/GraphEditorCommands.h"
+#include "workflow/SettingsCommands.h"
 #include "workflow/TextureCommands.h"
 
 namespace Kelmora::Testing {
@@ -144,10 +145,10 @@ TEST_F(GraphEditorWindowTest, TheSettingsDialogPutsTheEditorAwayAndCancelStillRe
     OpenFromMenu();
     Add("Sine");
     EXPECT_EQ(Texture().Type2D, Texture2DType::UserGraph);
-    ui->OnUi([&] { ui->GetDispatcher().Spawn(m().HelpSettings()); });
+    ui->OnUi([&] { ui->GetDispatcher().Spawn(m().SettingsCmds().Open()); });
     Idle();
     EXPECT_FALSE(ui->FindById(Ids::Root));
-    ui->OnUi([&] { ui->GetDispatcher().Spawn(m().CloseSettingsModal()); });
+    ui->OnUi([&] { ui->GetDispatcher().Spawn(m().SettingsCmds().Close()); });
     Idle();
     // Back on the graph it had sent; Cancel puts back what was there before the first opening.
     ASSERT_TRUE(ui->FindById(Ids::Root));

@@ -211,7 +211,7 @@ TEST_F(MenusTest, TheSettingsEntryOpensTheSettingsWithEveryMenuClosed) {
     EXPECT_FALSE(ui->FindById("menu-undo"));
     ui->ById("menu-settings").Click();
     ui->Settle();
-    EXPECT_TRUE(m.State.settingsOpen);
+    EXPECT_TRUE(m.State.settings.open);
     EXPECT_FALSE(Components::Layout::AnyMenuOpen(m.State));
 }
 }  // namespace

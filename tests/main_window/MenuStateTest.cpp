@@ -83,11 +83,11 @@ TEST(MenuStateTest, EveryActionFromEveryKindOfStartLeavesTheFlagsTheTableSays) {
 TEST(MenuStateTest, ClosingTheMenusLeavesDialogsPopoutsAndHelpAlone) {
     MainState s;
     SetFlags(s, "..V..P");
-    s.helpViewerVisible = s.profileDockOpen = s.settingsOpen = true;
+    s.helpViewerVisible = s.profileDockOpen = s.settings.open = true;
     s.dialogs.triVisible = true;
     CloseAllMenus(s);
     EXPECT_FALSE(AnyMenuOpen(s));
-    EXPECT_TRUE(s.helpViewerVisible && s.profileDockOpen && s.settingsOpen && s.dialogs.triVisible);
+    EXPECT_TRUE(s.helpViewerVisible && s.profileDockOpen && s.settings.open && s.dialogs.triVisible);
 }
 
 struct PopoutCase {

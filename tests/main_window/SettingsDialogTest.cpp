@@ -44,7 +44,7 @@ struct SettingsDialogTest : ShellTest {
 
 TEST_F(SettingsDialogTest, OpensOnTheGeneralTabAndClosesFromEitherButton) {
     auto& m = Open();
-    EXPECT_TRUE(m.State.settingsOpen);
+    EXPECT_TRUE(m.State.settings.open);
     EXPECT_EQ(ui->ById(SIds::Title).Text(), "⚙ Settings");
     EXPECT_EQ(ui->ById(std::string(SIds::TabPrefix) + "general").Attribute("aria-selected"), "true");
     EXPECT_TRUE(ui->FindById(SIds::TextScaleSlider));
@@ -53,7 +53,7 @@ TEST_F(SettingsDialogTest, OpensOnTheGeneralTabAndClosesFromEitherButton) {
     EXPECT_FALSE(ui->FindById(SIds::TextScaleSlider));
     ui->ById(SIds::CloseFooter).Click();
     ui->Settle();
-    EXPECT_FALSE(m.State.settingsOpen);
+    EXPECT_FALSE(m.State.settings.open);
     EXPECT_FALSE(ui->FindById(SIds::Panel));
     // Opened again: on the general tab, whatever tab it closed on.
     OpenFromEditMenu();
@@ -61,7 +61,7 @@ TEST_F(SettingsDialogTest, OpensOnTheGeneralTabAndClosesFromEitherButton) {
     EXPECT_TRUE(ui->FindById(SIds::TextScaleSlider));
     ui->ById(SIds::Close).Click();
     ui->Settle();
-    EXPECT_FALSE(m.State.settingsOpen);
+    EXPECT_FALSE(m.State.settings.open);
 }
 
 // One control at a time: what it stores, what it shows after the re-render, and what follows.

@@ -1,6 +1,7 @@
 #include "app/Agreement.h"
 #include "main_window/ShellFixture.h"
 #include "main_window/overlays/OverlayIds.h"
+#include "workflow/SettingsCommands.h"
 
 namespace Kelmora::Testing {
 namespace {
@@ -116,21 +117,21 @@ TEST_F(ShellTest, SettingsDialogLeavesAndReentersPotteryAndRestoresTheEditors) {
         m.State.pottery.modeOn = true;
         m.State.profileDockOpen = true;
         m.State.graphEditorOpen = true;
-        m.State.settingsMessage = "old";
+        m.State.settings.message = "old";
     });
-    ui->OnUi([&] { GetDispatcherSpawn(m.HelpSettings()); });
+    ui->OnUi([&] { GetDispatcherSpawn(m.SettingsCmds().Open()); });
     ui->Settle();
-    EXPECT_TRUE(m.State.settingsOpen);
+    EXPECT_TRUE(m.State.settings.open);
     EXPECT_FALSE(m.State.pottery.modeOn);
     EXPECT_FALSE(m.State.profileDockOpen);
     EXPECT_FALSE(m.State.graphEditorOpen);
-    EXPECT_FALSE(m.State.settingsMessage);
+    EXPECT_FALSE(m.State.settings.message);
     // Leaving pottery mode tells the viewer too.
     const auto afterOpen = ui->Page().CallCount("viewer.notifyLayoutChanged");
     EXPECT_GE(afterOpen, 1u);
-    ui->OnUi([&] { GetDispatcherSpawn(m.CloseSettingsModal()); });
+    ui->OnUi([&] { GetDispatcherSpawn(m.SettingsCmds().Close()); });
     ui->Settle();
-    EXPECT_FALSE(m.State.settingsOpen);
+    EXPECT_FALSE(m.State.settings.open);
     EXPECT_TRUE(m.State.pottery.modeOn);
     // Pottery mode, entered again, closes the other two side popouts once more.
     EXPECT_FALSE(m.State.profileDockOpen);
@@ -143,29 +144,29 @@ TEST_F(ShellTest, SettingsDialogLeavesAndReentersPotteryAndRestoresTheEditors) {
         m.State.profileDockOpen = true;
         m.State.graphEditorOpen = true;
     });
-    ui->OnUi([&] { GetDispatcherSpawn(m.HelpSettings()); });
+    ui->OnUi([&] { GetDispatcherSpawn(m.SettingsCmds().Open()); });
     ui->Settle();
-    ui->OnUi([&] { GetDispatcherSpawn(m.CloseSettingsModal()); });
+    ui->OnUi([&] { GetDispatcherSpawn(m.SettingsCmds().Close()); });
     ui->Settle();
     EXPECT_FALSE(m.State.pottery.modeOn);
     EXPECT_TRUE(m.State.profileDockOpen);
     EXPECT_TRUE(m.State.graphEditorOpen);
     // Pottery switched on by other means meanwhile: closing does not toggle it again.
-    ui->OnUi([&] { GetDispatcherSpawn(m.HelpSettings()); });
+    ui->OnUi([&] { GetDispatcherSpawn(m.SettingsCmds().Open()); });
     ui->Settle();
     ui->OnUi([&] { GetDispatcherSpawn(m.TogglePotteryMode()); });
     ui->Settle();
-    ui->OnUi([&] { GetDispatcherSpawn(m.CloseSettingsModal()); });
+    ui->OnUi([&] { GetDispatcherSpawn(m.SettingsCmds().Close()); });
     ui->Settle();
     EXPECT_TRUE(m.State.pottery.modeOn);
 }
 
 TEST_F(ShellTest, ExplicitSaveShowsThePathOrTheFailure) {
     auto& m = Start();
-    ui->OnUi([&] { m.SaveSettingsToFile(); });
-    ASSERT_TRUE(m.State.settingsMessage);
-    EXPECT_NE(m.State.settingsMessage->find(SettingsFile().string()), std::string::npos);
-    EXPECT_FALSE(m.State.settingsMessageIsError);
+    ui->OnUi([&] { m.SettingsCmds().SaveToFile(); });
+    ASSERT_TRUE(m.State.settings.message);
+    EXPECT_NE(m.State.settings.message->find(SettingsFile().string()), std::string::npos);
+    EXPECT_FALSE(m.State.settings.messageIsError);
 }
 
 TEST_F(ShellTest, NumberFieldsParseInvariantTextOnly) {
@@ -173,25 +174,25 @@ TEST_F(ShellTest, NumberFieldsParseInvariantTextOnly) {
         const char* text;
         double out;
     } cases[] = {{" 12.5 ", 12.5}, {"-3e2", -300}, {"+4", 4}, {"12,5", 7}, {"1,000", 7}, {"", 7}, {"abc", 7}, {"nan", 7}, {"inf", 7}};
-    for (const Case& c : cases) EXPECT_EQ(MainLayout::ParseDouble(Text(c.text), 7), c.out) << c.text;
-    EXPECT_EQ(MainLayout::ParseDouble(Platform::ChangeEventArgs{}, 7), 7);
+    for (const Case& c : cases) EXPECT_EQ(Services::SettingsCommands::ParseDouble(Text(c.text), 7), c.out) << c.text;
+    EXPECT_EQ(Services::SettingsCommands::ParseDouble(Platform::ChangeEventArgs{}, 7), 7);
 }
 
 TEST_F(ShellTest, TextScaleSliderIsClampedAndSentToThePage) {
     auto& m = Start();
     EXPECT_EQ(ui->Page().LastCall("page.setUiTextScale")->Args[0], "1.00rem");
-    ui->OnUi([&] { GetDispatcherSpawn(m.OnUiTextScaleChanged(Text("2"))); });
+    ui->OnUi([&] { GetDispatcherSpawn(m.SettingsCmds().OnUiTextScaleChanged(Text("2"))); });
     ui->Settle();
     EXPECT_EQ(Settings().UiTextScale(), 1.5);
     EXPECT_EQ(ui->Page().LastCall("page.setUiTextScale")->Args[0], "1.50rem");
-    ui->OnUi([&] { GetDispatcherSpawn(m.OnUiTextScaleChanged(Text("0.5"))); });
+    ui->OnUi([&] { GetDispatcherSpawn(m.SettingsCmds().OnUiTextScaleChanged(Text("0.5"))); });
     ui->Settle();
     EXPECT_EQ(Settings().UiTextScale(), 0.85);
     const auto calls = ui->Page().CallCount("page.setUiTextScale");
-    ui->OnUi([&] { GetDispatcherSpawn(m.OnUiTextScaleChanged(Text("big"))); });
+    ui->OnUi([&] { GetDispatcherSpawn(m.SettingsCmds().OnUiTextScaleChanged(Text("big"))); });
     ui->Settle();
     EXPECT_EQ(ui->Page().CallCount("page.setUiTextScale"), calls);
-    ui->OnUi([&] { GetDispatcherSpawn(m.SetUiTextScalePreset(1.3)); });
+    ui->OnUi([&] { GetDispatcherSpawn(m.SettingsCmds().SetUiTextScalePreset(1.3)); });
     ui->Settle();
     EXPECT_EQ(ui->Page().LastCall("page.setUiTextScale")->Args[0], "1.30rem");
     // The slider's writes reach the file after a short pause, once.
@@ -202,16 +203,16 @@ TEST_F(ShellTest, TextScaleSliderIsClampedAndSentToThePage) {
 TEST_F(ShellTest, PrinterSimulationSwitchOffLeavesItsTab) {
     auto& m = Start();
     ui->OnUi([&] {
-        m.OnExperimentalPrinterSimChanged(Flag(true));
+        m.SettingsCmds().OnExperimentalPrinterSimChanged(Flag(true));
         m.State.activeSidePanelTab = "print-simulation";
-        m.OnExperimentalPrinterSimChanged(Text("true"));  // not a boolean: off
+        m.SettingsCmds().OnExperimentalPrinterSimChanged(Text("true"));  // not a boolean: off
     });
     EXPECT_FALSE(Settings().ExperimentalPrinterSimulation());
     EXPECT_EQ(m.State.activeSidePanelTab, Components::Layout::StateKeys::FirstSideTab);
     ui->OnUi([&] {
-        m.OnExperimentalPrinterSimChanged(Flag(true));
+        m.SettingsCmds().OnExperimentalPrinterSimChanged(Flag(true));
         m.State.activeSidePanelTab = "texture";
-        m.OnExperimentalPrinterSimChanged(Flag(false));
+        m.SettingsCmds().OnExperimentalPrinterSimChanged(Flag(false));
     });
     EXPECT_EQ(m.State.activeSidePanelTab, "texture");
 }
@@ -226,8 +227,8 @@ TEST_F(ShellTest, LoadedDesignsSwitchOnWhatTheyUseAndSayWhatOnce) {
     both.DrawnLayers.back().Primitives.emplace_back();
     std::vector<std::string> features;
     ui->OnUi([&] {
-        features = m.AutoEnableExperimentalsForLoadedModel(both);
-        m.NotifyAutoEnabledExperimentals(features, "Tall jug");
+        features = m.SettingsCmds().AutoEnableExperimentalsForLoadedModel(both);
+        m.SettingsCmds().NotifyAutoEnabledExperimentals(features, "Tall jug");
     });
     ASSERT_EQ(features.size(), 2u);
     EXPECT_TRUE(Settings().ExperimentalMultiObjectLoft());
@@ -236,14 +237,14 @@ TEST_F(ShellTest, LoadedDesignsSwitchOnWhatTheyUseAndSayWhatOnce) {
     EXPECT_NE(m.State.dialogs.infoBody.find("Tall jug"), std::string::npos);
     EXPECT_NE(m.State.dialogs.infoBody.find("the multi-object loft and the pottery wheel"), std::string::npos);
     // Loading it again switches nothing and says nothing.
-    ui->OnUi([&] { features = m.AutoEnableExperimentalsForLoadedModel(both); });
+    ui->OnUi([&] { features = m.SettingsCmds().AutoEnableExperimentalsForLoadedModel(both); });
     EXPECT_TRUE(features.empty());
     // A primitive loft whose layers hold no primitives switches nothing on.
     Models::CeramicModel empty = both;
     empty.PotteryMarks.clear();
     empty.DrawnLayers.back().Primitives.clear();
     Settings().SetExperimentalMultiObjectLoft(false);
-    ui->OnUi([&] { features = m.AutoEnableExperimentalsForLoadedModel(empty); });
+    ui->OnUi([&] { features = m.SettingsCmds().AutoEnableExperimentalsForLoadedModel(empty); });
     EXPECT_TRUE(features.empty());
 }
 

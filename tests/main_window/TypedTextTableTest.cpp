@@ -3,7 +3,7 @@
 #include "editors/CrossSectionEditor.h"
 #include "editors/MultiObjectLayerEditor.h"
 #include "editors/ProfileEditor.h"
-#include "main_window/MainLayout.h"
+#include "workflow/SettingsCommands.h"
 #include "model/TypedNumber.h"
 #include "platform/RenderTreeBuilder.h"
 #include "viewer_bridge/ViewCommands.h"
@@ -72,7 +72,7 @@ TEST(TypedTextTable, EveryNumberRowGivesTheSameAnswer) {
         {"a bound number (height, diameter, scales, rendering)", Bound<double>},
         {"a texture or effect number", [&](const std::string& t) { return Services::ConvertNumberInput(t, wide); }},
         {"the loft smoothness", [](const std::string& t) { return Services::LoftCommands::ParseInvariantNumber(t); }},
-        {"a settings number", [](const std::string& t) { return Components::Layout::MainLayout::ParseInvariant(t); }},
+        {"a settings number", [](const std::string& t) { return Services::SettingsCommands::ParseNumber(t); }},
         {"a profile editor point",
          [](const std::string& t) { return Components::ProfileEditor::ParseDouble(Change(t)); }},
     };

@@ -8,6 +8,7 @@
 #include "files/FileService.h"
 #include "files/ProjectFile.h"
 #include "main_window/MainLayout.h"
+#include "workflow/SettingsCommands.h"
 #include "meshing/ModelingService.h"
 #include "model/Base64.h"
 #include "viewer_bridge/PageCalls.h"
@@ -357,10 +358,10 @@ Task<bool> FileCommands::LoadProjectFromBytes(std::vector<uint8_t> bytes, std::s
     const std::string notice = loaded.Notice;
     Adopt(m_, loaded);
     // What the design needs is switched on, as for a design from the library.
-    auto enabled = m_.AutoEnableExperimentalsForLoadedModel(m_.State.model);
+    auto enabled = m_.SettingsCmds().AutoEnableExperimentalsForLoadedModel(m_.State.model);
     SetStatus(Services::ProjectLoader::OpenedStatus(fileName, notice));
     co_await m_.Doc().ShowReplacedDesign();
-    m_.NotifyAutoEnabledExperimentals(enabled, fileName);
+    m_.SettingsCmds().NotifyAutoEnabledExperimentals(enabled, fileName);
     co_return true;
 }
 
@@ -374,10 +375,10 @@ Task<bool> FileCommands::LoadProjectFromText(std::string text, std::string fileN
     }
     const std::string notice = loaded.Notice;
     Adopt(m_, loaded);
-    auto enabled = m_.AutoEnableExperimentalsForLoadedModel(m_.State.model);
+    auto enabled = m_.SettingsCmds().AutoEnableExperimentalsForLoadedModel(m_.State.model);
     SetStatus(Services::ProjectLoader::OpenedStatus(fileName, notice));
     co_await m_.Doc().ShowReplacedDesign();
-    m_.NotifyAutoEnabledExperimentals(enabled, fileName);
+    m_.SettingsCmds().NotifyAutoEnabledExperimentals(enabled, fileName);
     co_return true;
 }
 

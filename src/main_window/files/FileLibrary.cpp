@@ -6,6 +6,7 @@
 #include "files/ModelLibrary.h"
 #include "files/ProjectFile.h"
 #include "main_window/MainLayout.h"
+#include "workflow/SettingsCommands.h"
 #include "main_window/files/FileCommands.h"
 #include "meshing/ModelingService.h"
 #include "model/Base64.h"
@@ -142,12 +143,12 @@ Task<void> FileCommands::LoadFromLibrary(Services::LibraryEntry entry) {
     if (design.RevolutionProfile.size() < 2 && m_.Modeling) design.RevolutionProfile = m_.Modeling->CreateDefaultRevolutionProfile();
     m_.State.model = std::move(design);
     m_.State.selectedLayerIndex = -1;
-    auto enabled = m_.AutoEnableExperimentalsForLoadedModel(m_.State.model);
+    auto enabled = m_.SettingsCmds().AutoEnableExperimentalsForLoadedModel(m_.State.model);
     m_.State.activeLibraryEntry = entry;
     m_.State.lastSavedStem.reset();
     co_await m_.Doc().ShowReplacedDesign();
     SetStatus(F("files.libLoaded", entry.Name));
-    m_.NotifyAutoEnabledExperimentals(enabled, entry.Name);
+    m_.SettingsCmds().NotifyAutoEnabledExperimentals(enabled, entry.Name);
 }
 
 Task<void> FileCommands::RemoveFromLibrary(Services::LibraryEntry entry) {

@@ -6,11 +6,10 @@
 #include "app/settings/AppSettingsService.h"
 #include "editors/CustomDropdown.h"
 #include "main_window/DropdownTables.h"
-#include "main_window/MainLayout.h"
-#include "main_window/settings/SettingsCommands.h"
 #include "main_window/settings/SettingsIds.h"
 #include "main_window/settings/SettingsParts.h"
 #include "model/NumberFormat.h"
+#include "workflow/SettingsCommands.h"
 
 #include <functional>
 
@@ -45,7 +44,7 @@ void NumberField(RenderTreeBuilder& b, std::string_view id, const std::string& s
     b.AddAttribute("min", min);
     b.AddAttribute("step", step);
     b.AddAttribute("value", shown);
-    b.OnChange([get, set](const ChangeEventArgs& e) { set(MainLayout::ParseDouble(e, get())); });
+    b.OnChange([get, set](const ChangeEventArgs& e) { set(Services::SettingsCommands::ParseDouble(e, get())); });
     b.CloseElement();
 }
 
@@ -66,9 +65,10 @@ void CheckRow(RenderTreeBuilder& b, std::string_view id, std::string_view label,
     });
 }
 
-void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
-    MainLayout* pm = &m;
-    Services::AppSettingsService* s = m.AppSettings;
+void RenderGeneralTab(RenderTreeBuilder& b, const SettingsDialogContext& c) {
+    Services::SettingsCommands& m = *c.Commands;
+    Services::SettingsCommands* pm = c.Commands;
+    Services::AppSettingsService* s = c.Settings;
     const auto& tables = DropdownTables::Get();
 
     SettingsSection(b, m.T("settings.textSizeHeading"), [&] {
@@ -149,7 +149,7 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
             b.OnChange([pm](const ChangeEventArgs& e) {
                 std::optional<std::string> text;
                 if (const std::string* t = e.Text()) text = *t;
-                return SettingsCommands::OnLibraryFolderChanged(*pm, std::move(text));
+                return pm->OnLibraryFolderChanged(std::move(text));
             });
             b.CloseElement();
         });
@@ -159,8 +159,8 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
             b.AddAttribute("type", "button");
             b.AddAttribute("id", Ids::LibraryBrowse);
             b.AddAttribute("class", "secondary-button");
-            b.AddAttribute("title", SettingsCommands::BrowseTitle(m));
-            b.OnClick([pm] { return SettingsCommands::BrowseLibraryFolder(*pm); });
+            b.AddAttribute("title", m.BrowseTitle());
+            b.OnClick([pm] { return pm->BrowseLibraryFolder(); });
             b.AddContent(m.T("settings.browse"));
             b.CloseElement();
             b.OpenElement("button");
@@ -169,7 +169,7 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
             b.AddAttribute("class", "secondary-button");
             b.AddAttribute("title", m.T("settings.resetFolder"));
             b.AddAttribute("aria-label", m.T("settings.resetFolder"));
-            b.OnClick([pm] { return SettingsCommands::ResetLibraryFolderToDefault(*pm); });
+            b.OnClick([pm] { return pm->ResetLibraryFolderToDefault(); });
             b.AddContent("\xE2\x86\xBA");  // ↺
             b.CloseElement();
         });
@@ -185,7 +185,7 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
                     d.Items = tables.MeshQualityItems;
                     d.AriaLabel = m.T("settings.defaultMeshQuality");
                     d.ValueChanged = Platform::EventCallback<Models::MeshQuality>(
-                        pm, [s](Models::MeshQuality q) { s->SetDefaultMeshQuality(q); });
+                        c.Receiver, [s](Models::MeshQuality q) { s->SetDefaultMeshQuality(q); });
                 });
             });
             SettingsRow(b, "", m.T("settings.exportQuality"), [&] {
@@ -195,7 +195,7 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
                     d.Items = tables.MeshQualityItems;
                     d.AriaLabel = m.T("settings.exportQuality");
                     d.ValueChanged = Platform::EventCallback<Models::MeshQuality>(
-                        pm, [pm](Models::MeshQuality q) { SettingsCommands::OnExportQualityChanged(*pm, q); });
+                        c.Receiver, [pm](Models::MeshQuality q) { pm->OnExportQualityChanged(q); });
                 });
             });
         });
@@ -208,8 +208,8 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
                 d.Value = s->DefaultPrinterPreset();
                 d.Items = tables.DefaultPrinterItems;
                 d.AriaLabel = m.T("settings.printer");
-                d.ValueChanged = Platform::EventCallback<std::string>(pm, [pm](std::string key) {
-                    return SettingsCommands::OnDefaultPrinterChanged(*pm, std::move(key));
+                d.ValueChanged = Platform::EventCallback<std::string>(c.Receiver, [pm](std::string key) {
+                    return pm->OnDefaultPrinterChanged(std::move(key));
                 });
             });
         });
@@ -248,9 +248,10 @@ void RenderGeneralTab(RenderTreeBuilder& b, MainLayout& m) {
     });
 }
 
-void RenderExperimentalTab(RenderTreeBuilder& b, MainLayout& m) {
-    MainLayout* pm = &m;
-    Services::AppSettingsService* s = m.AppSettings;
+void RenderExperimentalTab(RenderTreeBuilder& b, const SettingsDialogContext& c) {
+    Services::SettingsCommands& m = *c.Commands;
+    Services::SettingsCommands* pm = c.Commands;
+    Services::AppSettingsService* s = c.Settings;
     SettingsSection(b, m.T("settings.experimentalHeading"), [&] {
         b.Element("div", [&] {
             b.AddAttribute("class", "settings-warning");
@@ -283,15 +284,17 @@ void RenderExperimentalTab(RenderTreeBuilder& b, MainLayout& m) {
 
 }  // namespace
 
-void RenderSettingsDialog(RenderTreeBuilder& b, MainLayout& m, Services::RenderingCommands& rendering) {
-    MainLayout* pm = &m;
-    const std::string& tab = m.State.settingsSection;
+void RenderSettingsDialog(RenderTreeBuilder& b, const SettingsDialogContext& c) {
+    Services::SettingsCommands& m = *c.Commands;
+    Services::SettingsCommands* pm = c.Commands;
+    Services::SettingsDialogState* st = c.State;
+    const std::string& tab = st->section;
     b.OpenElement("div");
     b.AddAttribute("id", Ids::Panel);
     b.AddAttribute("class", "settings-panel");
     b.AddAttribute("role", "dialog");
     b.AddAttribute("aria-labelledby", Ids::Title);
-    b.OnClick([pm] { pm->CloseAllMenus(); });
+    b.OnClick([pm] { pm->CloseMenus(); });
 
     b.Element("div", [&] {
         b.AddAttribute("class", "settings-header");
@@ -306,7 +309,7 @@ void RenderSettingsDialog(RenderTreeBuilder& b, MainLayout& m, Services::Renderi
         b.AddAttribute("class", "icon-button");
         b.AddAttribute("title", m.T("settings.close"));
         b.AddAttribute("aria-label", m.T("settings.close"));
-        b.OnClick([pm] { return pm->CloseSettingsModal(); });
+        b.OnClick([pm] { return pm->Close(); });
         b.AddContent("\xC3\x97");  // ×
         b.CloseElement();
     });
@@ -325,7 +328,7 @@ void RenderSettingsDialog(RenderTreeBuilder& b, MainLayout& m, Services::Renderi
             b.AddAttribute("id", std::string(Ids::TabPrefix) + std::string(key));
             b.AddAttribute("class", active ? "tab active" : "tab");
             b.AddAttribute("aria-selected", active ? "true" : "false");
-            b.OnClick([pm, k = std::string(key)] { pm->State.settingsSection = k; });
+            b.OnClick([st, k = std::string(key)] { st->section = k; });
             b.AddContent(m.T(title));
             b.CloseElement();
         }
@@ -334,20 +337,20 @@ void RenderSettingsDialog(RenderTreeBuilder& b, MainLayout& m, Services::Renderi
     b.Element("div", [&] {
         b.AddAttribute("id", Ids::Content);
         b.AddAttribute("class", "settings-content");
-        if (tab == Ids::TabGeneral) RenderGeneralTab(b, m);
-        else if (tab == Ids::TabRendering) RenderRenderingTab(b, m, rendering, m.T("settings.renderingIntro"));
-        else if (tab == Ids::TabExperimental) RenderExperimentalTab(b, m);
+        if (tab == Ids::TabGeneral) RenderGeneralTab(b, c);
+        else if (tab == Ids::TabRendering) RenderRenderingTab(b, *c.Receiver, *c.Rendering, m.T("settings.renderingIntro"));
+        else if (tab == Ids::TabExperimental) RenderExperimentalTab(b, c);
     });
 
     b.Element("div", [&] {
         b.AddAttribute("class", "settings-footer");
-        if (m.State.settingsMessage && !m.State.settingsMessage->empty()) {
+        if (st->message && !st->message->empty()) {
             b.Element("span", [&] {
                 b.AddAttribute("id", Ids::Message);
-                b.AddAttribute("class", m.State.settingsMessageIsError ? "settings-status settings-status-error"
+                b.AddAttribute("class", st->messageIsError ? "settings-status settings-status-error"
                                                                        : "settings-status settings-status-ok");
                 b.AddAttribute("role", "status");
-                b.AddContent(*m.State.settingsMessage);
+                b.AddContent(*st->message);
             });
         }
         b.OpenElement("button");
@@ -355,14 +358,14 @@ void RenderSettingsDialog(RenderTreeBuilder& b, MainLayout& m, Services::Renderi
         b.AddAttribute("id", Ids::SaveToFile);
         b.AddAttribute("class", "plain-button");
         b.AddAttribute("title", m.T("settings.saveToFileTooltip"));
-        b.OnClick([pm] { pm->SaveSettingsToFile(); });
+        b.OnClick([pm] { pm->SaveToFile(); });
         b.AddContent(m.T("settings.saveToFile"));
         b.CloseElement();
         b.OpenElement("button");
         b.AddAttribute("type", "button");
         b.AddAttribute("id", Ids::CloseFooter);
         b.AddAttribute("class", "primary-button");
-        b.OnClick([pm] { return pm->CloseSettingsModal(); });
+        b.OnClick([pm] { return pm->Close(); });
         b.AddContent(m.T("settings.close"));
         b.CloseElement();
     });
