@@ -134,7 +134,7 @@ void RenderFrame(RenderTreeBuilder& b, MainState& s, Dialogs& dialogs, const Fra
     RenderBusyOverlay(b, s.overlays);
     RenderConfirmDialog(b, s.dialogs, dialogs);
     RenderTriDialog(b, s.dialogs, dialogs);
-    if (s.pickShapesOpen && hooks.PickShapes) hooks.PickShapes(b);
+    if (s.pickShapes.open && hooks.PickShapes) hooks.PickShapes(b);
     if (s.patternLibraryOpen && hooks.PatternLibrary) hooks.PatternLibrary(b);
     if (s.pickPatternsOpen && hooks.PickPatterns) hooks.PickPatterns(b);
     RenderPromptDialog(b, s.dialogs, dialogs);

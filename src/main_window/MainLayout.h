@@ -45,6 +45,7 @@ class TextureCommands;
 class EffectCommands;
 class ShapeCommands;
 class SettingsCommands;
+class ReferenceCommands;
 class PrintCommands;
 class PathPreview;
 struct TextureAtOpen;
@@ -100,6 +101,8 @@ public:
     // Save, open, export, reference mesh, import, model library, profile from an image
     // (main_window/files/FileCommands.h).
     FileCommands& Files();
+    // The reference mesh beside the design (workflow/ReferenceCommands.h).
+    Services::ReferenceCommands& Reference();
 
     // The texture and surface-effect tabs' commands on State.model (MainLayoutTexture.cpp).
     Services::TextureCommands& TextureCmds();
@@ -117,11 +120,6 @@ public:
     // The pick-shapes dialog: which starter shapes (profiles or cross-sections) are offered.
     void OpenStarterShapesPicker();
     void OpenCrossSectionShapesPicker();
-    void OpenPickShapesModal(std::string title, std::vector<std::tuple<std::string, std::string, std::string>> items,
-                             const std::set<std::string>& enabled, std::function<void(std::set<std::string>)> onConfirm);
-    void TogglePickShapesStaged(const std::string& key, bool ticked);
-    void ConfirmPickShapesModal();
-    void CancelPickShapesModal();
 
     // Languages.
     void SetLanguage(const std::string& code);
@@ -234,7 +232,6 @@ private:
     void AddShapeHooks(FrameHooks& h);
     std::unique_ptr<Services::ShapeCommands> shape_;
     std::unique_ptr<Services::SettingsCommands> settingsCommands_;
-    std::function<void(std::set<std::string>)> pickShapesOnConfirm_;
     void RenderTextureEffectTabs(Platform::RenderTreeBuilder& b);
     bool RenderAnalysisLibraryTabs(Platform::RenderTreeBuilder& b, std::string_view key);
     void SyncPrintTexts();
@@ -248,6 +245,8 @@ private:
     bool graphEditorClosedByReplace_ = false;  // its design was replaced: late callbacks change nothing
     void RenderGraphEditor(Platform::RenderTreeBuilder& b);
     void RenderSettings(Platform::RenderTreeBuilder& b);
+    void RenderReference(Platform::RenderTreeBuilder& b);
+    std::unique_ptr<Services::ReferenceCommands> reference_;
     std::shared_ptr<Services::TextureAtOpen> graphEditorOpenedOn_;  // what Cancel puts back
     std::uint64_t cultureSub_ = 0;
     std::uint64_t settingsSub_ = 0;

@@ -5,6 +5,7 @@
 #include "app/settings/AppSettingsService.h"
 #include "main_window/HelpInfo.h"
 #include "main_window/MainLayout.h"
+#include "workflow/ReferenceCommands.h"
 #include "workflow/SettingsCommands.h"
 #include "main_window/dock/EditorDock.h"
 #include "main_window/files/FileCommands.h"
@@ -124,17 +125,17 @@ MenuCommands MainLayout::BuildMenuCommands() {
     c[OpenProject] = [this](std::string_view) { return Files().OpenProject(); };
     c[SaveProject] = [this](std::string_view) { return Files().SaveProject(); };
     c[SaveProjectAs] = [this](std::string_view) { return Files().SaveProjectAs(); };
-    c[ImportMesh] = [this](std::string_view) { return Files().PickMeshFile(); };
+    c[ImportMesh] = [this](std::string_view) { return Reference().PickMeshFile(); };
     c[ImportForeignProject] = [this](std::string_view) { return Files().ImportVantrelProject(); };
     c[ExportStl] = [this](std::string_view) { return Files().ExportStl(); };
     c[ExportObj] = [this](std::string_view) { return Files().ExportObj(); };
     c[ExportGCode] = [this](std::string_view) { return Files().ExportGCode(); };
     c[NewModel] = [this](std::string_view) { return this->NewModel(); };
-    c[ToggleTemplate] = [this](std::string_view) { return Files().ToggleTemplateVisible(); };
-    c[TemplateCenter] = [this](std::string_view) { return Files().TemplateCenter(); };
-    c[TemplateToFloor] = [this](std::string_view) { return Files().TemplateSnapToFloor(); };
-    c[TemplateResetTransform] = [this](std::string_view) { return Files().ResetTemplateTransformAndPush(); };
-    c[TemplateRemove] = [this](std::string_view) { return Files().ClearTemplate(); };
+    c[ToggleTemplate] = [this](std::string_view) { return Reference().ToggleTemplateVisible(); };
+    c[TemplateCenter] = [this](std::string_view) { return Reference().TemplateCenter(); };
+    c[TemplateToFloor] = [this](std::string_view) { return Reference().TemplateSnapToFloor(); };
+    c[TemplateResetTransform] = [this](std::string_view) { return Reference().ResetTemplateTransformAndPush(); };
+    c[TemplateRemove] = [this](std::string_view) { return Reference().ClearTemplate(); };
     c[RingEditor] = [this](std::string_view) { return ToggleRingEditor(); };
     c.Start = [this](std::function<Task<void>()> command) {
         InvokeAsync([this, command]() -> Task<void> {

@@ -1,6 +1,5 @@
 // The main window's render tree: the frame, with the menu bar, viewport bar, dock, reference panel
 // and the help viewer.
-#include "main_window/reference/ReferencePanel.h"
 #include "app/Agreement.h"
 #include "app/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
@@ -19,10 +18,10 @@ void MainLayout::BuildRenderTree(Platform::RenderTreeBuilder& b) { RenderFrame(b
 FrameHooks MainLayout::Hooks() {
     FrameHooks h;
     AddChromeHooks(h);
-    h.ReferencePanel = [this](Platform::RenderTreeBuilder& b) { RenderReferencePanel(b, *this); };
+    h.ReferencePanel = [this](Platform::RenderTreeBuilder& b) { RenderReference(b); };
     h.PotteryPanel = [this](Platform::RenderTreeBuilder& b) { RenderPotteryPanel(b, *this); };
     h.PickPatterns = [this](Platform::RenderTreeBuilder& b) { RenderPickPatterns(b, *this); };
-    h.PickShapes = [this](Platform::RenderTreeBuilder& b) { RenderPickShapes(b, *this); };
+    h.PickShapes = [this](Platform::RenderTreeBuilder& b) { RenderPickShapes(b, State.pickShapes, T("shapes.pickIntro")); };
     h.PatternLibrary = [this](Platform::RenderTreeBuilder& b) { RenderPatternLibrary(b, *this); };
     h.HelpViewer = [this](Platform::RenderTreeBuilder& b) {
         b.AddComponent<HelpViewer>([this](HelpViewer& v) {

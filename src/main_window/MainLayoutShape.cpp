@@ -5,6 +5,7 @@
 
 #include "app/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
+#include "main_window/dialogs/PickShapesDialog.h"
 #include "main_window/side_panel/SidePanel.h"
 #include "main_window/side_panel/SidePanelIds.h"
 #include "meshing/ModelingService.h"
@@ -80,36 +81,11 @@ Task<void> MainLayout::OnProfileHandleDragEnd(int index) {
     StateHasChanged();
 }
 
-void MainLayout::OpenPickShapesModal(std::string title,
-                                     std::vector<std::tuple<std::string, std::string, std::string>> items,
-                                     const std::set<std::string>& enabled, std::function<void(std::set<std::string>)> onConfirm) {
-    State.pickShapesTitle = std::move(title);
-    State.pickShapesItems = std::move(items);
-    State.pickShapesStaged = enabled;
-    pickShapesOnConfirm_ = std::move(onConfirm);
-    State.pickShapesOpen = true;
-}
-
-void MainLayout::TogglePickShapesStaged(const std::string& key, bool ticked) {
-    if (ticked) State.pickShapesStaged.insert(key);
-    else State.pickShapesStaged.erase(key);
-}
-
-void MainLayout::ConfirmPickShapesModal() {
-    if (auto confirm = std::exchange(pickShapesOnConfirm_, nullptr)) confirm(State.pickShapesStaged);
-    State.pickShapesOpen = false;
-}
-
-void MainLayout::CancelPickShapesModal() {
-    State.pickShapesOpen = false;
-    pickShapesOnConfirm_ = nullptr;
-}
-
 void MainLayout::OpenStarterShapesPicker() {
     std::vector<std::tuple<std::string, std::string, std::string>> items;
     for (const auto& t : Services::ProfileTemplates::All()) items.emplace_back(t.Name, t.Glyph, t.Name);
     const auto enabled = AppSettings->EnabledProfileTemplates();
-    OpenPickShapesModal(T("shapes.pickStarterTitle"), std::move(items), {enabled.begin(), enabled.end()},
+    OpenPickShapes(State.pickShapes, T("shapes.pickStarterTitle"), std::move(items), {enabled.begin(), enabled.end()},
                         [this](std::set<std::string> names) { AppSettings->SetEnabledProfileTemplates({names.begin(), names.end()}); });
 }
 
@@ -117,7 +93,7 @@ void MainLayout::OpenCrossSectionShapesPicker() {
     std::vector<std::tuple<std::string, std::string, std::string>> items;
     for (const auto& t : Services::CrossSectionTemplates::All()) items.emplace_back(t.Name, t.Glyph, t.Name);
     const auto enabled = AppSettings->EnabledCrossSectionTemplates();
-    OpenPickShapesModal(T("shapes.pickCrossTitle"), std::move(items), {enabled.begin(), enabled.end()},
+    OpenPickShapes(State.pickShapes, T("shapes.pickCrossTitle"), std::move(items), {enabled.begin(), enabled.end()},
                         [this](std::set<std::string> names) {
                             AppSettings->SetEnabledCrossSectionTemplates({names.begin(), names.end()});
                         });

@@ -10,9 +10,9 @@
 #include "files/ModelLibrary.h"
 #include "main_window/DropdownTables.h"
 #include "main_window/dialogs/DialogState.h"
+#include "main_window/dialogs/PickShapesDialog.h"
 #include "main_window/overlays/OverlayState.h"
 #include "main_window/pottery/PotteryState.h"
-#include "main_window/reference/ReferenceState.h"
 #include "main_window/side_panel/SidePanelIds.h"
 #include "model/CeramicModel.h"
 #include "model/Measures.h"
@@ -20,6 +20,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/ScriptBridge.h"
 #include "viewer_bridge/ViewCommands.h"
+#include "workflow/ReferenceState.h"
 #include "workflow/SettingsCommands.h"
 
 #include <map>
@@ -93,10 +94,8 @@ struct MainState {
     Services::SettingsDialogState settings;
     bool patternLibraryOpen = false;
     std::string patternLibraryMessage;
-    bool pickShapesOpen = false, pickPatternsOpen = false;
-    std::string pickShapesTitle;
-    std::vector<std::tuple<std::string, std::string, std::string>> pickShapesItems;
-    std::set<std::string> pickShapesStaged;
+    bool pickPatternsOpen = false;
+    PickShapesState pickShapes;
 
     // Pottery mode.
     PotteryState pottery;
@@ -105,7 +104,7 @@ struct MainState {
     bool initialized = false;
 
     // Reference mesh shown beside the design.
-    ReferenceState reference;
+    Services::ReferenceState reference;
 
     // Profile traced from an image (the image is shown only; it is never part of the design).
     std::optional<std::string> imageDataUrl;

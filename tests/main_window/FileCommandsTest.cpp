@@ -15,6 +15,7 @@
 #include "meshing/ModelingService.h"
 #include "model/Base64.h"
 #include "workflow/Document.h"
+#include "workflow/ReferenceCommands.h"
 
 #include <deque>
 
@@ -591,14 +592,14 @@ TEST_F(FileCommandsTest, ReferenceMeshChecksAndLoads) {
         {"flat.obj", EncodeBase64(std::vector<uint8_t>{'v', ' ', '1', ' ', '2', ' ', '3', '\n'}), 8, "no usable triangles"},
     };
     for (const auto& c : refused) {
-        Run(Files().ProcessPickedMesh(c.name, c.content, c.size));
+        Run(main->Reference().ProcessPickedMesh(c.name, c.content, c.size));
         EXPECT_NE(m.State.statusText.find(c.statusPart), std::string::npos) << c.name << ": " << m.State.statusText;
         EXPECT_FALSE(m.State.reference.loaded) << c.name;
     }
     m.State.reference.opacity = 0.6;
     m.State.reference.visible = false;
     m.State.reference.offsetX = 5;
-    Run(Files().ProcessPickedMesh("MODEL.STL", TetraStl(), 284));
+    Run(main->Reference().ProcessPickedMesh("MODEL.STL", TetraStl(), 284));
     EXPECT_TRUE(m.State.reference.loaded) << m.State.statusText;
     EXPECT_EQ(m.State.reference.triangleCount, 4);
     EXPECT_EQ(m.State.reference.offsetX, 0);
@@ -608,16 +609,16 @@ TEST_F(FileCommandsTest, ReferenceMeshChecksAndLoads) {
 
     // Centre and floor (the writer turned the axes, so the box is read back from the state).
     m.State.reference.scale = 2;
-    Run(Files().TemplateCenter());
+    Run(main->Reference().TemplateCenter());
     EXPECT_EQ(m.State.reference.offsetX, -(m.State.reference.minX + m.State.reference.maxX) / 2);
     EXPECT_EQ(m.State.reference.offsetZ, -(m.State.reference.minZ + m.State.reference.maxZ) / 2);
-    Run(Files().TemplateSnapToFloor());
+    Run(main->Reference().TemplateSnapToFloor());
     EXPECT_EQ(m.State.reference.offsetY, -m.State.reference.minY * 2);
-    Run(Files().ClearTemplate());
+    Run(main->Reference().ClearTemplate());
     EXPECT_FALSE(m.State.reference.loaded);
     EXPECT_EQ(m.State.reference.scale, 2);  // the transform is kept
     ui->Page().ClearCalls();
-    Run(Files().TemplateCenter());
+    Run(main->Reference().TemplateCenter());
     EXPECT_EQ(ui->Page().CallCount("viewer.setReferenceTransform"), 0u);
 }
 
@@ -629,7 +630,7 @@ TEST_F(FileCommandsTest, OurOwnStlExportComesBackAsAReferenceThatCoincidesWithTh
     Run(Files().ExportStl());
     const std::string bytes = Read(out / "vessel.stl");
     ASSERT_GT(bytes.size(), 84u) << m.State.statusText;
-    Run(Files().ProcessPickedMesh("vessel.stl", EncodeBase64(std::span<const uint8_t>(
+    Run(main->Reference().ProcessPickedMesh("vessel.stl", EncodeBase64(std::span<const uint8_t>(
         reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())), int64_t(bytes.size())));
     ASSERT_TRUE(m.State.reference.loaded) << m.State.statusText;
 

@@ -21,12 +21,12 @@ protected:
     Components::Layout::MainLayout& OpenStarters() {
         auto& m = Start();
         ui->ById(SideIds::StarterPicker).Click();
-        EXPECT_TRUE(m.State.pickShapesOpen);
+        EXPECT_TRUE(m.State.pickShapes.open);
         return m;
     }
     std::size_t Ticked() {
         std::size_t n = 0;
-        for (std::size_t i = 0; i < main->State.pickShapesItems.size(); ++i) n += ui->ById(Id::Box(i)).Checked();
+        for (std::size_t i = 0; i < main->State.pickShapes.items.size(); ++i) n += ui->ById(Id::Box(i)).Checked();
         return n;
     }
     bool StarterShown(const std::string& name) { return ui->FindById(std::string(SideIds::StarterPrefix) + name).has_value(); }
@@ -37,7 +37,7 @@ protected:
 TEST_F(PickShapesTest, EveryStarterShapeHasARowTickedAsEnabled) {
     auto& m = OpenStarters();
     const auto& all = Services::ProfileTemplates::All();
-    ASSERT_EQ(m.State.pickShapesItems.size(), all.size());
+    ASSERT_EQ(m.State.pickShapes.items.size(), all.size());
     EXPECT_EQ(ui->ById(std::string(Id::Dialog) + std::string(DialogIds::TitleSuffix)).Text(), "Starter shapes offered");
     for (std::size_t i = 0; i < all.size(); ++i) {
         auto box = ui->ById(Id::Box(i));
@@ -47,7 +47,7 @@ TEST_F(PickShapesTest, EveryStarterShapeHasARowTickedAsEnabled) {
     auto list = ui->ById(Id::List);
     EXPECT_NE(list.Text().find(all[0].Name), std::string::npos);
     list.Click();
-    EXPECT_TRUE(m.State.pickShapesOpen);
+    EXPECT_TRUE(m.State.pickShapes.open);
 }
 
 TEST_F(PickShapesTest, TicksAreStagedUntilAcceptedAndTheSidePanelThenOffersThem) {
@@ -64,7 +64,7 @@ TEST_F(PickShapesTest, TicksAreStagedUntilAcceptedAndTheSidePanelThenOffersThem)
     EXPECT_EQ(Settings().EnabledProfileTemplates(), before);  // nothing stored yet
 
     ui->ById(Id::Accept).Click();
-    EXPECT_FALSE(m.State.pickShapesOpen);
+    EXPECT_FALSE(m.State.pickShapes.open);
     EXPECT_EQ(Settings().EnabledProfileTemplates().count(first), 0u);
     EXPECT_FALSE(StarterShown(first));
 
@@ -74,18 +74,18 @@ TEST_F(PickShapesTest, TicksAreStagedUntilAcceptedAndTheSidePanelThenOffersThem)
     ui->ById(Id::Box(0)).Check(true);
     EXPECT_TRUE(ui->ById(Id::Box(0)).Checked());
     ui->ById(Id::Cancel).Click();
-    EXPECT_FALSE(m.State.pickShapesOpen);
+    EXPECT_FALSE(m.State.pickShapes.open);
     EXPECT_EQ(Settings().EnabledProfileTemplates().count(first), 0u);
 
     // The backdrop and the header's close button cancel too.
     ui->ById(SideIds::StarterPicker).Click();
     ui->ById(Id::Box(0)).Check(true);
     ui->ByTestId(std::string(Id::Dialog) + std::string(DialogIds::BackdropSuffix)).Click();
-    EXPECT_FALSE(m.State.pickShapesOpen);
+    EXPECT_FALSE(m.State.pickShapes.open);
     ui->ById(SideIds::StarterPicker).Click();
     EXPECT_FALSE(ui->ById(Id::Box(0)).Checked());
     ui->ById(std::string(Id::Dialog) + std::string(DialogIds::CloseSuffix)).Click();
-    EXPECT_FALSE(m.State.pickShapesOpen);
+    EXPECT_FALSE(m.State.pickShapes.open);
     EXPECT_EQ(Settings().EnabledProfileTemplates().count(first), 0u);
 }
 
@@ -97,17 +97,17 @@ TEST_F(PickShapesTest, TheCrossSectionPickerListsTheCrossSectionShapes) {
         co_return;
     }(m));
     ui->Settle();
-    ASSERT_TRUE(m.State.pickShapesOpen);
+    ASSERT_TRUE(m.State.pickShapes.open);
     EXPECT_EQ(ui->ById(std::string(Id::Dialog) + std::string(DialogIds::TitleSuffix)).Text(), "Cross-section shapes offered");
     const auto& all = Services::CrossSectionTemplates::All();
-    ASSERT_EQ(m.State.pickShapesItems.size(), all.size());
+    ASSERT_EQ(m.State.pickShapes.items.size(), all.size());
     // An unticked entry: ticking it stages its key.
     const auto enabled = Settings().EnabledCrossSectionTemplates();
     std::size_t i = 0;
     ui->ById(Id::Box(i)).Check(false);
-    EXPECT_EQ(m.State.pickShapesStaged.count(all[i].Name), 0u);
+    EXPECT_EQ(m.State.pickShapes.staged.count(all[i].Name), 0u);
     ui->ById(Id::Box(i)).Check(true);
-    EXPECT_EQ(m.State.pickShapesStaged.count(all[i].Name), 1u);
+    EXPECT_EQ(m.State.pickShapes.staged.count(all[i].Name), 1u);
     ui->ById(Id::Box(1)).Check(false);
     ui->ById(Id::Accept).Click();
     EXPECT_EQ(Settings().EnabledCrossSectionTemplates().count(all[0].Name), 1u);

@@ -1,37 +1,62 @@
 #include "main_window/dialogs/PickShapesDialog.h"
 
-#include "main_window/MainLayout.h"
 #include "main_window/dialogs/DialogIds.h"
 #include "main_window/dialogs/ModalFrame.h"
 #include "ports/DialogsPort.h"
+
+#include <utility>
 
 namespace Kelmora::Components::Layout {
 
 namespace Id = PickShapesIds;
 using Platform::RenderTreeBuilder;
 
-void RenderPickShapes(RenderTreeBuilder& b, MainLayout& m) {
-    auto& s = m.State;
-    if (!s.pickShapesOpen) return;
-    OpenModal(b, {Id::Dialog, s.pickShapesTitle, [&m] { m.CancelPickShapesModal(); }});
+void OpenPickShapes(PickShapesState& s, std::string title, std::vector<std::tuple<std::string, std::string, std::string>> items,
+                    const std::set<std::string>& enabled, std::function<void(std::set<std::string>)> onConfirm) {
+    s.title = std::move(title);
+    s.items = std::move(items);
+    s.staged = enabled;
+    s.onConfirm = std::move(onConfirm);
+    s.open = true;
+}
+
+void StagePickShape(PickShapesState& s, const std::string& key, bool ticked) {
+    if (ticked) s.staged.insert(key);
+    else s.staged.erase(key);
+}
+
+void ConfirmPickShapes(PickShapesState& s) {
+    if (auto confirm = std::exchange(s.onConfirm, nullptr)) confirm(s.staged);
+    s.open = false;
+}
+
+void CancelPickShapes(PickShapesState& s) {
+    s.open = false;
+    s.onConfirm = nullptr;
+}
+
+void RenderPickShapes(RenderTreeBuilder& b, PickShapesState& s, std::string_view intro) {
+    if (!s.open) return;
+    PickShapesState* ps = &s;
+    OpenModal(b, {Id::Dialog, s.title, [ps] { CancelPickShapes(*ps); }});
     b.Element("div", [&] {
         b.AddAttribute("class", "pick-body");
-        b.Element("p", [&] { b.AddContent(m.T("shapes.pickIntro")); });
+        b.Element("p", [&] { b.AddContent(intro); });
         b.Element("div", [&] {
             b.AddAttribute("id", Id::List);
             b.AddAttribute("class", PickListIds::ListClass);
-            for (std::size_t i = 0; i < s.pickShapesItems.size(); ++i) {
-                const auto& [key, glyph, name] = s.pickShapesItems[i];
+            for (std::size_t i = 0; i < s.items.size(); ++i) {
+                const auto& [key, glyph, name] = s.items[i];
                 // A label: a click anywhere on the row toggles its box.
                 b.Element("label", [&] {
                     b.AddAttribute("class", PickListIds::RowClass);
                     b.OpenElement("input");
                     b.AddAttribute("type", "checkbox");
                     b.AddAttribute("id", Id::Box(i));
-                    b.AddAttribute("checked", s.pickShapesStaged.count(key) > 0);
-                    b.OnChange([&m, key = key](const Platform::ChangeEventArgs& e) {
+                    b.AddAttribute("checked", s.staged.count(key) > 0);
+                    b.OnChange([ps, key = key](const Platform::ChangeEventArgs& e) {
                         const bool* v = e.Bool();
-                        m.TogglePickShapesStaged(key, v && *v);
+                        StagePickShape(*ps, key, v && *v);
                     });
                     b.CloseElement();
                     b.Element("span", [&] {
@@ -46,8 +71,8 @@ void RenderPickShapes(RenderTreeBuilder& b, MainLayout& m) {
     });
     b.Element("div", [&] {
         b.AddAttribute("class", DialogIds::FooterClass);
-        ModalButton(b, Id::Cancel, Services::DialogCaptions::Cancel, false, [&m] { m.CancelPickShapesModal(); });
-        ModalButton(b, Id::Accept, Services::DialogCaptions::Ok, true, [&m] { m.ConfirmPickShapesModal(); });
+        ModalButton(b, Id::Cancel, Services::DialogCaptions::Cancel, false, [ps] { CancelPickShapes(*ps); });
+        ModalButton(b, Id::Accept, Services::DialogCaptions::Ok, true, [ps] { ConfirmPickShapes(*ps); });
     });
     CloseModal(b);
 }

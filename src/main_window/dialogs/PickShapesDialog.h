@@ -4,11 +4,30 @@
 #include "platform/Ui.h"
 
 #include <cstddef>
+#include <functional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 namespace Kelmora::Components::Layout {
 
-class MainLayout;
+// The dialog's state: the offered rows (key, glyph, name), the ticks staged so far and what
+// Accept does with them.
+struct PickShapesState {
+    bool open = false;
+    std::string title;
+    std::vector<std::tuple<std::string, std::string, std::string>> items;
+    std::set<std::string> staged;
+    std::function<void(std::set<std::string>)> onConfirm;
+};
+
+void OpenPickShapes(PickShapesState& s, std::string title, std::vector<std::tuple<std::string, std::string, std::string>> items,
+                    const std::set<std::string>& enabled, std::function<void(std::set<std::string>)> onConfirm);
+void StagePickShape(PickShapesState& s, const std::string& key, bool ticked);
+void ConfirmPickShapes(PickShapesState& s);
+void CancelPickShapes(PickShapesState& s);
 
 // The list look the choosing dialogs share.
 namespace PickListIds {
@@ -26,7 +45,7 @@ inline constexpr const char* Cancel = "pick-shapes-cancel";
 inline std::string Box(std::size_t index) { return "pick-shape-" + std::to_string(index); }
 }  // namespace PickShapesIds
 
-// Draws the dialog while State.pickShapesOpen.
-void RenderPickShapes(Platform::RenderTreeBuilder& b, MainLayout& main);
+// Draws the dialog while it is open; intro: the line above the list.
+void RenderPickShapes(Platform::RenderTreeBuilder& b, PickShapesState& s, std::string_view intro);
 
 }  // namespace Kelmora::Components::Layout

@@ -1,17 +1,19 @@
 #pragma once
 // The file commands of the main window: save and save as, open, the STL / OBJ / G-code exports,
-// the reference mesh, the foreign project import, the model library and the profile traced from
+// the foreign project import, the model library and the profile traced from
 // an image. In the desktop window the host's native dialogs choose paths and the program writes
 // the files itself (atomically, after the content is ready); in the browser the page's pickers,
 // its save picker and downloads carry the files.
 //
 // Files: FileCommands.cpp (saving, opening, the replace question), FileExport.cpp,
-// FileReference.cpp, FileLibrary.cpp (library, foreign import, image profile).
+// FileLibrary.cpp (library, foreign import, image profile). The reference mesh has its own
+// commands (workflow/ReferenceCommands.h).
 #include "main_window/files/NativeDialogs.h"
 #include "model/CeramicModel.h"
 #include "model/Result.h"
 #include "platform/Dispatcher.h"
 #include "viewer_bridge/Payloads.h"
+#include "workflow/FileTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,26 +30,15 @@ namespace Kelmora::Components::Layout {
 
 class MainLayout;
 
-// File types: extension, MIME type, description.
-struct FileType {
-    std::string_view Extension, MimeType, Description;
-};
-namespace FileTypes {
-inline constexpr FileType Project{".kel", "application/json", "Kelmora project"};
-inline constexpr FileType Stl{".stl", "model/stl", "STL mesh"};
-inline constexpr FileType Obj{".obj", "model/obj", "OBJ mesh"};
-inline constexpr FileType GCode{".gcode", "text/x-gcode", "G-code"};
-inline constexpr std::string_view ForeignExtension = ".vantrel";
-}  // namespace FileTypes
-
-// Limits on bytes the page hands over, checked again on the decoded bytes.
-inline constexpr uint64_t MaxReferenceMeshBytes = 80ull * 1024 * 1024;
-inline constexpr uint64_t MaxImageBytes = 8ull * 1024 * 1024;
-inline constexpr uint64_t MaxOpenBytes = 20ull * 1024 * 1024;
-inline constexpr int64_t MaxReferenceTriangles = 1'500'000;
-// The contour the page may return: at most this many points, an aspect within these bounds.
-inline constexpr size_t MaxContourPoints = 512;
-inline constexpr double MinContourAspect = 0.01, MaxContourAspect = 100;
+using Services::FileType;
+namespace FileTypes = Services::FileTypes;
+using Services::MaxContourAspect;
+using Services::MaxContourPoints;
+using Services::MaxImageBytes;
+using Services::MaxOpenBytes;
+using Services::MaxReferenceMeshBytes;
+using Services::MaxReferenceTriangles;
+using Services::MinContourAspect;
 inline constexpr double MaxModelDiameter = 600;  // mm
 // The hidden file input the page opens when it has no picker of its own.
 inline constexpr std::string_view HiddenOpenInputId = "kel-open-input";
@@ -96,17 +87,6 @@ public:
     Platform::Task<void> ExportObj();
     Platform::Task<void> ExportGCode();
     bool ExportRunning() const { return exportRunning_; }
-
-    // Reference mesh.
-    Platform::Task<void> PickMeshFile();
-    Platform::Task<void> ProcessPickedMesh(std::string name, std::string contentBase64, int64_t size);
-    Platform::Task<void> PushTemplateState();
-    Platform::Task<void> ToggleTemplateVisible();
-    Platform::Task<void> TemplateCenter();
-    Platform::Task<void> TemplateSnapToFloor();
-    Platform::Task<void> ResetTemplateTransformAndPush();
-    Platform::Task<void> ClearTemplate();
-    void ResetTemplateTransform();
 
     // Foreign import.
     Platform::Task<void> ImportVantrelProject();

@@ -1,9 +1,8 @@
 #include "main_window/reference/ReferencePanel.h"
 
-#include "app/LocalizationService.h"
 #include "editors/RangeStepper.h"
-#include "main_window/MainLayout.h"
-#include "main_window/files/FileCommands.h"
+#include "platform/Component.h"
+#include "workflow/ReferenceCommands.h"
 
 #include <cmath>
 #include <cstdio>
@@ -30,7 +29,7 @@ void Button(Platform::RenderTreeBuilder& b, const char* id, const std::string& t
     b.CloseElement();
 }
 
-void Stepper(Platform::RenderTreeBuilder& b, MainLayout& m, std::string id, const std::string& label, double& field,
+void Stepper(Platform::RenderTreeBuilder& b, const ReferencePanelContext& c, std::string id, const std::string& label, double& field,
              double min, double max, double step, const std::string& readout) {
     b.OpenElement("div");
     b.AddAttribute("class", "ref-row");
@@ -46,8 +45,8 @@ void Stepper(Platform::RenderTreeBuilder& b, MainLayout& m, std::string id, cons
         s.Max = max;
         s.Step = step;
         s.Title = label;
-        s.ValueChanged = Platform::EventCallback<double>(&m, [target](double v) { *target = v; });
-        s.OnAfterChange = Platform::EventCallback<>(&m, [&m]() -> Platform::Task<void> { co_await m.Files().PushTemplateState(); });
+        s.ValueChanged = Platform::EventCallback<double>(c.Receiver, [target](double v) { *target = v; });
+        s.OnAfterChange = Platform::EventCallback<>(c.Receiver, [cmd = c.Commands] { return cmd->PushTemplateState(); });
     });
     b.Element("span", [&] {
         b.AddAttribute("class", "ref-readout");
@@ -58,9 +57,11 @@ void Stepper(Platform::RenderTreeBuilder& b, MainLayout& m, std::string id, cons
 
 }  // namespace
 
-void RenderReferencePanel(Platform::RenderTreeBuilder& b, MainLayout& m) {
-    auto& s = m.State;
-    if (!s.reference.loaded) return;
+void RenderReferencePanel(Platform::RenderTreeBuilder& b, const ReferencePanelContext& c) {
+    Services::ReferenceCommands& m = *c.Commands;
+    Services::ReferenceCommands* cmd = c.Commands;
+    Services::ReferenceState& r = *c.State;
+    if (!r.loaded) return;
     b.OpenElement("section");
     b.AddAttribute("class", "reference-panel-body");
     b.AddAttribute("aria-label", m.T("files.refTitle"));
@@ -71,45 +72,44 @@ void RenderReferencePanel(Platform::RenderTreeBuilder& b, MainLayout& m) {
     b.Element("span", [&] {
         b.AddAttribute("id", ReferenceIds::Name);
         b.AddAttribute("class", "ref-name");
-        b.AddAttribute("title", s.reference.name);
-        b.AddContent(s.reference.name);
+        b.AddAttribute("title", r.name);
+        b.AddContent(r.name);
     });
-    Button(b, ReferenceIds::Toggle, s.reference.visible ? "✓" : "○", m.T(s.reference.visible ? "files.refHide" : "files.refShow"),
-           [&m]() { return m.Files().ToggleTemplateVisible(); });
-    Button(b, ReferenceIds::Remove, "×", m.T("files.refRemove"), [&m]() { return m.Files().ClearTemplate(); });
+    Button(b, ReferenceIds::Toggle, r.visible ? "✓" : "○", m.T(r.visible ? "files.refHide" : "files.refShow"),
+           [cmd]() { return cmd->ToggleTemplateVisible(); });
+    Button(b, ReferenceIds::Remove, "×", m.T("files.refRemove"), [cmd]() { return cmd->ClearTemplate(); });
     b.CloseElement();
     b.Element("div", [&] {
         b.AddAttribute("id", ReferenceIds::Triangles);
         b.AddAttribute("class", "ref-info");
-        b.AddContent(m.Loc ? m.Loc->Format("files.refTriangles", {std::to_string(s.reference.triangleCount)})
-                           : std::to_string(s.reference.triangleCount));
+        b.AddContent(m.Format("files.refTriangles", {std::to_string(r.triangleCount)}));
     });
-    Stepper(b, m, ReferenceIds::Opacity, m.T("files.refOpacity"), s.reference.opacity, 0.05, 1, 0.05,
-            std::to_string(int(std::floor(s.reference.opacity * 100 + 1e-9))) + "%");
+    Stepper(b, c, ReferenceIds::Opacity, m.T("files.refOpacity"), r.opacity, 0.05, 1, 0.05,
+            std::to_string(int(std::floor(r.opacity * 100 + 1e-9))) + "%");
     b.Element("div", [&] {
         b.AddAttribute("class", "ref-caption");
         b.AddContent(m.T("files.refOffset"));
     });
     const char* axes[] = {"x", "y", "z"};
-    double* offsets[] = {&s.reference.offsetX, &s.reference.offsetY, &s.reference.offsetZ};
-    double* rotations[] = {&s.reference.rotationX, &s.reference.rotationY, &s.reference.rotationZ};
+    double* offsets[] = {&r.offsetX, &r.offsetY, &r.offsetZ};
+    double* rotations[] = {&r.rotationX, &r.rotationY, &r.rotationZ};
     for (int a = 0; a < 3; ++a)
-        Stepper(b, m, std::string(ReferenceIds::OffsetPrefix) + axes[a], std::string(1, char('X' + a)), *offsets[a], -200, 200, 0.5,
+        Stepper(b, c, std::string(ReferenceIds::OffsetPrefix) + axes[a], std::string(1, char('X' + a)), *offsets[a], -200, 200, 0.5,
                 Fixed(*offsets[a], 1));
     b.Element("div", [&] {
         b.AddAttribute("class", "ref-caption");
         b.AddContent(m.T("files.refRotation"));
     });
     for (int a = 0; a < 3; ++a)
-        Stepper(b, m, std::string(ReferenceIds::RotationPrefix) + axes[a], std::string(1, char('X' + a)), *rotations[a], -180, 180, 1,
+        Stepper(b, c, std::string(ReferenceIds::RotationPrefix) + axes[a], std::string(1, char('X' + a)), *rotations[a], -180, 180, 1,
                 Fixed(*rotations[a], 0) + "°");
-    Stepper(b, m, ReferenceIds::Scale, m.T("files.refScale"), s.reference.scale, 0.1, 5, 0.05, Fixed(s.reference.scale, 2) + "×");
+    Stepper(b, c, ReferenceIds::Scale, m.T("files.refScale"), r.scale, 0.1, 5, 0.05, Fixed(r.scale, 2) + "×");
     b.OpenElement("div");
     b.AddAttribute("class", "ref-actions");
-    Button(b, ReferenceIds::Center, m.T("files.refCenter"), m.T("files.refCenter"), [&m]() { return m.Files().TemplateCenter(); });
-    Button(b, ReferenceIds::Floor, m.T("files.refFloor"), m.T("files.refFloor"), [&m]() { return m.Files().TemplateSnapToFloor(); });
+    Button(b, ReferenceIds::Center, m.T("files.refCenter"), m.T("files.refCenter"), [cmd]() { return cmd->TemplateCenter(); });
+    Button(b, ReferenceIds::Floor, m.T("files.refFloor"), m.T("files.refFloor"), [cmd]() { return cmd->TemplateSnapToFloor(); });
     Button(b, ReferenceIds::Reset, m.T("files.refReset"), m.T("files.refReset"),
-           [&m]() { return m.Files().ResetTemplateTransformAndPush(); });
+           [cmd]() { return cmd->ResetTemplateTransformAndPush(); });
     b.CloseElement();
     b.CloseElement();
 }

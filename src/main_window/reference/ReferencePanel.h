@@ -3,9 +3,15 @@
 // opacity, offset, rotation and scale, centring, floor and reset. Drawn only while a mesh is loaded.
 #include "platform/RenderTreeBuilder.h"
 
-namespace Kelmora::Components::Layout {
+namespace Kelmora::Platform {
+class Component;
+}
+namespace Kelmora::Services {
+class ReferenceCommands;
+struct ReferenceState;
+}  // namespace Kelmora::Services
 
-class MainLayout;
+namespace Kelmora::Components::Layout {
 
 namespace ReferenceIds {
 inline constexpr const char* Name = "ref-name";
@@ -21,6 +27,14 @@ inline constexpr const char* Floor = "ref-floor";
 inline constexpr const char* Reset = "ref-reset";
 }  // namespace ReferenceIds
 
-void RenderReferencePanel(Platform::RenderTreeBuilder& b, MainLayout& main);
+// What the panel draws from and calls (all must be set). The steppers write into State and then
+// push it to the viewer.
+struct ReferencePanelContext {
+    Platform::Component* Receiver = nullptr;  // renders again after a stepper's change
+    Services::ReferenceState* State = nullptr;
+    Services::ReferenceCommands* Commands = nullptr;
+};
+
+void RenderReferencePanel(Platform::RenderTreeBuilder& b, const ReferencePanelContext& c);
 
 }  // namespace Kelmora::Components::Layout

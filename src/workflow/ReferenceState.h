@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace Kelmora::Components::Layout {
+namespace Kelmora::Services {
 
 struct ReferenceState {
     bool loaded = false;
@@ -19,4 +19,4 @@ struct ReferenceState {
     double rotationX = 0, rotationY = 0, rotationZ = 0;  // degrees
 };
 
-}  // namespace Kelmora::Components::Layout
+}  // namespace Kelmora::Services

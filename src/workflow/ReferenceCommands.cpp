@@ -1,16 +1,18 @@
-// The reference mesh: an STL or OBJ file shown see-through beside the design, never part of it.
+#include "workflow/ReferenceCommands.h"
+
+#include "app/LocalizationService.h"
 #include "files/FileService.h"
-#include "main_window/MainLayout.h"
-#include "main_window/files/FileCommands.h"
+#include "files/StlFile.h"
 #include "model/Base64.h"
 #include "model/WhiteSpace.h"
 #include "viewer_bridge/PageCalls.h"
 #include "viewer_bridge/ViewerCalls.h"
+#include "workflow/FileTypes.h"
 
 #include <cmath>
 #include <limits>
 
-namespace Kelmora::Components::Layout {
+namespace Kelmora::Services {
 
 using Platform::Task;
 
@@ -24,9 +26,26 @@ bool EndsWithNoCase(std::string_view s, std::string_view tail) {
 }
 }  // namespace
 
-Task<void> FileCommands::PickMeshFile() {
-    m_.CloseAllMenus();
-    auto reply = co_await m_.Page().PickFileAsBase64(".stl,.obj,model/stl,model/obj", int64_t(MaxReferenceMeshBytes));
+ReferenceCommands::ReferenceCommands(ViewerCalls& viewer, PageCalls& page, const LocalizationService* loc,
+                                     ReferenceFields fields, ReferenceLinks links)
+    : viewer_(viewer), page_(page), loc_(loc), f_(fields), links_(std::move(links)) {}
+
+std::string ReferenceCommands::T(std::string_view key) const {
+    return loc_ ? std::string(loc_->Text(key)) : std::string(key);
+}
+
+std::string ReferenceCommands::Format(std::string_view key, std::initializer_list<std::string_view> args) const {
+    return loc_ ? loc_->Format(key, args) : std::string(key);
+}
+
+void ReferenceCommands::SetStatus(std::string text) {
+    *f_.StatusText = std::move(text);
+    if (links_.Changed) links_.Changed();
+}
+
+Task<void> ReferenceCommands::PickMeshFile() {
+    if (links_.CloseMenus) links_.CloseMenus();
+    auto reply = co_await page_.PickFileAsBase64(".stl,.obj,model/stl,model/obj", int64_t(MaxReferenceMeshBytes));
     if (!reply) {
         SetStatus(T("files.meshPickFailed") + reply.Message());
         co_return;
@@ -43,8 +62,8 @@ Task<void> FileCommands::PickMeshFile() {
     co_await ProcessPickedMesh(std::move(name), std::move(content), size);
 }
 
-Task<void> FileCommands::ProcessPickedMesh(std::string name, std::string contentBase64, int64_t size) {
-    auto& s = m_.State;
+Task<void> ReferenceCommands::ProcessPickedMesh(std::string name, std::string contentBase64, int64_t size) {
+    ReferenceState& r = *f_.Reference;
     if (IsBlank(name)) {
         SetStatus(T("files.meshNoName"));
         co_return;
@@ -80,8 +99,8 @@ Task<void> FileCommands::ProcessPickedMesh(std::string name, std::string content
         SetStatus(F("files.meshTooShort", name, std::to_string(bytes->size())));
         co_return;
     }
-    auto mesh = stl ? Services::FileService::ParseStl(*bytes, size_t(MaxReferenceTriangles))
-                    : Services::FileService::ParseObj(*bytes, size_t(MaxReferenceTriangles));
+    auto mesh = stl ? FileService::ParseStl(*bytes, size_t(MaxReferenceTriangles))
+                    : FileService::ParseObj(*bytes, size_t(MaxReferenceTriangles));
     bytes.reset();
     if (!mesh) {
         if (mesh.Is(ErrorKind::TooLarge)) {
@@ -96,7 +115,7 @@ Task<void> FileCommands::ProcessPickedMesh(std::string name, std::string content
         co_return;
     }
     // STL files are Z-up, as ours are written: turned to the viewer's Y-up they stand on the plate.
-    if (stl) Services::StlFile::TurnToYUp(mesh->Positions);
+    if (stl) StlFile::TurnToYUp(mesh->Positions);
     const int64_t triangles = int64_t(mesh->Indices.size() / 3);
     if (triangles > MaxReferenceTriangles) {
         SetStatus(F("files.meshTooManyTriangles", std::to_string(MaxReferenceTriangles)));
@@ -120,71 +139,71 @@ Task<void> FileCommands::ProcessPickedMesh(std::string name, std::string content
             SetStatus(F("files.meshNoTriangles", name));
             co_return;
         }
-    Kelmora::Status shown = co_await m_.Viewer().SetReferenceMesh(mesh->Positions, mesh->Indices);
+    Kelmora::Status shown = co_await viewer_.SetReferenceMesh(mesh->Positions, mesh->Indices);
     if (!shown) {
         SetStatus(T("files.meshShowFailed") + shown.Message());
         co_return;
     }
-    s.reference.minX = lo[0], s.reference.minY = lo[1], s.reference.minZ = lo[2];
-    s.reference.maxX = hi[0], s.reference.maxY = hi[1], s.reference.maxZ = hi[2];
-    s.reference.loaded = true;
-    s.reference.name = name;
-    s.reference.triangleCount = int32_t(triangles);
+    r.minX = lo[0], r.minY = lo[1], r.minZ = lo[2];
+    r.maxX = hi[0], r.maxY = hi[1], r.maxZ = hi[2];
+    r.loaded = true;
+    r.name = name;
+    r.triangleCount = int32_t(triangles);
     ResetTemplateTransform();
     co_await PushTemplateState();
     SetStatus(F("files.meshLoaded", name, std::to_string(triangles)));
 }
 
-void FileCommands::ResetTemplateTransform() {
-    auto& s = m_.State;
-    s.reference.offsetX = s.reference.offsetY = s.reference.offsetZ = 0;
-    s.reference.rotationX = s.reference.rotationY = s.reference.rotationZ = 0;
-    s.reference.scale = 1;
+void ReferenceCommands::ResetTemplateTransform() {
+    ReferenceState& r = *f_.Reference;
+    r.offsetX = r.offsetY = r.offsetZ = 0;
+    r.rotationX = r.rotationY = r.rotationZ = 0;
+    r.scale = 1;
 }
 
-Task<void> FileCommands::PushTemplateState() {
-    auto& s = m_.State;
-    const bool visible = co_await m_.Viewer().SetReferenceVisible(s.reference.loaded && s.reference.visible);
+Task<void> ReferenceCommands::PushTemplateState() {
+    ReferenceState& r = *f_.Reference;
+    const bool visible = co_await viewer_.SetReferenceVisible(r.loaded && r.visible);
     if (!visible) co_return;
-    const bool opacity = co_await m_.Viewer().SetReferenceOpacity(s.reference.opacity);
+    const bool opacity = co_await viewer_.SetReferenceOpacity(r.opacity);
     if (!opacity) co_return;
-    co_await m_.Viewer().SetReferenceTransform(s.reference.offsetX, s.reference.offsetY, s.reference.offsetZ, s.reference.rotationX,
-                                               s.reference.rotationY, s.reference.rotationZ, s.reference.scale);
-    m_.StateHasChanged();
+    co_await viewer_.SetReferenceTransform(r.offsetX, r.offsetY, r.offsetZ, r.rotationX,
+                                               r.rotationY, r.rotationZ, r.scale);
+    if (links_.Changed) links_.Changed();
 }
 
-Task<void> FileCommands::ToggleTemplateVisible() {
-    m_.State.reference.visible = !m_.State.reference.visible;
+Task<void> ReferenceCommands::ToggleTemplateVisible() {
+    f_.Reference->visible = !f_.Reference->visible;
     co_await PushTemplateState();
 }
 
-Task<void> FileCommands::TemplateCenter() {
-    auto& s = m_.State;
-    if (!s.reference.loaded) co_return;
-    s.reference.offsetX = -(s.reference.minX + s.reference.maxX) / 2;
-    s.reference.offsetZ = -(s.reference.minZ + s.reference.maxZ) / 2;
+Task<void> ReferenceCommands::TemplateCenter() {
+    ReferenceState& r = *f_.Reference;
+    if (!r.loaded) co_return;
+    r.offsetX = -(r.minX + r.maxX) / 2;
+    r.offsetZ = -(r.minZ + r.maxZ) / 2;
     co_await PushTemplateState();
 }
 
-Task<void> FileCommands::TemplateSnapToFloor() {
-    auto& s = m_.State;
-    if (!s.reference.loaded) co_return;
-    s.reference.offsetY = -s.reference.minY * s.reference.scale;
+Task<void> ReferenceCommands::TemplateSnapToFloor() {
+    ReferenceState& r = *f_.Reference;
+    if (!r.loaded) co_return;
+    r.offsetY = -r.minY * r.scale;
     co_await PushTemplateState();
 }
 
-Task<void> FileCommands::ResetTemplateTransformAndPush() {
+Task<void> ReferenceCommands::ResetTemplateTransformAndPush() {
     ResetTemplateTransform();
     co_await PushTemplateState();
 }
 
-Task<void> FileCommands::ClearTemplate() {
-    auto& s = m_.State;
-    s.reference.loaded = false;
-    s.reference.name.clear();
-    s.reference.triangleCount = 0;
-    co_await m_.Viewer().ClearReferenceMesh();
+Task<void> ReferenceCommands::ClearTemplate() {
+    ReferenceState& r = *f_.Reference;
+    r.loaded = false;
+    r.name.clear();
+    r.triangleCount = 0;
+    co_await viewer_.ClearReferenceMesh();
     SetStatus(T("files.meshRemoved"));
 }
 
-}  // namespace Kelmora::Components::Layout
+}  // namespace Kelmora::Services

@@ -1,0 +1,24 @@
+// The reference mesh's commands (workflow/ReferenceCommands.h) get the window's fields, and its
+// panel draws from their context.
+#include "main_window/MainLayout.h"
+#include "main_window/reference/ReferencePanel.h"
+#include "workflow/ReferenceCommands.h"
+
+namespace Kelmora::Components::Layout {
+
+Services::ReferenceCommands& MainLayout::Reference() {
+    if (reference_) return *reference_;
+    Services::ReferenceLinks links;
+    links.CloseMenus = [this] { CloseAllMenus(); };
+    links.Changed = [this] { StateHasChanged(); };
+    reference_ = std::make_unique<Services::ReferenceCommands>(*viewer_, *page_, Loc,
+                                                               Services::ReferenceFields{&State.reference, &State.statusText},
+                                                               std::move(links));
+    return *reference_;
+}
+
+void MainLayout::RenderReference(Platform::RenderTreeBuilder& b) {
+    RenderReferencePanel(b, {this, &State.reference, &Reference()});
+}
+
+}  // namespace Kelmora::Components::Layout
