@@ -46,6 +46,7 @@ class EffectCommands;
 class ShapeCommands;
 class SettingsCommands;
 class ReferenceCommands;
+class FileCommands;
 class PrintCommands;
 class PathPreview;
 struct TextureAtOpen;
@@ -55,7 +56,6 @@ class AnalysisService;
 
 namespace Kelmora::Components::Layout {
 
-class FileCommands;
 class PotteryMode;
 
 // The name of the design the program starts with.
@@ -99,8 +99,8 @@ public:
     Services::GravityView& Gravity() { return *gravity_; }
 
     // Save, open, export, reference mesh, import, model library, profile from an image
-    // (main_window/files/FileCommands.h).
-    FileCommands& Files();
+    // (workflow/FileCommands.h).
+    Services::FileCommands& Files();
     // The reference mesh beside the design (workflow/ReferenceCommands.h).
     Services::ReferenceCommands& Reference();
 
@@ -208,7 +208,7 @@ private:
     std::unique_ptr<Services::GravityView> gravity_;
     std::unique_ptr<Services::Document> document_;
     std::unique_ptr<Services::RefreshSchedule> schedule_;
-    std::shared_ptr<FileCommands> files_;
+    std::unique_ptr<Services::FileCommands> files_;
     std::unique_ptr<PotteryMode> pottery_;
 
     struct WindowChrome;

@@ -4,7 +4,7 @@
 #include "files/ModelLibrary.h"
 #include "main_window/MainLayout.h"
 #include "main_window/PrintabilityBadge.h"
-#include "main_window/files/FileCommands.h"
+#include "workflow/FileCommands.h"
 #include "main_window/side_panel/SidePanelIds.h"
 #include "main_window/side_panel/analysis/AnalysisTab.h"
 #include "workflow/SettingsCommands.h"

@@ -24,6 +24,7 @@
 #include "workflow/PathPreview.h"
 #include "workflow/PrintCommands.h"
 #include "workflow/RefreshSchedule.h"
+#include "workflow/FileCommands.h"
 #include "workflow/ReferenceCommands.h"
 #include "workflow/ShapeCommands.h"
 

@@ -8,7 +8,7 @@
 #include "workflow/ReferenceCommands.h"
 #include "workflow/SettingsCommands.h"
 #include "main_window/dock/EditorDock.h"
-#include "main_window/files/FileCommands.h"
+#include "workflow/FileCommands.h"
 #include "main_window/menu/ExitCommand.h"
 #include "main_window/menu/MenuBar.h"
 #include "main_window/pottery/PatternLibraryCommands.h"

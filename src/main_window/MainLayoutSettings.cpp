@@ -3,7 +3,7 @@
 #include "app/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "main_window/MainLayout.h"
-#include "main_window/files/FileCommands.h"
+#include "workflow/FileCommands.h"
 #include "main_window/settings/SettingsDialog.h"
 #include "workflow/PrintCommands.h"
 #include "workflow/SettingsCommands.h"

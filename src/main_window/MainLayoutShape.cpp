@@ -1,7 +1,7 @@
 // The main component's shape commands and side panel: the commands live in ShapeCommands
 // (workflow); here they get the window's fields, and the side panel its hooks.
 #include "main_window/MainLayout.h"
-#include "main_window/files/FileCommands.h"
+#include "workflow/FileCommands.h"
 
 #include "app/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"

@@ -6,7 +6,7 @@
 #include "files/StlFile.h"
 #include "main_window/PlatformChecks.h"
 #include "main_window/dialogs/DialogIds.h"
-#include "main_window/files/FileCommands.h"
+#include "workflow/FileCommands.h"
 #include "main_window/reference/ReferencePanel.h"
 #include "main_window/settings/SettingsIds.h"
 #include "main_window/side_panel/SidePanelIds.h"
@@ -22,9 +22,9 @@
 namespace Kelmora::Testing {
 namespace {
 
-using Components::Layout::FileCommands;
+using Services::FileCommands;
 using Components::Layout::MainLayout;
-using Components::Layout::NativeDialogs;
+using Services::NativeDialogs;
 using Components::Layout::PlatformChecks;
 using Platform::FileDialogRequest;
 using Platform::FileDialogResult;
@@ -307,7 +307,7 @@ TEST_F(FileCommandsTest, InitialSaveDirectoryByExtension) {
                  {"noextension", files.GetUserDirectory()}};
     for (const auto& c : cases) {
         ASSERT_TRUE(c.folder);
-        EXPECT_EQ(Components::Layout::InitialSaveDirectory(c.name), c.folder->string()) << c.name;
+        EXPECT_EQ(Services::InitialSaveDirectory(c.name), c.folder->string()) << c.name;
     }
 }
 
@@ -895,7 +895,7 @@ TEST_F(FileCommandsTest, ImageProfileShowsItsProgressUntilThePageAnswers) {
 }
 
 TEST(ImageDataUrl, IsRebuiltFromTheDecodedBytesWithTheTypeOfTheExtension) {
-    using Components::Layout::RebuildImageDataUrl;
+    using Services::RebuildImageDataUrl;
     const std::string png = EncodeBase64(std::vector<uint8_t>{1, 2, 3});
     auto r = RebuildImageDataUrl("data:text/html;base64," + png, "a.PNG");
     ASSERT_TRUE(r);

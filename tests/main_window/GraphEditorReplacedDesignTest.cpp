@@ -4,7 +4,7 @@
 #include "files/ProjectFile.h"
 #include "main_window/ShellFixture.h"
 #include "main_window/dialogs/DialogIds.h"
-#include "main_window/files/FileCommands.h"
+#include "workflow/FileCommands.h"
 #include "meshing/ModelingService.h"
 #include "workflow/Document.h"
 #include "workflow/GraphEditorCommands.h"

@@ -2,7 +2,7 @@
 // the print-path controls, and G-code export refused for a design that cannot be printed.
 #include "main_window/PrintabilityBadge.h"
 #include "main_window/ShellFixture.h"
-#include "main_window/files/FileCommands.h"
+#include "workflow/FileCommands.h"
 #include "main_window/side_panel/SidePanelIds.h"
 #include "main_window/side_panel/print/PrintIds.h"
 #include "main_window/side_panel/print/PrintTab.h"

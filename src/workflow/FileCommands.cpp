@@ -1,5 +1,6 @@
 // Saving, opening and the question before a design is replaced.
-#include "main_window/files/FileCommands.h"
+#include "workflow/FileCommands.h"
+#include "ports/DialogsPort.h"
 
 #include "app/AppStartup.h"
 #include "app/LocalizationService.h"
@@ -7,7 +8,6 @@
 #include "files/FileNames.h"
 #include "files/FileService.h"
 #include "files/ProjectFile.h"
-#include "main_window/MainLayout.h"
 #include "workflow/SettingsCommands.h"
 #include "meshing/ModelingService.h"
 #include "model/Base64.h"
@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace Kelmora::Components::Layout {
+namespace Kelmora::Services {
 
 using Platform::FileDialogRequest;
 using Platform::FileDialogResult;
@@ -40,10 +40,10 @@ std::string LowerExtension(std::string_view fileName) {
 std::string InitialSaveDirectory(std::string_view fileName) {
     try {
         const std::string ext = LowerExtension(fileName);
-        Services::FileService files;
-        Services::FolderResult folder;
-        if (ext == FileTypes::Project.Extension || ext == Services::ProjectFile::AlternativeExtension ||
-            ext == Services::ProjectFile::JsonExtension)
+        FileService files;
+        FolderResult folder;
+        if (ext == FileTypes::Project.Extension || ext == ProjectFile::AlternativeExtension ||
+            ext == ProjectFile::JsonExtension)
             folder = files.GetProjectDirectory();
         else if (ext == FileTypes::Stl.Extension || ext == FileTypes::Obj.Extension || ext == FileTypes::GCode.Extension ||
                  ext == ".3mf")
@@ -58,12 +58,12 @@ std::string InitialSaveDirectory(std::string_view fileName) {
 }
 
 std::vector<std::string> ProjectExtensions() {
-    return {std::string(FileTypes::Project.Extension), std::string(Services::ProjectFile::AlternativeExtension),
-            std::string(Services::ProjectFile::JsonExtension)};
+    return {std::string(FileTypes::Project.Extension), std::string(ProjectFile::AlternativeExtension),
+            std::string(ProjectFile::JsonExtension)};
 }
 
 std::vector<std::string> ForeignExtensions() {
-    return {std::string(FileTypes::ForeignExtension), std::string(Services::ProjectFile::JsonExtension)};
+    return {std::string(FileTypes::ForeignExtension), std::string(ProjectFile::JsonExtension)};
 }
 
 std::optional<std::string_view> MimeFromImageExt(std::string_view extension) {
@@ -90,23 +90,44 @@ Result<std::string> RebuildImageDataUrl(std::string_view dataUrl, std::string_vi
     return "data:" + std::string(*mime) + ";base64," + EncodeBase64(*bytes);
 }
 
-FileCommands& MainLayout::Files() {
-    if (!files_) files_ = std::make_shared<FileCommands>(*this);
-    return *files_;
+FileCommands::FileCommands(FileServices sv, FileFields f, FileLinks links)
+    : dispatcher_(*sv.Dispatcher), doc_(*sv.Doc), page_(*sv.Page), viewer_(*sv.Viewer), dialogs_(*sv.Dialogs),
+      settingsCmds_(*sv.Settings), settings_(sv.AppSettings), loc_(sv.Loc), modeling_(sv.Modeling), library_(sv.Library),
+      gcode_(sv.GCode), host_(sv.Host), links_(std::move(links)), model_(*f.Model), printer_(*f.Printer),
+      exportQuality_(*f.ExportQuality), lastSavedStem_(*f.LastSavedStem), activeLibraryEntry_(*f.ActiveLibraryEntry),
+      libraryEntries_(*f.LibraryEntries), selectedLayer_(*f.SelectedLayerIndex), statusText_(*f.StatusText),
+      exportBusy_(*f.ExportBusy), exportTitle_(*f.ExportTitle), exportDetail_(*f.ExportDetail),
+      imageDataUrl_(*f.ImageDataUrl), imageStatus_(*f.ImageStatus), imageStatusIsError_(*f.ImageStatusIsError),
+      imageBusy_(*f.ImageBusy) {}
+
+FileCommands::~FileCommands() = default;
+
+void FileCommands::Changed() {
+    if (links_.Changed) links_.Changed();
 }
 
-std::string FileCommands::T(std::string_view key) const { return m_.T(key); }
+void FileCommands::CloseMenus() {
+    if (links_.CloseMenus) links_.CloseMenus();
+}
+
+bool FileCommands::IsDesktop() const { return links_.IsDesktop && links_.IsDesktop(); }
+
+Task<void> FileCommands::ReloadLibrary() {
+    if (links_.ReloadLibrary) co_await links_.ReloadLibrary();
+}
+
+std::string FileCommands::T(std::string_view key) const { return loc_ ? std::string(loc_->Text(key)) : std::string(key); }
 
 std::string FileCommands::FormatList(std::string_view key, std::initializer_list<std::string_view> args) const {
-    return m_.Loc ? m_.Loc->Format(key, args) : std::string(key);
+    return loc_ ? loc_->Format(key, args) : std::string(key);
 }
 
 void FileCommands::SetStatus(std::string text) {
-    m_.State.statusText = std::move(text);
-    m_.StateHasChanged();
+    statusText_ = std::move(text);
+    Changed();
 }
 
-bool FileCommands::PickedFile(const Result<Services::OpenPickResult>& reply) {
+bool FileCommands::PickedFile(const Result<OpenPickResult>& reply) {
     if (!reply) SetStatus(T("files.pickerFailed") + reply.Message());
     else if (reply->ApiUnavailable) SetStatus(T("files.pickerUnavailable"));
     else if (reply->Cancelled) SetStatus(T("files.noFileChosen"));
@@ -119,7 +140,7 @@ bool FileCommands::PickedFile(const Result<Services::OpenPickResult>& reply) {
 std::string CleanChosenSavePath(std::string_view path) {
     const fs::path p{std::string(path)};
     const std::string name = p.filename().string();
-    const std::string clean = Services::SanitizeFileName(name, Models::DefaultModelName);
+    const std::string clean = SanitizeFileName(name, Models::DefaultModelName);
     if (clean == name) return std::string(path);
     return (p.parent_path() / clean).string();
 }
@@ -141,12 +162,13 @@ Task<FileDialogResult> FileCommands::ShowFileDialog(FileDialogRequest request) {
         bool& Open;
         ~Closed() { Open = false; }
     } closed{dialogOpen_};
-    co_return co_await Dialogs().Show(std::move(request));
+    co_return co_await FileDialogs().Show(std::move(request));
 }
 
-NativeDialogs& FileCommands::Dialogs() {
-    if (auto* injected = m_.TryService<NativeDialogs>()) return *injected;
-    if (!ownDialogs_) ownDialogs_ = std::make_unique<HostDialogs>(m_.Host ? m_.Host->Host : nullptr, m_.GetDispatcher());
+NativeDialogs& FileCommands::FileDialogs() {
+    if (links_.InjectedDialogs)
+        if (NativeDialogs* injected = links_.InjectedDialogs()) return *injected;
+    if (!ownDialogs_) ownDialogs_ = std::make_unique<HostDialogs>(host_, dispatcher_);
     return *ownDialogs_;
 }
 
@@ -181,14 +203,14 @@ Task<FileDialogResult> FileCommands::PickOpenPathDesktop(std::vector<std::string
 
 void FileCommands::AdoptSavedName(std::string_view savedName, std::string_view extension, uint64_t mark, bool clearDirty) {
     // A name from the browser's picker comes as the user typed it: the one name rule first.
-    const std::string stem = Services::ProjectFile::StemOf(Services::SanitizeFileName(savedName, Models::DefaultModelName));
+    const std::string stem = ProjectFile::StemOf(SanitizeFileName(savedName, Models::DefaultModelName));
     if (stem.empty()) return;
-    m_.State.lastSavedStem = stem;
+    lastSavedStem_ = stem;
     if (LowerExtension(extension) == FileTypes::Project.Extension) {
-        if (m_.State.model.Name != stem) {
-            m_.State.model.Name = stem;
+        if (model_.Name != stem) {
+            model_.Name = stem;
         }
-        if (clearDirty) m_.Doc().ClearDirtySince(mark);
+        if (clearDirty) doc_.ClearDirtySince(mark);
     }
 }
 
@@ -198,26 +220,26 @@ Task<void> FileCommands::SaveProject() { co_await SaveProjectInternal(false); }
 Task<void> FileCommands::SaveProjectAs() { co_await SaveProjectInternal(true); }
 
 Task<void> FileCommands::SaveProjectInternal(bool saveAs) {
-    auto text = Services::ProjectFile::Serialize(m_.State.model);
+    auto text = ProjectFile::Serialize(model_);
     if (!text) {
         SetStatus(T("files.saveFailed") + text.Message());
         co_return;
     }
     std::string stem;
     if (saveAs) {
-        stem = Services::SaveAsName(m_.State.model);
+        stem = SaveAsName(model_);
         if (stem.empty()) stem = std::string(Models::DefaultModelName);
     } else {
-        stem = Services::DefaultProjectStem(m_.State.lastSavedStem, m_.State.model);
+        stem = DefaultProjectStem(lastSavedStem_, model_);
     }
-    stem = Services::SanitizeFileStem(stem, Models::DefaultModelName);
+    stem = SanitizeFileStem(stem, Models::DefaultModelName);
     co_await SavePickerOrDownload(stem + std::string(FileTypes::Project.Extension), std::move(*text), false, FileTypes::Project);
 }
 
 Task<bool> FileCommands::SavePickerOrDownload(std::string fileName, std::string content, bool isBase64, FileType type) {
     // The edits up to here are what the file holds.
-    const uint64_t mark = m_.Doc().EditMark();
-    if (m_.IsDesktopPlatform()) {
+    const uint64_t mark = doc_.EditMark();
+    if (IsDesktop()) {
         FileDialogResult r = co_await PickSavePathDesktop(fileName, type);
         if (r.Kind == Outcome::Cancelled) {
             SetStatus(T("files.saveCancelled"));
@@ -232,12 +254,12 @@ Task<bool> FileCommands::SavePickerOrDownload(std::string fileName, std::string 
             if (!target) co_return false;
             r.Path = std::move(*target);
             std::function<Kelmora::Status()> write = [path = r.Path, content = std::move(content), isBase64]() -> Kelmora::Status {
-                if (!isBase64) return Services::WriteFileAtomic(fs::path(path), std::string_view(content));
+                if (!isBase64) return WriteFileAtomic(fs::path(path), std::string_view(content));
                 auto bytes = DecodeBase64(content);
                 if (!bytes) return Fail(ErrorKind::InvalidData, "the content is not Base64");
-                return Services::WriteFileAtomic(fs::path(path), std::span<const uint8_t>(*bytes));
+                return WriteFileAtomic(fs::path(path), std::span<const uint8_t>(*bytes));
             };
-            Kelmora::Status written = co_await m_.GetDispatcher().RunWorker(std::move(write));
+            Kelmora::Status written = co_await dispatcher_.RunWorker(std::move(write));
             if (!written) {
                 SetStatus(T("files.saveFailed") + written.Message());
                 co_return false;
@@ -249,7 +271,7 @@ Task<bool> FileCommands::SavePickerOrDownload(std::string fileName, std::string 
         // No native dialog: the page's way below.
     }
 
-    auto picked = co_await m_.Page().SaveFileAs(fileName, content, isBase64, std::string(type.Description),
+    auto picked = co_await page_.SaveFileAs(fileName, content, isBase64, std::string(type.Description),
                                                 std::string(type.MimeType), std::string(type.Extension));
     if (picked) {
         if (picked->empty()) {
@@ -257,7 +279,7 @@ Task<bool> FileCommands::SavePickerOrDownload(std::string fileName, std::string 
             co_return false;
         }
         AdoptSavedName(*picked, type.Extension, mark, true);
-        SetStatus(T("files.saved") + Services::SanitizeFileName(*picked, Models::DefaultModelName));
+        SetStatus(T("files.saved") + SanitizeFileName(*picked, Models::DefaultModelName));
         co_return true;
     }
     // No save picker (or it failed): a plain download. The design stays unsaved: the program
@@ -266,9 +288,9 @@ Task<bool> FileCommands::SavePickerOrDownload(std::string fileName, std::string 
     if (isBase64) {
         auto bytes = DecodeBase64(content);
         if (!bytes) downloaded = Fail(ErrorKind::InvalidData, "the content is not Base64");
-        else downloaded = co_await m_.Page().DownloadBytes(fileName, std::move(*bytes), std::string(type.MimeType));
+        else downloaded = co_await page_.DownloadBytes(fileName, std::move(*bytes), std::string(type.MimeType));
     } else {
-        downloaded = co_await m_.Page().DownloadText(fileName, std::move(content), std::string(type.MimeType));
+        downloaded = co_await page_.DownloadText(fileName, std::move(content), std::string(type.MimeType));
     }
     if (!downloaded) {
         SetStatus(T("files.downloadFailed") + downloaded.Message());
@@ -281,24 +303,24 @@ Task<bool> FileCommands::SavePickerOrDownload(std::string fileName, std::string 
 // ---- the question before a design is replaced -------------------------------------------------
 
 Task<bool> FileCommands::ConfirmReplaceDirtyDesign() {
-    if (!m_.Doc().IsDirty()) co_return true;
-    const Services::TriResult answer = co_await m_.DialogsPort().ConfirmThreeAsync(
-        T("files.unsavedTitle"), F("files.unsavedMessage", m_.State.model.Name), T("files.unsavedSave"),
+    if (!doc_.IsDirty()) co_return true;
+    const TriResult answer = co_await dialogs_.ConfirmThreeAsync(
+        T("files.unsavedTitle"), F("files.unsavedMessage", model_.Name), T("files.unsavedSave"),
         T("files.unsavedDiscard"), T("files.cancel"));
-    if (answer == Services::TriResult::Cancel) co_return false;
-    if (answer == Services::TriResult::SecondChoice) co_return true;
+    if (answer == TriResult::Cancel) co_return false;
+    if (answer == TriResult::SecondChoice) co_return true;
     co_await SaveProjectInternal(false);
     // Go on only when the design is safe in a file (a download leaves it unsaved).
-    co_return !m_.Doc().IsDirty();
+    co_return !doc_.IsDirty();
 }
 
 // ---- opening --------------------------------------------------------------------------------
 
 Task<void> FileCommands::OpenProject() {
-    m_.CloseAllMenus();
+    CloseMenus();
     const bool goOn = co_await ConfirmReplaceDirtyDesign();
     if (!goOn) co_return;
-    if (m_.IsDesktopPlatform()) {
+    if (IsDesktop()) {
         FileDialogResult r = co_await PickOpenPathDesktop(
 ProjectExtensions(), std::string(FileTypes::Project.Description));
         if (r.Kind == Outcome::Cancelled) {
@@ -311,9 +333,9 @@ ProjectExtensions(), std::string(FileTypes::Project.Description));
         }
         if (r.Kind == Outcome::Chosen) {
             std::function<Result<std::string>()> read = [path = r.Path] {
-                return Services::ReadFileBounded(fs::path(path), Services::ProjectFile::MaxFileBytes);
+                return ReadFileBounded(fs::path(path), ProjectFile::MaxFileBytes);
             };
-            Result<std::string> bytes = co_await m_.GetDispatcher().RunWorker(std::move(read));
+            Result<std::string> bytes = co_await dispatcher_.RunWorker(std::move(read));
             if (!bytes) {
                 SetStatus(T("files.openFailed") + bytes.Message());
                 co_return;
@@ -323,7 +345,7 @@ ProjectExtensions(), std::string(FileTypes::Project.Description));
             co_return;
         }
     }
-    auto reply = co_await m_.Page().PickTextFile(
+    auto reply = co_await page_.PickTextFile(
         std::string(FileTypes::Project.Description), std::string(FileTypes::Project.MimeType), ProjectExtensions());
     if (!PickedFile(reply)) co_return;
     if (reply->Content.size() > MaxOpenBytes) {
@@ -337,49 +359,47 @@ ProjectExtensions(), std::string(FileTypes::Project.Description));
     co_await LoadProjectFromText(std::move(content), std::move(name));
 }
 
-namespace {
-void Adopt(MainLayout& m, Services::ProjectLoadOutcome& loaded) {
-    m.State.model = std::move(*loaded.Model);
-    m.State.lastSavedStem = loaded.Stem;
-    m.State.activeLibraryEntry.reset();
-    m.State.selectedLayerIndex = -1;
+void FileCommands::Adopt(ProjectLoadOutcome& loaded) {
+    model_ = std::move(*loaded.Model);
+    lastSavedStem_ = loaded.Stem;
+    activeLibraryEntry_.reset();
+    selectedLayer_ = -1;
 }
-}  // namespace
 
 Task<bool> FileCommands::LoadProjectFromBytes(std::vector<uint8_t> bytes, std::string fileName) {
-    auto loaded = Services::ProjectLoader::FromBytes(bytes, fileName);
+    auto loaded = ProjectLoader::FromBytes(bytes, fileName);
     if (!loaded.Ok || !loaded.Model) {
-        SetStatus(Services::ProjectLoader::FailureStatus(loaded, fileName));
+        SetStatus(ProjectLoader::FailureStatus(loaded, fileName));
         co_return false;
     }
-    if (m_.Modeling && loaded.Model->RevolutionProfile.size() < 2)
-        loaded.Model->RevolutionProfile = m_.Modeling->CreateDefaultRevolutionProfile();
+    if (modeling_ && loaded.Model->RevolutionProfile.size() < 2)
+        loaded.Model->RevolutionProfile = modeling_->CreateDefaultRevolutionProfile();
     if (!loaded.Model->Texture) loaded.Model->Texture.emplace();
     const std::string notice = loaded.Notice;
-    Adopt(m_, loaded);
+    Adopt(loaded);
     // What the design needs is switched on, as for a design from the library.
-    auto enabled = m_.SettingsCmds().AutoEnableExperimentalsForLoadedModel(m_.State.model);
-    SetStatus(Services::ProjectLoader::OpenedStatus(fileName, notice));
-    co_await m_.Doc().ShowReplacedDesign();
-    m_.SettingsCmds().NotifyAutoEnabledExperimentals(enabled, fileName);
+    auto enabled = settingsCmds_.AutoEnableExperimentalsForLoadedModel(model_);
+    SetStatus(ProjectLoader::OpenedStatus(fileName, notice));
+    co_await doc_.ShowReplacedDesign();
+    settingsCmds_.NotifyAutoEnabledExperimentals(enabled, fileName);
     co_return true;
 }
 
 Task<bool> FileCommands::LoadProjectFromText(std::string text, std::string fileName) {
     std::vector<Models::ProfilePoint> defaults;
-    if (m_.Modeling) defaults = m_.Modeling->CreateDefaultRevolutionProfile();
-    auto loaded = Services::ProjectLoader::FromText(text, fileName, defaults);
+    if (modeling_) defaults = modeling_->CreateDefaultRevolutionProfile();
+    auto loaded = ProjectLoader::FromText(text, fileName, defaults);
     if (!loaded.Ok || !loaded.Model) {
-        SetStatus(Services::ProjectLoader::FailureStatus(loaded, fileName));
+        SetStatus(ProjectLoader::FailureStatus(loaded, fileName));
         co_return false;
     }
     const std::string notice = loaded.Notice;
-    Adopt(m_, loaded);
-    auto enabled = m_.SettingsCmds().AutoEnableExperimentalsForLoadedModel(m_.State.model);
-    SetStatus(Services::ProjectLoader::OpenedStatus(fileName, notice));
-    co_await m_.Doc().ShowReplacedDesign();
-    m_.SettingsCmds().NotifyAutoEnabledExperimentals(enabled, fileName);
+    Adopt(loaded);
+    auto enabled = settingsCmds_.AutoEnableExperimentalsForLoadedModel(model_);
+    SetStatus(ProjectLoader::OpenedStatus(fileName, notice));
+    co_await doc_.ShowReplacedDesign();
+    settingsCmds_.NotifyAutoEnabledExperimentals(enabled, fileName);
     co_return true;
 }
 
-}  // namespace Kelmora::Components::Layout
+}  // namespace Kelmora::Services

@@ -4,7 +4,7 @@
 #include "platform/Dispatcher.h"
 #include "platform/host/Host.h"
 
-namespace Kelmora::Components::Layout {
+namespace Kelmora::Services {
 
 class NativeDialogs {
 public:
@@ -27,4 +27,4 @@ private:
     Platform::Dispatcher& dispatcher_;
 };
 
-}  // namespace Kelmora::Components::Layout
+}  // namespace Kelmora::Services

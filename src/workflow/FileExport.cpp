@@ -7,8 +7,8 @@
 #include "files/ObjFile.h"
 #include "files/ProjectFile.h"
 #include "files/StlFile.h"
-#include "main_window/MainLayout.h"
-#include "main_window/files/FileCommands.h"
+#include "workflow/FileCommands.h"
+#include "ports/DialogsPort.h"
 #include "model/Base64.h"
 #include "printing/GCodeService.h"
 #include "workflow/PrintCommands.h"
@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace Kelmora::Components::Layout {
+namespace Kelmora::Services {
 
 using Platform::FileDialogResult;
 using Platform::Task;
@@ -38,12 +38,13 @@ std::string Count(size_t n) {
 
 // Clears the busy overlay and the running flag however the export ends.
 struct ExportGuard {
-    MainLayout& M;
     bool& Running;
+    bool& Busy;
+    std::function<void()> Changed;
     ~ExportGuard() {
         Running = false;
-        M.State.overlays.exportBusy = false;
-        M.StateHasChanged();
+        Busy = false;
+        if (Changed) Changed();
     }
 };
 
@@ -53,20 +54,20 @@ Task<void> FileCommands::ExportStl() { co_await ExportMesh(true); }
 Task<void> FileCommands::ExportObj() { co_await ExportMesh(false); }
 
 Task<void> FileCommands::ExportMesh(bool stl) {
-    m_.CloseAllMenus();
+    CloseMenus();
     if (exportRunning_) {
         SetStatus(T("files.exportAlreadyRunning"));
         co_return;
     }
     exportRunning_ = true;
-    ExportGuard guard{m_, exportRunning_};
+    ExportGuard guard{exportRunning_, exportBusy_, links_.Changed};
     const FileType type = stl ? FileTypes::Stl : FileTypes::Obj;
     const std::string stem =
-        Services::SanitizeFileStem(Services::DefaultProjectStem(m_.State.lastSavedStem, m_.State.model), Models::DefaultModelName);
+        SanitizeFileStem(DefaultProjectStem(lastSavedStem_, model_), Models::DefaultModelName);
     const std::string fileName = stem + std::string(type.Extension);
 
     std::optional<std::string> path;
-    if (m_.IsDesktopPlatform()) {
+    if (IsDesktop()) {
         FileDialogResult r = co_await PickSavePathDesktop(fileName, type);
         if (r.Kind == FileDialogResult::Outcome::Cancelled) {
             SetStatus(T("files.saveCancelled"));
@@ -82,21 +83,21 @@ Task<void> FileCommands::ExportMesh(bool stl) {
         }
     }
 
-    const Models::MeshQuality q = m_.State.exportQuality;
-    const std::string qualityName = Services::AppSettingsService::QualityName(q);
-    m_.State.overlays.exportBusy = true;
-    m_.State.overlays.exportOverlayTitle = T(stl ? "files.exportingStl" : "files.exportingObj");
-    m_.State.overlays.exportOverlayDetail = T("files.exportBuilding");
-    m_.State.statusText = F("files.exportBuildingStatus", qualityName);
-    m_.StateHasChanged();
+    const Models::MeshQuality q = exportQuality_;
+    const std::string qualityName = AppSettingsService::QualityName(q);
+    exportBusy_ = true;
+    exportTitle_ = T(stl ? "files.exportingStl" : "files.exportingObj");
+    exportDetail_ = T("files.exportBuilding");
+    statusText_ = F("files.exportBuildingStatus", qualityName);
+    Changed();
     co_await Platform::Dispatcher::YieldOnce();
 
-    Services::ExportMeshOptions options{m_.Doc().SdfLoftAvailable()};
-    auto report = std::make_shared<Services::ExportMeshReport>();
-    std::function<Services::MeshResult()> build = [model = m_.State.model, q, options, report] {
-        return Services::BuildExportMesh(model, q, options, report.get());
+    ExportMeshOptions options{doc_.SdfLoftAvailable()};
+    auto report = std::make_shared<ExportMeshReport>();
+    std::function<MeshResult()> build = [model = model_, q, options, report] {
+        return BuildExportMesh(model, q, options, report.get());
     };
-    Services::MeshResult mesh = co_await m_.GetDispatcher().RunWorker(std::move(build));
+    MeshResult mesh = co_await dispatcher_.RunWorker(std::move(build));
     const std::string loose = report->LoosePiecesLeftOut > 0 ? F("files.exportLoosePieces", Count(report->LoosePiecesLeftOut)) : std::string();
     if (!mesh.Ok() && mesh.Vertices.empty()) {
         SetStatus(T("files.exportFailed") + mesh.Failure.Message);
@@ -107,84 +108,84 @@ Task<void> FileCommands::ExportMesh(bool stl) {
         co_return;
     }
     const std::string triangles = Count(mesh.Indices.size() / 3);
-    m_.State.overlays.exportOverlayDetail = F("files.exportTriangles", triangles);
-    m_.StateHasChanged();
+    exportDetail_ = F("files.exportTriangles", triangles);
+    Changed();
     co_await Platform::Dispatcher::YieldOnce();
 
     if (path) {
         // Streamed into a temporary file beside the target, renamed over it when whole.
         std::function<Kelmora::Status()> write = [mesh = std::move(mesh), p = *path, stem, stl]() -> Kelmora::Status {
-            return Services::WriteFileAtomicStreamed(fs::path(p), [&](const Services::ByteSink& sink) -> Kelmora::Status {
-                return stl ? Services::StlFile::WriteStlBinary(mesh.Vertices, mesh.Indices, stem, sink)
-                           : Services::ObjFile::WriteObjAscii(mesh.Vertices, mesh.Indices, stem, sink);
+            return WriteFileAtomicStreamed(fs::path(p), [&](const ByteSink& sink) -> Kelmora::Status {
+                return stl ? StlFile::WriteStlBinary(mesh.Vertices, mesh.Indices, stem, sink)
+                           : ObjFile::WriteObjAscii(mesh.Vertices, mesh.Indices, stem, sink);
             });
         };
-        Kelmora::Status written = co_await m_.GetDispatcher().RunWorker(std::move(write));
+        Kelmora::Status written = co_await dispatcher_.RunWorker(std::move(write));
         if (!written) {
             SetStatus(T("files.exportFailed") + written.Message());
             co_return;
         }
-        m_.State.lastSavedStem = Services::ProjectFile::StemOf(fs::path(*path).filename().string());
+        lastSavedStem_ = ProjectFile::StemOf(fs::path(*path).filename().string());
         SetStatus(F("files.exported", *path, triangles, qualityName) + loose);
         co_return;
     }
 
     std::function<Result<std::string>()> encode = [mesh = std::move(mesh), stem, stl]() -> Result<std::string> {
         if (stl) {
-            auto bytes = Services::StlFile::BuildStlBinary(mesh.Vertices, mesh.Indices, stem);
+            auto bytes = StlFile::BuildStlBinary(mesh.Vertices, mesh.Indices, stem);
             if (!bytes) return bytes.TakeError();
             return EncodeBase64(*bytes);
         }
-        auto text = Services::ObjFile::BuildObjAscii(mesh.Vertices, mesh.Indices, stem);
+        auto text = ObjFile::BuildObjAscii(mesh.Vertices, mesh.Indices, stem);
         if (!text) return text.TakeError();
         return std::move(*text);
     };
-    Result<std::string> content = co_await m_.GetDispatcher().RunWorker(std::move(encode));
+    Result<std::string> content = co_await dispatcher_.RunWorker(std::move(encode));
     if (!content) {
         SetStatus(T("files.exportFailed") + content.Message());
         co_return;
     }
     // The overlay goes before any picker opens.
-    m_.State.overlays.exportBusy = false;
-    m_.StateHasChanged();
+    exportBusy_ = false;
+    Changed();
     const bool saved = co_await SavePickerOrDownload(fileName, std::move(*content), stl, type);
-    if (saved) SetStatus(m_.State.statusText + F("files.exportedSuffix", triangles, qualityName) + loose);
+    if (saved) SetStatus(statusText_ + F("files.exportedSuffix", triangles, qualityName) + loose);
 }
 
 Task<void> FileCommands::ExportGCode() {
-    m_.CloseAllMenus();
-    auto* gcode = m_.TryService<Services::GCodeService>();
+    CloseMenus();
+    const GCodeService* gcode = gcode_;
     if (!gcode) {
         SetStatus(T("files.exportFailed"));
         co_return;
     }
     // A design that cannot be printed as it stands gets no G-code, and the status says why.
-    if (Kelmora::Status ok = Services::CheckGCodeExport(
-            m_.State.model, m_.State.printerConfig,
+    if (Kelmora::Status ok = CheckGCodeExport(
+            model_, printer_,
             [this](std::string_view key, std::initializer_list<std::string_view> args) { return FormatList(key, args); });
         !ok) {
         SetStatus(ok.Message());
         co_return;
     }
     // The rings follow the side profile only: what else the design has is named, and the user chooses.
-    const std::string leftOut = Services::GCodeLeavesOutText(
-        m_.State.model, [this](std::string_view key, std::initializer_list<std::string_view> args) { return FormatList(key, args); });
+    const std::string leftOut = GCodeLeavesOutText(
+        model_, [this](std::string_view key, std::initializer_list<std::string_view> args) { return FormatList(key, args); });
     if (!leftOut.empty()) {
-        const bool go = co_await m_.DialogsPort().ConfirmAsync(T(Services::PrintTexts::GCodeAskTitle), leftOut,
-                                                               T(Services::PrintTexts::GCodeAskExport), T("files.cancel"));
+        const bool go = co_await dialogs_.ConfirmAsync(T(PrintTexts::GCodeAskTitle), leftOut,
+                                                               T(PrintTexts::GCodeAskExport), T("files.cancel"));
         if (!go) {
-            SetStatus(T(Services::PrintTexts::GCodeCancelled));
+            SetStatus(T(PrintTexts::GCodeCancelled));
             co_return;
         }
     }
-    auto text = gcode->GenerateGCode(m_.State.model, m_.State.printerConfig);
+    auto text = gcode->GenerateGCode(model_, printer_);
     if (!text) {
         SetStatus(T("files.exportFailed") + text.Message());
         co_return;
     }
     const std::string stem =
-        Services::SanitizeFileStem(Services::DefaultProjectStem(m_.State.lastSavedStem, m_.State.model), Models::DefaultModelName);
+        SanitizeFileStem(DefaultProjectStem(lastSavedStem_, model_), Models::DefaultModelName);
     co_await SavePickerOrDownload(stem + std::string(FileTypes::GCode.Extension), std::move(*text), false, FileTypes::GCode);
 }
 
-}  // namespace Kelmora::Components::Layout
+}  // namespace Kelmora::Services

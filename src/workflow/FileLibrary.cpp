@@ -5,9 +5,9 @@
 #include "files/ForeignImport.h"
 #include "files/ModelLibrary.h"
 #include "files/ProjectFile.h"
-#include "main_window/MainLayout.h"
 #include "workflow/SettingsCommands.h"
-#include "main_window/files/FileCommands.h"
+#include "workflow/FileCommands.h"
+#include "ports/DialogsPort.h"
 #include "meshing/ModelingService.h"
 #include "model/Base64.h"
 #include "model/WhiteSpace.h"
@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace Kelmora::Components::Layout {
+namespace Kelmora::Services {
 
 using Platform::FileDialogResult;
 using Platform::Task;
@@ -38,8 +38,8 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
 
 bool FileCommands::LibraryEntryExists(std::string_view name) const {
     if (IsBlank(name)) return false;
-    return std::any_of(m_.State.libraryEntries.begin(), m_.State.libraryEntries.end(),
-                       [&](const Services::LibraryEntry& e) { return EqualNoCase(e.Name, name); });
+    return std::any_of(libraryEntries_.begin(), libraryEntries_.end(),
+                       [&](const LibraryEntry& e) { return EqualNoCase(e.Name, name); });
 }
 
 std::string FileCommands::SuggestUniqueLibraryName(std::string_view baseName) const {
@@ -54,22 +54,21 @@ std::string FileCommands::SuggestUniqueLibraryName(std::string_view baseName) co
 }
 
 Task<void> FileCommands::SaveToLibrary() {
-    if (!m_.Library) co_return;
-    auto& s = m_.State;
-    std::string name = s.model.Name;
+    if (!library_) co_return;
+    std::string name = model_.Name;
     bool replace = false;
     auto askName = [&](std::string title, std::string message) -> Task<std::optional<std::string>> {
-        auto typed = co_await m_.DialogsPort().PromptAsync(std::move(title), std::move(message), SuggestUniqueLibraryName(s.model.Name),
+        auto typed = co_await dialogs_.PromptAsync(std::move(title), std::move(message), SuggestUniqueLibraryName(model_.Name),
                                                            T("files.ok"), T("files.cancel"));
         if (IsBlank(typed)) co_return std::nullopt;
         co_return *typed;
     };
-    if (s.activeLibraryEntry) {
-        const std::string entryName = s.activeLibraryEntry->Name;
-        auto answer = co_await m_.DialogsPort().ConfirmThreeAsync(T("files.libFromLibraryTitle"), F("files.libFromLibraryMessage", entryName),
+    if (activeLibraryEntry_) {
+        const std::string entryName = activeLibraryEntry_->Name;
+        auto answer = co_await dialogs_.ConfirmThreeAsync(T("files.libFromLibraryTitle"), F("files.libFromLibraryMessage", entryName),
                                                                   T("files.libOverwrite"), T("files.libNewName"), T("files.cancel"));
-        if (answer == Services::TriResult::Cancel) co_return;
-        if (answer == Services::TriResult::FirstChoice) {
+        if (answer == TriResult::Cancel) co_return;
+        if (answer == TriResult::FirstChoice) {
             name = entryName;
             replace = true;
         } else {
@@ -77,11 +76,11 @@ Task<void> FileCommands::SaveToLibrary() {
             if (!typed) co_return;
             name = *typed;
         }
-    } else if (LibraryEntryExists(s.model.Name)) {
-        auto answer = co_await m_.DialogsPort().ConfirmThreeAsync(T("files.libExistsTitle"), F("files.libExistsMessage", s.model.Name),
+    } else if (LibraryEntryExists(model_.Name)) {
+        auto answer = co_await dialogs_.ConfirmThreeAsync(T("files.libExistsTitle"), F("files.libExistsMessage", model_.Name),
                                                                   T("files.libOverwrite"), T("files.libOtherName"), T("files.cancel"));
-        if (answer == Services::TriResult::Cancel) co_return;
-        if (answer == Services::TriResult::FirstChoice) {
+        if (answer == TriResult::Cancel) co_return;
+        if (answer == TriResult::FirstChoice) {
             replace = true;
         } else {
             auto typed = co_await askName(T("files.libOtherNameTitle"), T("files.libOtherNameMessage"));
@@ -89,24 +88,24 @@ Task<void> FileCommands::SaveToLibrary() {
             name = *typed;
         }
     }
-    if (!IsBlank(name)) s.model.Name = name;
+    if (!IsBlank(name)) model_.Name = name;
 
-    std::optional<Platform::Bytes> image = co_await m_.Viewer().CaptureThumbnail(Services::ViewerCalls::ThumbnailSize);
-    if (image && image->size() > Services::LibraryService::MaxThumbnailBytes) image.reset();
-    const uint64_t mark = m_.Doc().EditMark();
-    const Services::LibraryService* lib = m_.Library;
-    auto save = [&](bool replaceExisting) -> Task<Services::LibrarySaveResult> {
-        std::function<Services::LibrarySaveResult()> run = [lib, model = s.model, image, replaceExisting]() mutable {
+    std::optional<Platform::Bytes> image = co_await viewer_.CaptureThumbnail(ViewerCalls::ThumbnailSize);
+    if (image && image->size() > LibraryService::MaxThumbnailBytes) image.reset();
+    const uint64_t mark = doc_.EditMark();
+    const LibraryService* lib = library_;
+    auto save = [&](bool replaceExisting) -> Task<LibrarySaveResult> {
+        std::function<LibrarySaveResult()> run = [lib, model = model_, image, replaceExisting]() mutable {
             std::optional<std::span<const uint8_t>> bytes;
             if (image) bytes = std::span<const uint8_t>(*image);
             return lib->SaveAsync(model, bytes, replaceExisting);
         };
-        co_return co_await m_.GetDispatcher().RunWorker(std::move(run));
+        co_return co_await dispatcher_.RunWorker(std::move(run));
     };
-    Services::LibrarySaveResult entry = co_await save(replace);
+    LibrarySaveResult entry = co_await save(replace);
     if (!entry && entry.Is(ErrorKind::AlreadyExists)) {
         // A typed name (or a listing that is behind) meets a file of the library: ask before replacing it.
-        const bool overwrite = co_await m_.DialogsPort().ConfirmAsync(T("files.libExistsTitle"), F("files.libExistsMessage", entry.Message()),
+        const bool overwrite = co_await dialogs_.ConfirmAsync(T("files.libExistsTitle"), F("files.libExistsMessage", entry.Message()),
                                                                       T("files.libOverwrite"), T("files.cancel"));
         if (!overwrite) co_return;
         entry = co_await save(true);
@@ -115,71 +114,71 @@ Task<void> FileCommands::SaveToLibrary() {
         SetStatus(F("files.libSaveFailed", lib->FolderPath().string()) + " " + entry.Message());
         co_return;
     }
-    s.activeLibraryEntry = *entry;
-    m_.Doc().ClearDirtySince(mark);
-    co_await m_.ReloadLibraryAsync();
+    activeLibraryEntry_ = *entry;
+    doc_.ClearDirtySince(mark);
+    co_await ReloadLibrary();
     SetStatus(F("files.libSaved", entry->Name));
 }
 
-Task<void> FileCommands::LoadFromLibrary(Services::LibraryEntry entry) {
-    if (!m_.Library) co_return;
-    if (m_.Doc().IsDirty()) {
+Task<void> FileCommands::LoadFromLibrary(LibraryEntry entry) {
+    if (!library_) co_return;
+    if (doc_.IsDirty()) {
         const bool goOn = co_await ConfirmReplaceDirtyDesign();
         if (!goOn) co_return;
     } else {
-        const bool yes = co_await m_.DialogsPort().ConfirmAsync(T("files.libLoadTitle"), F("files.libLoadMessage", entry.Name),
+        const bool yes = co_await dialogs_.ConfirmAsync(T("files.libLoadTitle"), F("files.libLoadMessage", entry.Name),
                                                                 T("files.libLoad"), T("files.cancel"));
         if (!yes) co_return;
     }
-    const Services::LibraryService* lib = m_.Library;
-    std::function<Services::LibraryLoadResult()> run = [lib, entry] { return lib->LoadAsync(entry); };
-    Services::LibraryLoadResult loaded = co_await m_.GetDispatcher().RunWorker(std::move(run));
+    const LibraryService* lib = library_;
+    std::function<LibraryLoadResult()> run = [lib, entry] { return lib->LoadAsync(entry); };
+    LibraryLoadResult loaded = co_await dispatcher_.RunWorker(std::move(run));
     if (!loaded) {
         SetStatus(F("files.libLoadFailed", entry.Name));
         co_return;
     }
     Models::CeramicModel design = std::move(loaded->Model);
     if (!design.Texture) design.Texture.emplace();
-    if (design.RevolutionProfile.size() < 2 && m_.Modeling) design.RevolutionProfile = m_.Modeling->CreateDefaultRevolutionProfile();
-    m_.State.model = std::move(design);
-    m_.State.selectedLayerIndex = -1;
-    auto enabled = m_.SettingsCmds().AutoEnableExperimentalsForLoadedModel(m_.State.model);
-    m_.State.activeLibraryEntry = entry;
-    m_.State.lastSavedStem.reset();
-    co_await m_.Doc().ShowReplacedDesign();
+    if (design.RevolutionProfile.size() < 2 && modeling_) design.RevolutionProfile = modeling_->CreateDefaultRevolutionProfile();
+    model_ = std::move(design);
+    selectedLayer_ = -1;
+    auto enabled = settingsCmds_.AutoEnableExperimentalsForLoadedModel(model_);
+    activeLibraryEntry_ = entry;
+    lastSavedStem_.reset();
+    co_await doc_.ShowReplacedDesign();
     SetStatus(F("files.libLoaded", entry.Name));
-    m_.SettingsCmds().NotifyAutoEnabledExperimentals(enabled, entry.Name);
+    settingsCmds_.NotifyAutoEnabledExperimentals(enabled, entry.Name);
 }
 
-Task<void> FileCommands::RemoveFromLibrary(Services::LibraryEntry entry) {
-    if (!m_.Library) co_return;
-    const bool yes = co_await m_.DialogsPort().ConfirmAsync(T("files.libRemoveTitle"), F("files.libRemoveMessage", entry.Name),
+Task<void> FileCommands::RemoveFromLibrary(LibraryEntry entry) {
+    if (!library_) co_return;
+    const bool yes = co_await dialogs_.ConfirmAsync(T("files.libRemoveTitle"), F("files.libRemoveMessage", entry.Name),
                                                             T("files.libRemove"), T("files.cancel"));
     if (!yes) co_return;
-    const Services::LibraryService* lib = m_.Library;
+    const LibraryService* lib = library_;
     // The store deletes only this entry's own project and thumbnail inside the library folder.
     std::function<bool()> run = [lib, entry] { return lib->DeleteAsync(entry); };
-    const bool deleted = co_await m_.GetDispatcher().RunWorker(std::move(run));
-    if (m_.State.activeLibraryEntry && EqualNoCase(m_.State.activeLibraryEntry->ProjectPath, entry.ProjectPath))
-        m_.State.activeLibraryEntry.reset();
-    co_await m_.ReloadLibraryAsync();
+    const bool deleted = co_await dispatcher_.RunWorker(std::move(run));
+    if (activeLibraryEntry_ && EqualNoCase(activeLibraryEntry_->ProjectPath, entry.ProjectPath))
+        activeLibraryEntry_.reset();
+    co_await ReloadLibrary();
     SetStatus(F(deleted ? "files.libRemoved" : "files.libRemoveFailed", entry.Name));
 }
 
 Task<void> FileCommands::OnLibraryFolderChanged(std::string value) {
-    if (!m_.AppSettings) co_return;
+    if (!settings_) co_return;
     std::string v(TrimWhite(value));
-    if (v.empty()) v = Services::LibrarySettings::DefaultLibraryFolderPath();
-    m_.AppSettings->SetLibraryFolderPath(v);
-    co_await m_.ReloadLibraryAsync();
-    SetStatus(T("files.libFolderSet") + m_.AppSettings->LibraryFolderPath());
+    if (v.empty()) v = LibrarySettings::DefaultLibraryFolderPath();
+    settings_->SetLibraryFolderPath(v);
+    co_await ReloadLibrary();
+    SetStatus(T("files.libFolderSet") + settings_->LibraryFolderPath());
 }
 
 Task<void> FileCommands::ResetLibraryFolderToDefault() {
-    if (!m_.AppSettings) co_return;
-    m_.AppSettings->SetLibraryFolderPath(Services::LibrarySettings::DefaultLibraryFolderPath());
-    co_await m_.ReloadLibraryAsync();
-    SetStatus(T("files.libFolderReset") + m_.AppSettings->LibraryFolderPath());
+    if (!settings_) co_return;
+    settings_->SetLibraryFolderPath(LibrarySettings::DefaultLibraryFolderPath());
+    co_await ReloadLibrary();
+    SetStatus(T("files.libFolderReset") + settings_->LibraryFolderPath());
 }
 
 Task<std::optional<std::string>> FileCommands::PickLibraryFolder() {
@@ -187,7 +186,7 @@ Task<std::optional<std::string>> FileCommands::PickLibraryFolder() {
     r.Save = false;
     r.Folder = true;
     r.Title = T("files.libFolderDialogTitle");
-    if (m_.AppSettings) r.StartFolder = m_.AppSettings->LibraryFolderPath();
+    if (settings_) r.StartFolder = settings_->LibraryFolderPath();
     FileDialogResult picked;
     try {
         picked = co_await ShowFileDialog(std::move(r));
@@ -211,9 +210,9 @@ Task<std::optional<std::string>> FileCommands::PickLibraryFolder() {
 // ---- foreign import ---------------------------------------------------------------------------
 
 bool FileCommands::ApplyVantrelText(const std::string& fileName, const std::string& json) {
-    auto outcome = Services::VantrelImportService::Import(json, fileName);
+    auto outcome = VantrelImportService::Import(json, fileName);
     if (!outcome) {
-        if (Services::VantrelImportService::FailureOf(outcome) == Services::VantrelImportFailure::InvalidData)
+        if (VantrelImportService::FailureOf(outcome) == VantrelImportFailure::InvalidData)
             SetStatus(outcome.Message());
         else
             SetStatus(T("files.importFailed") + outcome.Message());
@@ -221,23 +220,22 @@ bool FileCommands::ApplyVantrelText(const std::string& fileName, const std::stri
     }
     std::vector<std::string> warnings = outcome->Warnings;
     std::vector<Models::ProfilePoint> defaults;
-    if (m_.Modeling) defaults = m_.Modeling->CreateDefaultRevolutionProfile();
-    m_.State.model = Services::VantrelImportService::AdoptDesign(std::move(*outcome), m_.State.model, defaults);
-    m_.State.activeLibraryEntry.reset();
-    m_.State.selectedLayerIndex = -1;
-    m_.State.lastSavedStem = Services::ProjectFile::StemOf(fileName);
-    m_.CloseGraphEditorForReplacedDesign();
-    m_.ShowReplacedDesignInTabs();
-    SetStatus(Services::VantrelImportService::ImportedStatus(fileName, warnings));
+    if (modeling_) defaults = modeling_->CreateDefaultRevolutionProfile();
+    model_ = VantrelImportService::AdoptDesign(std::move(*outcome), model_, defaults);
+    activeLibraryEntry_.reset();
+    selectedLayer_ = -1;
+    lastSavedStem_ = ProjectFile::StemOf(fileName);
+    if (links_.DesignReplaced) links_.DesignReplaced();
+    SetStatus(VantrelImportService::ImportedStatus(fileName, warnings));
     return true;
 }
 
 Task<void> FileCommands::ImportVantrelProject() {
-    m_.CloseAllMenus();
+    CloseMenus();
     const bool goOn = co_await ConfirmReplaceDirtyDesign();
     if (!goOn) co_return;
     std::optional<std::pair<std::string, std::string>> picked;  // name, text
-    if (m_.IsDesktopPlatform()) {
+    if (IsDesktop()) {
         FileDialogResult r = co_await PickOpenPathDesktop(
             ForeignExtensions(), T("files.foreignLabel"));
         if (r.Kind == FileDialogResult::Outcome::Cancelled) {
@@ -250,20 +248,20 @@ Task<void> FileCommands::ImportVantrelProject() {
         }
         if (r.Kind == FileDialogResult::Outcome::Chosen) {
             std::function<Result<std::string>()> read = [path = r.Path] {
-                return Services::ReadFileBounded(fs::path(path), Services::VantrelImportService::MaxFileBytes);
+                return ReadFileBounded(fs::path(path), VantrelImportService::MaxFileBytes);
             };
-            Result<std::string> bytes = co_await m_.GetDispatcher().RunWorker(std::move(read));
+            Result<std::string> bytes = co_await dispatcher_.RunWorker(std::move(read));
             const std::string name = fs::path(r.Path).filename().string();
             if (!bytes) {
                 SetStatus(F("files.importDecodeFailed", name, bytes.Message()));
                 co_return;
             }
-            picked.emplace(name, Services::DecodeUtf8Lossy(std::span<const uint8_t>(
+            picked.emplace(name, DecodeUtf8Lossy(std::span<const uint8_t>(
                                      reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())));
         }
     }
     if (!picked) {
-        auto reply = co_await m_.Page().PickTextFile(T("files.foreignLabel"), std::string(FileTypes::Project.MimeType),
+        auto reply = co_await page_.PickTextFile(T("files.foreignLabel"), std::string(FileTypes::Project.MimeType),
                                                      ForeignExtensions());
         if (!PickedFile(reply)) co_return;
         std::string name = reply->Name;
@@ -272,25 +270,24 @@ Task<void> FileCommands::ImportVantrelProject() {
     }
     if (ApplyVantrelText(picked->first, picked->second)) {
         // Imported designs start unsaved.
-        co_await m_.Doc().RefreshMesh();
-        m_.Doc().MarkDirty();
+        co_await doc_.RefreshMesh();
+        doc_.MarkDirty();
     }
 }
 
 // ---- profile from an image --------------------------------------------------------------------
 
 Task<void> FileCommands::OpenIntelligentImagePicker() {
-    auto& s = m_.State;
-    s.imageStatusIsError = false;
-    s.imageStatus = std::string();
+    imageStatusIsError_ = false;
+    imageStatus_ = std::string();
     const bool goOn = co_await ConfirmReplaceDirtyDesign();
     if (!goOn) co_return;
     auto fail = [&](std::string text) {
-        s.imageStatusIsError = true;
-        s.imageStatus = std::move(text);
-        m_.StateHasChanged();
+        imageStatusIsError_ = true;
+        imageStatus_ = std::move(text);
+        Changed();
     };
-    auto reply = co_await m_.Page().PickImageAsDataUrl(".png,.jpg,.jpeg,.webp,image/png,image/jpeg,image/webp", int64_t(MaxImageBytes));
+    auto reply = co_await page_.PickImageAsDataUrl(".png,.jpg,.jpeg,.webp,image/png,image/jpeg,image/webp", int64_t(MaxImageBytes));
     if (!reply) {
         fail(T("files.imagePickFailed") + reply.Message());
         co_return;
@@ -315,22 +312,21 @@ Task<void> FileCommands::OpenIntelligentImagePicker() {
 }
 
 Task<void> FileCommands::ProcessIntelligentImageDataUrl(std::string dataUrl, std::string name) {
-    auto& s = m_.State;
     auto fail = [&](std::string text) {
-        s.imageStatusIsError = true;
-        s.imageStatus = std::move(text);
-        m_.StateHasChanged();
+        imageStatusIsError_ = true;
+        imageStatus_ = std::move(text);
+        Changed();
     };
-    s.imageBusy = true;
-    s.imageStatusIsError = false;
-    s.imageStatus = F("files.imageTracing", name);
-    m_.StateHasChanged();
+    imageBusy_ = true;
+    imageStatusIsError_ = false;
+    imageStatus_ = F("files.imageTracing", name);
+    Changed();
     struct NotBusy {
         bool& Busy;
         ~NotBusy() { Busy = false; }
-    } notBusy{s.imageBusy};
-    auto contour = co_await m_.Page().ExtractContour(dataUrl, 32);
-    s.imageBusy = false;
+    } notBusy{imageBusy_};
+    auto contour = co_await page_.ExtractContour(dataUrl, 32);
+    imageBusy_ = false;
     if (!contour) {
         fail(T("files.imageFailed") + contour.Message());
         co_return;
@@ -358,15 +354,15 @@ Task<void> FileCommands::ProcessIntelligentImageDataUrl(std::string dataUrl, std
         point.Interpolation = static_cast<Models::PointInterpolation>(0);
         profile.push_back(point);
     }
-    imageUndo_ = ImageUndo{s.model.RevolutionProfile, s.model.Diameter};
-    s.model.RevolutionProfile.clear();
-    for (auto& p : profile) s.model.RevolutionProfile.push_back(p);
-    s.model.Diameter = std::min(std::max(10.0, s.model.Height * aspect), MaxModelDiameter);
-    s.imageDataUrl = std::move(dataUrl);
-    s.imageStatus = F("files.imageApplied", name, std::to_string(profile.size()));
-    s.imageStatusIsError = false;
-    m_.StateHasChanged();
-    Kelmora::Status refreshed = co_await m_.Doc().RefreshMesh();
+    imageUndo_ = ImageUndo{model_.RevolutionProfile, model_.Diameter};
+    model_.RevolutionProfile.clear();
+    for (auto& p : profile) model_.RevolutionProfile.push_back(p);
+    model_.Diameter = std::min(std::max(10.0, model_.Height * aspect), MaxModelDiameter);
+    imageDataUrl_ = std::move(dataUrl);
+    imageStatus_ = F("files.imageApplied", name, std::to_string(profile.size()));
+    imageStatusIsError_ = false;
+    Changed();
+    Kelmora::Status refreshed = co_await doc_.RefreshMesh();
     if (!refreshed) fail(T("files.imageFailed") + refreshed.Message());
 }
 
@@ -374,13 +370,13 @@ Task<bool> FileCommands::UndoImageProfile() {
     if (!imageUndo_) co_return false;
     auto undo = std::move(*imageUndo_);
     imageUndo_.reset();
-    m_.State.model.RevolutionProfile.clear();
-    for (auto& p : undo.Profile) m_.State.model.RevolutionProfile.push_back(p);
-    m_.State.model.Diameter = undo.Diameter;
-    m_.State.imageStatus = T("files.imageUndone");
-    m_.State.imageStatusIsError = false;
-    co_await m_.Doc().RefreshMesh();
+    model_.RevolutionProfile.clear();
+    for (auto& p : undo.Profile) model_.RevolutionProfile.push_back(p);
+    model_.Diameter = undo.Diameter;
+    imageStatus_ = T("files.imageUndone");
+    imageStatusIsError_ = false;
+    co_await doc_.RefreshMesh();
     co_return true;
 }
 
-}  // namespace Kelmora::Components::Layout
+}  // namespace Kelmora::Services
