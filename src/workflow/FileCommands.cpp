@@ -359,11 +359,16 @@ ProjectExtensions(), std::string(FileTypes::Project.Description));
     co_await LoadProjectFromText(std::move(content), std::move(name));
 }
 
-void FileCommands::Adopt(ProjectLoadOutcome& loaded) {
+Task<void> FileCommands::Adopt(ProjectLoadOutcome loaded, std::string fileName) {
     model_ = std::move(*loaded.Model);
     lastSavedStem_ = loaded.Stem;
     activeLibraryEntry_.reset();
     selectedLayer_ = -1;
+    // What the design needs is switched on, as for a design from the library.
+    auto enabled = settingsCmds_.AutoEnableExperimentalsForLoadedModel(model_);
+    SetStatus(ProjectLoader::OpenedStatus(fileName, loaded.Notice));
+    co_await doc_.ShowReplacedDesign();
+    settingsCmds_.NotifyAutoEnabledExperimentals(enabled, fileName);
 }
 
 Task<bool> FileCommands::LoadProjectFromBytes(std::vector<uint8_t> bytes, std::string fileName) {
@@ -375,13 +380,7 @@ Task<bool> FileCommands::LoadProjectFromBytes(std::vector<uint8_t> bytes, std::s
     if (modeling_ && loaded.Model->RevolutionProfile.size() < 2)
         loaded.Model->RevolutionProfile = modeling_->CreateDefaultRevolutionProfile();
     if (!loaded.Model->Texture) loaded.Model->Texture.emplace();
-    const std::string notice = loaded.Notice;
-    Adopt(loaded);
-    // What the design needs is switched on, as for a design from the library.
-    auto enabled = settingsCmds_.AutoEnableExperimentalsForLoadedModel(model_);
-    SetStatus(ProjectLoader::OpenedStatus(fileName, notice));
-    co_await doc_.ShowReplacedDesign();
-    settingsCmds_.NotifyAutoEnabledExperimentals(enabled, fileName);
+    co_await Adopt(std::move(loaded), std::move(fileName));
     co_return true;
 }
 
@@ -393,12 +392,7 @@ Task<bool> FileCommands::LoadProjectFromText(std::string text, std::string fileN
         SetStatus(ProjectLoader::FailureStatus(loaded, fileName));
         co_return false;
     }
-    const std::string notice = loaded.Notice;
-    Adopt(loaded);
-    auto enabled = settingsCmds_.AutoEnableExperimentalsForLoadedModel(model_);
-    SetStatus(ProjectLoader::OpenedStatus(fileName, notice));
-    co_await doc_.ShowReplacedDesign();
-    settingsCmds_.NotifyAutoEnabledExperimentals(enabled, fileName);
+    co_await Adopt(std::move(loaded), std::move(fileName));
     co_return true;
 }
 

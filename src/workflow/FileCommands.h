@@ -11,6 +11,7 @@
 // FileLibrary.cpp (library, foreign import, image profile). The reference mesh has its own
 // commands (workflow/ReferenceCommands.h).
 #include "files/ModelLibrary.h"
+#include "files/ProjectFile.h"
 #include "model/CeramicModel.h"
 #include "model/PrinterConfig.h"
 #include "model/Result.h"
@@ -31,7 +32,6 @@
 namespace Kelmora::Services {
 
 struct LibraryEntry;
-struct ProjectLoadOutcome;
 class LibraryService;
 class AppSettingsService;
 class LocalizationService;
@@ -192,7 +192,8 @@ private:
     // Shows why the page's file picker gave no file; true when it gave one with content.
     bool PickedFile(const Result<OpenPickResult>& reply);
 
-    void Adopt(ProjectLoadOutcome& loaded);
+    // A loaded project becomes the design; the status names the file.
+    Task<void> Adopt(ProjectLoadOutcome loaded, std::string fileName);
     void Changed();
     void CloseMenus();
     bool IsDesktop() const;
