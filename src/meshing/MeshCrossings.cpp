@@ -117,6 +117,11 @@ Box TriangleBox(const std::vector<double>& V, const uint32_t* tri) {
     return b;
 }
 
+inline bool SharesCorner(const uint32_t* a, const uint32_t* b) {
+    return (a[0] == b[0]) | (a[0] == b[1]) | (a[0] == b[2]) | (a[1] == b[0]) | (a[1] == b[1]) | (a[1] == b[2]) |
+           (a[2] == b[0]) | (a[2] == b[1]) | (a[2] == b[2]);
+}
+
 // Triangles sorted into cells by boxes that hold every place their corners take
 // between two placements of the mesh, so one sorting serves each look at a
 // placement between them. A pair of triangles whose boxes meet is looked at in one
@@ -229,13 +234,10 @@ public:
         }, 0, 16384);
         placed_ = true;
         std::vector<uint8_t> crossing(nt_, 0);
-        // Pairs without a shared corner whose boxes meet (tested by the caller) and that cross,
-        // given with their corners. The lower triangle goes first: the test of two triangles
-        // in one plane sees them along the first one's normal.
+        // Pairs without a shared corner (both tested by the caller) whose boxes meet and that
+        // cross, given with their corners. The lower triangle goes first: the test of two
+        // triangles in one plane sees them along the first one's normal.
         auto look = [&](uint32_t s, uint32_t t, const uint32_t* a, const uint32_t* b) {
-            for (int x = 0; x < 3; ++x)
-                for (int y = 0; y < 3; ++y)
-                    if (a[x] == b[y]) return;
             if (s > t) {
                 std::swap(s, t);
                 std::swap(a, b);
@@ -308,8 +310,11 @@ private:
                     const Entry& p = entries[i];
                     for (size_t j = i + 1; j < entries.size() && !(p.B[4] < entries[j].B[1]); ++j) {
                         const Entry& q = entries[j];
+                        // Tested all at once: most pairs here are neighbours sharing a corner,
+                        // so the one branch is foreseen.
                         const bool meet = (p.Active | q.Active) & ((p.Own | q.Own) == 7) & !(p.B[3] < q.B[0]) &
-                                          !(q.B[3] < p.B[0]) & !(p.B[5] < q.B[2]) & !(q.B[5] < p.B[2]);
+                                          !(q.B[3] < p.B[0]) & !(p.B[5] < q.B[2]) & !(q.B[5] < p.B[2]) &
+                                          !SharesCorner(p.Corners, q.Corners);
                         if (meet) look(p.T, q.T, p.Corners, q.Corners);
                     }
                 }
@@ -339,7 +344,8 @@ private:
                                 if (Cell(0, std::max(bs[0], bt[0])) != x || Cell(1, std::max(bs[1], bt[1])) != y ||
                                     Cell(2, std::max(bs[2], bt[2])) != z)
                                     continue;
-                                look(s, t, &I_[3 * size_t{s}], &I_[3 * size_t{t}]);
+                                if (!SharesCorner(&I_[3 * size_t{s}], &I_[3 * size_t{t}]))
+                                    look(s, t, &I_[3 * size_t{s}], &I_[3 * size_t{t}]);
                             }
                         }
             }
