@@ -416,33 +416,44 @@ std::vector<uint32_t> FindCrossingsAmong(const std::vector<double>& vertices, st
     std::sort(cells.begin(), cells.end());
     auto P = [&](uint32_t i) { return Vec{vertices[3 * size_t{i}], vertices[3 * size_t{i} + 1], vertices[3 * size_t{i} + 2]}; };
     std::vector<uint8_t> crossing(n, 0);
-    for (size_t i = 0; i < cells.size();) {
-        size_t e = i + 1;
-        while (e < cells.size() && cells[e].first == cells[i].first) ++e;
-        for (size_t p = i; p < e; ++p)
-            for (size_t q = p + 1; q < e; ++q) {
-                const uint32_t s = cells[p].second, t = cells[q].second;
-                if (crossing[s] && crossing[t]) continue;
-                if (!changed.empty() && !changed[s] && !changed[t]) continue;
-                const Box& bs = boxes[s];
-                const Box& bt = boxes[t];
-                bool apart = false;
-                for (int c = 0; c < 3 && !apart; ++c) apart = bs[3 + c] < bt[c] || bt[3 + c] < bs[c];
-                if (apart) continue;
-                const uint32_t* ts = &indices[triangles[s]];
-                const uint32_t* tt = &indices[triangles[t]];
-                bool shared = false;
-                for (int x = 0; x < 3 && !shared; ++x)
-                    for (int y = 0; y < 3 && !shared; ++y) shared = ts[x] == tt[y];
-                if (shared) continue;
-                const Vec A[3] = {P(ts[0]), P(ts[1]), P(ts[2])};
-                const Vec B[3] = {P(tt[0]), P(tt[1]), P(tt[2])};
-                if (!TrianglesCross(A, B)) continue;
-                crossing[s] = 1;
-                crossing[t] = 1;
-            }
-        i = e;
-    }
+    // The runs of one cell each, searched in parallel; a pair whose boxes share several cells
+    // is looked at only in the cell of the low corner of where they meet.
+    std::vector<size_t> runs;
+    for (size_t i = 0; i < cells.size(); ++i)
+        if (i == 0 || cells[i].first != cells[i - 1].first) runs.push_back(i);
+    runs.push_back(cells.size());
+    auto flag = [&](uint32_t k) { std::atomic_ref<uint8_t>(crossing[k]).store(1, std::memory_order_relaxed); };
+    auto flagged = [&](uint32_t k) { return std::atomic_ref<uint8_t>(crossing[k]).load(std::memory_order_relaxed) != 0; };
+    ParallelForChunks(runs.size() - 1, [&](size_t rb, size_t re) {
+        for (size_t run = rb; run < re; ++run) {
+            const size_t i = runs[run], e = runs[run + 1];
+            for (size_t p = i; p < e; ++p)
+                for (size_t q = p + 1; q < e; ++q) {
+                    const uint32_t s = cells[p].second, t = cells[q].second;
+                    if (flagged(s) && flagged(t)) continue;
+                    if (!changed.empty() && !changed[s] && !changed[t]) continue;
+                    const Box& bs = boxes[s];
+                    const Box& bt = boxes[t];
+                    bool apart = false;
+                    for (int c = 0; c < 3 && !apart; ++c) apart = bs[3 + c] < bt[c] || bt[3 + c] < bs[c];
+                    if (apart) continue;
+                    if (((at(2, std::max(bs[2], bt[2])) << 42) | (at(1, std::max(bs[1], bt[1])) << 21) |
+                         at(0, std::max(bs[0], bt[0]))) != cells[i].first)
+                        continue;
+                    const uint32_t* ts = &indices[triangles[s]];
+                    const uint32_t* tt = &indices[triangles[t]];
+                    bool shared = false;
+                    for (int x = 0; x < 3 && !shared; ++x)
+                        for (int y = 0; y < 3 && !shared; ++y) shared = ts[x] == tt[y];
+                    if (shared) continue;
+                    const Vec A[3] = {P(ts[0]), P(ts[1]), P(ts[2])};
+                    const Vec B[3] = {P(tt[0]), P(tt[1]), P(tt[2])};
+                    if (!TrianglesCross(A, B)) continue;
+                    flag(s);
+                    flag(t);
+                }
+        }
+    }, 0, 64);
     for (size_t k = 0; k < n; ++k)
         if (crossing[k]) found.push_back(triangles[k]);
     return found;

@@ -100,11 +100,12 @@ struct Located {
 };
 
 // False for vertices on the axis, outside the height range or in an empty bucket.
-bool Locate(const double* v, double H, const BucketGrid& grid, Located& out) {
+// phi, when known, is std::atan2(v[2], v[0]) worked out before.
+bool Locate(const double* v, double H, const BucketGrid& grid, Located& out, const double* phi = nullptr) {
     const double x = v[0], y = v[1], z = v[2];
     out.R = std::sqrt(x * x + z * z);
     if (!(out.R >= 0.0001)) return false;
-    out.Phi = std::atan2(z, x);
+    out.Phi = phi ? *phi : std::atan2(z, x);
     out.H = y / H;
     const double rowF = out.H * kRows;
     if (!(rowF > -1 && rowF < kRows)) return false;  // truncation gives a row outside 0..15
@@ -255,15 +256,8 @@ bool PrepareMarks(const Models::CeramicModel& model, MarkSet& set) {
     return true;
 }
 
-void Snap(double* v, const MarkSet& set) {
-    Located at;
-    if (set.AnyPoly && Locate(v, set.H, set.Grid, at)) SnapToStamp(v, at, set.Marks, set.Grid, set.H, set.SnapStrength);
-}
-
-// The marks' radial move of one vertex.
-void Displace(double* v, const MarkSet& set) {
-    Located at;
-    if (!Locate(v, set.H, set.Grid, at)) return;
+// The marks' radial move of one vertex, located at `at`.
+void DisplaceAt(double* v, const Located& at, const MarkSet& set) {
     double total = 0;
     for (uint32_t s = set.Grid.Offsets[at.Bucket]; s < set.Grid.Offsets[at.Bucket + 1]; ++s) {
         const PreparedMark& m = set.Marks[set.Grid.Marks[s]];
@@ -280,6 +274,25 @@ void Displace(double* v, const MarkSet& set) {
     const double scale = std::max(0.5, at.R - total) / at.R;
     v[0] *= scale;
     v[2] *= scale;
+}
+
+void Displace(double* v, const MarkSet& set, const double* phi = nullptr) {
+    Located at;
+    if (Locate(v, set.H, set.Grid, at, phi)) DisplaceAt(v, at, set);
+}
+
+// The snap, then the marks' move where the snap left the vertex in place (the one lookup of
+// its place serves both); false when the snap slid it, which is then still to be moved.
+bool SnapAndDisplace(double* v, const MarkSet& set) {
+    Located at;
+    if (!Locate(v, set.H, set.Grid, at)) return true;
+    if (set.AnyPoly) {
+        const double x = v[0], y = v[1], z = v[2];
+        SnapToStamp(v, at, set.Marks, set.Grid, set.H, set.SnapStrength);
+        if (v[0] != x || v[1] != y || v[2] != z) return false;
+    }
+    DisplaceAt(v, at, set);
+    return true;
 }
 
 // A triangle left with less than this share of its area is taken for collapsed.
@@ -366,19 +379,21 @@ void FollowWall(double* data, const double* before, const Slides& slides, std::s
             weight[slot[v]] += sl.Weight;
         }
     }
-    for (size_t k = 0; k < n; ++k) {
-        if (!(weight[k] > 0)) continue;
-        const uint32_t i = slides.Moved[k];
-        const double* o = before + 3 * i;
-        double* v = data + 3 * i;
-        const double ro = std::hypot(o[0], o[2]), r = std::hypot(v[0], v[2]);
-        if (!(r >= 0.0001)) continue;
-        const double du = NormalizeAngle(std::atan2(v[2], v[0]) - std::atan2(o[2], o[0])) * ro, dv = v[1] - o[1];
-        const double target = ro + (gu[k] * du + gv[k] * dv) / weight[k];
-        if (!(target > 0.0001) || !std::isfinite(target)) continue;
-        v[0] *= target / r;
-        v[2] *= target / r;
-    }
+    ParallelForChunks(n, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            if (!(weight[k] > 0)) continue;
+            const uint32_t i = slides.Moved[k];
+            const double* o = before + 3 * i;
+            double* v = data + 3 * i;
+            const double ro = std::hypot(o[0], o[2]), r = std::hypot(v[0], v[2]);
+            if (!(r >= 0.0001)) continue;
+            const double du = NormalizeAngle(std::atan2(v[2], v[0]) - std::atan2(o[2], o[0])) * ro, dv = v[1] - o[1];
+            const double target = ro + (gu[k] * du + gv[k] * dv) / weight[k];
+            if (!(target > 0.0001) || !std::isfinite(target)) continue;
+            v[0] *= target / r;
+            v[2] *= target / r;
+        }
+    }, 0, 2048);
 }
 
 // Sliding vertices onto a stamp's outline can fold a triangle over or pull two corners
@@ -460,8 +475,19 @@ void UnfoldSnaps(std::vector<double>& vertices, const double* before, const doub
             w.Area = area3(a, u, c);
         }
     }, 0, 4096);
+    // Each slid corner's place before and after its slide round the axis, for giving it back.
+    struct Ends {
+        double PhiBefore, RBefore, RSlid, Turn;
+    };
+    std::vector<Ends> ends(slides.Moved.size());
     ParallelForChunks(slides.Moved.size(), [&](size_t b, size_t e) {
-        for (size_t k = b; k < e; ++k) phiNow[k] = std::atan2(snapped[3 * k + 2], snapped[3 * k]);
+        for (size_t k = b; k < e; ++k) {
+            const double* o = before + 3 * size_t{slides.Moved[k]};
+            const double* sl = snapped + 3 * k;
+            phiNow[k] = std::atan2(sl[2], sl[0]);
+            const double po = std::atan2(o[2], o[0]);
+            ends[k] = {po, std::hypot(o[0], o[2]), std::hypot(sl[0], sl[2]), NormalizeAngle(phiNow[k] - po)};
+        }
     }, 0, 4096);
     // Has the triangle folded over (seen round the axis: angle and height, which the radial
     // moves keep) or collapsed, compared with how it was?
@@ -495,21 +521,20 @@ void UnfoldSnaps(std::vector<double>& vertices, const double* before, const doub
             const double* o = before + 3 * size_t{v};
             const double* s = snapped + 3 * size_t{slot};
             double* p = data + 3 * size_t{v};
-            const double po = std::atan2(o[2], o[0]);
+            const Ends& end = ends[slot];
             if (part == 0) {
                 std::copy(o, o + 3, p);
-                phiNow[slot] = po;
+                phiNow[slot] = end.PhiBefore;
             } else {
                 // Back along the wall, part of the way.
-                const double ro = std::hypot(o[0], o[2]);
-                const double r = ro + part * (std::hypot(s[0], s[2]) - ro);
-                const double phi = po + part * NormalizeAngle(std::atan2(s[2], s[0]) - po);
+                const double r = end.RBefore + part * (end.RSlid - end.RBefore);
+                const double phi = end.PhiBefore + part * end.Turn;
                 p[0] = r * std::cos(phi);
                 p[1] = o[1] + part * (s[1] - o[1]);
                 p[2] = r * std::sin(phi);
                 phiNow[slot] = std::atan2(p[2], p[0]);
             }
-            Displace(p, set);
+            Displace(p, set, &phiNow[slot]);
             for (uint32_t j = start[slot]; j < start[slot + 1]; ++j) {
                 moved[around[j]] = 1;
                 if (!queued[around[j]]) {
@@ -560,34 +585,28 @@ void ApplyPotteryVertexMarksInPlace(std::vector<double>& vertices, const Models:
         // Each vertex depends only on its own position, so the snap and the
         // displacement run per vertex, in parallel chunks.
         ParallelForChunks(count, [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) {
-                Snap(data + 3 * i, set);
-                Displace(data + 3 * i, set);
-            }
+            for (size_t i = begin; i < end; ++i)
+                if (!SnapAndDisplace(data + 3 * i, set)) Displace(data + 3 * i, set);
         }, 0, 8192);
         return;
     }
     // With the triangles known, the slides follow the wall and are checked before they stay.
-    // Left uninitialised and copied by the chunks that snap: no serial pass over the mesh.
+    // Left uninitialised and copied by the chunks that snap: no serial pass over the mesh. The
+    // vertices the snap leaves in place take the marks' move at once; only the slid ones wait.
     const std::unique_ptr<double[]> before(new double[3 * count]);
     std::vector<uint8_t> isMoved(count, 0);
     ParallelForChunks(count, [&](size_t begin, size_t end) {
         std::copy(data + 3 * begin, data + 3 * end, before.get() + 3 * begin);
-        for (size_t i = begin; i < end; ++i) {
-            double* v = data + 3 * i;
-            Snap(v, set);
-            const double* o = before.get() + 3 * i;
-            isMoved[i] = v[0] != o[0] || v[1] != o[1] || v[2] != o[2];
-        }
+        for (size_t i = begin; i < end; ++i) isMoved[i] = !SnapAndDisplace(data + 3 * i, set);
     }, 0, 8192);
     const Slides slides = FindSlides(std::move(isMoved), indices, count);
     if (!slides.Moved.empty()) FollowWall(data, before.get(), slides, indices);
     std::vector<double> snapped;
     snapped.reserve(3 * slides.Moved.size());
     for (uint32_t i : slides.Moved) snapped.insert(snapped.end(), data + 3 * i, data + 3 * i + 3);
-    ParallelForChunks(count, [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) Displace(data + 3 * i, set);
-    }, 0, 8192);
+    ParallelForChunks(slides.Moved.size(), [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) Displace(data + 3 * size_t{slides.Moved[k]}, set);
+    }, 0, 4096);
     if (!slides.Moved.empty()) UnfoldSnaps(vertices, before.get(), snapped.data(), slides, indices, set);
 }
 
