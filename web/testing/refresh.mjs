@@ -2,6 +2,7 @@
 // field, and the height of the vessel the viewer holds.
 import { startRefreshHost, launchBrowser } from './harness.mjs';
 import { newWindowPage } from './window.mjs';
+import { cpus, loadavg } from 'node:os';
 
 export async function openRefresh(size = { width: 480, height: 360 }) {
   const app = await startRefreshHost();
@@ -41,17 +42,25 @@ export function changeHeightTimed(page, mm, field = '#height') {
     const total = performance.now() - t0;
     const s = window.kelmoraMeshStats;
     const program = s.receivedAt - t0;
-    return { total, program, frames: s.framesMs, geometry: s.readyMs - s.framesMs, draw: total - program - s.readyMs, vertices: s.vertices };
+    return { total, program, frames: s.framesMs, geometry: s.readyMs - s.framesMs, draw: total - program - s.readyMs, vertices: s.vertices, bytes: s.bytes };
   }, { mm, field });
 }
 
-/** Prints the medians and 95th percentiles of changeHeightTimed's rows. */
-export function reportChanges(title, rows) {
+/**
+ * Prints the medians and 95th percentiles of changeHeightTimed's rows, the machine's load, and
+ * against each goal ({ name, key, ms }: a median of at most ms) whether the run held it.
+ */
+export function reportChanges(title, rows, goals = []) {
   const pick = (k, q) => rows.map((r) => r[k]).sort((a, b) => a - b)[Math.min(rows.length - 1, Math.floor(rows.length * q))];
   const f = (k) => `median ${pick(k, 0.5).toFixed(1)} ms, p95 ${pick(k, 0.95).toFixed(1)} ms`;
-  console.log(`${title}, ${rows[0].vertices} vertices: ${f('total')} (${rows.length} changes)`);
+  console.log(`${title}, ${rows[0].vertices} vertices, ${(pick('bytes', 0.5) / 1024).toFixed(0)} KiB a change: ${f('total')} (${rows.length} changes)`);
   console.log(`  program (event to the call's text in the page): ${f('program')}`);
-  console.log(`  binary frames received after the text:          ${f('frames')}`);
+  console.log(`  transfer (binary frames after the text):        ${f('frames')}`);
   console.log(`  page geometry step:                             ${f('geometry')}`);
-  console.log(`  waiting for and drawing the frame:              ${f('draw')}`);
+  console.log(`  frame (waiting for and drawing it):             ${f('draw')}`);
+  console.log(`  load average ${loadavg().map((x) => x.toFixed(2)).join(', ')} on ${cpus().length} processors`);
+  for (const g of goals) {
+    const median = pick(g.key, 0.5);
+    console.log(`  goal: ${g.name} at most ${g.ms} ms: ${median <= g.ms ? 'held' : 'missed'} (median ${median.toFixed(1)} ms)`);
+  }
 }

@@ -80,3 +80,25 @@ export function drawnDigest(page) {
       fnv(bytes(Uint32Array.from(g.index.array))), fnv(normal ? bytes(normal.array) : new Uint8Array(0))].join(' ');
   });
 }
+
+/**
+ * Where the vessel's box is drawn, in fractions of the canvas: { left, right, top, bottom } of the
+ * corners' projections (0 to 1 inside the canvas; top is the lowest y on screen), and whether all
+ * eight corners are in the picture.
+ */
+export function projectedBox(page) {
+  return page.evaluate(() => {
+    const v = window.kelmoraViewer;
+    const box = v.worldBounds();
+    v.camera.updateMatrixWorld();
+    const p = v.camera.position.clone();
+    const xs = [], ys = [];
+    for (let i = 0; i < 8; i++) {
+      p.set(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z).project(v.camera);
+      xs.push((p.x + 1) / 2);
+      ys.push((1 - p.y) / 2);
+    }
+    const r = { left: Math.min(...xs), right: Math.max(...xs), top: Math.min(...ys), bottom: Math.max(...ys) };
+    return { ...r, inside: r.left >= 0 && r.right <= 1 && r.top >= 0 && r.bottom <= 1 };
+  });
+}

@@ -1,5 +1,9 @@
 // The 3D scene: renderer, camera with orbit, pan and zoom, the model mesh and its material, and
 // a render loop that draws only when something changed. Everything it shows comes from the calls.
+// The camera frames the vessel until the user moves it: a mesh that no longer fits the view (or
+// shrinks well below the size framed) and a canvas of another shape frame it again, from the
+// same direction; small edits leave the camera alone. A camera the user turned, panned or zoomed
+// stays where they put it, until a view or the camera reset frames the vessel again.
 // While the user drags and a full frame costs more than the budget, frames are drawn cheaply (a
 // lower pixel ratio, the shadow maps kept) and the full picture follows once input pauses.
 import * as THREE from 'three';
@@ -14,6 +18,10 @@ const FRAME_BUDGET_MS = 50;
 const INPUT_PAUSE_MS = 200;
 // A press alone (a click) is no drag; a held pointer that moves, the wheel and a slider are.
 const INPUT_EVENTS = ['pointermove', 'wheel', 'input'];
+// A vessel framed again is this far inside the view (the distance past the one that just fits).
+const FRAME_MARGIN = 1.05;
+// A vessel shrunk to under this share of the size framed is framed again.
+const REFRAME_SHRINK = 0.7;
 
 // The box and sphere three.js would compute, in two plain passes over the array (its own
 // methods read every vertex through accessors, several times slower on a large mesh).
@@ -70,7 +78,15 @@ export class Viewer {
     this.controls = new OrbitControls(this.camera, this.canvas);
     this.controls.enableDamping = false;
     this.controls.screenSpacePanning = true;
-    this.controls.addEventListener('change', () => this.requestRender(VIEW_ONLY));
+    this.controls.addEventListener('change', () => {
+      if (this.controlsHeld) this.userCamera = true;
+      this.requestRender(VIEW_ONLY);
+    });
+    // Only a change while the user holds the controls is theirs (a click alone moves nothing).
+    this.controls.addEventListener('start', () => { this.controlsHeld = true; });
+    this.controls.addEventListener('end', () => { this.controlsHeld = false; });
+    this.userCamera = false;
+    this.framedRadius = 0;
 
     // The model group carries the display rotation; the mesh sits in it.
     this.modelGroup = new THREE.Group();
@@ -191,8 +207,11 @@ export class Viewer {
     this.canvas.style.width = '100%';
     this.canvas.style.height = '100%';
     this.labels.setSize(w, h);
-    this.camera.aspect = w / h;
+    const aspect = w / h;
+    const reshaped = aspect !== this.camera.aspect;
+    this.camera.aspect = aspect;
     this.camera.updateProjectionMatrix();
+    if (reshaped && this.framed && !this.userCamera) this.reframe();
     this.requestRender(VIEW_ONLY);
   }
 
@@ -230,6 +249,8 @@ export class Viewer {
       if (!this.framed) {
         this.framed = true;
         this.resetCamera();
+      } else if (!this.userCamera && (!this.inView() || this.frameSphere().radius < REFRAME_SHRINK * this.framedRadius)) {
+        this.reframe();
       }
     }
     this.requestRender();
@@ -273,18 +294,39 @@ export class Viewer {
     this.requestRender();
   }
 
+  /** The model's box as drawn (turned with the model group). */
+  worldBounds() {
+    this.modelGroup.updateMatrixWorld();
+    return this.bounds.clone().applyMatrix4(this.modelGroup.matrixWorld);
+  }
+
   /** Centre and size of what the camera frames: the model, or a default vessel's box before any mesh. */
   frameSphere() {
-    const c = this.bounds.getCenter(new THREE.Vector3());
-    const r = Math.max(10, this.bounds.getSize(new THREE.Vector3()).length() / 2);
+    const box = this.worldBounds();
+    const c = box.getCenter(new THREE.Vector3());
+    const r = Math.max(10, box.getSize(new THREE.Vector3()).length() / 2);
     return { center: c, radius: r };
   }
 
-  /** Looks at the model from direction dir (a vector from the target to the camera). */
+  /** Whether every corner of the model's box is in the picture. */
+  inView() {
+    const box = this.worldBounds();
+    this.camera.updateMatrixWorld();
+    const p = new THREE.Vector3();
+    for (let i = 0; i < 8; i++) {
+      p.set(i & 1 ? box.max.x : box.min.x, i & 2 ? box.max.y : box.min.y, i & 4 ? box.max.z : box.min.z).project(this.camera);
+      if (Math.abs(p.x) > 1 || Math.abs(p.y) > 1 || Math.abs(p.z) > 1) return false;
+    }
+    return true;
+  }
+
+  /** Looks at the model from direction dir (a vector from the target to the camera), near enough to fill the view. */
   lookFrom(dir, up = new THREE.Vector3(0, 1, 0)) {
     const { center, radius } = this.frameSphere();
-    const fov = THREE.MathUtils.degToRad(this.camera.fov);
-    const dist = (radius / Math.sin(fov / 2)) * 1.05;
+    // The narrower of the two angles of view: a tall canvas is framed by its width.
+    const half = THREE.MathUtils.degToRad(this.camera.fov) / 2;
+    const fit = Math.min(half, Math.atan(Math.tan(half) * this.camera.aspect));
+    const dist = (radius / Math.sin(fit)) * FRAME_MARGIN;
     const d = dir.clone().normalize();
     this.camera.up.copy(up);
     this.camera.position.copy(center).addScaledVector(d, dist);
@@ -294,7 +336,16 @@ export class Viewer {
     this.camera.updateProjectionMatrix();
     this.camera.lookAt(center);
     this.controls.update();
+    this.userCamera = false;
+    this.framedRadius = radius;
     this.requestRender(VIEW_ONLY);
+  }
+
+  /** Frames the model again from where the camera looks now. */
+  reframe() {
+    const dir = this.camera.position.clone().sub(this.controls.target);
+    if (dir.lengthSq() === 0) dir.set(1, 0.55, 1.6);
+    this.lookFrom(dir, this.camera.up.clone());
   }
 
   resetCamera() {
