@@ -209,8 +209,11 @@ void FoldRow(const RowPrimitive& pr, double* d, int n, const double* xnRow, doub
         if constexpr (Smooth) {
             const __m128d vk = _mm_set1_pd(k);
             const __m128d gap = _mm_sub_pd(vk, _mm_and_pd(_mm_sub_pd(a, v), absMask));
-            const __m128d g = _mm_div_pd(_mm_max_pd(zero, gap), vk);
-            out = _mm_sub_pd(out, _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(g, g), vk), _mm_set1_pd(0.25)));
+            // No gap below the width: g is zero and out stays (out - 0 is out, even -0).
+            if (_mm_movemask_pd(_mm_cmple_pd(gap, zero)) != 3) {
+                const __m128d g = _mm_div_pd(_mm_max_pd(zero, gap), vk);
+                out = _mm_sub_pd(out, _mm_mul_pd(_mm_mul_pd(_mm_mul_pd(g, g), vk), _mm_set1_pd(0.25)));
+            }
         }
         _mm_storeu_pd(d + ix, out);
     }
@@ -265,8 +268,10 @@ template <bool Rotate, bool Ellipse, bool Smooth>
         if constexpr (Smooth) {
             const __m256d vk = _mm256_set1_pd(k);
             const __m256d gap = _mm256_sub_pd(vk, _mm256_and_pd(_mm256_sub_pd(a, v), absMask));
-            const __m256d g = _mm256_div_pd(_mm256_max_pd(zero, gap), vk);
-            out = _mm256_sub_pd(out, _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(g, g), vk), _mm256_set1_pd(0.25)));
+            if (_mm256_movemask_pd(_mm256_cmp_pd(gap, zero, _CMP_LE_OQ)) != 0xF) {
+                const __m256d g = _mm256_div_pd(_mm256_max_pd(zero, gap), vk);
+                out = _mm256_sub_pd(out, _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(g, g), vk), _mm256_set1_pd(0.25)));
+            }
         }
         _mm256_storeu_pd(d + ix, out);
     }
