@@ -597,6 +597,17 @@ void MarchSlab(const Grid& g, Slab& slab, bool foreignBottom) {
     std::vector<uint32_t>& idx = slab.Indices;
     verts.reserve(65536);
     idx.reserve(65536);
+    // Room for more output: past the first rows, what they made scaled to the whole slab and
+    // a quarter more, so that the arrays move once or twice instead of at every doubling
+    // (each move also fills fresh pages).
+    int rowsDone = 0;
+    const int rows = slab.Row1 - slab.Row0;
+    auto Grow = [&](auto& v, size_t more) {
+        size_t want = 2 * v.capacity() + more;
+        if (rowsDone > 0)
+            want = std::max(want, static_cast<size_t>(static_cast<double>(v.size()) * rows / rowsDone * 1.25) + more);
+        ReserveOutput(v, want);
+    };
 
     // The edge cache: an edge is named by its start corner and the axes it
     // crosses. Edges start on the cell row's lower or upper grid layer, so two
@@ -628,7 +639,7 @@ void MarchSlab(const Grid& g, Slab& slab, bool foreignBottom) {
         double px = g.X0 + cx[lo] * g.Dx, py = g.Y0 + cy[lo] * g.Dy, pz = g.Z0 + cz[lo] * g.Dz;
         double qx = g.X0 + cx[hi] * g.Dx, qy = g.Y0 + cy[hi] * g.Dy, qz = g.Z0 + cz[hi] * g.Dz;
         uint32_t number = static_cast<uint32_t>(verts.size() / 3);
-        if (verts.size() + 3 > verts.capacity()) ReserveOutput(verts, 2 * verts.capacity() + 3);
+        if (verts.size() + 3 > verts.capacity()) Grow(verts, 3);
         verts.push_back(px + (qx - px) * t);
         verts.push_back(py + (qy - py) * t);
         verts.push_back(pz + (qz - pz) * t);
@@ -648,7 +659,7 @@ void MarchSlab(const Grid& g, Slab& slab, bool foreignBottom) {
         return left >= 64 ? ~uint64_t{0} : left <= 0 ? uint64_t{0} : (uint64_t{1} << left) - 1;
     };
 
-    for (int iy = slab.Row0; iy < slab.Row1; ++iy) {
+    for (int iy = slab.Row0; iy < slab.Row1; ++iy, ++rowsDone) {
         std::swap(lowerBits, upperBits);
         InsideBits(g, iy + 1, upperBits, words);
         for (int iz = 0; iz + 1 < nz; ++iz) {
@@ -681,7 +692,7 @@ void MarchSlab(const Grid& g, Slab& slab, bool foreignBottom) {
                                    (val[tet[2]] < 0 ? 4 : 0) | (val[tet[3]] < 0 ? 8 : 0);
                         if (mask == 0 || mask == 15) continue;
                         const auto& row = tab.Tri[static_cast<size_t>(mask)];
-                        if (idx.size() + 6 > idx.capacity()) ReserveOutput(idx, 2 * idx.capacity() + 6);
+                        if (idx.size() + 6 > idx.capacity()) Grow(idx, 6);
                         for (size_t k = 0; k + 2 < row.size(); k += 3) {
                             for (size_t m = 0; m < 3; ++m) {
                                 const auto& e = tab.Edge[static_cast<size_t>(row[k + m])];
