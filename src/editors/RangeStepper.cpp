@@ -74,9 +74,10 @@ Task<void> RangeStepper::OnSlide(const ChangeEventArgs& e) {
 Task<void> RangeStepper::OnTyped(const ChangeEventArgs& e) {
     auto v = FiniteNumber(e);
     if (!v) co_return;  // the next render shows the stored value again
-    double lo = Min, hi = Max;
-    double next = lo <= hi ? std::clamp(*v, lo, hi) : *v;
-    co_await Report(next);
+    const double lo = Min, hi = Max;
+    const TypedValue kept = lo <= hi ? KeepInLimits(*v, {lo, hi, Step}) : TypedValue{*v};
+    if (kept.Kept != KeptAt::Typed && OnKept) OnKept(kept);
+    co_await Report(kept.Value);
 }
 
 Task<void> RangeStepper::OnWheel(const WheelEventArgs& e) {

@@ -3,7 +3,10 @@
 // small number field beside it for typing. Buttons and the wheel move by one step, snapped to the
 // step grid and kept inside the limits; the slider and the field hand over what the user gave.
 // Every accepted change raises ValueChanged, then OnAfterChange when the parent bound it.
+#include "model/TypedNumber.h"
 #include "platform/Ui.h"
+
+#include <functional>
 
 #include <optional>
 #include <string>
@@ -20,6 +23,8 @@ public:
     Platform::Parameter<double> Max = 1.0;
     Platform::Parameter<double> Step = 0.01;
     Platform::EventCallback<> OnAfterChange;
+    // A typed value past a limit was kept at it (the limit, and which end), before ValueChanged.
+    std::function<void(const TypedValue&)> OnKept;
     Platform::Parameter<std::optional<std::string>> Title;
     // What a screen reader calls the control: the visible label it stands under; the title when unset.
     Platform::Parameter<std::optional<std::string>> AccessibleName;

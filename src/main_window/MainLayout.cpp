@@ -14,6 +14,13 @@ std::string MainLayout::T(std::string_view key) const {
     return Loc ? std::string(Loc->Text(key)) : std::string(key);
 }
 
+std::function<void(std::string)> MainLayout::FieldStatus() {
+    return [this](std::string text) {
+        State.statusText = std::move(text);
+        StateHasChanged();
+    };
+}
+
 Platform::Task<void> MainLayout::OnAfterRenderAsync(bool firstRender) {
     if (!firstRender) co_return;
     StartupTrace::Log("Main window: first render shown");

@@ -189,6 +189,8 @@ public:
 
     // Texts in the interface language.
     std::string T(std::string_view key) const;
+    // Where the side panel's fields say what a value kept in its range was kept at: the status text.
+    std::function<void(std::string)> FieldStatus();
 
 protected:
     void OnInitialized() override;

@@ -90,6 +90,7 @@ void MainLayout::RenderPrintTab(Platform::RenderTreeBuilder& b) {
         t.GCodeLeftOut = Services::GCodeLeavesOutText(State.model, text);
         t.GCodeCentre = Services::GCodeCentreNote(State.model, State.printerConfig, text);
         t.LastPath = &State.lastPathSimulation;
+        t.Status = FieldStatus();
         t.MarkDirty = [this] { Doc().MarkDirty(); };
         t.RenderWithGravity = [this] { return RenderWithGravity(); };
         t.RestoreModelView = [this] { return RestoreModelView(); };

@@ -128,6 +128,7 @@ void MainLayout::AddShapeHooks(FrameHooks& h) {
         else RenderTextureEffectTabs(b);
     };
     p.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
+    p.Status = FieldStatus();
     h.SideTabs = [p](Platform::RenderTreeBuilder& b) { RenderSideTabs(b, p); };
     h.SideSection = [p](Platform::RenderTreeBuilder& b) { RenderSideSection(b, p); };
 }

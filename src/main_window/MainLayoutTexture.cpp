@@ -54,6 +54,7 @@ void MainLayout::RenderTextureEffectTabs(Platform::RenderTreeBuilder& b) {
             t.CellsAround = [this] { return Services::ResolvedCellsAround(State.model); };
             t.CellsTall = [this] { return Services::ResolvedCellsTall(State.model); };
             t.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
+            t.Status = FieldStatus();
         });
     } else if (State.activeSidePanelTab == EffectTabKey) {
         b.AddComponent<EffectTab>([this](EffectTab& t) {
@@ -62,6 +63,7 @@ void MainLayout::RenderTextureEffectTabs(Platform::RenderTreeBuilder& b) {
             t.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
             t.RefreshDebounced = [this] { Schedule().RefreshMeshDebounced(); };
             t.ResetEffect = [this] { return Shape().ResetSurfaceEffect(); };
+            t.Status = FieldStatus();
         });
     }
 }

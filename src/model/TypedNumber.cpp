@@ -1,5 +1,8 @@
 #include "model/TypedNumber.h"
 
+#include "model/NumberFormat.h"
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -82,6 +85,41 @@ std::optional<std::int32_t> ParseTypedInt32(std::string_view text) {
     if (!v || *v < std::numeric_limits<std::int32_t>::min() || *v > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return static_cast<std::int32_t>(*v);
+}
+
+std::optional<TypedValue> ReadTypedValue(std::string_view text, const NumberLimits& limits) {
+    double v = 0;
+    if (limits.Integer) {
+        const std::optional<std::int64_t> whole = ParseTypedWhole(text);
+        if (!whole) return std::nullopt;
+        v = static_cast<double>(*whole);
+    } else {
+        const std::optional<double> typed = ParseTypedNumber(text);
+        if (!typed) return std::nullopt;
+        v = *typed;
+    }
+    return KeepInLimits(v, limits);
+}
+
+TypedValue KeepInLimits(double v, const NumberLimits& limits) {
+    if (v < limits.Min) return {limits.Min, KeptAt::Min};
+    if (v > limits.Max) return {limits.Max, KeptAt::Max};
+    return {v};
+}
+
+std::string ValueWithUnit(double v, std::string_view unit) {
+    std::string text = FormatFixed(v, 0, 3);
+    if (unit.empty()) return text;
+    // Degrees and factors sit on the number; other units after a space.
+    if (unit != "\xC2\xB0" && unit != "\xC3\x97") text += ' ';
+    return text + std::string(unit);
+}
+
+std::string KeptText(const KeptWording& w, const TypedValue& v) {
+    if (v.Kept == KeptAt::Typed) return {};
+    const std::string value = ValueWithUnit(v.Value, w.Unit);
+    return std::string(w.Name) + " kept at " + value + ": " + std::string(v.Kept == KeptAt::Min ? w.AtMin : w.AtMax) +
+           " " + value;
 }
 
 }  // namespace Kelmora

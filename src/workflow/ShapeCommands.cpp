@@ -185,11 +185,12 @@ Task<void> ShapeCommands::LoadStarterTemplate(const ProfileTemplates::Template& 
     co_await Refresh();
 }
 
-Task<void> ShapeCommands::SetProfileShapeParam(const ProfileTemplates::Template& t, std::string text) {
-    if (!t.ParameterLabel) co_return;
-    const auto v = SC::ParseStarterShapeInt(text);
-    if (!v) co_return;
-    (*f_.ProfileShapeParams)[t.Name] = std::clamp(*v, std::min(t.MinValue, t.MaxValue), std::max(t.MinValue, t.MaxValue));
+void ShapeCommands::SetProfileShapeParam(const ProfileTemplates::Template& t, int value) {
+    if (!t.ParameterLabel) return;
+    (*f_.ProfileShapeParams)[t.Name] = std::clamp(value, std::min(t.MinValue, t.MaxValue), std::max(t.MinValue, t.MaxValue));
+}
+
+Task<void> ShapeCommands::ReloadStarterTemplate(const ProfileTemplates::Template& t) {
     if (*f_.ActiveProfileTemplate && **f_.ActiveProfileTemplate == t.Name) co_await LoadStarterTemplate(t);
 }
 

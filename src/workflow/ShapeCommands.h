@@ -97,7 +97,10 @@ public:
     Task<void> ApplyScaleOpQuick(double factor);
     int GetProfileShapeParam(const ProfileTemplates::Template& t) const;
     Task<void> LoadStarterTemplate(const ProfileTemplates::Template& t);
-    Task<void> SetProfileShapeParam(const ProfileTemplates::Template& t, std::string text);
+    // Remembers the shape's parameter (kept inside its range); ReloadStarterTemplate then rebuilds
+    // the profile when that shape is the active one.
+    void SetProfileShapeParam(const ProfileTemplates::Template& t, int value);
+    Task<void> ReloadStarterTemplate(const ProfileTemplates::Template& t);
 
     // ---- new design and resets -----------------------------------------------------------------
     // Asks Save / Discard / Cancel while the design has unsaved changes.

@@ -36,16 +36,14 @@ std::string ClampTypedSizes(CeramicModel& m) {
     const double typedHeight = m.Height, typedDiameter = m.Diameter;
     if (!ClampSizes(m)) return {};
     std::string text;
-    auto note = [&](std::string_view what, double typed, double kept) {
+    auto note = [&](const KeptWording& w, double typed, double kept) {
         if (typed == kept) return;
         if (!text.empty()) text += "; ";
-        const std::string mm = FormatFixed(kept, 0, 1) + " mm";
         // A NaN was no size at all: it became the smallest one.
-        text += std::string(what) + " kept at " + mm +
-                (typed > kept ? ": the build plate allows at most " + mm : ": the smallest size is " + mm);
+        text += KeptText(w, {kept, typed > kept ? KeptAt::Max : KeptAt::Min});
     };
-    note("Height", typedHeight, m.Height);
-    note("Diameter", typedDiameter, m.Diameter);
+    note(HeightWording, typedHeight, m.Height);
+    note(DiameterWording, typedDiameter, m.Diameter);
     return text;
 }
 
@@ -62,12 +60,6 @@ int ProfileShapeParam(const ProfileTemplates::Template& t, const std::map<std::s
     auto it = chosen.find(t.Name);
     const int v = it != chosen.end() ? it->second : t.DefaultValue;
     return std::clamp(v, std::min(t.MinValue, t.MaxValue), std::max(t.MinValue, t.MaxValue));
-}
-
-std::optional<int> ParseStarterShapeInt(std::string_view text) {
-    auto v = LoftCommands::ParseWholeNumber(text);
-    if (!v || *v < -1000000000LL || *v > 1000000000LL) return std::nullopt;
-    return static_cast<int>(*v);
 }
 
 std::string LoadStarterTemplate(CeramicModel& m, const ProfileTemplates::Template& t, int parameter) {

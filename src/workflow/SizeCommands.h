@@ -4,6 +4,7 @@
 // and the vessel reset. Plain functions over the design; the window awaits the refresh.
 #include "model/CeramicModel.h"
 #include "model/ProfileTemplates.h"
+#include "model/TypedNumber.h"
 
 #include <map>
 #include <optional>
@@ -14,6 +15,10 @@ namespace Kelmora::Services::SizeCommands {
 
 inline constexpr double MinSizeMm = 10;
 inline constexpr double MinLimitMm = 20;
+
+// What a height or diameter kept in its range says, typed into the shape tab or not.
+inline constexpr KeptWording HeightWording{"Height", "mm", "the smallest size is", "the build plate allows at most"};
+inline constexpr KeptWording DiameterWording{"Diameter", "mm", "the smallest size is", "the build plate allows at most"};
 
 double MaxModelHeight(const Models::CeramicModel& m);
 double MaxModelDiameter(const Models::CeramicModel& m);
@@ -31,8 +36,6 @@ std::optional<std::string> ScaleBy(Models::CeramicModel& m, double factor);
 // The parameter a starter template is built with: 0 without a parameter, else the one chosen in
 // this run, else its default; always within the template's range.
 int ProfileShapeParam(const ProfileTemplates::Template& t, const std::map<std::string, int>& chosen);
-// A whole number from the parameter field's text; no value when it is none.
-std::optional<int> ParseStarterShapeInt(std::string_view text);
 // Refills the revolution profile from the template (the list object stays the same) and returns
 // the status text. Nothing else of the design changes.
 std::string LoadStarterTemplate(Models::CeramicModel& m, const ProfileTemplates::Template& t, int parameter);

@@ -1,11 +1,15 @@
 // One table of typed texts through every way a field takes a number from the page: each text has
-// one answer, whichever row it is typed into.
+// one answer, whichever row it is typed into, and every kind of row of the field module takes it
+// in the same way.
 #include "editors/CrossSectionEditor.h"
+#include "editors/FieldRows.h"
+#include "editors/WidgetIds.h"
 #include "editors/MultiObjectLayerEditor.h"
 #include "editors/ProfileEditor.h"
 #include "workflow/SettingsCommands.h"
 #include "model/TypedNumber.h"
 #include "platform/RenderTreeBuilder.h"
+#include "support/TestRenderer.h"
 #include "viewer_bridge/ViewCommands.h"
 #include "workflow/LoftCommands.h"
 #include "workflow/PanelNumbers.h"
@@ -65,12 +69,12 @@ std::optional<double> Bound(const std::string& text) {
 }
 
 TEST(TypedTextTable, EveryNumberRowGivesTheSameAnswer) {
-    const Services::NumberLimits wide{-1e300, 1e300, 1};
+    const NumberLimits wide{-1e300, 1e300, 1};
     using Reader = std::function<std::optional<double>(const std::string&)>;
     const std::vector<std::pair<const char*, Reader>> rows = {
         {"the one reading", [](const std::string& t) { return ParseTypedNumber(t); }},
         {"a bound number (height, diameter, scales, rendering)", Bound<double>},
-        {"a texture or effect number", [&](const std::string& t) { return Services::ConvertNumberInput(t, wide); }},
+        {"a texture or effect number", [&](const std::string& t) { return ConvertNumberInput(t, wide); }},
         {"the loft smoothness", [](const std::string& t) { return Services::LoftCommands::ParseInvariantNumber(t); }},
         {"a settings number", [](const std::string& t) { return Services::SettingsCommands::ParseNumber(t); }},
         {"a profile editor point",
@@ -103,10 +107,10 @@ TEST(TypedTextTable, EveryWholeNumberRowGivesTheSameAnswer) {
 }
 
 TEST(TypedTextTable, RowsWithLimitsBringANumberToThemAndRefuseTheRest) {
-    const Services::NumberLimits layers{0, 1000, 1, true};
+    const NumberLimits layers{0, 1000, 1, true};
     for (const Typed& c : Table()) {
         const std::optional<double> band = Services::ParseBandValue(c.Text);
-        const std::optional<double> count = Services::ConvertNumberInput(c.Text, layers);
+        const std::optional<double> count = ConvertNumberInput(c.Text, layers);
         if (!c.Number) {
             EXPECT_FALSE(band) << c.Text;
             EXPECT_FALSE(count) << c.Text;
@@ -122,6 +126,109 @@ TEST(TypedTextTable, RowsWithLimitsBringANumberToThemAndRefuseTheRest) {
     EXPECT_EQ(ParseTypedWhole("-9223372036854775808"), INT64_MIN);
     EXPECT_FALSE(ParseTypedWhole("9223372036854775808"));
     EXPECT_FALSE(ParseTypedInt32("2147483648"));
+}
+
+// Every kind of row the field module declares, each storing what it is given.
+struct FieldHost : Platform::Component {
+    static constexpr double Untouched = 7;
+    double number = Untouched, whole = Untouched, stepped = Untouched;
+    std::string text = "before", said;
+    bool on = false;
+    int choice = 0, afters = 0;
+    NumberLimits limits{-1e300, 1e300, 1};
+
+    void Reset() {
+        number = whole = stepped = Untouched;
+        text = "before";
+        on = false;
+        said.clear();
+        afters = 0;
+    }
+    void BuildRenderTree(Platform::RenderTreeBuilder& b) override {
+        using namespace Components::Fields;
+        const Context c{this, [this](std::string t) { said = std::move(t); }};
+        auto after = [this] { ++afters; };
+        Number(b, c, {.Id = "number", .Label = "Number", .Unit = "mm", .Limits = limits, .Value = number,
+                      .Commit = [this](double v) { return number = v, true; }, .After = after});
+        Number(b, c, {.Id = "whole", .Label = "Whole", .Limits = {limits.Min, limits.Max, 1, true}, .Value = whole,
+                      .Commit = [this](double v) { return whole = v, true; }, .After = after});
+        Stepper(b, c, {"stepper", "Stepper", "", limits.Min, limits.Max, 1, "", "mm"}, stepped,
+                [this](double v) { stepped = v; }, after);
+        Text(b, c, {.Id = "text", .Label = "Text", .Value = text, .Commit = [this](std::string v) { return text = v, true; },
+                    .After = after});
+        Toggle(b, {.Id = "toggle", .Label = "Toggle", .Value = on, .Commit = [this](bool v) { return on = v, true; },
+                   .After = after});
+        Choice<int>(b, c, {.Id = "choice", .Label = "Choice", .Value = choice, .Items = Components::MakeItems<int>({{"One", 1, false}, {"Two", 2, false}}),
+                           .Commit = [this](int v) { return choice = v, true; }, .After = after});
+    }
+};
+
+struct FieldRowsTest : ::testing::Test {
+    Testing::TestRenderer ui;
+    FieldHost* host = &ui.Render<FieldHost>();
+    void Type(std::string_view id, const std::string& text) {
+        ui.OnUi([&] { host->Reset(); });
+        ui.ById(id).Change(text);
+    }
+    static std::string StepperNumber() { return std::string("stepper") + std::string(Components::WidgetIds::StepperNumber); }
+};
+
+TEST_F(FieldRowsTest, EveryKindOfRowTakesEachTypedTextOneWay) {
+    for (const Typed& c : Table()) {
+        SCOPED_TRACE("\"" + c.Text + "\"");
+        const double kept = FieldHost::Untouched;
+        Type("number", c.Text);
+        EXPECT_EQ(host->number, c.Number.value_or(kept));
+        EXPECT_EQ(host->afters, c.Number ? 1 : 0) << "a text that is no number runs nothing after";
+        Type("whole", c.Text);
+        EXPECT_EQ(host->whole, c.Whole ? static_cast<double>(*c.Whole) : kept);
+        Type(StepperNumber(), c.Text);
+        EXPECT_EQ(host->stepped, c.Number.value_or(kept));
+        // A text row keeps the text as typed; a check box takes no text at all.
+        Type("text", c.Text);
+        EXPECT_EQ(host->text, c.Text);
+        Type("toggle", c.Text);
+        EXPECT_FALSE(host->on);
+        EXPECT_EQ(host->afters, 0);
+        EXPECT_EQ(host->said, "") << "nothing was kept in range";
+    }
+    ui.ById("toggle").Check(true);
+    EXPECT_TRUE(host->on);
+    ui.ById("choice").Mouse("mousedown");
+    ui.ByTestId(std::string("choice") + std::string(Components::WidgetIds::DropdownOption) + "1").Mouse("mousedown");
+    EXPECT_EQ(host->choice, 2);
+    EXPECT_TRUE(ui.Errors().empty());
+}
+
+TEST_F(FieldRowsTest, ANumberPastALimitIsKeptAtItAndTheStatusTextSaysToWhatAndWhy) {
+    ui.OnUi([&] {
+        host->limits = {0.5, 50, 0.5};
+        host->StateHasChanged();
+    });
+    struct Case {
+        std::string_view row;
+        std::string typed;
+        double stored;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"number", "-5", 0.5, "Number kept at 0.5 mm: the smallest is 0.5 mm"},
+        {"number", "9999", 50, "Number kept at 50 mm: the largest is 50 mm"},
+        {"number", "12", 12, ""},
+        {"whole", "0", 0.5, "Whole kept at 0.5: the smallest is 0.5"},
+        {"whole", "51", 50, "Whole kept at 50: the largest is 50"},
+        {"stepper", "1e9", 50, "Stepper kept at 50 mm: the largest is 50 mm"},
+        {"stepper", "0.25", 0.5, "Stepper kept at 0.5 mm: the smallest is 0.5 mm"},
+        {"stepper", "3", 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.typed);
+        const bool stepper = c.row == "stepper";
+        Type(stepper ? StepperNumber() : std::string(c.row), c.typed);
+        EXPECT_EQ(stepper ? host->stepped : c.row == "whole" ? host->whole : host->number, c.stored);
+        EXPECT_EQ(host->said, c.said);
+        EXPECT_EQ(host->afters, 1);
+    }
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(SizeLimits, ATypedSizeKeptInRangeSaysToWhatAndWhy) {
     }
 }
 
-TEST(StarterShapes, ParameterIsClampedRememberedAndParsed) {
+TEST(StarterShapes, ParameterIsClampedAndRemembered) {
     const auto* polygon = FindProfileTemplate("Polygon");
     ASSERT_NE(polygon, nullptr);
     ASSERT_TRUE(polygon->ParameterLabel);
@@ -100,13 +100,6 @@ TEST(StarterShapes, ParameterIsClampedRememberedAndParsed) {
     ASSERT_NE(cylinder, nullptr);
     EXPECT_EQ(ProfileShapeParam(*cylinder, chosen), 0);
     EXPECT_EQ(FindProfileTemplate("No such shape"), nullptr);
-
-    EXPECT_EQ(ParseStarterShapeInt(" 7 "), 7);
-    EXPECT_EQ(ParseStarterShapeInt("-2"), -2);
-    EXPECT_EQ(ParseStarterShapeInt("7.5"), std::nullopt);
-    EXPECT_EQ(ParseStarterShapeInt("seven"), std::nullopt);
-    EXPECT_EQ(ParseStarterShapeInt(""), std::nullopt);
-    EXPECT_EQ(ParseStarterShapeInt("99999999999"), std::nullopt);
 }
 
 TEST(StarterShapes, EveryTemplateLoadsIntoTheSameListAndTouchesNothingElse) {

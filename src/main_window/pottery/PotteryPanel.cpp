@@ -25,7 +25,7 @@ using Platform::RenderTreeBuilder;
 using Platform::Task;
 
 // The stamp snap strength: a share from none to full.
-constexpr Services::NumberLimits SnapLimits{0, 1, 0.05};
+constexpr NumberLimits SnapLimits{0, 1, 0.05};
 
 // Slider values and read-outs always carry a point: the window's C locale may be the user's.
 std::string Fixed(double v, int decimals) {
@@ -275,7 +275,7 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
         Slider(b, "snap", T("pottery.snap"), T("pottery.snapHint"), "0", "1", "0.05", s.model.PotteryStampSnapStrength,
                FormatC(s.model.PotteryStampSnapStrength), [&m](const Platform::ChangeEventArgs& e) {
                    const auto* t = e.Text();
-                   auto v = t ? Services::ConvertNumberInput(*t, SnapLimits) : std::nullopt;
+                   auto v = t ? ConvertNumberInput(*t, SnapLimits) : std::nullopt;
                    if (!v) return;
                    m.State.model.PotteryStampSnapStrength = *v;
                    m.Schedule().RefreshMeshDebounced();

@@ -2,7 +2,7 @@
 #include "printing/Printability.h"
 
 #include "editors/CrossSectionEditor.h"
-#include "editors/CustomDropdown.h"
+#include "editors/FieldRows.h"
 #include "editors/MultiObjectLayerEditor.h"
 #include "editors/ProfileEditor.h"
 #include "editors/ShapeIcon.h"
@@ -47,87 +47,47 @@ std::string Text(const ChangeEventArgs& e) {
 
 void Section(RenderTreeBuilder& b, std::string_view id, std::string_view heading, const std::function<void()>& headingExtra,
              const std::function<void()>& body) {
-    b.OpenElement("section");
-    b.AddAttribute("id", id);
-    b.AddAttribute("class", "panel-section");
-    b.OpenElement("div");
-    b.AddAttribute("class", "section-heading");
-    b.Element("h3", [&] { b.AddContent(heading); });
-    if (headingExtra) headingExtra();
-    b.CloseElement();
-    body();
-    b.CloseElement();
+    Fields::Card(b, id, heading, headingExtra, body);
 }
 
-using CaptionBadge = std::function<void(RenderTreeBuilder&)>;
-
-void Label(RenderTreeBuilder& b, std::string_view forId, std::string_view text, const CaptionBadge& badge = {}) {
-    b.OpenElement("label");
-    b.AddAttribute("for", forId);
-    b.AddContent(text);
-    if (badge) badge(b);
-    b.CloseElement();
-}
-
-// A number input bound to a field with the invariant culture; text that does not convert is ignored.
-template <class T, class F = std::nullptr_t>
-void NumberRow(RenderTreeBuilder& b, std::string_view id, std::string_view label, T& field, double min, double step,
-               F after = nullptr, std::optional<double> max = std::nullopt, const CaptionBadge& badge = {}) {
-    b.OpenElement("div");
-    b.AddAttribute("class", "field-row");
-    Label(b, id, label, badge);
-    b.OpenElement("input");
-    b.AddAttribute("id", id);
-    b.AddAttribute("type", "number");
-    b.AddAttribute("min", min);
-    b.AddAttribute("step", step);
-    if (max) b.AddAttribute("max", *max);
-    b.BindValue(field, "change", std::move(after));
-    b.CloseElement();
-    b.CloseElement();
-}
-
-template <class F = std::nullptr_t>
-void CheckRow(RenderTreeBuilder& b, std::string_view id, std::string_view label, bool& field, F after = nullptr) {
-    b.OpenElement("label");
-    b.AddAttribute("class", "check-row");
-    b.OpenElement("input");
-    b.AddAttribute("id", id);
-    b.AddAttribute("type", "checkbox");
-    b.BindChecked(field, "change", std::move(after));
-    b.CloseElement();
-    b.AddContent(label);
-    b.CloseElement();
-}
-
-void Button(RenderTreeBuilder& b, std::string_view id, std::string_view text, std::string_view title,
-            std::function<Task<void>()> onClick, bool disabled = false, std::string_view cls = "btn") {
-    b.OpenElement("button");
-    b.AddAttribute("type", "button");
-    b.AddAttribute("id", id);
-    b.AddAttribute("class", cls);
-    if (!title.empty()) b.AddAttribute("title", title);
-    if (disabled) b.AddAttribute("disabled", true);
-    b.OnClick([onClick = std::move(onClick)]() { return onClick(); });
-    b.AddContent(text);
-    b.CloseElement();
-}
+using Fields::Button;
 
 void DockButton(RenderTreeBuilder& b, const SidePanelProps& p, std::string_view id) {
     const bool docked = p.State->profileDockOpen;
-    Button(b, id, docked ? "Undock" : "Dock", docked ? "Show the editor here in the side panel" : "Dock the editor beside the viewport",
-           p.ToggleProfileDock, false, "btn btn-small");
+    Button(b, {.Id = id, .Text = docked ? "Undock" : "Dock",
+               .Title = docked ? "Show the editor here in the side panel" : "Dock the editor beside the viewport",
+               .OnClick = p.ToggleProfileDock, .Class = "btn btn-small"});
 }
 
-void DockedNote(RenderTreeBuilder& b) {
-    b.OpenElement("p");
-    b.AddAttribute("id", Ids::DockedNote);
-    b.AddAttribute("class", "hint");
-    b.AddContent("The editor is docked beside the viewport.");
-    b.CloseElement();
+// A slider from 0 to max under its caption; handler reads what the page sends with event.
+template <class F>
+void Slider(RenderTreeBuilder& b, std::string_view id, const std::string& caption, double max, double step,
+            const std::string& value, std::string_view event, F handler) {
+    Fields::WideRow(b, caption, [&] {
+        b.OpenElement("input");
+        b.AddAttribute("id", id);
+        b.AddAttribute("type", "range");
+        b.AddAttribute("min", 0);
+        b.AddAttribute("max", max);
+        b.AddAttribute("step", step);
+        b.AddAttribute("value", value);
+        b.AddEventHandler<ChangeEventArgs>(event, std::move(handler));
+        b.CloseElement();
+    }, id);
 }
 
-void Vessel(RenderTreeBuilder& b, const SidePanelProps& p) {
+void DockedNote(RenderTreeBuilder& b) { Fields::Note(b, "The editor is docked beside the viewport.", Ids::DockedNote); }
+
+// A commit that stores the typed value into a field of the design (as its type) and marks nothing else.
+template <class T>
+std::function<bool(double)> Store(T& field) {
+    return [&field](double v) {
+        field = static_cast<T>(v);
+        return true;
+    };
+}
+
+void Vessel(RenderTreeBuilder& b, const SidePanelProps& p, const Fields::Context& c) {
     MainState& s = *p.State;
     auto& m = s.model;
     auto* cmd = p.Shape;
@@ -135,127 +95,102 @@ void Vessel(RenderTreeBuilder& b, const SidePanelProps& p) {
     Section(
         b, "vessel-section", "Vessel",
         [&] {
-            Button(b, Ids::VesselReset, "↺", "Reset the vessel settings to their defaults",
-                   [cmd] { return cmd->ResetObjectSettings(); }, false, "btn btn-icon");
+            Button(b, {.Id = Ids::VesselReset, .Text = "↺", .Title = "Reset the vessel settings to their defaults",
+                       .OnClick = [cmd] { return cmd->ResetObjectSettings(); }, .Class = "btn btn-icon"});
         },
         [&] {
-            b.OpenElement("div");
-            b.AddAttribute("class", "field-row");
-            Label(b, Ids::Name, "Name");
-            b.OpenElement("input");
-            b.AddAttribute("id", Ids::Name);
-            b.AddAttribute("type", "text");
-            b.BindValue(m.Name, "change", [cmd] { cmd->MarkDirty(); });
-            b.CloseElement();
-            b.CloseElement();
-
-            b.OpenElement("div");
-            b.AddAttribute("class", "field-row");
-            b.Element("span", [&] { b.AddContent("Design mode"); });
-            b.AddComponent<CustomDropdown<Models::ModelingMode>>([&](CustomDropdown<Models::ModelingMode>& d) {
-                d.Id = std::string(Ids::Mode);
-                d.Value = m.Mode;
-                d.Items = DropdownTables::Get().ModeItems;
-                d.AriaLabel = std::string("Design mode");
-                d.ValueChanged = Platform::EventCallback<Models::ModelingMode>(p.Owner, [cmd](Models::ModelingMode v) {
-                    cmd->Model().Mode = v;
-                    return cmd->OnModeChanged();
-                });
-            });
-            b.CloseElement();
+            Fields::Text(b, c, {.Id = Ids::Name, .Label = "Name", .Value = m.Name, .Commit = [&m](std::string v) {
+                m.Name = std::move(v);
+                return true;
+            }, .After = [cmd] { cmd->MarkDirty(); }});
+            Fields::Choice<Models::ModelingMode>(b, c, {.Id = Ids::Mode, .Label = "Design mode", .Value = m.Mode,
+                                                        .Items = DropdownTables::Get().ModeItems,
+                                                        .Commit = [cmd](Models::ModelingMode v) {
+                                                            cmd->Model().Mode = v;
+                                                            return true;
+                                                        },
+                                                        .After = [cmd] { return cmd->OnModeChanged(); }});
 
             const double maxH = SC::MaxModelHeight(m), maxD = SC::MaxModelDiameter(m);
             auto sizeChanged = [cmd]() -> Task<void> { co_await cmd->OnSizeInputChanged(); };
-            b.OpenElement("div");
-            b.AddAttribute("class", "field-pair");
-            b.OpenElement("div");
-            b.Element("span", [&] {
-                b.AddAttribute("id", Ids::HeightLimit);
-                b.AddAttribute("class", "hint");
-                b.AddContent("max " + FormatFixed(maxH, 0, 0) + " mm");
-            });
-            NumberRow(b, Ids::Height, "Height (mm)", m.Height, 10, 1, sizeChanged, maxH);
-            b.CloseElement();
-            b.OpenElement("div");
-            b.Element("span", [&] {
-                b.AddAttribute("id", Ids::DiameterLimit);
-                b.AddAttribute("class", "hint");
-                b.AddContent("max " + FormatFixed(maxD, 0, 0) + " mm");
-            });
-            NumberRow(b, Ids::Diameter, "Diameter (mm)", m.Diameter, 10, 1, sizeChanged, maxD);
-            b.CloseElement();
-            b.CloseElement();
+            Fields::Number(b, c, {.Id = Ids::Height, .Label = "Height", .Unit = "mm", .Limits = {SC::MinSizeMm, maxH, 1},
+                                  .Value = m.Height, .Commit = Store(m.Height), .After = sizeChanged,
+                                  .Hint = "max " + FormatFixed(maxH, 0, 0) + " mm", .HintId = Ids::HeightLimit,
+                                  .AtMin = SC::HeightWording.AtMin, .AtMax = SC::HeightWording.AtMax});
+            Fields::Number(b, c, {.Id = Ids::Diameter, .Label = "Diameter", .Unit = "mm", .Limits = {SC::MinSizeMm, maxD, 1},
+                                  .Value = m.Diameter, .Commit = Store(m.Diameter), .After = sizeChanged,
+                                  .Hint = "max " + FormatFixed(maxD, 0, 0) + " mm", .HintId = Ids::DiameterLimit,
+                                  .AtMin = SC::DiameterWording.AtMin, .AtMax = SC::DiameterWording.AtMax});
 
-            NumberRow(b, Ids::ScaleUniform, "Uniform scale", m.ScaleUniform, 0.05, 0.05, debounced);
-            NumberRow(b, Ids::ScaleX, "Scale X", m.ScaleX, 0.05, 0.05, debounced);
-            NumberRow(b, Ids::ScaleY, "Scale Y", m.ScaleY, 0.05, 0.05, debounced);
-            NumberRow(b, Ids::ScaleZ, "Scale Z", m.ScaleZ, 0.05, 0.05, debounced);
+            constexpr NumberLimits Scale{0.05, 100, 0.05};
+            Fields::Number(b, c, {.Id = Ids::ScaleUniform, .Label = "Uniform scale", .Limits = Scale, .Value = m.ScaleUniform,
+                                  .Commit = Store(m.ScaleUniform), .After = debounced});
+            Fields::Number(b, c, {.Id = Ids::ScaleX, .Label = "Scale X", .Limits = Scale, .Value = m.ScaleX,
+                                  .Commit = Store(m.ScaleX), .After = debounced});
+            Fields::Number(b, c, {.Id = Ids::ScaleY, .Label = "Scale Y", .Limits = Scale, .Value = m.ScaleY,
+                                  .Commit = Store(m.ScaleY), .After = debounced});
+            Fields::Number(b, c, {.Id = Ids::ScaleZ, .Label = "Scale Z", .Limits = Scale, .Value = m.ScaleZ,
+                                  .Commit = Store(m.ScaleZ), .After = debounced});
 
+            Fields::Number(b, c, {.Id = Ids::ScaleFactor, .Label = "Scale factor", .Limits = Scale,
+                                  .Value = s.quickScaleFactor, .Commit = Store(s.quickScaleFactor)});
             b.OpenElement("div");
-            b.AddAttribute("class", "field-row scale-row");
-            NumberRow(b, Ids::ScaleFactor, "Scale factor", s.quickScaleFactor, 0.05, 0.05);
-            Button(b, Ids::ScaleApply, "Apply", "Scale height and diameter by the factor",
-                   [cmd, &s] { return cmd->ApplyScaleOpQuick(s.quickScaleFactor); });
+            b.AddAttribute("class", "panel-buttons scale-row");
+            Button(b, {.Id = Ids::ScaleApply, .Text = "Apply", .Title = "Scale height and diameter by the factor",
+                       .OnClick = [cmd, &s] { return cmd->ApplyScaleOpQuick(s.quickScaleFactor); }});
             constexpr std::array<std::pair<double, std::string_view>, 5> quick{
                 {{0.5, "×0.5"}, {0.75, "×0.75"}, {1.25, "×1.25"}, {1.5, "×1.5"}, {2.0, "×2"}}};
             for (size_t i = 0; i < quick.size(); ++i) {
                 const double f = quick[i].first;
-                Button(b, std::string(Ids::QuickScalePrefix) + std::to_string(i), quick[i].second,
-                       "Scale height and diameter by " + FormatFixed(f, 0, 2), [cmd, f] { return cmd->ApplyScaleOpQuick(f); },
-                       false, "btn btn-small");
+                Button(b, {.Id = std::string(Ids::QuickScalePrefix) + std::to_string(i), .Text = quick[i].second,
+                           .Title = "Scale height and diameter by " + FormatFixed(f, 0, 2),
+                           .OnClick = [cmd, f] { return cmd->ApplyScaleOpQuick(f); }, .Class = "btn btn-small"});
             }
             b.CloseElement();
 
-            b.OpenElement("div");
-            b.AddAttribute("class", "field-row");
-            b.Element("span", [&] { b.AddContent("Profile shape"); });
-            b.AddComponent<CustomDropdown<Models::ProfileMode>>([&](CustomDropdown<Models::ProfileMode>& d) {
-                d.Id = std::string(Ids::ProfileShape);
-                d.Value = m.ProfileShape;
-                d.Items = DropdownTables::Get().ProfileShapeItems;
-                d.AriaLabel = std::string("Profile shape");
-                d.ValueChanged = Platform::EventCallback<Models::ProfileMode>(p.Owner, [cmd](Models::ProfileMode v) {
-                    cmd->Model().ProfileShape = v;
-                    cmd->DebouncedRefresh();
-                });
-            });
-            b.CloseElement();
+            Fields::Choice<Models::ProfileMode>(b, c, {.Id = Ids::ProfileShape, .Label = "Profile shape",
+                                                       .Value = m.ProfileShape,
+                                                       .Items = DropdownTables::Get().ProfileShapeItems,
+                                                       .Commit = [cmd](Models::ProfileMode v) {
+                                                           cmd->Model().ProfileShape = v;
+                                                           return true;
+                                                       },
+                                                       .After = debounced});
             if (m.ProfileShape == Models::ProfileMode::Chamfered)
-                NumberRow(b, Ids::Chamfer, "Chamfer radius (mm)", m.ChamferRadius, 0, 0.5, debounced);
+                Fields::Number(b, c, {.Id = Ids::Chamfer, .Label = "Chamfer radius", .Unit = "mm", .Limits = {0, 500, 0.5},
+                                      .Value = m.ChamferRadius, .Commit = Store(m.ChamferRadius), .After = debounced});
         });
 }
 
-void Starters(RenderTreeBuilder& b, const SidePanelProps& p) {
+void Starters(RenderTreeBuilder& b, const SidePanelProps& p, const Fields::Context& c) {
     MainState& s = *p.State;
     auto* cmd = p.Shape;
     Section(
         b, Ids::StarterSection, "Starter shapes",
         [&] {
-            Button(b, Ids::StarterPicker, "⚙", "Choose the starter shapes offered here",
-                   [open = p.OpenStarterShapesPicker]() -> Task<void> {
-                       if (open) open();
-                       co_return;
-                   },
-                   false, "btn btn-icon");
+            Button(b, {.Id = Ids::StarterPicker, .Text = "⚙", .Title = "Choose the starter shapes offered here",
+                       .OnClick = [open = p.OpenStarterShapesPicker] {
+                           if (open) open();
+                       },
+                       .Class = "btn btn-icon"});
         },
         [&] {
             const Services::ProfileTemplates::Template* active =
                 s.activeProfileTemplate ? SC::FindProfileTemplate(*s.activeProfileTemplate) : nullptr;
             if (active && active->ParameterLabel) {
                 b.OpenElement("div");
-                b.AddAttribute("class", "field-row starter-param");
-                b.Element("span", [&] { b.AddContent(active->Name + ":"); });
-                b.AddContent(" ");
-                Label(b, Ids::StarterParam, *active->ParameterLabel);
-                b.OpenElement("input");
-                b.AddAttribute("id", Ids::StarterParam);
-                b.AddAttribute("type", "number");
-                b.AddAttribute("min", active->MinValue);
-                b.AddAttribute("max", active->MaxValue);
-                b.AddAttribute("step", 1);
-                b.AddAttribute("value", std::to_string(cmd->GetProfileShapeParam(*active)));
-                b.OnInput([cmd, active](const ChangeEventArgs& e) { return cmd->SetProfileShapeParam(*active, Text(e)); });
-                b.CloseElement();
+                b.AddAttribute("class", "starter-param");
+                const std::string lead = active->Name + ":";
+                Fields::Number(b, c, {.Id = Ids::StarterParam, .Label = *active->ParameterLabel,
+                                      .Limits = {static_cast<double>(std::min(active->MinValue, active->MaxValue)),
+                                                 static_cast<double>(std::max(active->MinValue, active->MaxValue)), 1, true},
+                                      .Value = static_cast<double>(cmd->GetProfileShapeParam(*active)),
+                                      .Commit = [cmd, active](double v) {
+                                          cmd->SetProfileShapeParam(*active, static_cast<int>(v));
+                                          return true;
+                                      },
+                                      .After = [cmd, active] { return cmd->ReloadStarterTemplate(*active); },
+                                      .Live = true, .Lead = lead});
                 b.CloseElement();
             }
             b.OpenElement("div");
@@ -298,40 +233,23 @@ void Profile(RenderTreeBuilder& b, const SidePanelProps& p) {
         });
 }
 
-void LoftingModeSection(RenderTreeBuilder& b, const SidePanelProps& p) {
+void LoftingModeSection(RenderTreeBuilder& b, const SidePanelProps& p, const Fields::Context& c) {
     auto& m = p.State->model;
     auto* cmd = p.Shape;
     Section(b, "lofting-section", "Lofting mode", nullptr, [&] {
-        b.AddComponent<CustomDropdown<Models::LoftingMode>>([&](CustomDropdown<Models::LoftingMode>& d) {
-            d.Id = std::string(Ids::LoftingMode);
-            d.Value = m.LoftingMode;
-            d.Items = DropdownTables::Get().LoftingModeItems;
-            d.AriaLabel = std::string("Lofting mode");
-            d.ValueChanged = Platform::EventCallback<Models::LoftingMode>(
-                p.Owner, [cmd](Models::LoftingMode v) { return cmd->OnLoftingModeChangedTyped(v); });
-        });
-        b.Element("p", [&] {
-            b.AddAttribute("class", "hint");
-            b.AddContent(m.LoftingMode == Models::LoftingMode::CrossSections
-                             ? "The vessel runs through the outlines drawn on each layer."
-                             : "The vessel blends the ellipses and rectangles placed on each layer.");
-        });
+        Fields::Choice<Models::LoftingMode>(b, c, {.Id = Ids::LoftingMode, .Label = "Lofting mode", .Value = m.LoftingMode,
+                                                   .Items = DropdownTables::Get().LoftingModeItems,
+                                                   .Chosen = [cmd](Models::LoftingMode v) {
+                                                       return cmd->OnLoftingModeChangedTyped(v);
+                                                   }});
+        Fields::Note(b, m.LoftingMode == Models::LoftingMode::CrossSections
+                            ? "The vessel runs through the outlines drawn on each layer."
+                            : "The vessel blends the ellipses and rectangles placed on each layer.");
         if (m.LoftingMode == Models::LoftingMode::Primitives) {
             const std::string shown = FormatFixed(m.LoftSmoothness, 2, 2);
-            Label(b, Ids::LoftSmoothness, "Smoothness " + shown);
-            b.OpenElement("input");
-            b.AddAttribute("id", Ids::LoftSmoothness);
-            b.AddAttribute("type", "range");
-            b.AddAttribute("min", 0);
-            b.AddAttribute("max", 1);
-            b.AddAttribute("step", 0.05);
-            b.AddAttribute("value", shown);
-            b.OnInput([cmd](const ChangeEventArgs& e) { return cmd->OnLoftSmoothnessChanged(Text(e)); });
-            b.CloseElement();
-            b.Element("p", [&] {
-                b.AddAttribute("class", "hint");
-                b.AddContent("Low values keep the shapes crisp; high values melt them together.");
-            });
+            Slider(b, Ids::LoftSmoothness, "Smoothness " + shown, 1, 0.05, shown, "input",
+                   [cmd](const ChangeEventArgs& e) { return cmd->OnLoftSmoothnessChanged(Text(e)); });
+            Fields::Note(b, "Low values keep the shapes crisp; high values melt them together.");
         }
     });
 }
@@ -340,10 +258,7 @@ void Layers(RenderTreeBuilder& b, const SidePanelProps& p) {
     MainState& s = *p.State;
     auto* cmd = p.Shape;
     Section(b, Ids::LayerSection, "Layers", nullptr, [&] {
-        b.Element("p", [&] {
-            b.AddAttribute("class", "hint");
-            b.AddContent("Each layer is an outline at a height of the vessel. Click one to edit it.");
-        });
+        Fields::Note(b, "Each layer is an outline at a height of the vessel. Click one to edit it.");
         b.OpenElement("ul");
         b.AddAttribute("id", Ids::LayerList);
         b.AddAttribute("class", "layer-list");
@@ -387,10 +302,10 @@ void Layers(RenderTreeBuilder& b, const SidePanelProps& p) {
         }
         b.CloseElement();
         b.OpenElement("div");
-        b.AddAttribute("class", "button-row");
-        Button(b, Ids::LayerAdd, "Add layer", "", [cmd] { return cmd->AddLayer(); });
-        Button(b, Ids::LayerDuplicate, "Duplicate layer", "", [cmd] { return cmd->DuplicateActiveLayer(); },
-               s.selectedLayerIndex < 0);
+        b.AddAttribute("class", "panel-buttons");
+        Button(b, {.Id = Ids::LayerAdd, .Text = "Add layer", .OnClick = [cmd] { return cmd->AddLayer(); }});
+        Button(b, {.Id = Ids::LayerDuplicate, .Text = "Duplicate layer",
+                   .OnClick = [cmd] { return cmd->DuplicateActiveLayer(); }, .Disabled = s.selectedLayerIndex < 0});
         b.CloseElement();
     });
 }
@@ -437,43 +352,27 @@ void LoftOptions(RenderTreeBuilder& b, const SidePanelProps& p) {
     auto& m = p.State->model;
     auto* cmd = p.Shape;
     Section(b, "loft-options-section", "Loft options", nullptr, [&] {
-        Label(b, Ids::LoftRotate, "Contour rotation " + FormatFixed(m.LoftContourRotate, 0, 0) + "°");
-        b.OpenElement("input");
-        b.AddAttribute("id", Ids::LoftRotate);
-        b.AddAttribute("type", "range");
-        b.AddAttribute("min", 0);
-        b.AddAttribute("max", 360);
-        b.AddAttribute("step", 1);
-        b.AddAttribute("value", FormatFixed(m.LoftContourRotate, 0, 3));
-        b.OnChange([cmd](const ChangeEventArgs& e) {
-            if (auto v = LC::ParseInvariantNumber(Text(e))) {
-                cmd->Model().LoftContourRotate = *v;
-                cmd->DebouncedRefresh();
-            }
-        });
-        b.CloseElement();
-        CheckRow(b, Ids::LoftRandom, "Random loft", m.LoftRandom, [cmd] { cmd->DebouncedRefresh(); });
+        Slider(b, Ids::LoftRotate, "Contour rotation " + FormatFixed(m.LoftContourRotate, 0, 0) + "°", 360, 1,
+               FormatFixed(m.LoftContourRotate, 0, 3), "change", [cmd](const ChangeEventArgs& e) {
+                   if (auto v = LC::ParseInvariantNumber(Text(e))) {
+                       cmd->Model().LoftContourRotate = *v;
+                       cmd->DebouncedRefresh();
+                   }
+               });
+        Fields::Toggle(b, {.Id = Ids::LoftRandom, .Label = "Random loft", .Value = m.LoftRandom, .Commit = [&m](bool on) {
+            m.LoftRandom = on;
+            return true;
+        }, .After = [cmd] { cmd->DebouncedRefresh(); }});
     });
 }
 
 void Image(RenderTreeBuilder& b, const SidePanelProps& p) {
     const MainState& s = *p.State;
     Section(b, Ids::ImageSection, "Image", nullptr, [&] {
-        b.Element("p", [&] {
-            b.AddAttribute("class", "hint");
-            b.AddContent("Turn the outline of a photographed vessel into a profile.");
-        });
-        b.OpenElement("button");
-        b.AddAttribute("type", "button");
-        b.AddAttribute("id", Ids::ImagePick);
-        b.AddAttribute("class", "btn");
+        Fields::Note(b, "Turn the outline of a photographed vessel into a profile.");
         // One picture at a time: the button waits while the page traces one.
-        if (p.PickImage && !s.imageBusy)
-            b.OnClick([pick = p.PickImage]() -> Platform::Task<void> { co_await pick(); });
-        else
-            b.AddAttribute("disabled", true);
-        b.AddContent("\xF0\x9F\x96\xBC Choose image\xE2\x80\xA6");
-        b.CloseElement();
+        Button(b, {.Id = Ids::ImagePick, .Text = "\xF0\x9F\x96\xBC Choose image\xE2\x80\xA6", .OnClick = p.PickImage,
+                   .Disabled = s.imageBusy});
         if (s.imageStatus && !s.imageStatus->empty()) {
             b.Element("p", [&] {
                 b.AddAttribute("id", Ids::ImageStatus);
@@ -495,32 +394,47 @@ void Image(RenderTreeBuilder& b, const SidePanelProps& p) {
     });
 }
 
-void Wall(RenderTreeBuilder& b, const SidePanelProps& p) {
+std::function<bool(bool)> StoreFlag(bool& field) {
+    return [&field](bool on) {
+        field = on;
+        return true;
+    };
+}
+
+void Wall(RenderTreeBuilder& b, const SidePanelProps& p, const Fields::Context& c) {
     auto& m = p.State->model;
     auto* cmd = p.Shape;
     auto debounced = [cmd]() { cmd->DebouncedRefresh(); };
     Section(b, "wall-section", "Wall", nullptr, [&] {
-        CheckRow(b, Ids::ClosedSolid, "Closed solid with walls", m.ClosedSolid, debounced);
+        Fields::Toggle(b, {.Id = Ids::ClosedSolid, .Label = "Closed solid with walls", .Value = m.ClosedSolid,
+                           .Commit = StoreFlag(m.ClosedSolid), .After = debounced});
         if (!m.ClosedSolid) return;
-        auto badge = [&p](std::string_view field) { return p.Badge ? p.Badge(field) : CaptionBadge{}; };
-        NumberRow(b, Ids::WallThickness, "Wall thickness (mm)", m.WallThickness, 0.5, 0.1, debounced, 20.0,
-                  badge(Services::PrintabilityFields::Wall));
-        NumberRow(b, Ids::BottomThickness, "Bottom thickness (mm)", m.BottomThickness, 0.5, 0.1, debounced, 30.0,
-                  badge(Services::PrintabilityFields::Bottom));
-        CheckRow(b, Ids::OpenTop, "Open top", m.OpenTop, debounced);
+        auto badge = [&p](std::string_view field) { return p.Badge ? p.Badge(field) : Fields::Badge{}; };
+        Fields::Number(b, c, {.Id = Ids::WallThickness, .Label = "Wall thickness", .Unit = "mm", .Limits = {0.5, 20, 0.1},
+                              .Value = m.WallThickness, .Commit = Store(m.WallThickness), .After = debounced,
+                              .Caption = badge(Services::PrintabilityFields::Wall)});
+        Fields::Number(b, c, {.Id = Ids::BottomThickness, .Label = "Bottom thickness", .Unit = "mm", .Limits = {0.5, 30, 0.1},
+                              .Value = m.BottomThickness, .Commit = Store(m.BottomThickness), .After = debounced,
+                              .Caption = badge(Services::PrintabilityFields::Bottom)});
+        Fields::Toggle(b, {.Id = Ids::OpenTop, .Label = "Open top", .Value = m.OpenTop, .Commit = StoreFlag(m.OpenTop),
+                           .After = debounced});
     });
 }
 
-void BaseLayers(RenderTreeBuilder& b, const SidePanelProps& p) {
+void BaseLayers(RenderTreeBuilder& b, const SidePanelProps& p, const Fields::Context& c) {
     auto& m = p.State->model;
     auto* cmd = p.Shape;
     // Used when printing only: the design changes, the mesh does not.
     auto mark = [cmd] { cmd->MarkDirty(); };
     Section(b, "base-section", "Base layers", nullptr, [&] {
-        NumberRow(b, Ids::BaseOffset, "Base layer offset (mm)", m.BaseLayerOffset, 0, 0.5, mark);
-        NumberRow(b, Ids::BaseHeight, "Base layer height (mm)", m.BaseLayerHeight, 0.1, 0.1, mark);
-        NumberRow(b, Ids::BaseCount, "Base layer count", m.BaseLayerCount, 0, 1, mark, 50.0);
-        NumberRow(b, Ids::BaseRatio, "Base layers ratio (%)", m.BaseLayersRatio, 0, 1, mark, 300.0);
+        Fields::Number(b, c, {.Id = Ids::BaseOffset, .Label = "Base layer offset", .Unit = "mm", .Limits = {0, 1000, 0.5},
+                              .Value = m.BaseLayerOffset, .Commit = Store(m.BaseLayerOffset), .After = mark});
+        Fields::Number(b, c, {.Id = Ids::BaseHeight, .Label = "Base layer height", .Unit = "mm", .Limits = {0.1, 10, 0.1},
+                              .Value = m.BaseLayerHeight, .Commit = Store(m.BaseLayerHeight), .After = mark});
+        Fields::Number(b, c, {.Id = Ids::BaseCount, .Label = "Base layer count", .Limits = {0, 50, 1, true},
+                              .Value = static_cast<double>(m.BaseLayerCount), .Commit = Store(m.BaseLayerCount), .After = mark});
+        Fields::Number(b, c, {.Id = Ids::BaseRatio, .Label = "Base layers ratio", .Unit = "%", .Limits = {0, 300, 1},
+                              .Value = m.BaseLayersRatio, .Commit = Store(m.BaseLayersRatio), .After = mark});
     });
 }
 
@@ -528,21 +442,22 @@ void ShapeTab(RenderTreeBuilder& b, const SidePanelProps& p) {
     const auto& m = p.State->model;
     const bool revolution = m.Mode == Models::ModelingMode::Revolution;
     const bool loft = m.Mode == Models::ModelingMode::Loft;
-    Vessel(b, p);
+    const Fields::Context c{p.Owner, p.Status};
+    Vessel(b, p, c);
     if (revolution) {
-        Starters(b, p);
+        Starters(b, p, c);
         Profile(b, p);
     }
     if (loft && p.SdfLoftAvailable && (p.MultiObjectLoftOn || m.LoftingMode == Models::LoftingMode::Primitives))
-        LoftingModeSection(b, p);
+        LoftingModeSection(b, p, c);
     if (loft) {
         Layers(b, p);
         LayerEditor(b, p);
         if (m.LoftingMode != Models::LoftingMode::Primitives) LoftOptions(b, p);
     }
     if (m.Mode == Models::ModelingMode::ImageBased) Image(b, p);
-    Wall(b, p);
-    BaseLayers(b, p);
+    Wall(b, p, c);
+    BaseLayers(b, p, c);
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ struct SidePanelProps {
     std::function<Platform::Task<void>(std::string key)> TabShown;
     // A tab other than shape draws its body here (texture, effect, ... when they exist).
     std::function<void(Platform::RenderTreeBuilder&, std::string_view key)> OtherTab;
+    // The status text: what a number kept in its range says.
+    std::function<void(std::string)> Status;
     // The printability badge of a field's caption (none when empty).
     std::function<std::function<void(Platform::RenderTreeBuilder&)>(std::string_view field)> Badge;
 };

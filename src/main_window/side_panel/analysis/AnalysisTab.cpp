@@ -1,7 +1,7 @@
 #include "main_window/side_panel/analysis/AnalysisTab.h"
 
 #include "main_window/PrintabilityBadge.h"
-#include "main_window/side_panel/texture/PanelRows.h"
+#include "editors/FieldRows.h"
 #include "model/Enums.h"
 
 #include <cctype>
@@ -118,7 +118,7 @@ void RenderAnalysisTab(RenderTreeBuilder& b, const AnalysisTabProps& p) {
         b.OpenElement("div");
         b.AddAttribute("id", AnalysisIds::Score);
         b.AddAttribute("class", std::string("analysis-score-value score-") + std::string(ScoreBand(a.StabilityScore)));
-        b.AddContent(SidePanel::FormatC(a.StabilityScore * 100));
+        b.AddContent(Fields::FormatC(a.StabilityScore * 100));
         b.CloseElement();
         b.Element("div", [&] {
             b.AddAttribute("class", "analysis-score-caption");

@@ -1,9 +1,9 @@
 #include "main_window/side_panel/effect/EffectTab.h"
 #include "printing/Printability.h"
 
-#include "editors/CustomDropdown.h"
 #include "main_window/DropdownTables.h"
-#include "main_window/side_panel/texture/PanelRows.h"
+#include "editors/FieldRows.h"
+#include "workflow/PanelNumbers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ namespace Kelmora::Components {
 using Models::SurfaceEffectSettings;
 using Models::SurfaceEffectType;
 using Platform::RenderTreeBuilder;
-using namespace SidePanel;
+using namespace Fields;
 namespace Limits = Services::PanelLimits;
 
 double EffectTab::EdgeRoundingMax(double wallThickness) { return std::max(0.0, wallThickness * 0.5 - 0.05); }
@@ -36,27 +36,15 @@ struct EffectAccess {
 };
 
 template <class E>
-void EnumDropdown(RenderTreeBuilder& b, Platform::Component* owner, std::string_view id, std::string_view label,
-                  E value, const DropdownItems<E>& items, EffectAccess access, E SurfaceEffectSettings::* member,
-                  std::function<void()> after, std::string_view title = {}) {
-    b.OpenElement("div");
-    b.AddAttribute("class", "panel-field");
-    b.OpenElement("label");
-    b.AddContent(label);
-    b.CloseElement();
-    b.AddComponent<CustomDropdown<E>>([&](CustomDropdown<E>& d) {
-        d.Value = value;
-        d.Items = items;
-        d.Id = std::string(id);
-        if (!title.empty()) d.Title = std::string(title);
-        d.ValueChanged = Platform::EventCallback<E>(owner, [access, member, after](E v) {
-            if (SurfaceEffectSettings* e = access()) {
-                e->*member = v;
-                after();
-            }
-        });
-    });
-    b.CloseElement();
+void EnumDropdown(RenderTreeBuilder& b, const Context& c, std::string_view id, std::string_view label, E value,
+                  const DropdownItems<E>& items, EffectAccess access, E SurfaceEffectSettings::* member, Then after,
+                  std::string_view title = {}) {
+    Choice<E>(b, c, {.Id = id, .Label = label, .Value = value, .Items = items, .Commit = [access, member](E v) {
+        SurfaceEffectSettings* e = access();
+        if (!e) return false;
+        e->*member = v;
+        return true;
+    }, .After = std::move(after), .Title = title});
 }
 
 }  // namespace
@@ -72,32 +60,17 @@ void EffectTab::BuildRenderTree(RenderTreeBuilder& b) {
         b.CloseElement();
     }
     const SurfaceEffectType type = Commands ? Commands->EffectType() : SurfaceEffectType::None;
+    const Context c{this, Status};
     Card(b, "effect-section", "Surface effect", [&] {
-        b.OpenElement("button");
-        b.AddAttribute("class", "panel-head-button");
-        b.AddAttribute("id", "effect-reset");
-        b.AddAttribute("title", "Remove the effect and start again");
-        b.AddAttribute("disabled", !ResetEffect);
-        b.OnClick([this]() -> Platform::Task<void> {
-            if (ResetEffect) co_await ResetEffect();
-        });
-        b.AddContent("\xE2\x86\xBA");
-        b.CloseElement();
+        Button(b, {.Id = "effect-reset", .Text = "\xE2\x86\xBA", .Title = "Remove the effect and start again",
+                   .OnClick = ResetEffect, .Class = "panel-head-button"});
     }, [&] {
-        b.OpenElement("div");
-        b.AddAttribute("class", "panel-field");
-        b.OpenElement("label");
-        b.AddContent("Effect");
-        b.CloseElement();
-        b.AddComponent<CustomDropdown<SurfaceEffectType>>([&](CustomDropdown<SurfaceEffectType>& d) {
-            d.Value = type;
-            d.Items = Layout::DropdownTables::Get().EffectTypeItems;
-            d.Id = std::string("effect-type");
-            d.ValueChanged = Platform::EventCallback<SurfaceEffectType>(this, [this](SurfaceEffectType v) {
-                if (Commands) Commands->SelectEffectType(v);
-            });
-        });
-        b.CloseElement();
+        Choice<SurfaceEffectType>(b, c, {.Id = "effect-type", .Label = "Effect", .Value = type,
+                                         .Items = Layout::DropdownTables::Get().EffectTypeItems,
+                                         .Commit = [this](SurfaceEffectType v) {
+                                             if (Commands) Commands->SelectEffectType(v);
+                                             return false;
+                                         }});
     });
     if (type == SurfaceEffectType::Voronoi || Services::IsTessellationEffect(type)) RenderCells(b);
     else if (type == SurfaceEffectType::Strip) RenderStrips(b);
@@ -106,6 +79,7 @@ void EffectTab::BuildRenderTree(RenderTreeBuilder& b) {
 }
 
 void EffectTab::RenderCells(RenderTreeBuilder& b) {
+    const Context c{this, Status};
     SurfaceEffectSettings& e = Commands->EnsureEffect();
     const SurfaceEffectType type = e.Type;
     const EffectAccess access{&Model};
@@ -121,95 +95,75 @@ void EffectTab::RenderCells(RenderTreeBuilder& b) {
         };
     };
     Card(b, "effect-cells", "Cells", nullptr, [&] {
-        StepperRow(b, this, {"effect-density", "Cells", std::to_string(e.Density), 20, 800, 10, "Number of cells"},
-                   static_cast<double>(e.Density), [access](double v) {
+        Stepper(b, c, {"effect-density", "Cells", std::to_string(e.Density), 20, 800, 10, "Number of cells"}, static_cast<double>(e.Density), [access](double v) {
                        if (SurfaceEffectSettings* now = access()) now->Density = Services::RoundCellCount(v);
                    }, after);
-        StepperField(b, this, {"effect-width", "Width", FormatA(e.Width), 0.5, 10, 0.1, "Width of the cell walls"},
-                     access.Field(&SurfaceEffectSettings::Width), after);
-        StepperField(b, this, {"effect-depth", "Depth", FormatA(e.Depth) + " mm", 0, 15, 0.1, "Depth of the relief"},
-                     access.Field(&SurfaceEffectSettings::Depth), after,
-                     Badge ? Badge(Services::PrintabilityFields::EffectDepth) : CaptionBadge{});
-        NumberField(b, "effect-seed", "Random seed", e.RandomSeed, Limits::RandomSeed, [access](double v) {
+        Stepper(b, c, {"effect-width", "Width", FormatA(e.Width), 0.5, 10, 0.1, "Width of the cell walls"}, access.Field(&SurfaceEffectSettings::Width), after);
+        Stepper(b, c, {"effect-depth", "Depth", FormatA(e.Depth) + " mm", 0, 15, 0.1, "Depth of the relief", "mm"}, access.Field(&SurfaceEffectSettings::Depth), after, Badge ? Badge(Services::PrintabilityFields::EffectDepth) : Fields::Badge{});
+        Number(b, c, {.Id = "effect-seed", .Label = "Random seed", .Limits = Limits::RandomSeed, .Value = static_cast<double>(e.RandomSeed), .Commit = [access](double v) {
             SurfaceEffectSettings* now = access();
             if (!now) return false;
             now->RandomSeed = static_cast<int32_t>(v);
             return true;
-        }, after);
+        }, .After = after});
         if (type == SurfaceEffectType::Voronoi)
-            EnumDropdown(b, this, "effect-pattern", "Seed pattern", e.Pattern, tables.SeedPatternItems, access,
+            EnumDropdown(b, c, "effect-pattern", "Seed pattern", e.Pattern, tables.SeedPatternItems, access,
                          &SurfaceEffectSettings::Pattern, after);
-        EnumDropdown(b, this, "effect-cell-shape", "Cell shape", e.CellShape, tables.CellShapeItems, access,
+        EnumDropdown(b, c, "effect-cell-shape", "Cell shape", e.CellShape, tables.CellShapeItems, access,
                      &SurfaceEffectSettings::CellShape, after);
     });
     Card(b, "effect-edges", "Edges", nullptr, [&] {
-        StepperField(b, this, {"effect-softness", "Edge softness", FormatB(e.EdgeSoftness), 0, 1, 0.05, "Soften the edges"},
-                     access.Field(&SurfaceEffectSettings::EdgeSoftness), after);
+        Stepper(b, c, {"effect-softness", "Edge softness", FormatB(e.EdgeSoftness), 0, 1, 0.05, "Soften the edges"}, access.Field(&SurfaceEffectSettings::EdgeSoftness), after);
         if (e.CellShape == Models::VoronoiCellShape::Smooth)
-            EnumDropdown(b, this, "effect-carve", "Carve curve", e.CarveCurve, tables.CarveCurveItems, access,
+            EnumDropdown(b, c, "effect-carve", "Carve curve", e.CarveCurve, tables.CarveCurveItems, access,
                          &SurfaceEffectSettings::CarveCurve, after);
         if (type == SurfaceEffectType::Voronoi) {
-            StepperField(b, this, {"effect-jitter", "Jitter", FormatB(e.Jitter), 0, 1, 0.05, "Irregular cells"},
-                         access.Field(&SurfaceEffectSettings::Jitter), after);
-            StepperField(b, this, {"effect-border-noise", "Border noise", FormatB(e.BorderNoise), 0, 1, 0.05, "Rough borders"},
-                         access.Field(&SurfaceEffectSettings::BorderNoise), after);
+            Stepper(b, c, {"effect-jitter", "Jitter", FormatB(e.Jitter), 0, 1, 0.05, "Irregular cells"}, access.Field(&SurfaceEffectSettings::Jitter), after);
+            Stepper(b, c, {"effect-border-noise", "Border noise", FormatB(e.BorderNoise), 0, 1, 0.05, "Rough borders"}, access.Field(&SurfaceEffectSettings::BorderNoise), after);
         }
-        StepperField(b, this, {"effect-anisotropy", "Anisotropy", FormatB(e.Anisotropy), 0.3, 3, 0.05, "Stretch the cells"},
-                     access.Field(&SurfaceEffectSettings::Anisotropy), after);
-        StepperField(b, this, {"effect-twist", "Twist", FormatC(e.Twist) + "\xC2\xB0", 0, 360, 1, "Twist up the vessel"},
-                     access.Field(&SurfaceEffectSettings::Twist), after);
-        CheckField(b, "effect-invert", "Invert", e.Invert, flag(&SurfaceEffectSettings::Invert), afterTask);
-        CheckField(b, "effect-raise-edges", "Raise edges", e.RaiseEdges, flag(&SurfaceEffectSettings::RaiseEdges), afterTask);
+        Stepper(b, c, {"effect-anisotropy", "Anisotropy", FormatB(e.Anisotropy), 0.3, 3, 0.05, "Stretch the cells"}, access.Field(&SurfaceEffectSettings::Anisotropy), after);
+        Stepper(b, c, {"effect-twist", "Twist", FormatC(e.Twist) + "\xC2\xB0", 0, 360, 1, "Twist up the vessel", "\xC2\xB0"}, access.Field(&SurfaceEffectSettings::Twist), after);
+        Toggle(b, {.Id = "effect-invert", .Label = "Invert", .Value = e.Invert, .Commit = flag(&SurfaceEffectSettings::Invert), .After = afterTask});
+        Toggle(b, {.Id = "effect-raise-edges", .Label = "Raise edges", .Value = e.RaiseEdges, .Commit = flag(&SurfaceEffectSettings::RaiseEdges), .After = afterTask});
         if (e.RaiseEdges)
-            StepperField(b, this, {"effect-raise-height", "Raise height", FormatA(e.RaiseHeight) + " mm", 0, 5, 0.1, "Height of the raised edges"},
-                         access.Field(&SurfaceEffectSettings::RaiseHeight), after);
-        CheckField(b, "effect-cut-through", "Cut through", e.CutThrough, flag(&SurfaceEffectSettings::CutThrough),
-                   [this]() -> Platform::Task<void> {
+            Stepper(b, c, {"effect-raise-height", "Raise height", FormatA(e.RaiseHeight) + " mm", 0, 5, 0.1, "Height of the raised edges", "mm"}, access.Field(&SurfaceEffectSettings::RaiseHeight), after);
+        Toggle(b, {.Id = "effect-cut-through", .Label = "Cut through", .Value = e.CutThrough, .Commit = flag(&SurfaceEffectSettings::CutThrough), .After = [this]() -> Platform::Task<void> {
                        if (Commands) co_await Commands->OnCutThroughToggled();
-                   }, "Cut the cells through the wall",
-                   Badge ? Badge(Services::PrintabilityFields::CutThrough) : CaptionBadge{});
+                   }, .Title = "Cut the cells through the wall", .Caption = Badge ? Badge(Services::PrintabilityFields::CutThrough) : Fields::Badge{}});
         if (e.CutThrough) {
-            StepperField(b, this, {"effect-cut-amount", "Cut amount", FormatB(e.CutAmount), 0.1, 1, 0.05, "How much of each cell is cut"},
-                         access.Field(&SurfaceEffectSettings::CutAmount), after);
-            StepperField(b, this, {"effect-cut-rounding", "Edge rounding", FormatB(e.CutEdgeRounding) + " mm", 0,
-                                   EdgeRoundingMax(Model ? Model->WallThickness : 0), 0.05, "Round the cut edges"},
-                         access.Field(&SurfaceEffectSettings::CutEdgeRounding), after);
+            Stepper(b, c, {"effect-cut-amount", "Cut amount", FormatB(e.CutAmount), 0.1, 1, 0.05, "How much of each cell is cut"}, access.Field(&SurfaceEffectSettings::CutAmount), after);
+            Stepper(b, c, {"effect-cut-rounding", "Edge rounding", FormatB(e.CutEdgeRounding) + " mm", 0, EdgeRoundingMax(Model ? Model->WallThickness : 0), 0.05, "Round the cut edges", "mm"}, access.Field(&SurfaceEffectSettings::CutEdgeRounding), after);
             b.OpenElement("p");
             b.AddAttribute("class", "panel-note");
             b.AddContent("Cut-through walls need a thick enough wall to print.");
             b.CloseElement();
             if (type == SurfaceEffectType::Truchet) {
-                EnumDropdown(b, this, "effect-truchet", "Cut shape", e.TruchetCut, tables.TruchetCutItems, access,
+                EnumDropdown(b, c, "effect-truchet", "Cut shape", e.TruchetCut, tables.TruchetCutItems, access,
                              &SurfaceEffectSettings::TruchetCut, after, "Shape of the Truchet cuts");
                 if (e.TruchetCut == Models::TruchetCutShape::Tube)
-                    StepperField(b, this, {"effect-tube-radius", "Tube radius", FormatB(e.TruchetTubeRadius), 0.05, 0.5, 0.01, "Radius of the tubes"},
-                                 access.Field(&SurfaceEffectSettings::TruchetTubeRadius), after);
+                    Stepper(b, c, {"effect-tube-radius", "Tube radius", FormatB(e.TruchetTubeRadius), 0.05, 0.5, 0.01, "Radius of the tubes"}, access.Field(&SurfaceEffectSettings::TruchetTubeRadius), after);
             }
         }
     });
     Card(b, "effect-depth-variation", "Depth variation", nullptr, [&] {
-        StepperField(b, this, {"effect-random-depth", "Random depth", FormatB(e.RandomDepth), 0, 1, 0.05, "Vary the depth per cell"},
-                     access.Field(&SurfaceEffectSettings::RandomDepth), after);
-        StepperField(b, this, {"effect-gradient-bottom", "Bottom", FormatB(e.DepthGradientBottom), 0, 2, 0.05, "Depth at the bottom"},
-                     access.Field(&SurfaceEffectSettings::DepthGradientBottom), after);
-        StepperField(b, this, {"effect-gradient-top", "Top", FormatB(e.DepthGradientTop), 0, 2, 0.05, "Depth at the top"},
-                     access.Field(&SurfaceEffectSettings::DepthGradientTop), after);
+        Stepper(b, c, {"effect-random-depth", "Random depth", FormatB(e.RandomDepth), 0, 1, 0.05, "Vary the depth per cell"}, access.Field(&SurfaceEffectSettings::RandomDepth), after);
+        Stepper(b, c, {"effect-gradient-bottom", "Bottom", FormatB(e.DepthGradientBottom), 0, 2, 0.05, "Depth at the bottom"}, access.Field(&SurfaceEffectSettings::DepthGradientBottom), after);
+        Stepper(b, c, {"effect-gradient-top", "Top", FormatB(e.DepthGradientTop), 0, 2, 0.05, "Depth at the top"}, access.Field(&SurfaceEffectSettings::DepthGradientTop), after);
     });
     Card(b, "effect-free-areas", "Areas kept free", nullptr, [&] {
-        EnumDropdown(b, this, "effect-unhollow", "Keep free", e.UnhollowArea, tables.UnhollowAreaItems, access,
+        EnumDropdown(b, c, "effect-unhollow", "Keep free", e.UnhollowArea, tables.UnhollowAreaItems, access,
                      &SurfaceEffectSettings::UnhollowArea, after);
         const int area = static_cast<int>(e.UnhollowArea);
         auto percent = [](double v) { return std::to_string(static_cast<int>(std::trunc(v * 100))) + " %"; };
         if (area == 1 || area == 3)
-            StepperField(b, this, {"effect-range-bottom", "Bottom range", percent(e.UnhollowRangeBottom), 0.02, 0.5, 0.01, "Free band at the bottom"},
-                         access.Field(&SurfaceEffectSettings::UnhollowRangeBottom), after);
+            Stepper(b, c, {"effect-range-bottom", "Bottom range", percent(e.UnhollowRangeBottom), 0.02, 0.5, 0.01, "Free band at the bottom"}, access.Field(&SurfaceEffectSettings::UnhollowRangeBottom), after);
         if (area == 1 || area == 2)
-            StepperField(b, this, {"effect-range-top", "Top range", percent(e.UnhollowRangeTop), 0.02, 0.5, 0.01, "Free band at the top"},
-                         access.Field(&SurfaceEffectSettings::UnhollowRangeTop), after);
+            Stepper(b, c, {"effect-range-top", "Top range", percent(e.UnhollowRangeTop), 0.02, 0.5, 0.01, "Free band at the top"}, access.Field(&SurfaceEffectSettings::UnhollowRangeTop), after);
     });
 }
 
 void EffectTab::RenderStrips(RenderTreeBuilder& b) {
+    const Context c{this, Status};
     SurfaceEffectSettings& e = Commands->EnsureEffect();
     const EffectAccess access{&Model};
     auto after = [this] { Debounced(); };
@@ -222,22 +176,20 @@ void EffectTab::RenderStrips(RenderTreeBuilder& b) {
         };
     };
     Card(b, "effect-strips", "Strips", nullptr, [&] {
-        NumberField(b, "effect-strip-width", "Strip width (mm)", e.StripWidth, Limits::StripSize,
-                    store(&SurfaceEffectSettings::StripWidth), after);
-        NumberField(b, "effect-strip-gap", "Strip gap (mm)", e.StripGap, Limits::StripSize,
-                    store(&SurfaceEffectSettings::StripGap), after);
-        StepperField(b, this, {"effect-strip-depth", "Depth", FormatA(e.StripDepth) + " mm", 0, 10, 0.1, "Depth of the strips"},
-                     access.Field(&SurfaceEffectSettings::StripDepth), after);
-        CheckField(b, "effect-strip-diagonal", "Diagonal", e.StripDiagonal, [access](bool on) {
+        Number(b, c, {.Id = "effect-strip-width", .Label = "Strip width", .Unit = "mm", .Limits = Limits::StripSize, .Value = e.StripWidth, .Commit = store(&SurfaceEffectSettings::StripWidth), .After = after});
+        Number(b, c, {.Id = "effect-strip-gap", .Label = "Strip gap", .Unit = "mm", .Limits = Limits::StripSize, .Value = e.StripGap, .Commit = store(&SurfaceEffectSettings::StripGap), .After = after});
+        Stepper(b, c, {"effect-strip-depth", "Depth", FormatA(e.StripDepth) + " mm", 0, 10, 0.1, "Depth of the strips", "mm"}, access.Field(&SurfaceEffectSettings::StripDepth), after);
+        Toggle(b, {.Id = "effect-strip-diagonal", .Label = "Diagonal", .Value = e.StripDiagonal, .Commit = [access](bool on) {
             SurfaceEffectSettings* now = access();
             if (!now) return false;
             now->StripDiagonal = on;
             return true;
-        }, [this]() -> Platform::Task<void> { Debounced(); co_return; });
+        }, .After = [this]() -> Platform::Task<void> { Debounced(); co_return; }});
     });
 }
 
 void EffectTab::RenderFacets(RenderTreeBuilder& b) {
+    const Context c{this, Status};
     SurfaceEffectSettings& e = Commands->EnsureEffect();
     const EffectAccess access{&Model};
     auto after = [this] { Debounced(); };
@@ -250,12 +202,9 @@ void EffectTab::RenderFacets(RenderTreeBuilder& b) {
         };
     };
     Card(b, "effect-facets", "Facets", nullptr, [&] {
-        NumberField(b, "effect-facet-segments", "Segments around", e.FacetSegmentsAround, Limits::FacetSegments,
-                    store(&SurfaceEffectSettings::FacetSegmentsAround), after);
-        NumberField(b, "effect-facet-rings", "Rings tall", e.FacetRingsTall, Limits::FacetRings,
-                    store(&SurfaceEffectSettings::FacetRingsTall), after);
-        StepperField(b, this, {"effect-flatness", "Flatness", FormatB(e.FacetFlatness), 0, 1, 0.05, "Flat faces or soft"},
-                     access.Field(&SurfaceEffectSettings::FacetFlatness), after);
+        Number(b, c, {.Id = "effect-facet-segments", .Label = "Segments around", .Limits = Limits::FacetSegments, .Value = static_cast<double>(e.FacetSegmentsAround), .Commit = store(&SurfaceEffectSettings::FacetSegmentsAround), .After = after});
+        Number(b, c, {.Id = "effect-facet-rings", .Label = "Rings tall", .Limits = Limits::FacetRings, .Value = static_cast<double>(e.FacetRingsTall), .Commit = store(&SurfaceEffectSettings::FacetRingsTall), .After = after});
+        Stepper(b, c, {"effect-flatness", "Flatness", FormatB(e.FacetFlatness), 0, 1, 0.05, "Flat faces or soft"}, access.Field(&SurfaceEffectSettings::FacetFlatness), after);
     });
 }
 

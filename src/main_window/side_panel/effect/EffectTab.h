@@ -7,6 +7,7 @@
 #include "workflow/EffectCommands.h"
 
 #include <functional>
+#include <string>
 
 namespace Kelmora::Components {
 
@@ -17,6 +18,8 @@ public:
     std::function<void()> RefreshDebounced;
     // The printability badge of a field's caption (none when empty).
     std::function<std::function<void(Platform::RenderTreeBuilder&)>(std::string_view field)> Badge;
+    // The status text: what a number kept in its range says.
+    std::function<void(std::string)> Status;
     // The reset of the effect section (asks first); the button is disabled without it.
     std::function<Platform::Task<void>()> ResetEffect;
 

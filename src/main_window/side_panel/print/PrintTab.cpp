@@ -1,9 +1,8 @@
 #include "main_window/side_panel/print/PrintTab.h"
 
-#include "editors/CustomDropdown.h"
 #include "main_window/PrintabilityBadge.h"
 #include "main_window/side_panel/print/PrintIds.h"
-#include "main_window/side_panel/texture/PanelRows.h"
+#include "editors/FieldRows.h"
 #include "model/BuildPlate.h"
 #include "workflow/PathPreview.h"
 #include "workflow/PrintCommands.h"
@@ -17,7 +16,7 @@ using Models::BuildPlateShape;
 using Models::PrintSimulationSettings;
 using Platform::RenderTreeBuilder;
 using Platform::Task;
-using namespace SidePanel;
+using namespace Fields;
 namespace Ids = Layout::PrintIds;
 
 const PrintTab::Swatch PrintTab::Swatches[6] = {
@@ -29,51 +28,19 @@ namespace {
 
 // Plate sizes: a plate under 20 mm would shrink the design to 20 mm when it is fitted, so a typed
 // 0 is kept at 20.
-constexpr Services::NumberLimits PlateSide{Services::MinPlateSideMm, 10000, 1};
-constexpr Services::NumberLimits PlateHeight{Services::MinPlateSideMm, 5000, 1};
+constexpr NumberLimits PlateSide{Services::MinPlateSideMm, 10000, 1};
+constexpr NumberLimits PlateHeight{Services::MinPlateSideMm, 5000, 1};
 // Print-path numbers (layer height: step and minimum are one value; the clay diameter shares the
 // step and the maximum).
-constexpr Services::NumberLimits LayerHeight{0.05, 10, 0.05};
-constexpr Services::NumberLimits ClayDiameter{0.2, 10, 0.05};
-constexpr Services::NumberLimits Droop{0, 10, 0.1};
-constexpr Services::NumberLimits Steps{8, 720, 1, true};
+constexpr NumberLimits LayerHeight{0.05, 10, 0.05};
+constexpr NumberLimits ClayDiameter{0.2, 10, 0.05};
+constexpr NumberLimits Droop{0, 10, 0.1};
+constexpr NumberLimits Steps{8, 720, 1, true};
 
 // The state colours the printability badges and the analysis use too.
 constexpr std::string_view Fits = Layout::StateLooks::Fine;
 constexpr std::string_view NoFit = Layout::StateLooks::Grave;
 constexpr std::string_view Ordinary = "#3b2a22";
-
-void Button(RenderTreeBuilder& b, std::string_view id, std::string_view cls, std::string_view text, std::string_view title,
-            std::function<Task<void>()> onClick, bool disabled = false) {
-    b.OpenElement("button");
-    b.AddAttribute("type", "button");
-    b.AddAttribute("id", id);
-    b.AddAttribute("class", cls);
-    if (!title.empty()) b.AddAttribute("title", title);
-    if (disabled) b.AddAttribute("disabled", true);
-    b.OnClick([onClick = std::move(onClick)]() -> Task<void> {
-        if (onClick) co_await onClick();
-    });
-    b.AddContent(text);
-    b.CloseElement();
-}
-
-template <class F>
-void Field(RenderTreeBuilder& b, std::string_view style, F body) {
-    b.OpenElement("div");
-    b.AddAttribute("class", "panel-field");
-    if (!style.empty()) b.AddAttribute("style", style);
-    body();
-    b.CloseElement();
-}
-
-void Group(RenderTreeBuilder& b, const std::function<void()>& body) {
-    b.OpenElement("div");
-    b.AddAttribute("class", "print-group");
-    b.AddAttribute("style", "display:flex;gap:8px;flex-wrap:wrap");
-    body();
-    b.CloseElement();
-}
 
 }  // namespace
 
@@ -100,6 +67,7 @@ void PrintTab::BuildRenderTree(RenderTreeBuilder& b) {
 }
 
 void PrintTab::RenderPlate(RenderTreeBuilder& b) {
+    const Context c{this, Status};
     const BuildPlate& plate = Model->BuildPlate;
     Services::PrintCommands* print = Print;
     Models::CeramicModel* model = Model;
@@ -114,99 +82,55 @@ void PrintTab::RenderPlate(RenderTreeBuilder& b) {
         };
     };
     Card(b, Ids::PlateSection, "Build plate", [&] {
-        CheckField(b, Ids::PlateVisible, "Show", plate.Visible, [model](bool on) {
+        Toggle(b, {.Id = Ids::PlateVisible, .Label = "Show", .Value = plate.Visible, .Commit = [model](bool on) {
             model->BuildPlate.Visible = on;
             return true;
-        }, [print]() -> Task<void> {
+        }, .After = [print]() -> Task<void> {
             if (print) co_await print->OnPlateFieldChanged();
-        }, "Show the build plate under the vessel");
+        }, .Title = "Show the build plate under the vessel"});
     }, [&] {
-        Group(b, [&] {
-            Field(b, {}, [&] {
-                b.OpenElement("label");
-                b.AddAttribute("class", "panel-label");
-                b.AddContent("Manufacturer");
-                b.CloseElement();
-                b.AddComponent<CustomDropdown<std::string>>([&](CustomDropdown<std::string>& d) {
-                    d.Value = print ? print->SelectedManufacturer() : std::string();
-                    d.Items = MakeItems(Services::PrintCommands::BuildManufacturerItems());
-                    d.Id = std::string(Ids::Manufacturer);
-                    d.AriaLabel = std::optional<std::string>("Manufacturer");
-                    d.ValueChanged = Platform::EventCallback<std::string>(this, [print](std::string v) -> Task<void> {
-                        if (print) co_await print->OnManufacturerChanged(std::move(v));
-                    });
-                });
-            });
-            Field(b, {}, [&] {
-                b.OpenElement("label");
-                b.AddAttribute("class", "panel-label");
-                b.AddContent("Printer");
-                b.CloseElement();
-                b.AddComponent<CustomDropdown<std::string>>([&](CustomDropdown<std::string>& d) {
-                    d.Value = plate.PresetKey;
-                    d.Items = MakeItems(print ? print->BuildPlatePresetItems()
-                                              : std::vector<DropdownItem<std::string>>{});
-                    d.Id = std::string(Ids::Preset);
-                    d.AriaLabel = std::optional<std::string>("Printer");
-                    d.ValueChanged = Platform::EventCallback<std::string>(this, [print](std::string v) -> Task<void> {
-                        if (print) co_await print->OnBuildPlatePresetChanged(std::move(v));
-                    });
-                });
-            });
-        });
-        b.OpenElement("p");
-        b.AddAttribute("class", "panel-note");
-        b.AddContent("Choosing a printer fits the vessel into its build volume.");
-        b.CloseElement();
+        Choice<std::string>(b, c, {.Id = Ids::Manufacturer, .Label = "Manufacturer",
+                                   .Value = print ? print->SelectedManufacturer() : std::string(),
+                                   .Items = MakeItems(Services::PrintCommands::BuildManufacturerItems()),
+                                   .Chosen = [print](std::string v) -> Task<void> {
+                                       if (print) co_await print->OnManufacturerChanged(std::move(v));
+                                   }});
+        Choice<std::string>(b, c, {.Id = Ids::Preset, .Label = "Printer", .Value = plate.PresetKey,
+                                   .Items = MakeItems(print ? print->BuildPlatePresetItems()
+                                                            : std::vector<DropdownItem<std::string>>{}),
+                                   .Chosen = [print](std::string v) -> Task<void> {
+                                       if (print) co_await print->OnBuildPlatePresetChanged(std::move(v));
+                                   }});
+        Note(b, "Choosing a printer fits the vessel into its build volume.");
         if (PrinterConfigs && !PrinterConfigs->empty()) {
-            Field(b, {}, [&] {
-                b.OpenElement("label");
-                b.AddAttribute("class", "panel-label");
-                b.AddContent("G-code settings");
-                b.CloseElement();
-                std::vector<DropdownItem<std::string>> configs;
-                for (const auto& c : *PrinterConfigs) configs.push_back({c.Name, c.Name, false});
-                b.AddComponent<CustomDropdown<std::string>>([&](CustomDropdown<std::string>& d) {
-                    d.Value = Printer ? Printer->Name : std::string();
-                    d.Items = MakeItems(std::move(configs));
-                    d.Id = std::string(Ids::PrinterConfig);
-                    d.Title = std::optional<std::string>("Line width, layer height and speed of the G-code export");
-                    d.AriaLabel = std::optional<std::string>("G-code settings");
-                    d.ValueChanged = Platform::EventCallback<std::string>(this, [print](std::string v) {
-                        if (print) print->OnPresetSelected(v);
-                    });
-                });
-            });
+            std::vector<DropdownItem<std::string>> configs;
+            for (const auto& config : *PrinterConfigs) configs.push_back({config.Name, config.Name, false});
+            Choice<std::string>(b, c, {.Id = Ids::PrinterConfig, .Label = "G-code settings",
+                                       .Value = Printer ? Printer->Name : std::string(), .Items = MakeItems(std::move(configs)),
+                                       .Commit = [print](std::string v) {
+                                           if (print) print->OnPresetSelected(v);
+                                           return true;
+                                       },
+                                       .Title = "Line width, layer height and speed of the G-code export"});
         }
 
         const bool round = plate.Shape != BuildPlateShape::Rectangular;
-        Field(b, {}, [&] {
-            b.OpenElement("label");
-            b.AddAttribute("class", "panel-label");
-            b.AddContent("Plate shape");
-            b.CloseElement();
-            b.OpenElement("div");
-            b.AddAttribute("style", "display:flex;gap:4px");
+        Row(b, "Plate shape", [&] {
             const std::string base = "plate-shape-btn";
-            Button(b, Ids::ShapeRect, round ? base : base + " active", "▭ Rectangular", "Rectangular plate", [print]() -> Task<void> {
+            Button(b, {.Id = Ids::ShapeRect, .Text = "▭ Rectangular", .Title = "Rectangular plate", .OnClick = [print]() -> Task<void> {
                 if (print) co_await print->SetBuildPlateShape(BuildPlateShape::Rectangular);
-            });
-            Button(b, Ids::ShapeRound, round ? base + " active" : base, "◯ Round", "Round plate", [print]() -> Task<void> {
+            }, .Class = round ? base : base + " active"});
+            Button(b, {.Id = Ids::ShapeRound, .Text = "◯ Round", .Title = "Round plate", .OnClick = [print]() -> Task<void> {
                 if (print) co_await print->SetBuildPlateShape(BuildPlateShape::Round);
-            });
-            b.CloseElement();
+            }, .Class = round ? base + " active" : base});
         });
         if (round) {
-            NumberField(b, Ids::Diameter, "Diameter (mm)", plate.DiameterMm, PlateSide, size(&BuildPlate::DiameterMm),
-                        plateChanged);
+            Number(b, c, {.Id = Ids::Diameter, .Label = "Diameter", .Unit = "mm", .Limits = PlateSide, .Value = plate.DiameterMm, .Commit = size(&BuildPlate::DiameterMm), .After = plateChanged});
         } else {
-            Group(b, [&] {
-                NumberField(b, Ids::Width, "Width (mm)", plate.WidthMm, PlateSide, size(&BuildPlate::WidthMm), plateChanged);
-                NumberField(b, Ids::Depth, "Depth (mm)", plate.DepthMm, PlateSide, size(&BuildPlate::DepthMm), plateChanged);
-            });
+            Number(b, c, {.Id = Ids::Width, .Label = "Width", .Unit = "mm", .Limits = PlateSide, .Value = plate.WidthMm, .Commit = size(&BuildPlate::WidthMm), .After = plateChanged});
+            Number(b, c, {.Id = Ids::Depth, .Label = "Depth", .Unit = "mm", .Limits = PlateSide, .Value = plate.DepthMm, .Commit = size(&BuildPlate::DepthMm), .After = plateChanged});
         }
-        NumberField(b, Ids::Height, "Build height (mm)", plate.HeightMm, PlateHeight, size(&BuildPlate::HeightMm),
-                    plateChanged);
+        Number(b, c, {.Id = Ids::Height, .Label = "Build height", .Unit = "mm", .Limits = PlateHeight, .Value = plate.HeightMm, .Commit = size(&BuildPlate::HeightMm), .After = plateChanged});
 
         // Fit line.
         const auto* preset = Models::BuildPlatePresets::Find(plate.PresetKey);
@@ -259,13 +183,12 @@ void PrintTab::RenderPath(RenderTreeBuilder& b) {
     const bool shown = Path && Path->Shown();
     Services::PathPreview* path = Path;
     Card(b, Ids::PathSection, "Print path", [&] {
-        Button(b, Ids::PreviewToggle, shown ? "panel-head-button active" : "panel-head-button",
-               shown ? "Hide path" : "Show path",
-               revolution ? "Show the simulated print path in the view" : "The path preview needs a revolution design",
-               [path]() -> Task<void> {
-                   if (path) co_await path->TogglePathPreview();
-               },
-               !revolution);
+        Button(b, {.Id = Ids::PreviewToggle, .Text = shown ? "Hide path" : "Show path",
+                   .Title = revolution ? "Show the simulated print path in the view" : "The path preview needs a revolution design",
+                   .OnClick = [path]() -> Task<void> {
+                       if (path) co_await path->TogglePathPreview();
+                   },
+                   .Class = shown ? "panel-head-button active" : "panel-head-button", .Disabled = !revolution});
     }, [&] {
         // The preview draws the whole surface; the G-code is only the profile's rings.
         if (shown && !GCodeLeftOut.empty()) {
@@ -280,6 +203,7 @@ void PrintTab::RenderPath(RenderTreeBuilder& b) {
 }
 
 void PrintTab::RenderSettings(RenderTreeBuilder& b) {
+    const Context c{this, Status};
     PrintSimulationSettings& s = Model->PrintSimulation;
     Models::CeramicModel* model = Model;
     auto after = [this] { SimulationChanged(); };
@@ -300,88 +224,48 @@ void PrintTab::RenderSettings(RenderTreeBuilder& b) {
         };
     };
 
-    Group(b, [&] {
-        NumberField(b, Ids::LayerHeight, "Layer height (mm)", s.LayerHeight, LayerHeight,
-                    number(&PrintSimulationSettings::LayerHeight), after);
-        NumberField(b, Ids::ClayDiameter, "Clay diameter (mm)", s.ClayDiameter, ClayDiameter,
-                    number(&PrintSimulationSettings::ClayDiameter), after);
-    });
+    Number(b, c, {.Id = Ids::LayerHeight, .Label = "Layer height", .Unit = "mm", .Limits = LayerHeight, .Value = s.LayerHeight, .Commit = number(&PrintSimulationSettings::LayerHeight), .After = after});
+    Number(b, c, {.Id = Ids::ClayDiameter, .Label = "Clay diameter", .Unit = "mm", .Limits = ClayDiameter, .Value = s.ClayDiameter, .Commit = number(&PrintSimulationSettings::ClayDiameter), .After = after});
     {
-        StepperRow(b, this, {Ids::ClayDensity, "Clay density", FormatB(s.ClayDensity) + " g/cm³", 0, 1, 0.05,
-                             "How heavy the clay is: heavier clay sags more"},
-                   s.ClayDensity, slider(&PrintSimulationSettings::ClayDensity), after);
-        NumberField(b, Ids::Droop, "Droop coefficient", s.DroopCoefficient, Droop,
-                    number(&PrintSimulationSettings::DroopCoefficient), after,
-                    "How far an unsupported bead sags per millimetre of overhang");
+        Stepper(b, c, {Ids::ClayDensity, "Clay density", FormatB(s.ClayDensity) + " g/cm³", 0, 1, 0.05, "How heavy the clay is: heavier clay sags more", "g/cm³"}, s.ClayDensity, slider(&PrintSimulationSettings::ClayDensity), after);
+        Number(b, c, {.Id = Ids::Droop, .Label = "Droop coefficient", .Limits = Droop, .Value = s.DroopCoefficient, .Commit = number(&PrintSimulationSettings::DroopCoefficient), .After = after, .Title = "How far an unsupported bead sags per millimetre of overhang"});
     }
-    StepperRow(b, this, {Ids::GravityScale, "Gravity scale", FormatB(s.GravityScale) + " ×", 0, 3, 0.05,
-                         "Strength of gravity in the simulation (0 = none)"},
-               s.GravityScale, slider(&PrintSimulationSettings::GravityScale), after);
-    StepperRow(b, this, {Ids::EdgeDrop, "Edge drop", FormatB(s.EdgeDropFactor) + " ×", 0, 2, 0.05,
-                         "Extra drop where the bead hangs over an edge"},
-               s.EdgeDropFactor, slider(&PrintSimulationSettings::EdgeDropFactor), after);
-    StepperRow(b, this, {Ids::EdgePullback, "Edge pull-back", FormatB(s.EdgePullbackFactor) + " ×", 0, 2, 0.05,
-                         "How far an overhanging bead is pulled back towards the wall"},
-               s.EdgePullbackFactor, slider(&PrintSimulationSettings::EdgePullbackFactor), after);
-    StepperRow(b, this, {Ids::SettleBias, "Settle bias", FormatB(s.SettleBiasFactor) + " ×", 0, 1, 0.05,
-                         "How much each bead settles onto the one below"},
-               s.SettleBiasFactor, slider(&PrintSimulationSettings::SettleBiasFactor), after);
+    Stepper(b, c, {Ids::GravityScale, "Gravity scale", FormatB(s.GravityScale) + " ×", 0, 3, 0.05, "Strength of gravity in the simulation (0 = none)", "×"}, s.GravityScale, slider(&PrintSimulationSettings::GravityScale), after);
+    Stepper(b, c, {Ids::EdgeDrop, "Edge drop", FormatB(s.EdgeDropFactor) + " ×", 0, 2, 0.05, "Extra drop where the bead hangs over an edge", "×"}, s.EdgeDropFactor, slider(&PrintSimulationSettings::EdgeDropFactor), after);
+    Stepper(b, c, {Ids::EdgePullback, "Edge pull-back", FormatB(s.EdgePullbackFactor) + " ×", 0, 2, 0.05, "How far an overhanging bead is pulled back towards the wall", "×"}, s.EdgePullbackFactor, slider(&PrintSimulationSettings::EdgePullbackFactor), after);
+    Stepper(b, c, {Ids::SettleBias, "Settle bias", FormatB(s.SettleBiasFactor) + " ×", 0, 1, 0.05, "How much each bead settles onto the one below", "×"}, s.SettleBiasFactor, slider(&PrintSimulationSettings::SettleBiasFactor), after);
     {
-        StepperRow(b, this, {Ids::Smoothing, "Droop smoothing", std::to_string(s.DroopSmoothingWindow), 1, 31, 1,
-                             "Samples averaged when smoothing the droop"},
-                   s.DroopSmoothingWindow, [model](double v) {
+        Stepper(b, c, {Ids::Smoothing, "Droop smoothing", std::to_string(s.DroopSmoothingWindow), 1, 31, 1, "Samples averaged when smoothing the droop"}, s.DroopSmoothingWindow, [model](double v) {
                        model->PrintSimulation.DroopSmoothingWindow = static_cast<int32_t>(std::lround(v));
                    }, after);
-        StepperRow(b, this, {Ids::Jitter, "Per-cell jitter", FormatB(s.PerCellJitter), 0, 1, 0.01,
-                             "Random variation of the droop from sample to sample"},
-                   s.PerCellJitter, slider(&PrintSimulationSettings::PerCellJitter), after);
+        Stepper(b, c, {Ids::Jitter, "Per-cell jitter", FormatB(s.PerCellJitter), 0, 1, 0.01, "Random variation of the droop from sample to sample"}, s.PerCellJitter, slider(&PrintSimulationSettings::PerCellJitter), after);
     }
-    Group(b, [&] {
-        NumberField(b, Ids::Steps, "Steps per revolution", s.StepsPerRevolution, Steps, [model](double v) {
-            model->PrintSimulation.StepsPerRevolution = static_cast<int32_t>(v);
-            return true;
-        }, after);
-    });
-    Field(b, "margin-top:4px", [&] {
-        CheckField(b, Ids::IdealPath, "Show the ideal path", s.ShowIdealPath, flag(&PrintSimulationSettings::ShowIdealPath),
-                   afterTask);
-    });
-    Field(b, "margin-top:4px", [&] {
-        CheckField(b, Ids::Physics, "Physics simulation (slower)", s.UsePhysicsSim,
-                   flag(&PrintSimulationSettings::UsePhysicsSim), afterTask,
-                   "Let the path settle with a mass-spring model");
-    });
+    Number(b, c, {.Id = Ids::Steps, .Label = "Steps per revolution", .Limits = Steps, .Value = static_cast<double>(s.StepsPerRevolution), .Commit = [model](double v) {
+        model->PrintSimulation.StepsPerRevolution = static_cast<int32_t>(v);
+        return true;
+    }, .After = after});
+    Toggle(b, {.Id = Ids::IdealPath, .Label = "Show the ideal path", .Value = s.ShowIdealPath, .Commit = flag(&PrintSimulationSettings::ShowIdealPath), .After = afterTask});
+    Toggle(b, {.Id = Ids::Physics, .Label = "Physics simulation (slower)", .Value = s.UsePhysicsSim, .Commit = flag(&PrintSimulationSettings::UsePhysicsSim), .After = afterTask, .Title = "Let the path settle with a mass-spring model"});
     if (s.UsePhysicsSim) {
         b.OpenElement("div");
         b.AddAttribute("class", "print-physics");
         {
-            StepperRow(b, this, {Ids::Stiffness, "Spring stiffness", FormatB(s.SpringStiffness) + " ×", 0.05, 5, 0.05,
-                                 "Stiffness of the clay between samples"},
-                       s.SpringStiffness, slider(&PrintSimulationSettings::SpringStiffness), after);
-            StepperRow(b, this, {Ids::Damping, "Viscous damping", FormatB(s.ViscousDamping) + " ×", 0.05, 5, 0.05,
-                                 "How quickly the clay stops moving"},
-                       s.ViscousDamping, slider(&PrintSimulationSettings::ViscousDamping), after);
-            StepperRow(b, this, {Ids::Duration, "Duration", FormatA(s.SimulationDurationSec) + " s", 0.1, 10, 0.1,
-                                 "Simulated settling time"},
-                       s.SimulationDurationSec, slider(&PrintSimulationSettings::SimulationDurationSec), after);
+            Stepper(b, c, {Ids::Stiffness, "Spring stiffness", FormatB(s.SpringStiffness) + " ×", 0.05, 5, 0.05, "Stiffness of the clay between samples", "×"}, s.SpringStiffness, slider(&PrintSimulationSettings::SpringStiffness), after);
+            Stepper(b, c, {Ids::Damping, "Viscous damping", FormatB(s.ViscousDamping) + " ×", 0.05, 5, 0.05, "How quickly the clay stops moving", "×"}, s.ViscousDamping, slider(&PrintSimulationSettings::ViscousDamping), after);
+            Stepper(b, c, {Ids::Duration, "Duration", FormatA(s.SimulationDurationSec) + " s", 0.1, 10, 0.1, "Simulated settling time", "s"}, s.SimulationDurationSec, slider(&PrintSimulationSettings::SimulationDurationSec), after);
         }
         b.CloseElement();
     }
 
     // Clay colour: the picker and the code, both the same field, stored as typed.
-    Field(b, {}, [&] {
-        b.OpenElement("label");
-        b.AddAttribute("class", "panel-label");
-        b.AddContent("Clay colour");
-        b.CloseElement();
-        b.OpenElement("div");
-        b.AddAttribute("style", "display:flex;gap:6px;align-items:center");
-        for (auto [id, type, style] : {std::tuple{Ids::ClayColor, "color", "width:36px;height:24px;padding:0"},
-                                       std::tuple{Ids::ClayColorText, "text", "width:90px"}}) {
+    Row(b, "Clay colour", [&] {
+        for (auto [id, type, cls] : {std::tuple{Ids::ClayColor, "color", "clay-color-pick"},
+                                     std::tuple{Ids::ClayColorText, "text", "clay-color-code"}}) {
             b.OpenElement("input");
             b.AddAttribute("id", id);
             b.AddAttribute("type", type);
-            b.AddAttribute("style", style);
+            b.AddAttribute("class", cls);
+            b.AddAttribute("aria-label", "Clay colour");
             b.AddAttribute("value", s.ClayColorHex);
             b.OnChange([this, model](const Platform::ChangeEventArgs& e) -> Task<void> {
                 const std::string* text = e.Text();
@@ -391,17 +275,10 @@ void PrintTab::RenderSettings(RenderTreeBuilder& b) {
             });
             b.CloseElement();
         }
-        b.CloseElement();
-    });
-    Field(b, "margin-top:4px", [&] {
-        CheckField(b, Ids::TubeMode, "Show the path as clay tubes", s.TubeMode, flag(&PrintSimulationSettings::TubeMode),
-                   afterTask);
-        b.OpenElement("div");
-        b.AddAttribute("class", "panel-note");
-        b.AddContent("Off: a thin line coloured by overhang risk.");
-        b.CloseElement();
-    });
-    Field(b, "display:flex;gap:4px;flex-wrap:wrap", [&] {
+    }, Ids::ClayColorText);
+    Toggle(b, {.Id = Ids::TubeMode, .Label = "Show the path as clay tubes", .Value = s.TubeMode, .Commit = flag(&PrintSimulationSettings::TubeMode), .After = afterTask});
+    Note(b, "Off: a thin line coloured by overhang risk.");
+    Row(b, "Clay swatches", [&] {
         for (int i = 0; i < 6; ++i) {
             const Swatch& w = Swatches[i];
             b.OpenElement("button");
@@ -421,23 +298,15 @@ void PrintTab::RenderSettings(RenderTreeBuilder& b) {
     });
 
     // Gravity view.
-    b.OpenElement("div");
-    b.AddAttribute("class", "panel-field");
-    b.AddAttribute("style", "margin-top:8px;padding-top:6px;border-top:1px dashed #e2d8cf");
-    b.OpenElement("label");
-    b.AddAttribute("class", "panel-label");
-    b.AddContent("Gravity view");
-    b.CloseElement();
-    Button(b, Ids::GravityView, GravityViewActive ? "panel-small-button active" : "panel-small-button",
-           GravityViewActive ? "Gravity view on" : "Show with gravity", "Show the printed clay with its droop instead of the design",
-           RenderWithGravity);
-    if (GravityViewActive)
-        Button(b, Ids::RestoreView, "panel-small-button", "Back to the design", "Show the design again", RestoreModelView);
-    b.OpenElement("div");
-    b.AddAttribute("class", "panel-note");
-    b.AddContent("The gravity view follows every change of the design.");
-    b.CloseElement();
-    b.CloseElement();
+    Row(b, "Gravity view", [&] {
+        Button(b, {.Id = Ids::GravityView, .Text = GravityViewActive ? "Gravity view on" : "Show with gravity",
+                   .Title = "Show the printed clay with its droop instead of the design", .OnClick = RenderWithGravity,
+                   .Class = GravityViewActive ? "panel-small-button active" : "panel-small-button"});
+        if (GravityViewActive)
+            Button(b, {.Id = Ids::RestoreView, .Text = "Back to the design", .Title = "Show the design again",
+                       .OnClick = RestoreModelView, .Class = "panel-small-button"});
+    });
+    Note(b, "The gravity view follows every change of the design.");
 
     if (LastPath && *LastPath) RenderLastPath(b, **LastPath);
 }

@@ -32,6 +32,8 @@ public:
     // middle (empty: nothing to say).
     std::string GCodeLeftOut, GCodeCentre;
     const std::optional<Models::PathSimulationResult>* LastPath = nullptr;
+    // The status text: what a number kept in its range says.
+    std::function<void(std::string)> Status;
     // A simulation setting changed (the design is edited; no mesh to rebuild).
     std::function<void()> MarkDirty;
     std::function<Platform::Task<void>()> RenderWithGravity, RestoreModelView;

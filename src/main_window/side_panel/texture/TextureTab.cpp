@@ -1,9 +1,9 @@
 #include "main_window/side_panel/texture/TextureTab.h"
 #include "printing/Printability.h"
 
-#include "editors/CustomDropdown.h"
 #include "main_window/DropdownTables.h"
-#include "main_window/side_panel/texture/PanelRows.h"
+#include "editors/FieldRows.h"
+#include "workflow/PanelNumbers.h"
 #include "main_window/side_panel/texture/PatternPreview.h"
 #include "texture_graph/TexturePresets.h"
 #include "workflow/GraphEditorCommands.h"
@@ -19,7 +19,7 @@ using Models::Texture1DType;
 using Models::Texture2DType;
 using Models::TextureSettings;
 using Platform::RenderTreeBuilder;
-using namespace SidePanel;
+using namespace Fields;
 namespace Limits = Services::PanelLimits;
 
 static_assert(std::string_view(Layout::TableKeys::TextureTab1D) == Services::TextureChoice1D);
@@ -87,28 +87,20 @@ void TextureTab::BuildRenderTree(RenderTreeBuilder& b) {
 }
 
 void TextureTab::RenderDimensionCard(RenderTreeBuilder& b) {
+    const Context c{this, Status};
     Card(b, "texture-section", "Texture", [&] {
-        b.OpenElement("button");
-        b.AddAttribute("class", "panel-head-button");
-        b.AddAttribute("id", "texture-reset");
-        b.AddAttribute("title", "Remove the texture and start again");
-        b.AddAttribute("disabled", !ResetTexture);
-        b.OnClick([this]() -> Platform::Task<void> {
-            if (ResetTexture) co_await ResetTexture();
-        });
-        b.AddContent("\xE2\x86\xBA");  // anticlockwise arrow
-        b.CloseElement();
+        Button(b, {.Id = "texture-reset", .Text = "\xE2\x86\xBA", .Title = "Remove the texture and start again",
+                   .OnClick = ResetTexture, .Class = "panel-head-button"});
     }, [&] {
-        b.AddComponent<CustomDropdown<std::string>>([&](CustomDropdown<std::string>& d) {
-            d.Value = DimensionChoice ? *DimensionChoice : std::string(Services::TextureChoice1D);
-            d.Items = Layout::DropdownTables::Get().TextureTabItems;
-            d.Id = std::string("texture-dimension");
-            d.ValueChanged = Platform::EventCallback<std::string>(this, [this](std::string v) {
-                if (!DimensionChoice || !Commands) return;
-                *DimensionChoice = v.empty() ? std::string(Services::TextureChoice1D) : v;
-                Commands->OnTextureDimensionChanged(*DimensionChoice);
-            });
-        });
+        Choice<std::string>(b, c, {.Id = "texture-dimension", .Label = "Dimension",
+                                   .Value = DimensionChoice ? *DimensionChoice : std::string(Services::TextureChoice1D),
+                                   .Items = Layout::DropdownTables::Get().TextureTabItems,
+                                   .Commit = [this](std::string v) {
+                                       if (!DimensionChoice || !Commands) return false;
+                                       *DimensionChoice = v.empty() ? std::string(Services::TextureChoice1D) : v;
+                                       Commands->OnTextureDimensionChanged(*DimensionChoice);
+                                       return false;
+                                   }});
     });
 }
 
@@ -205,19 +197,15 @@ void TextureTab::RenderPicker2D(RenderTreeBuilder& b) {
 }
 
 void TextureTab::RenderCommonFields(RenderTreeBuilder& b, bool twoD) {
+    const Context c{this, Status};
     TextureSettings* t = T();
     Models::CeramicModel* const* m = &Model;
     auto after = [this] { Debounced(); };
     const char* p = twoD ? "tex2d" : "tex1d";
     auto id = [p](const char* name) { return std::string(p) + "-" + name; };
     std::string ampId = id("amplitude"), sparseId = id("sparse");
-    StepperField(b, this, {ampId, "Amplitude", FormatB(t->TextureAmplitude) + " mm", 0.1, 8, 0.05, "Relief depth"},
-                 Field(this, m, &TextureSettings::TextureAmplitude), after,
-                 Badge ? Badge(Services::PrintabilityFields::Texture) : CaptionBadge{});
-    StepperField(b, this,
-                 {sparseId, twoD ? "Cell spacing" : "Pattern spacing", FormatB(t->PatternSparse), 0.25, 10, 0.05,
-                  "Space between repeats"},
-                 Field(this, m, &TextureSettings::PatternSparse), after);
+    Stepper(b, c, {ampId, "Amplitude", FormatB(t->TextureAmplitude) + " mm", 0.1, 8, 0.05, "Relief depth", "mm"}, Field(this, m, &TextureSettings::TextureAmplitude), after, Badge ? Badge(Services::PrintabilityFields::Texture) : Fields::Badge{});
+    Stepper(b, c, {sparseId, twoD ? "Cell spacing" : "Pattern spacing", FormatB(t->PatternSparse), 0.25, 10, 0.05, "Space between repeats"}, Field(this, m, &TextureSettings::PatternSparse), after);
     if (t->PatternSparse > 5) {
         b.OpenElement("p");
         b.AddAttribute("class", "panel-note");
@@ -228,39 +216,25 @@ void TextureTab::RenderCommonFields(RenderTreeBuilder& b, bool twoD) {
 }
 
 void TextureTab::RenderCard1D(RenderTreeBuilder& b) {
+    const Context c{this, Status};
     TextureSettings* t = T();
     Models::CeramicModel* const* m = &Model;
     auto after = [this] { Debounced(); };
     Card(b, "texture-card-1d", "Pattern settings", [&] {
-        b.OpenElement("button");
-        b.AddAttribute("class", "panel-small-button");
-        b.AddAttribute("id", "tex1d-restore");
-        b.AddAttribute("title", "Restore this pattern's defaults");
-        b.OnClick([this]() -> Platform::Task<void> {
-            if (Commands) co_await Commands->RestoreDefault1D();
-        });
-        b.AddContent("\xE2\x9F\xB2");
-        b.CloseElement();
+        Button(b, {.Id = "tex1d-restore", .Text = "\xE2\x9F\xB2", .Title = "Restore this pattern's defaults",
+                   .OnClick = [this]() -> Platform::Task<void> {
+                       if (Commands) co_await Commands->RestoreDefault1D();
+                   }, .Class = "panel-small-button"});
     }, [&] {
-        if (ShowsDirection(t->Type1D)) {
-            b.OpenElement("div");
-            b.AddAttribute("class", "panel-field");
-            b.OpenElement("label");
-            b.AddContent("Direction");
-            b.CloseElement();
-            b.AddComponent<CustomDropdown<Models::PatternDirection>>([&](CustomDropdown<Models::PatternDirection>& d) {
-                d.Value = t->Direction;
-                d.Items = Layout::DropdownTables::Get().PatternDirectionItems;
-                d.Id = std::string("tex1d-direction");
-                d.ValueChanged = Platform::EventCallback<Models::PatternDirection>(this, [this](Models::PatternDirection v) {
-                    if (TextureSettings* now = T()) {
-                        now->Direction = v;
-                        Debounced();
-                    }
-                });
-            });
-            b.CloseElement();
-        }
+        if (ShowsDirection(t->Type1D))
+            Choice<Models::PatternDirection>(b, c, {.Id = "tex1d-direction", .Label = "Direction", .Value = t->Direction,
+                                                    .Items = Layout::DropdownTables::Get().PatternDirectionItems,
+                                                    .Commit = [this](Models::PatternDirection v) {
+                                                        TextureSettings* now = T();
+                                                        if (!now) return false;
+                                                        now->Direction = v;
+                                                        return true;
+                                                    }, .After = after});
         RenderCommonFields(b, false);
         auto intField = [this](int32_t TextureSettings::* member) {
             return [this, member](double v) {
@@ -270,28 +244,23 @@ void TextureTab::RenderCard1D(RenderTreeBuilder& b) {
                 return true;
             };
         };
-        NumberField(b, "tex1d-rotate-group", "Rotate group", t->RotateGroup, Limits::RotateGroup,
-                    intField(&TextureSettings::RotateGroup), after, "Rows turned together");
-        StepperField(b, this, {"tex1d-rotate-angle", "Rotate angle", FormatC(t->RotateAngle) + "\xC2\xB0", 0, 180, 1, "Turn of each group"},
-                     Field(this, m, &TextureSettings::RotateAngle), after);
-        NumberField(b, "tex1d-spacing-layer", "Spacing layers", t->SpacingLayer, Limits::Layers,
-                    intField(&TextureSettings::SpacingLayer), after);
-        NumberField(b, "tex1d-texture-layer", "Texture layers", t->TextureLayer, Limits::Layers,
-                    intField(&TextureSettings::TextureLayer), after);
-        CheckField(b, "tex1d-symmetric", "Symmetric displacement", t->SymmetricDisplacement, [this](bool on) {
+        Number(b, c, {.Id = "tex1d-rotate-group", .Label = "Rotate group", .Limits = Limits::RotateGroup, .Value = static_cast<double>(t->RotateGroup), .Commit = intField(&TextureSettings::RotateGroup), .After = after, .Title = "Rows turned together"});
+        Stepper(b, c, {"tex1d-rotate-angle", "Rotate angle", FormatC(t->RotateAngle) + "\xC2\xB0", 0, 180, 1, "Turn of each group", "\xC2\xB0"}, Field(this, m, &TextureSettings::RotateAngle), after);
+        Number(b, c, {.Id = "tex1d-spacing-layer", .Label = "Spacing layers", .Limits = Limits::Layers, .Value = static_cast<double>(t->SpacingLayer), .Commit = intField(&TextureSettings::SpacingLayer), .After = after});
+        Number(b, c, {.Id = "tex1d-texture-layer", .Label = "Texture layers", .Limits = Limits::Layers, .Value = static_cast<double>(t->TextureLayer), .Commit = intField(&TextureSettings::TextureLayer), .After = after});
+        Toggle(b, {.Id = "tex1d-symmetric", .Label = "Symmetric displacement", .Value = t->SymmetricDisplacement, .Commit = [this](bool on) {
             TextureSettings* now = T();
             if (!now) return false;
             now->SymmetricDisplacement = on;
             return true;
-        }, [this]() -> Platform::Task<void> { Debounced(); co_return; }, "Push out and in alike");
-        StepperField(b, this, {"tex1d-uv-scale", "Scale", FormatB(t->UvScale) + "\xC3\x97", 0.25, 4, 0.05, "Pattern scale"},
-                     Field(this, m, &TextureSettings::UvScale), after);
-        StepperField(b, this, {"tex1d-uv-u", "Offset", FormatB(t->UvOffsetU), -1, 1, 0.01, "Shift around"},
-                     Field(this, m, &TextureSettings::UvOffsetU), after);
+        }, .After = [this]() -> Platform::Task<void> { Debounced(); co_return; }, .Title = "Push out and in alike"});
+        Stepper(b, c, {"tex1d-uv-scale", "Scale", FormatB(t->UvScale) + "\xC3\x97", 0.25, 4, 0.05, "Pattern scale", "\xC3\x97"}, Field(this, m, &TextureSettings::UvScale), after);
+        Stepper(b, c, {"tex1d-uv-u", "Offset", FormatB(t->UvOffsetU), -1, 1, 0.01, "Shift around"}, Field(this, m, &TextureSettings::UvOffsetU), after);
     });
 }
 
 void TextureTab::RenderCard2D(RenderTreeBuilder& b) {
+    const Context c{this, Status};
     TextureSettings* t = T();
     Models::CeramicModel* const* m = &Model;
     auto after = [this] { Debounced(); };
@@ -314,15 +283,10 @@ void TextureTab::RenderCard2D(RenderTreeBuilder& b) {
     };
     auto afterTask = [this]() -> Platform::Task<void> { Debounced(); co_return; };
     Card(b, "texture-card-2d", "Pattern settings", [&] {
-        b.OpenElement("button");
-        b.AddAttribute("class", "panel-small-button");
-        b.AddAttribute("id", "tex2d-restore");
-        b.AddAttribute("title", "Restore this pattern's defaults");
-        b.OnClick([this]() -> Platform::Task<void> {
-            if (Commands) co_await Commands->RestoreDefault2D();
-        });
-        b.AddContent("\xE2\x9F\xB2");
-        b.CloseElement();
+        Button(b, {.Id = "tex2d-restore", .Text = "\xE2\x9F\xB2", .Title = "Restore this pattern's defaults",
+                   .OnClick = [this]() -> Platform::Task<void> {
+                       if (Commands) co_await Commands->RestoreDefault2D();
+                   }, .Class = "panel-small-button"});
     }, [&] {
         RenderCommonFields(b, true);
         b.OpenElement("p");
@@ -336,40 +300,26 @@ void TextureTab::RenderCard2D(RenderTreeBuilder& b) {
         b.AddContent(" tall");
         b.CloseElement();
         b.CloseElement();
-        NumberField(b, "tex2d-row-size", "Row size", t->RowPatternSize, Limits::PatternSize,
-                    doubleField(&TextureSettings::RowPatternSize), after);
-        NumberField(b, "tex2d-column-size", "Column size", t->ColumnPatternSize, Limits::PatternSize,
-                    doubleField(&TextureSettings::ColumnPatternSize), after);
-        CheckField(b, "tex2d-inverted", "Inverted", t->Inverted, check(&TextureSettings::Inverted), afterTask);
-        CheckField(b, "tex2d-cross", "Cross arrangement", t->CrossArrangement, check(&TextureSettings::CrossArrangement), afterTask);
-        CheckField(b, "tex2d-symmetric", "Symmetric displacement", t->SymmetricDisplacement,
-                   check(&TextureSettings::SymmetricDisplacement), afterTask, "Push out and in alike");
-        StepperField(b, this, {"tex2d-uv-scale", "Scale", FormatB(t->UvScale) + "\xC3\x97", 0.25, 4, 0.05, "Pattern scale"},
-                     Field(this, m, &TextureSettings::UvScale), after);
-        StepperField(b, this, {"tex2d-uv-rotation", "Rotation", FormatC(t->UvRotationDeg) + "\xC2\xB0", -180, 180, 1, "Turn the pattern"},
-                     Field(this, m, &TextureSettings::UvRotationDeg), after);
-        StepperField(b, this, {"tex2d-uv-u", "Offset U", FormatB(t->UvOffsetU), -1, 1, 0.01, "Shift around"},
-                     Field(this, m, &TextureSettings::UvOffsetU), after);
-        StepperField(b, this, {"tex2d-uv-v", "Offset V", FormatB(t->UvOffsetV), -1, 1, 0.01, "Shift up"},
-                     Field(this, m, &TextureSettings::UvOffsetV), after);
+        Number(b, c, {.Id = "tex2d-row-size", .Label = "Row size", .Limits = Limits::PatternSize, .Value = t->RowPatternSize, .Commit = doubleField(&TextureSettings::RowPatternSize), .After = after});
+        Number(b, c, {.Id = "tex2d-column-size", .Label = "Column size", .Limits = Limits::PatternSize, .Value = t->ColumnPatternSize, .Commit = doubleField(&TextureSettings::ColumnPatternSize), .After = after});
+        Toggle(b, {.Id = "tex2d-inverted", .Label = "Inverted", .Value = t->Inverted, .Commit = check(&TextureSettings::Inverted), .After = afterTask});
+        Toggle(b, {.Id = "tex2d-cross", .Label = "Cross arrangement", .Value = t->CrossArrangement, .Commit = check(&TextureSettings::CrossArrangement), .After = afterTask});
+        Toggle(b, {.Id = "tex2d-symmetric", .Label = "Symmetric displacement", .Value = t->SymmetricDisplacement, .Commit = check(&TextureSettings::SymmetricDisplacement), .After = afterTask, .Title = "Push out and in alike"});
+        Stepper(b, c, {"tex2d-uv-scale", "Scale", FormatB(t->UvScale) + "\xC3\x97", 0.25, 4, 0.05, "Pattern scale", "\xC3\x97"}, Field(this, m, &TextureSettings::UvScale), after);
+        Stepper(b, c, {"tex2d-uv-rotation", "Rotation", FormatC(t->UvRotationDeg) + "\xC2\xB0", -180, 180, 1, "Turn the pattern", "\xC2\xB0"}, Field(this, m, &TextureSettings::UvRotationDeg), after);
+        Stepper(b, c, {"tex2d-uv-u", "Offset U", FormatB(t->UvOffsetU), -1, 1, 0.01, "Shift around"}, Field(this, m, &TextureSettings::UvOffsetU), after);
+        Stepper(b, c, {"tex2d-uv-v", "Offset V", FormatB(t->UvOffsetV), -1, 1, 0.01, "Shift up"}, Field(this, m, &TextureSettings::UvOffsetV), after);
         if (show.Sharpness)
-            StepperField(b, this, {"tex2d-sharpness", "Sharpness", FormatB(t->Sharpness), 0, 1, 0.05, "Edge sharpness"},
-                         Field(this, m, &TextureSettings::Sharpness), after);
+            Stepper(b, c, {"tex2d-sharpness", "Sharpness", FormatB(t->Sharpness), 0, 1, 0.05, "Edge sharpness"}, Field(this, m, &TextureSettings::Sharpness), after);
         if (show.Smoothing)
-            StepperField(b, this, {"tex2d-smoothing", "Smoothing", FormatB(t->Smoothing), 0, 1, 0.05, "Soften the relief"},
-                         Field(this, m, &TextureSettings::Smoothing), after);
+            Stepper(b, c, {"tex2d-smoothing", "Smoothing", FormatB(t->Smoothing), 0, 1, 0.05, "Soften the relief"}, Field(this, m, &TextureSettings::Smoothing), after);
         if (show.Jitter)
-            StepperField(b, this, {"tex2d-jitter", "Jitter", FormatB(t->Jitter), 0, 1, 0.05, "Irregular cells"},
-                         Field(this, m, &TextureSettings::Jitter), after);
+            Stepper(b, c, {"tex2d-jitter", "Jitter", FormatB(t->Jitter), 0, 1, 0.05, "Irregular cells"}, Field(this, m, &TextureSettings::Jitter), after);
         if (show.CellRotation)
-            StepperField(b, this, {"tex2d-cell-rotation", "Cell rotation", FormatC(t->CellRotationDeg) + "\xC2\xB0", -180, 180, 1, "Turn each cell"},
-                         Field(this, m, &TextureSettings::CellRotationDeg), after);
-        NumberField(b, "tex2d-spacing-x", "Spacing X (mm)", t->SpacingMmX, Limits::SpacingMm,
-                    doubleField(&TextureSettings::SpacingMmX), after, "Gap between cells around");
-        NumberField(b, "tex2d-spacing-y", "Spacing Y (mm)", t->SpacingMmY, Limits::SpacingMm,
-                    doubleField(&TextureSettings::SpacingMmY), after, "Gap between rows");
-        StepperField(b, this, {"tex2d-rotate-effect", "Twist", FormatC(t->RotateEffect) + " %", 0, 100, 1, "Twist up the vessel"},
-                     Field(this, m, &TextureSettings::RotateEffect), after);
+            Stepper(b, c, {"tex2d-cell-rotation", "Cell rotation", FormatC(t->CellRotationDeg) + "\xC2\xB0", -180, 180, 1, "Turn each cell", "\xC2\xB0"}, Field(this, m, &TextureSettings::CellRotationDeg), after);
+        Number(b, c, {.Id = "tex2d-spacing-x", .Label = "Spacing X", .Unit = "mm", .Limits = Limits::SpacingMm, .Value = t->SpacingMmX, .Commit = doubleField(&TextureSettings::SpacingMmX), .After = after, .Title = "Gap between cells around"});
+        Number(b, c, {.Id = "tex2d-spacing-y", .Label = "Spacing Y", .Unit = "mm", .Limits = Limits::SpacingMm, .Value = t->SpacingMmY, .Commit = doubleField(&TextureSettings::SpacingMmY), .After = after, .Title = "Gap between rows"});
+        Stepper(b, c, {"tex2d-rotate-effect", "Twist", FormatC(t->RotateEffect) + " %", 0, 100, 1, "Twist up the vessel", "%"}, Field(this, m, &TextureSettings::RotateEffect), after);
     });
 }
 
@@ -377,24 +327,13 @@ void TextureTab::RenderGraphCard(RenderTreeBuilder& b) {
     const TextureSettings* t = T();
     const bool shown = GraphTreeShown && *GraphTreeShown;
     Card(b, "texture-graph-card", "Texture graph", [&] {
-        b.OpenElement("button");
-        b.AddAttribute("class", "panel-small-button");
-        b.AddAttribute("id", "texture-graph-open");
-        b.AddAttribute("style", "margin-right:4px");
-        b.AddAttribute("title", OpenGraphEditor ? "Edit this graph in the graph editor" : "The graph editor is not available");
-        b.AddAttribute("disabled", !OpenGraphEditor);
-        if (OpenGraphEditor) b.OnClick([open = OpenGraphEditor] { return open(); });
-        b.AddContent("\u270E Edit");
-        b.CloseElement();
+        Button(b, {.Id = "texture-graph-open", .Text = "\u270E Edit",
+                   .Title = OpenGraphEditor ? "Edit this graph in the graph editor" : "The graph editor is not available",
+                   .OnClick = OpenGraphEditor, .Class = "panel-small-button"});
         b.AddContent(" ");
-        b.OpenElement("button");
-        b.AddAttribute("class", "panel-small-button");
-        b.AddAttribute("id", "texture-graph-toggle");
-        b.OnClick([this] {
+        Button(b, {.Id = "texture-graph-toggle", .Text = shown ? "Hide nodes" : "Show nodes", .OnClick = [this] {
             if (GraphTreeShown) *GraphTreeShown = !*GraphTreeShown;
-        });
-        b.AddContent(shown ? "Hide nodes" : "Show nodes");
-        b.CloseElement();
+        }, .Class = "panel-small-button"});
     }, [&] {
         if (!shown) return;
         const auto key = Services::TextureService::GraphKeyFor(t->Type2D);
@@ -415,35 +354,29 @@ void TextureTab::RenderGraphCard(RenderTreeBuilder& b) {
 }
 
 void TextureTab::RenderScopeCard(RenderTreeBuilder& b) {
+    const Context c{this, Status};
     TextureSettings* t = T();
     Models::CeramicModel* const* m = &Model;
     auto after = [this] { Debounced(); };
     auto afterTask = [this]() -> Platform::Task<void> { Debounced(); co_return; };
     Card(b, "texture-scope-card", "Where the texture goes", nullptr, [&] {
-        NumberField(b, "tex-contour-gap", "Contour gap", t->ContourGap, Limits::ContourGap, [this](double v) {
+        Number(b, c, {.Id = "tex-contour-gap", .Label = "Contour gap", .Limits = Limits::ContourGap, .Value = t->ContourGap, .Commit = [this](double v) {
             TextureSettings* now = T();
             if (!now) return false;
             now->ContourGap = v;
             return true;
-        }, after);
-        StepperField(b, this, {"tex-scope-start", "From", FormatB(t->TextureScopeStart), 0, 1, 0.01, "Lower end of the textured height"},
-                     Field(this, m, &TextureSettings::TextureScopeStart), after);
-        StepperField(b, this, {"tex-scope-end", "To", FormatB(t->TextureScopeEnd), 0, 1, 0.01, "Upper end of the textured height"},
-                     Field(this, m, &TextureSettings::TextureScopeEnd), after);
+        }, .After = after});
+        Stepper(b, c, {"tex-scope-start", "From", FormatB(t->TextureScopeStart), 0, 1, 0.01, "Lower end of the textured height"}, Field(this, m, &TextureSettings::TextureScopeStart), after);
+        Stepper(b, c, {"tex-scope-end", "To", FormatB(t->TextureScopeEnd), 0, 1, 0.01, "Upper end of the textured height"}, Field(this, m, &TextureSettings::TextureScopeEnd), after);
 
         b.OpenElement("div");
         b.AddAttribute("class", "panel-bands");
         b.OpenElement("div");
         b.AddAttribute("class", "panel-card-head");
         b.AddContent("Extra bands");
-        b.OpenElement("button");
-        b.AddAttribute("class", "panel-small-button");
-        b.AddAttribute("id", "tex-band-add");
-        b.OnClick([this] {
+        Button(b, {.Id = "tex-band-add", .Text = "+ Band", .OnClick = [this] {
             if (Commands) Commands->AddExtraBand();
-        });
-        b.AddContent("+ Band");
-        b.CloseElement();
+        }, .Class = "panel-small-button"});
         b.CloseElement();
         if (t->ExtraBands.empty()) {
             b.OpenElement("p");
@@ -473,15 +406,9 @@ void TextureTab::RenderScopeCard(RenderTreeBuilder& b) {
                 });
                 b.CloseElement();
             }
-            b.OpenElement("button");
-            b.AddAttribute("class", "panel-small-button");
-            b.AddAttribute("id", base + "-remove");
-            b.AddAttribute("title", "Remove this band");
-            b.OnClick([this, bandId] {
+            Button(b, {.Id = base + "-remove", .Text = "\xC3\x97", .Title = "Remove this band", .OnClick = [this, bandId] {
                 if (Commands) Commands->RemoveBand(bandId);
-            });
-            b.AddContent("\xC3\x97");
-            b.CloseElement();
+            }, .Class = "panel-small-button"});
             b.OpenElement("div");
             b.AddAttribute("class", "panel-note");
             b.AddAttribute("id", base + "-values");
@@ -495,16 +422,15 @@ void TextureTab::RenderScopeCard(RenderTreeBuilder& b) {
                     return true;
                 };
             };
-            CheckField(b, base + "-fade-start", "Fade in", band.FadeStart, bandFlag(&Models::TextureBand::FadeStart), afterTask);
-            CheckField(b, base + "-fade-end", "Fade out", band.FadeEnd, bandFlag(&Models::TextureBand::FadeEnd), afterTask);
+            Toggle(b, {.Id = base + "-fade-start", .Label = "Fade in", .Value = band.FadeStart, .Commit = bandFlag(&Models::TextureBand::FadeStart), .After = afterTask});
+            Toggle(b, {.Id = base + "-fade-end", .Label = "Fade out", .Value = band.FadeEnd, .Commit = bandFlag(&Models::TextureBand::FadeEnd), .After = afterTask});
             if (band.FadeStart || band.FadeEnd)
-                NumberField(b, base + "-fade-mm", "Fade width (mm)", band.FadeMm, Limits::BandFadeMm,
-                            [this, bandId](double v) {
+                Number(b, c, {.Id = base + "-fade-mm", .Label = "Fade width", .Unit = "mm", .Limits = Limits::BandFadeMm, .Value = band.FadeMm, .Commit = [this, bandId](double v) {
                                 Models::TextureBand* now = Commands ? Commands->FindBand(bandId) : nullptr;
                                 if (!now) return false;
                                 now->FadeMm = v;
                                 return true;
-                            }, after);
+                            }, .After = after});
             b.CloseElement();
         }
         b.CloseElement();
@@ -517,11 +443,10 @@ void TextureTab::RenderScopeCard(RenderTreeBuilder& b) {
                 return true;
             };
         };
-        CheckField(b, "tex-fade-start", "Fade in at the start", t->ScopeFadeStart, scopeFlag(&TextureSettings::ScopeFadeStart), afterTask);
-        CheckField(b, "tex-fade-end", "Fade out at the end", t->ScopeFadeEnd, scopeFlag(&TextureSettings::ScopeFadeEnd), afterTask);
+        Toggle(b, {.Id = "tex-fade-start", .Label = "Fade in at the start", .Value = t->ScopeFadeStart, .Commit = scopeFlag(&TextureSettings::ScopeFadeStart), .After = afterTask});
+        Toggle(b, {.Id = "tex-fade-end", .Label = "Fade out at the end", .Value = t->ScopeFadeEnd, .Commit = scopeFlag(&TextureSettings::ScopeFadeEnd), .After = afterTask});
         if (t->ScopeFadeStart || t->ScopeFadeEnd)
-            StepperField(b, this, {"tex-fade-mm", "Fade width", FormatA(t->ScopeFadeMm) + " mm", 0.5, 200, 0.5, "Length of the fades"},
-                         Field(this, m, &TextureSettings::ScopeFadeMm), after);
+            Stepper(b, c, {"tex-fade-mm", "Fade width", FormatA(t->ScopeFadeMm) + " mm", 0.5, 200, 0.5, "Length of the fades", "mm"}, Field(this, m, &TextureSettings::ScopeFadeMm), after);
     });
 }
 

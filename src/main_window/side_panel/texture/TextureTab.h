@@ -25,6 +25,8 @@ public:
     std::function<void()> RefreshDebounced;
     // The printability badge of a field's caption (none when empty).
     std::function<std::function<void(Platform::RenderTreeBuilder&)>(std::string_view field)> Badge;
+    // The status text: what a number kept in its range says.
+    std::function<void(std::string)> Status;
     // The reset of the texture section (asks first); the button is disabled without it.
     std::function<Platform::Task<void>()> ResetTexture;
     // Opens the texture graph editor (the graph card's edit button is disabled without it).
