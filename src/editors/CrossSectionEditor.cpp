@@ -1,4 +1,5 @@
 #include "editors/CrossSectionEditor.h"
+#include "editors/FieldRows.h"
 #include "editors/ShapeIcon.h"
 
 #include "app/settings/AppSettingsService.h"
@@ -29,21 +30,6 @@ void Line(RenderTreeBuilder& b, const char* cls, double x1, double y1, double x2
     b.AddAttribute("y1", N(y1));
     b.AddAttribute("x2", N(x2));
     b.AddAttribute("y2", N(y2));
-    b.CloseElement();
-}
-
-template <class F>
-void Button(RenderTreeBuilder& b, std::string_view testId, std::string_view cls, std::string_view tooltip,
-            std::string_view symbol, bool disabled, F onClick) {
-    b.OpenElement("button");
-    b.AddAttribute("type", "button");
-    b.AddAttribute("class", cls);
-    b.AddAttribute("data-testid", testId);
-    b.AddAttribute("title", tooltip);
-    b.AddAttribute("aria-label", tooltip);
-    b.AddAttribute("disabled", disabled);
-    b.OnClick(std::move(onClick));
-    b.AddContent(symbol);
     b.CloseElement();
 }
 
@@ -272,8 +258,8 @@ void CrossSectionEditor::BuildRenderTree(RenderTreeBuilder& b) {
         b.AddAttribute("class", "editor-title");
         b.AddContent("Cross-section");
     });
-    Button(b, Ids::CrossUndo, "editor-action", "Undo", "\u21B6", editing_.UndoList().empty(), [this] { return Undo(); });
-    Button(b, Ids::CrossRedo, "editor-action", "Redo", "\u21B7", editing_.RedoList().empty(), [this] { return Redo(); });
+    Fields::Button(b, {.Text = "\u21B6", .Title = "Undo", .OnClick = [this] { return Undo(); }, .Class = "editor-action", .Disabled = editing_.UndoList().empty(), .TestId = Ids::CrossUndo, .AriaLabel = "Undo"});
+    Fields::Button(b, {.Text = "\u21B7", .Title = "Redo", .OnClick = [this] { return Redo(); }, .Class = "editor-action", .Disabled = editing_.RedoList().empty(), .TestId = Ids::CrossRedo, .AriaLabel = "Redo"});
     b.CloseElement();
 
     // Modes
@@ -310,22 +296,21 @@ void CrossSectionEditor::BuildRenderTree(RenderTreeBuilder& b) {
     b.OpenElement("div");
     b.AddAttribute("class", "editor-row");
     b.Element("span", [&] { b.AddContent("Turn / size"); });
-    Button(b, Ids::CrossRotateCw, Ids::ToolButtonClass, "Turn clockwise", "\u21BB", false, [this] { return RotatePoints(-15); });
-    Button(b, Ids::CrossRotateCcw, Ids::ToolButtonClass, "Turn counter-clockwise", "\u21BA", false,
-           [this] { return RotatePoints(15); });
+    Fields::Button(b, {.Text = "\u21BB", .Title = "Turn clockwise", .OnClick = [this] { return RotatePoints(-15); }, .Class = Ids::ToolButtonClass, .TestId = Ids::CrossRotateCw, .AriaLabel = "Turn clockwise"});
+    Fields::Button(b, {.Text = "\u21BA", .Title = "Turn counter-clockwise", .OnClick = [this] { return RotatePoints(15); }, .Class = Ids::ToolButtonClass, .TestId = Ids::CrossRotateCcw, .AriaLabel = "Turn counter-clockwise"});
     b.Element("span", [&] { b.AddAttribute("class", "editor-sep"); });
-    Button(b, Ids::CrossShrink, Ids::ToolButtonClass, "Shrink", ShrinkSymbol, false, [this] { return ScalePoints(0.9); });
-    Button(b, Ids::CrossGrow, Ids::ToolButtonClass, "Enlarge", GrowSymbol, false, [this] { return ScalePoints(1.1); });
+    Fields::Button(b, {.Text = ShrinkSymbol, .Title = "Shrink", .OnClick = [this] { return ScalePoints(0.9); }, .Class = Ids::ToolButtonClass, .TestId = Ids::CrossShrink, .AriaLabel = "Shrink"});
+    Fields::Button(b, {.Text = GrowSymbol, .Title = "Enlarge", .OnClick = [this] { return ScalePoints(1.1); }, .Class = Ids::ToolButtonClass, .TestId = Ids::CrossGrow, .AriaLabel = "Enlarge"});
     b.CloseElement();
     b.OpenElement("div");
     b.AddAttribute("class", "editor-row");
     b.Element("span", [&] { b.AddContent("Move"); });
-    Button(b, Ids::CrossLeft, Ids::ToolButtonClass, "Move left", "\u2190", false, [this] { return TranslatePoints(-0.05, 0); });
-    Button(b, Ids::CrossUp, Ids::ToolButtonClass, "Move up", "\u2191", false, [this] { return TranslatePoints(0, 0.05); });
-    Button(b, Ids::CrossDown, Ids::ToolButtonClass, "Move down", "\u2193", false, [this] { return TranslatePoints(0, -0.05); });
-    Button(b, Ids::CrossRight, Ids::ToolButtonClass, "Move right", "\u2192", false, [this] { return TranslatePoints(0.05, 0); });
+    Fields::Button(b, {.Text = "\u2190", .Title = "Move left", .OnClick = [this] { return TranslatePoints(-0.05, 0); }, .Class = Ids::ToolButtonClass, .TestId = Ids::CrossLeft, .AriaLabel = "Move left"});
+    Fields::Button(b, {.Text = "\u2191", .Title = "Move up", .OnClick = [this] { return TranslatePoints(0, 0.05); }, .Class = Ids::ToolButtonClass, .TestId = Ids::CrossUp, .AriaLabel = "Move up"});
+    Fields::Button(b, {.Text = "\u2193", .Title = "Move down", .OnClick = [this] { return TranslatePoints(0, -0.05); }, .Class = Ids::ToolButtonClass, .TestId = Ids::CrossDown, .AriaLabel = "Move down"});
+    Fields::Button(b, {.Text = "\u2192", .Title = "Move right", .OnClick = [this] { return TranslatePoints(0.05, 0); }, .Class = Ids::ToolButtonClass, .TestId = Ids::CrossRight, .AriaLabel = "Move right"});
     b.Element("span", [&] { b.AddAttribute("class", "editor-sep"); });
-    Button(b, Ids::CrossCenter, Ids::ToolButtonClass, "Centre", CenterSymbol, false, [this] { return CenterPoints(); });
+    Fields::Button(b, {.Text = CenterSymbol, .Title = "Centre", .OnClick = [this] { return CenterPoints(); }, .Class = Ids::ToolButtonClass, .TestId = Ids::CrossCenter, .AriaLabel = "Centre"});
     b.CloseElement();
     b.CloseElement();
 
@@ -365,9 +350,9 @@ void CrossSectionEditor::BuildRenderTree(RenderTreeBuilder& b) {
     BuildCanvas(b);
     b.OpenElement("div");
     b.AddAttribute("class", "editor-row cross-zoom");
-    Button(b, Ids::CrossZoomIn, "zoom-btn", "Zoom in", GrowSymbol, false, [this] { ZoomBy(1.25); });
-    Button(b, Ids::CrossZoomOut, "zoom-btn", "Zoom out", ShrinkSymbol, false, [this] { ZoomBy(0.8); });
-    Button(b, Ids::CrossZoomReset, "zoom-btn", "Reset zoom", CenterSymbol, false, [this] { ResetZoom(); });
+    Fields::Button(b, {.Text = GrowSymbol, .Title = "Zoom in", .OnClick = [this] { ZoomBy(1.25); }, .Class = "zoom-btn", .TestId = Ids::CrossZoomIn, .AriaLabel = "Zoom in"});
+    Fields::Button(b, {.Text = ShrinkSymbol, .Title = "Zoom out", .OnClick = [this] { ZoomBy(0.8); }, .Class = "zoom-btn", .TestId = Ids::CrossZoomOut, .AriaLabel = "Zoom out"});
+    Fields::Button(b, {.Text = CenterSymbol, .Title = "Reset zoom", .OnClick = [this] { ResetZoom(); }, .Class = "zoom-btn", .TestId = Ids::CrossZoomReset, .AriaLabel = "Reset zoom"});
     b.CloseElement();
     b.CloseElement();
 
@@ -389,9 +374,8 @@ void CrossSectionEditor::BuildRenderTree(RenderTreeBuilder& b) {
         b.CloseElement();
     }
     b.Element("span", [&] { b.AddAttribute("class", "editor-sep"); });
-    Button(b, Ids::CrossRemove, "editor-action", "Remove the selected point", ShrinkSymbol, editing_.SelectedIndex < 0,
-           [this] { return RemoveSelected(); });
-    Button(b, Ids::CrossResetCircle, "editor-action", "Reset to a circle", "\u25CB", false, [this] { return ResetCircle(); });
+    Fields::Button(b, {.Text = ShrinkSymbol, .Title = "Remove the selected point", .OnClick = [this] { return RemoveSelected(); }, .Class = "editor-action", .Disabled = editing_.SelectedIndex < 0, .TestId = Ids::CrossRemove, .AriaLabel = "Remove the selected point"});
+    Fields::Button(b, {.Text = "\u25CB", .Title = "Reset to a circle", .OnClick = [this] { return ResetCircle(); }, .Class = "editor-action", .TestId = Ids::CrossResetCircle, .AriaLabel = "Reset to a circle"});
     b.CloseElement();
 
     // Starter shapes
@@ -404,8 +388,7 @@ void CrossSectionEditor::BuildRenderTree(RenderTreeBuilder& b) {
         b.AddContent("Starter shapes");
     });
     if (OnRequestPickShapes.HasDelegate())
-        Button(b, Ids::CrossPickShapes, "pick-btn", "Choose the starter shapes", "\u2026", false,
-               [this] { return OnRequestPickShapes.InvokeAsync(); });
+        Fields::Button(b, {.Text = "\u2026", .Title = "Choose the starter shapes", .OnClick = [this] { return OnRequestPickShapes.InvokeAsync(); }, .Class = "pick-btn", .TestId = Ids::CrossPickShapes, .AriaLabel = "Choose the starter shapes"});
     b.CloseElement();
     b.OpenElement("div");
     b.AddAttribute("class", "template-grid");

@@ -204,6 +204,7 @@ void Button(RenderTreeBuilder& b, const ButtonSpec& spec) {
     b.AddAttribute("class", spec.Class);
     if (!spec.Title.empty()) b.AddAttribute("title", spec.Title);
     if (!spec.AriaLabel.empty()) b.AddAttribute("aria-label", spec.AriaLabel);
+    if (spec.Pressed) b.AddAttribute("aria-pressed", *spec.Pressed ? "true" : "false");
     if (spec.Disabled || !spec.OnClick) b.AddAttribute("disabled", true);
     if (spec.OnClick)
         b.OnClick([run = spec.OnClick]() -> Task<void> {

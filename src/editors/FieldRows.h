@@ -12,6 +12,7 @@
 #include "platform/Ui.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -146,6 +147,7 @@ struct ButtonSpec {
     bool Disabled = false;
     std::string_view TestId = {};
     std::string_view AriaLabel = {};
+    std::optional<bool> Pressed = {};  // a toggle button's state (aria-pressed)
 };
 void Button(Platform::RenderTreeBuilder& b, const ButtonSpec& spec);
 

@@ -1,5 +1,6 @@
 // The texture graph editor's view: the element tree it draws on every render from its state.
 #include "editors/GraphEditorIds.h"
+#include "editors/FieldRows.h"
 #include "editors/TextureGraphEditor.h"
 #include "model/NumberFormat.h"
 #include "texture_graph/NodeTypeRegistry.h"
@@ -26,14 +27,6 @@ constexpr int HeaderRadius = 8;
 constexpr int SocketLabelX = 14, SocketLabelWidth = 120, SocketLabelHeight = 20;
 
 std::string Num(double v) { return std::isfinite(v) ? FormatShortest(v) : std::string("0"); }
-
-void Button(RenderTreeBuilder& b, std::string_view id, std::string_view cls, std::string_view title) {
-    b.OpenElement("button");
-    b.AddAttribute("type", "button");
-    b.AddAttribute("id", id);
-    b.AddAttribute("class", cls);
-    if (!title.empty()) b.AddAttribute("title", title);
-}
 
 Task<void> Nothing() { co_return; }
 
@@ -114,11 +107,8 @@ void TextureGraphEditor::BuildTopBar(RenderTreeBuilder& b) {
     auto modeButton = [&](Mode m, std::string_view id, std::string_view title, std::string_view face) {
         std::string cls(Ids::ModeButtonClass);
         if (mode_ == m) cls += Ids::ActiveSuffix;
-        Button(b, id, cls, title);
-        b.AddAttribute("aria-pressed", mode_ == m ? "true" : "false");
-        b.OnClick([this, m] { return SetMode(m); });
-        b.AddContent(face);
-        b.CloseElement();
+        Fields::Button(b, {.Id = id, .Text = face, .Title = title, .OnClick = [this, m] { return SetMode(m); }, .Class = cls,
+                           .Pressed = mode_ == m});
     };
     modeButton(Mode::Split, Ids::ModeSplit, "Show the editor beside the vessel", "Split");
     modeButton(Mode::Full, Ids::ModeFull, "Use the whole window for the editor", "Full");
@@ -144,19 +134,12 @@ void TextureGraphEditor::BuildTopBar(RenderTreeBuilder& b) {
     });
     b.CloseElement();
 
-    Button(b, Ids::Clear, Ids::ButtonClass, "Remove every node");
-    b.OnClick([this] { return OnClearAll(); });
-    b.AddContent("Clear all");
-    b.CloseElement();
-    Button(b, Ids::Close, Ids::ButtonClass, Services::DialogCaptions::Close);
-    b.OnClick([this] { return OnCancel(); });
-    b.AddContent(Services::DialogCaptions::Close);
-    b.CloseElement();
-    Button(b, Ids::Apply, Ids::ChoiceButtonClass, "Keep this graph as the vessel's texture");
-    b.AddAttribute("style", "margin-left:4px");
-    b.OnClick([this] { return OnApply(); });
-    b.AddContent("Apply");
-    b.CloseElement();
+    Fields::Button(b, {.Id = Ids::Clear, .Text = "Clear all", .Title = "Remove every node",
+                       .OnClick = [this] { return OnClearAll(); }, .Class = Ids::ButtonClass});
+    Fields::Button(b, {.Id = Ids::Close, .Text = Services::DialogCaptions::Close, .Title = Services::DialogCaptions::Close,
+                       .OnClick = [this] { return OnCancel(); }, .Class = Ids::ButtonClass});
+    Fields::Button(b, {.Id = Ids::Apply, .Text = "Apply", .Title = "Keep this graph as the vessel's texture",
+                       .OnClick = [this] { return OnApply(); }, .Class = Ids::ChoiceButtonClass});
     b.CloseElement();
 }
 
@@ -173,10 +156,9 @@ void TextureGraphEditor::BuildPalette(RenderTreeBuilder& b) {
         });
         for (const NodeTypeDef& def : NodeTypeRegistry::All()) {
             if (def.Category != category) continue;
-            Button(b, std::string(Ids::PaletteAdd) + def.Key, "graph-palette-item", def.Description);
-            b.OnClick([this, key = def.Key] { return AddNode(key); });
-            b.AddContent("+ " + def.DisplayName);
-            b.CloseElement();
+            Fields::Button(b, {.Id = std::string(Ids::PaletteAdd) + def.Key, .Text = "+ " + def.DisplayName,
+                               .Title = def.Description, .OnClick = [this, key = def.Key] { return AddNode(key); },
+                               .Class = "graph-palette-item"});
         }
     }
     b.CloseElement();
@@ -190,20 +172,12 @@ void TextureGraphEditor::BuildCanvasColumn(RenderTreeBuilder& b) {
     b.OpenElement("div");
     b.AddAttribute("class", "graph-canvas-toolbar");
     b.SetEventOptions("click", Stops);
-    Button(b, Ids::ZoomIn, Ids::ButtonClass, "Zoom in");
-    b.AddAttribute("aria-label", "Zoom in");
-    b.OnClick([this] { OnZoomIn(); });
-    b.AddContent("+");
-    b.CloseElement();
-    Button(b, Ids::ZoomOut, Ids::ButtonClass, "Zoom out");
-    b.AddAttribute("aria-label", "Zoom out");
-    b.OnClick([this] { OnZoomOut(); });
-    b.AddMarkupContent(MarkupString("&minus;"));
-    b.CloseElement();
-    Button(b, Ids::ZoomReset, Ids::ButtonClass, "Back to 100 % and the origin");
-    b.OnClick([this] { OnZoomReset(); });
-    b.AddContent("Reset");
-    b.CloseElement();
+    Fields::Button(b, {.Id = Ids::ZoomIn, .Text = "+", .Title = "Zoom in", .OnClick = [this] { OnZoomIn(); },
+                       .Class = Ids::ButtonClass, .AriaLabel = "Zoom in"});
+    Fields::Button(b, {.Id = Ids::ZoomOut, .Text = "\u2212", .Title = "Zoom out", .OnClick = [this] { OnZoomOut(); },
+                       .Class = Ids::ButtonClass, .AriaLabel = "Zoom out"});
+    Fields::Button(b, {.Id = Ids::ZoomReset, .Text = "Reset", .Title = "Back to 100 % and the origin",
+                       .OnClick = [this] { OnZoomReset(); }, .Class = Ids::ButtonClass});
     b.Element("span", [&] {
         b.AddAttribute("id", Ids::ZoomReadout);
         b.AddAttribute("class", "graph-zoom");
@@ -518,15 +492,11 @@ void TextureGraphEditor::BuildInspector(RenderTreeBuilder& b) {
     const bool isRoot = editing_.Graph.RootNodeId && *editing_.Graph.RootNodeId == id;
     b.OpenElement("div");
     b.AddAttribute("style", "display:flex;gap:6px;margin-top:10px");
-    Button(b, Ids::SetRoot, Ids::ButtonClass, "The output node gives the texture");
-    b.AddAttribute("disabled", isRoot);
-    b.OnClick([this, id] { return SetAsRoot(id); });
-    b.AddContent(isRoot ? "Output node" : "Make output");
-    b.CloseElement();
-    Button(b, Ids::Delete, Ids::ButtonClass, "Delete this node");
-    b.OnClick([this, id] { return DeleteNode(id); });
-    b.AddContent("Delete node");
-    b.CloseElement();
+    Fields::Button(b, {.Id = Ids::SetRoot, .Text = isRoot ? "Output node" : "Make output",
+                       .Title = "The output node gives the texture", .OnClick = [this, id] { return SetAsRoot(id); },
+                       .Class = Ids::ButtonClass, .Disabled = isRoot});
+    Fields::Button(b, {.Id = Ids::Delete, .Text = "Delete node", .Title = "Delete this node",
+                       .OnClick = [this, id] { return DeleteNode(id); }, .Class = Ids::ButtonClass});
     b.CloseElement();
 
     b.CloseElement();
