@@ -31,8 +31,7 @@ std::string FormatB(double v) { return Fixed(v, 2); }
 std::string FormatC(double v) { return Fixed(v, 0); }
 
 void Context::Say(const KeptWording& w, const TypedValue& v) const {
-    if (v.Kept == KeptAt::Typed || !Status) return;
-    Status(KeptText(w, v));
+    if (Status) Status(KeptText(w, v));
 }
 
 namespace detail {
@@ -141,7 +140,7 @@ void Stepper(RenderTreeBuilder& b, const Context& c, const StepperSpec& spec, do
         s.AccessibleName = std::string(spec.Label);
         s.Value = value;
         s.ValueChanged = Platform::EventCallback<double>(c.Owner, [store](double v) { store(v); });
-        s.OnKept = [c, name = std::string(spec.Label), unit = std::string(spec.Unit)](const TypedValue& v) {
+        s.OnTypedValue = [c, name = std::string(spec.Label), unit = std::string(spec.Unit)](const TypedValue& v) {
             c.Say({name, unit}, v);
         };
         s.Id = std::string(spec.Id);

@@ -49,7 +49,8 @@ using Locate = std::function<T*()>;
 using Badge = std::function<void(Platform::RenderTreeBuilder&)>;
 
 // Where a row's events go: the component that draws again after them, and the status text that
-// hears of a value kept in range (nothing is said when it is empty).
+// hears of each typed value: what a value kept in range says, or an empty text for one taken as
+// typed (nothing is said when Status is empty).
 struct Context {
     Platform::Component* Owner = nullptr;
     std::function<void(std::string)> Status;

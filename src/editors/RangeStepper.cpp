@@ -76,7 +76,7 @@ Task<void> RangeStepper::OnTyped(const ChangeEventArgs& e) {
     if (!v) co_return;  // the next render shows the stored value again
     const double lo = Min, hi = Max;
     const TypedValue kept = lo <= hi ? KeepInLimits(*v, {lo, hi, Step}) : TypedValue{*v};
-    if (kept.Kept != KeptAt::Typed && OnKept) OnKept(kept);
+    if (OnTypedValue) OnTypedValue(kept);
     co_await Report(kept.Value);
 }
 

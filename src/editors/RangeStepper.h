@@ -23,8 +23,8 @@ public:
     Platform::Parameter<double> Max = 1.0;
     Platform::Parameter<double> Step = 0.01;
     Platform::EventCallback<> OnAfterChange;
-    // A typed value past a limit was kept at it (the limit, and which end), before ValueChanged.
-    std::function<void(const TypedValue&)> OnKept;
+    // A number was typed: the value taken (a value past a limit is kept at it), before ValueChanged.
+    std::function<void(const TypedValue&)> OnTypedValue;
     Platform::Parameter<std::optional<std::string>> Title;
     // What a screen reader calls the control: the visible label it stands under; the title when unset.
     Platform::Parameter<std::optional<std::string>> AccessibleName;

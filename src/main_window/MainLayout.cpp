@@ -7,6 +7,7 @@
 #include "app/AppStartup.h"
 #include "app/StartupTrace.h"
 #include "app/settings/AppSettingsService.h"
+#include "workflow/Document.h"
 
 namespace Kelmora::Components::Layout {
 
@@ -16,6 +17,8 @@ std::string MainLayout::T(std::string_view key) const {
 
 std::function<void(std::string)> MainLayout::FieldStatus() {
     return [this](std::string text) {
+        Doc().KeepStatus(text);
+        if (text.empty()) return;
         State.statusText = std::move(text);
         StateHasChanged();
     };

@@ -189,7 +189,8 @@ public:
 
     // Texts in the interface language.
     std::string T(std::string_view key) const;
-    // Where the side panel's fields say what a value kept in its range was kept at: the status text.
+    // Where the side panel's fields say what a value kept in its range was kept at: the status text
+    // (an empty text: the field's value was taken as typed).
     std::function<void(std::string)> FieldStatus();
 
 protected:

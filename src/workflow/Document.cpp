@@ -269,7 +269,8 @@ Task<Status> Document::RunOnce(uint64_t id, bool draft, std::shared_ptr<bool> al
         SetStatus(text);
         co_return Fail(ErrorKind::InvalidData, std::move(text));
     }
-    if (outcome.TextureSummary && !errorShown) SetStatus(std::move(*outcome.TextureSummary));
+    const bool noticeShown = !keptStatus_.empty() && *fields_.StatusText == keptStatus_;
+    if (outcome.TextureSummary && !errorShown && !noticeShown) SetStatus(std::move(*outcome.TextureSummary));
 
     // The new mesh takes the place of the last one; the last one's buffers (when nobody holds
     // them any more) become the next build's.

@@ -110,6 +110,11 @@ public:
     // the design clean unless it was edited meanwhile.
     Task<Status> ShowReplacedDesign();
 
+    // A notice a field put in the status text (a value kept in range): the texture summaries of
+    // the refreshes after it leave it there until the status says something else or a field
+    // edit keeps nothing (an empty text).
+    void KeepStatus(std::string text) { keptStatus_ = std::move(text); }
+
     // ---- what the last refresh made -------------------------------------------------------
     bool SdfLoftAvailable() const { return sdfLoftAvailable_; }
     void SetSdfLoftAvailable(bool available) { sdfLoftAvailable_ = available; }
@@ -152,6 +157,7 @@ private:
     DocumentFields fields_;
     DocumentLinks links_;
     DocumentOptions options_;
+    std::string keptStatus_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     // Single flight.

@@ -60,6 +60,30 @@ TEST_F(ShapeTabTest, SizeInputsClampToThePlateAndIgnoreTextThatIsNoNumber) {
     EXPECT_NE(m().State.statusText.find("Scaled by 2"), std::string::npos);
 }
 
+TEST_F(ShapeTabTest, AKeptValueStaysInTheStatusBarThroughTheRefreshesItStarts) {
+    StartWindow();
+    ui->ById(Side::TabId(Side::TextureTab)).Click();
+    ui->ById("tex1d-1").Click();
+    Idle();
+    ASSERT_TRUE(m().State.model.Texture);
+    const std::string amplitude = "tex1d-amplitude-number";
+    // The stepper's refresh is debounced: the test clock moves past it.
+    auto settle = [&] {
+        Idle();
+        ui->Advance(std::chrono::seconds(2));
+        Idle();
+    };
+    ui->ById(amplitude).Change("0");
+    settle();
+    EXPECT_EQ(m().State.model.Texture->TextureAmplitude, 0.1);
+    EXPECT_EQ(m().State.statusText, "Amplitude kept at 0.1 mm: the smallest is 0.1 mm");
+    // A value taken as typed lets the refresh's texture summary speak again.
+    ui->ById(amplitude).Change("2");
+    settle();
+    EXPECT_EQ(m().State.model.Texture->TextureAmplitude, 2);
+    EXPECT_NE(m().State.statusText.find("amplitude 2.00 mm"), std::string::npos) << "[" << m().State.statusText << "]";
+}
+
 TEST_F(ShapeTabTest, StarterShapesRebuildTheProfileAndTheParameterReloadsTheActiveOne) {
     StartWindow();
     const auto before = m().State.model.RevolutionProfile.size();

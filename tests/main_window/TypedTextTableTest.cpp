@@ -190,7 +190,7 @@ TEST_F(FieldRowsTest, EveryKindOfRowTakesEachTypedTextOneWay) {
         Type("toggle", c.Text);
         EXPECT_FALSE(host->on);
         EXPECT_EQ(host->afters, 0);
-        EXPECT_EQ(host->said, "") << "nothing was kept in range";
+        EXPECT_EQ(host->said, "") << "nothing was kept in range (an empty notice for a value taken)";
     }
     ui.ById("toggle").Check(true);
     EXPECT_TRUE(host->on);
