@@ -429,21 +429,8 @@ void UnfoldSnaps(std::vector<double>& vertices, const double* before, const doub
         const double* from = slides.IsMoved[v] ? snapped + 3 * size_t{slides.Slot[v]} : before + 3 * size_t{v};
         return std::hypot(data[3 * v], data[3 * v + 2]) - std::hypot(from[0], from[2]);
     };
-    std::vector<uint8_t> isCliff(n, 0);
-    ParallelForChunks(n, [&](size_t b, size_t e) {
-        for (size_t i = b; i < e; ++i) {
-            const uint32_t t = slides.Triangles[i];
-            const double x = depth(indices[t]), y = depth(indices[t + 1]), z = depth(indices[t + 2]);
-            isCliff[i] = std::max({x, y, z}) - std::min({x, y, z}) > 1e-6;
-        }
-    }, 0, 4096);
-    for (size_t i = 0; i < n; ++i)
-        if (isCliff[i]) {
-            cliffs.push_back(slides.Triangles[i]);
-            cliffSlides.push_back(static_cast<uint32_t>(i));
-        }
     // moved: per triangle, whether a corner moved since the last search for crossings.
-    std::vector<uint8_t> folded(n, 0), queued(n, 0), moved(n, 0), cliffMoved(cliffs.size(), 0);
+    std::vector<uint8_t> folded(n, 0), queued(n, 0), moved(n, 0);
     std::vector<uint8_t> halvings(slides.Moved.size(), 0);
     // Each triangle as it was (angles of its corners, its flat area round the axis, its area),
     // and each slid corner's angle now: a look at a triangle then needs no angle worked out.
@@ -462,19 +449,6 @@ void UnfoldSnaps(std::vector<double>& vertices, const double* before, const doub
         const double uc = NormalizeAngle(phi[2] - phi[0]) * scale, vc = c[1] - a[1];
         return ub * vc - uc * vb;
     };
-    ParallelForChunks(n, [&](size_t b, size_t e) {
-        for (size_t i = b; i < e; ++i) {
-            const uint32_t* t = &indices[slides.Triangles[i]];
-            Was& w = was[i];
-            for (int k = 0; k < 3; ++k) w.Phi[k] = std::atan2(before[3 * size_t{t[k]} + 2], before[3 * size_t{t[k]}]);
-            w.Scale = std::hypot(before[3 * size_t{t[0]}], before[3 * size_t{t[0]} + 2]);
-            const double* a = before + 3 * size_t{t[0]};
-            const double* u = before + 3 * size_t{t[1]};
-            const double* c = before + 3 * size_t{t[2]};
-            w.Flat = flat(w.Phi, w.Scale, a, u, c);
-            w.Area = area3(a, u, c);
-        }
-    }, 0, 4096);
     // Each slid corner's place before and after its slide round the axis, for giving it back.
     struct Ends {
         double PhiBefore, RBefore, RSlid, Turn;
@@ -504,9 +478,30 @@ void UnfoldSnaps(std::vector<double>& vertices, const double* before, const doub
         if (w.Flat != 0 && flat(phi, w.Scale, a, b, c) * w.Flat <= 0) folded[i] = 1;
         else folded[i] = area3(a, b, c) < CollapsedShare * w.Area;
     };
+    // Per triangle, in one pass: is it a cliff, how was it, and has it folded.
+    std::vector<uint8_t> isCliff(n, 0);
     ParallelForChunks(n, [&](size_t b, size_t e) {
-        for (size_t i = b; i < e; ++i) check(i);
+        for (size_t i = b; i < e; ++i) {
+            const uint32_t* t = &indices[slides.Triangles[i]];
+            const double x = depth(t[0]), y = depth(t[1]), z = depth(t[2]);
+            isCliff[i] = std::max({x, y, z}) - std::min({x, y, z}) > 1e-6;
+            Was& w = was[i];
+            for (int k = 0; k < 3; ++k) w.Phi[k] = std::atan2(before[3 * size_t{t[k]} + 2], before[3 * size_t{t[k]}]);
+            w.Scale = std::hypot(before[3 * size_t{t[0]}], before[3 * size_t{t[0]} + 2]);
+            const double* a = before + 3 * size_t{t[0]};
+            const double* u = before + 3 * size_t{t[1]};
+            const double* c = before + 3 * size_t{t[2]};
+            w.Flat = flat(w.Phi, w.Scale, a, u, c);
+            w.Area = area3(a, u, c);
+            check(i);
+        }
     }, 0, 4096);
+    for (size_t i = 0; i < n; ++i)
+        if (isCliff[i]) {
+            cliffs.push_back(slides.Triangles[i]);
+            cliffSlides.push_back(static_cast<uint32_t>(i));
+        }
+    std::vector<uint8_t> cliffMoved(cliffs.size(), 0);
     std::vector<uint32_t> queue;
     // Halves a slid corner's slide (then, past the halving rounds, undoes it), places the mark
     // again there and queues the triangles round it for another look.
@@ -601,11 +596,14 @@ void ApplyPotteryVertexMarksInPlace(std::vector<double>& vertices, const Models:
     }, 0, 8192);
     const Slides slides = FindSlides(std::move(isMoved), indices, count);
     if (!slides.Moved.empty()) FollowWall(data, before.get(), slides, indices);
-    std::vector<double> snapped;
-    snapped.reserve(3 * slides.Moved.size());
-    for (uint32_t i : slides.Moved) snapped.insert(snapped.end(), data + 3 * i, data + 3 * i + 3);
+    // The slid vertices as slid, kept, then moved by the marks.
+    std::vector<double> snapped(3 * slides.Moved.size());
     ParallelForChunks(slides.Moved.size(), [&](size_t begin, size_t end) {
-        for (size_t k = begin; k < end; ++k) Displace(data + 3 * size_t{slides.Moved[k]}, set);
+        for (size_t k = begin; k < end; ++k) {
+            double* v = data + 3 * size_t{slides.Moved[k]};
+            std::copy(v, v + 3, snapped.data() + 3 * k);
+            Displace(v, set);
+        }
     }, 0, 4096);
     if (!slides.Moved.empty()) UnfoldSnaps(vertices, before.get(), snapped.data(), slides, indices, set);
 }
