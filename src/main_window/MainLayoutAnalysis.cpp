@@ -57,9 +57,15 @@ bool MainLayout::RenderAnalysisLibraryTabs(Platform::RenderTreeBuilder& b, std::
         p.Loaded = &State.activeLibraryEntry;
         if (Library) p.FolderPath = Library->FolderPath().string();
         p.Save = [this] { return Files().SaveToLibrary(); };
+        p.FolderChanged = [this](std::optional<std::string> text) {
+            return SettingsCmds().OnLibraryFolderChanged(std::move(text));
+        };
+        p.FolderLabel = T("settings.libraryFolder");
         p.Browse = [this] { return SettingsCmds().BrowseLibraryFolder(); };
         p.BrowseLabel = T("settings.browse");
         p.BrowseTitle = SettingsCmds().BrowseTitle();
+        p.Reset = [this] { return SettingsCmds().ResetLibraryFolderToDefault(); };
+        p.ResetTitle = T("settings.resetFolder");
         p.Load = [this](Services::LibraryEntry e) { return Files().LoadFromLibrary(std::move(e)); };
         p.Remove = [this](Services::LibraryEntry e) { return Files().RemoveFromLibrary(std::move(e)); };
         RenderLibraryTab(b, p);

@@ -152,8 +152,6 @@ public:
     Task<void> SaveToLibrary();
     Task<void> LoadFromLibrary(LibraryEntry entry);
     Task<void> RemoveFromLibrary(LibraryEntry entry);
-    Task<void> OnLibraryFolderChanged(std::string value);
-    Task<void> ResetLibraryFolderToDefault();
     // The desktop folder picker, opened at the library folder: the chosen path, or none (cancelled,
     // failed or busy; the last two say so in the status text). The caller checks and stores it.
     Task<std::optional<std::string>> PickLibraryFolder();

@@ -165,22 +165,6 @@ Task<void> FileCommands::RemoveFromLibrary(LibraryEntry entry) {
     SetStatus(F(deleted ? "files.libRemoved" : "files.libRemoveFailed", entry.Name));
 }
 
-Task<void> FileCommands::OnLibraryFolderChanged(std::string value) {
-    if (!settings_) co_return;
-    std::string v(TrimWhite(value));
-    if (v.empty()) v = LibrarySettings::DefaultLibraryFolderPath();
-    settings_->SetLibraryFolderPath(v);
-    co_await ReloadLibrary();
-    SetStatus(T("files.libFolderSet") + settings_->LibraryFolderPath());
-}
-
-Task<void> FileCommands::ResetLibraryFolderToDefault() {
-    if (!settings_) co_return;
-    settings_->SetLibraryFolderPath(LibrarySettings::DefaultLibraryFolderPath());
-    co_await ReloadLibrary();
-    SetStatus(T("files.libFolderReset") + settings_->LibraryFolderPath());
-}
-
 Task<std::optional<std::string>> FileCommands::PickLibraryFolder() {
     Platform::FileDialogRequest r;
     r.Save = false;

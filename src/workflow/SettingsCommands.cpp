@@ -87,7 +87,7 @@ void SettingsCommands::SaveToFile() {
     Changed();
 }
 
-Task<void> SettingsCommands::StoreLibraryFolder(std::string folder) {
+Task<void> SettingsCommands::StoreLibraryFolder(std::string folder, std::string_view said) {
     SettingsDialogState& d = *f_.Dialog;
     settings_.SetLibraryFolderPath(folder);
     if (!settings_.LibraryFolderProblem().empty()) {
@@ -100,7 +100,7 @@ Task<void> SettingsCommands::StoreLibraryFolder(std::string folder) {
     }
     if (links_.ReloadLibrary) co_await links_.ReloadLibrary();
     if (d.messageIsError && d.message) co_return;
-    *f_.StatusText = T("settings.libraryFolderSet") + settings_.LibraryFolderPath();
+    *f_.StatusText = T(said) + settings_.LibraryFolderPath();
 }
 
 Task<void> SettingsCommands::OnLibraryFolderChanged(std::optional<std::string> path) {
@@ -113,12 +113,12 @@ Task<void> SettingsCommands::OnLibraryFolderChanged(std::optional<std::string> p
         co_return;
     }
     d.messageIsError = false;
-    co_await StoreLibraryFolder(text);
+    co_await StoreLibraryFolder(text, "settings.libraryFolderSet");
 }
 
 Task<void> SettingsCommands::ResetLibraryFolderToDefault() {
     f_.Dialog->messageIsError = false;
-    co_await StoreLibraryFolder(std::string());
+    co_await StoreLibraryFolder(std::string(), "settings.libraryFolderReset");
 }
 
 Task<void> SettingsCommands::BrowseLibraryFolder() {

@@ -106,7 +106,8 @@ public:
     static double ParseDouble(const Platform::ChangeEventArgs& e, double fallback);
 
 private:
-    Task<void> StoreLibraryFolder(std::string folder);
+    // said: the status text's key for a folder that was taken.
+    Task<void> StoreLibraryFolder(std::string folder, std::string_view said);
     void Changed();
 
     Platform::Dispatcher& dispatcher_;

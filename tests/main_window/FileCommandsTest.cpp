@@ -748,8 +748,43 @@ TEST_F(FileCommandsTest, BrowseInTheWindowStoresAUsableFolderAndRefusesTheRest) 
     ui->ById(LibraryIds::Browse).Click();
     ASSERT_TRUE(ui->SettleUntil([&] { return m.State.libraryEntries.size() == 1u; })) << m.State.statusText;
     EXPECT_EQ(settings.LibraryFolderPath(), start);
-    EXPECT_EQ(ui->ById(LibraryIds::Folder).Text(), start);
+    EXPECT_EQ(ui->ById(LibraryIds::Folder).Attribute("value"), start);
     EXPECT_EQ(m.State.statusText, "Library folder: " + start);
+}
+
+TEST_F(FileCommandsTest, TheLibraryTabsFolderFieldTakesAnExistingFolderAndResetsToTheDefault) {
+    auto& m = StartAs(false);
+    auto& settings = Settings();
+    Run(Files().SaveToLibrary());
+    const std::string start = settings.LibraryFolderPath();
+    const fs::path mine = home / "Other pots";
+    fs::create_directories(mine);
+    ui->ById(SideIds::TabId(SideIds::LibraryTab)).Click();
+    ui->Settle();
+    ASSERT_EQ(m.State.libraryEntries.size(), 1u) << m.State.statusText;
+    EXPECT_EQ(ui->ById(LibraryIds::Folder).Attribute("value"), start);
+
+    // The same check as the settings' field: a relative, missing or file path is refused.
+    for (const std::string bad : {std::string("relative/pots"), (home / "missing").string(), agreement.string()}) {
+        ui->ById(LibraryIds::Folder).Change(bad);
+        ui->Settle();
+        EXPECT_EQ(settings.LibraryFolderPath(), start) << bad;
+        EXPECT_EQ(m.State.statusText, "This folder cannot be used; give the full path of an existing folder: " + bad);
+        EXPECT_EQ(m.State.libraryEntries.size(), 1u) << bad;
+    }
+    ui->ById(LibraryIds::Folder).Change("  " + mine.string() + " ");
+    ASSERT_TRUE(ui->SettleUntil([&] { return m.State.libraryEntries.empty(); })) << m.State.statusText;
+    EXPECT_EQ(settings.LibraryFolderPath(), mine.string());
+    EXPECT_EQ(ui->ById(LibraryIds::Folder).Attribute("value"), mine.string());
+    EXPECT_EQ(m.State.statusText, "Library folder: " + mine.string());
+
+    ASSERT_TRUE(ui->FindById(LibraryIds::Reset));
+    EXPECT_EQ(ui->ById(LibraryIds::Reset).Attribute("aria-label"), "Use the default folder");
+    ui->ById(LibraryIds::Reset).Click();
+    ASSERT_TRUE(ui->SettleUntil([&] { return m.State.libraryEntries.size() == 1u; })) << m.State.statusText;
+    EXPECT_EQ(settings.LibraryFolderPath(), start);
+    EXPECT_EQ(ui->ById(LibraryIds::Folder).Attribute("value"), start);
+    EXPECT_EQ(m.State.statusText, "Library folder reset to " + start);
 }
 
 TEST_F(FileCommandsTest, BrowseInTheBrowserKeepsTheTypedFolderAndSaysWhy) {

@@ -411,7 +411,7 @@ TEST(LibraryTab, CardsShowEntriesMarkTheCurrentOneAndLoadOrDelete) {
     TestRenderer ui;
     auto& host = ui.Render<LibraryHost>();
     EXPECT_TRUE(ui.FindById(LibraryIds::Empty));
-    EXPECT_EQ(ui.ById(LibraryIds::Folder).Text(), "/home/potter/Kelmora Library");
+    EXPECT_EQ(ui.ById(LibraryIds::Folder).Attribute("value"), "/home/potter/Kelmora Library");
     ui.ById(LibraryIds::Save).Click();
     EXPECT_EQ(host.Saves, 1);
 
@@ -534,7 +534,7 @@ TEST_F(PrintTabsInWindow, SaveToTheLibraryAndLoadTheDesignBackFromItsCard) {
     m.State.model.Height = 150;
     Tab(SideIds::LibraryTab);
     EXPECT_TRUE(ui->FindById(LibraryIds::Empty));
-    EXPECT_EQ(ui->ById(LibraryIds::Folder).Text(), m.Library->FolderPath().string());
+    EXPECT_EQ(ui->ById(LibraryIds::Folder).Attribute("value"), m.Library->FolderPath().string());
     ui->ById(LibraryIds::Save).Click();
     Wait([&] { return ui->FindById(LibraryIds::CardId(0)).has_value(); });
     EXPECT_TRUE(ui->ById(LibraryIds::CardId(0)).HasClass("current"));

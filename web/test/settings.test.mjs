@@ -146,10 +146,43 @@ test('Browse in the browser says why the path is typed, and the typed path is ta
   // The library tab's button says the same.
   await page.click('#side-tab-library');
   await page.waitForSelector('#library-browse');
-  assert.equal((await page.textContent('#library-folder')).trim(), typed);
+  assert.equal(await page.inputValue('#library-folder'), typed);
   await page.click('#library-browse');
   await page.waitForFunction(() => /cannot tell Kelmora/.test(document.querySelector('#status-text')?.textContent || ''));
-  assert.equal((await page.textContent('#library-folder')).trim(), typed);
+  assert.equal(await page.inputValue('#library-folder'), typed);
   await page.screenshot({ path: join(app.home, 'library-browse.png') });
+  assert.deepEqual(win.errors, []);
+});
+
+test('the library tab\'s folder field takes an existing folder, refuses others and resets to the default', async () => {
+  const settingsFile = join(app.home, 'Documents', 'Kelmora', 'settings.json');
+  const stored = () => JSON.parse(readFileSync(settingsFile, 'utf8')).LibraryFolderPath;
+  const status = (re) => page.waitForFunction((src) => new RegExp(src).test(document.querySelector('#status-text')?.textContent || ''), re.source);
+  await page.click('#side-tab-library');
+  await page.waitForSelector('#library-folder');
+  const before = await page.inputValue('#library-folder');
+
+  const missing = join(app.home, 'No such folder');
+  await page.fill('#library-folder', missing);
+  await page.press('#library-folder', 'Tab');
+  await status(/cannot be used/);
+  assert.ok((await page.textContent('#status-text')).includes(missing));
+  assert.equal(stored(), before, 'a missing folder is not stored');
+
+  const other = join(app.home, 'Shelf pots');
+  mkdirSync(other, { recursive: true });
+  await page.fill('#library-folder', other);
+  await page.press('#library-folder', 'Enter');
+  await status(/Library folder: .*Shelf pots/);
+  await page.waitForFunction((t) => document.querySelector('#library-folder').value === t, other);
+  assert.equal(stored(), other);
+
+  assert.equal(await page.getAttribute('#library-reset', 'title'), 'Use the default folder');
+  await page.click('#library-reset');
+  await status(/Library folder reset to /);
+  await page.waitForFunction((t) => document.querySelector('#library-folder').value !== t, other);
+  assert.equal(stored(), await page.inputValue('#library-folder'));
+  assert.notEqual(stored(), other);
+  await page.screenshot({ path: join(app.home, 'library-folder.png') });
   assert.deepEqual(win.errors, []);
 });

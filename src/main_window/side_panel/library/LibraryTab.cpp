@@ -132,12 +132,25 @@ void RenderLibraryTab(RenderTreeBuilder& b, const LibraryTabProps& p) {
     b.OpenElement("div");
     b.AddAttribute("class", "panel-card-body");
     b.OpenElement("div");
-    b.AddAttribute("style", "display:flex;align-items:center;gap:8px");
+    b.AddAttribute("class", "panel-field library-folder-row");
+    b.OpenElement("label");
+    b.AddAttribute("class", "panel-label");
+    b.AddAttribute("for", LibraryIds::Folder);
+    b.AddContent(p.FolderLabel);
+    b.CloseElement();
     b.OpenElement("div");
+    b.AddAttribute("class", "library-folder-controls");
+    b.OpenElement("input");
+    b.AddAttribute("type", "text");
     b.AddAttribute("id", LibraryIds::Folder);
-    b.AddAttribute("class", "panel-note");
-    b.AddAttribute("style", "word-break:break-all;flex:1");
-    b.AddContent(p.FolderPath);
+    b.AddAttribute("class", "library-folder-text");
+    b.AddAttribute("spellcheck", "false");
+    b.AddAttribute("value", p.FolderPath);
+    b.OnChange([changed = p.FolderChanged](const Platform::ChangeEventArgs& e) -> Task<void> {
+        std::optional<std::string> text;
+        if (const std::string* t = e.Text()) text = *t;
+        if (changed) co_await changed(std::move(text));
+    });
     b.CloseElement();
     b.OpenElement("button");
     b.AddAttribute("type", "button");
@@ -149,6 +162,18 @@ void RenderLibraryTab(RenderTreeBuilder& b, const LibraryTabProps& p) {
         if (browse) co_await browse();
     });
     b.AddContent(p.BrowseLabel);
+    b.CloseElement();
+    b.OpenElement("button");
+    b.AddAttribute("type", "button");
+    b.AddAttribute("id", LibraryIds::Reset);
+    b.AddAttribute("class", "panel-small-button");
+    b.AddAttribute("title", p.ResetTitle);
+    b.AddAttribute("aria-label", p.ResetTitle);
+    b.OnClick([reset = p.Reset]() -> Task<void> {
+        if (reset) co_await reset();
+    });
+    b.AddContent("\xE2\x86\xBA");  // ↺
+    b.CloseElement();
     b.CloseElement();
     b.CloseElement();
     if (!p.Entries || p.Entries->empty()) {

@@ -17,6 +17,7 @@ inline constexpr std::string_view Section = "library-section";
 inline constexpr std::string_view Save = "library-save";
 inline constexpr std::string_view Folder = "library-folder";
 inline constexpr std::string_view Browse = "library-browse";
+inline constexpr std::string_view Reset = "library-reset";
 inline constexpr std::string_view Empty = "library-empty";
 inline constexpr std::string_view CardPrefix = "library-card-";      // + position in the list
 inline constexpr std::string_view DeletePrefix = "library-delete-";  // + position
@@ -36,9 +37,15 @@ struct LibraryTabProps {
     const std::optional<Services::LibraryEntry>* Loaded = nullptr;
     std::string FolderPath;
     std::function<Platform::Task<void>()> Save;
+    // The folder field (its text as typed, none when the event had no value) and its label.
+    std::function<Platform::Task<void>(std::optional<std::string>)> FolderChanged;
+    std::string FolderLabel;
     // The folder picker, with its label and tooltip (the tooltip says when there is none).
     std::function<Platform::Task<void>()> Browse;
     std::string BrowseLabel, BrowseTitle;
+    // Back to the default folder, with its tooltip.
+    std::function<Platform::Task<void>()> Reset;
+    std::string ResetTitle;
     std::function<Platform::Task<void>(Services::LibraryEntry)> Load, Remove;
 };
 
