@@ -23,5 +23,10 @@ await bundle(['main.js'], 'app.js');
 // The contour worker is a script of its own, which the page loads from its own address.
 await bundle(['page', 'contourWorker.js'], 'contour-worker.js');
 for (const f of ['index.html', 'style.css', 'favicon.ico']) cpSync(join(here, 'src', f), join(dist, f));
+// The symbol fonts travel with the page, so no icon depends on the fonts of the machine.
+mkdirSync(join(dist, 'fonts'), { recursive: true });
+for (const [pkg, file] of [['dejavu-fonts-ttf/ttf', 'DejaVuSans.ttf'],
+  ['@fontsource/noto-sans-symbols-2/files', 'noto-sans-symbols-2-symbols-400-normal.woff2']])
+  cpSync(join(here, 'node_modules', ...pkg.split('/'), file), join(dist, 'fonts', file));
 // The help chapters are page assets of their own.
 cpSync(join(here, 'src', 'help'), join(dist, 'help'), { recursive: true });

@@ -16,7 +16,7 @@ constexpr std::string_view CircleGlyph = "\xE2\x97\x8F";    // black circle
 constexpr std::string_view StarGlyph = "\xE2\x98\x85";      // black star
 constexpr std::string_view HeartGlyph = "\xE2\x99\xA5";     // heart suit
 constexpr std::string_view DiamondGlyph = "\xE2\x97\x86";   // black diamond
-constexpr std::string_view ZigzagGlyph = "\xE3\x80\xB0";    // wavy dash
+constexpr std::string_view ZigzagGlyph = "\xE2\x88\xBF";    // sine wave
 constexpr std::string_view TriangleGlyph = "\xE2\x96\xB2";  // black up-pointing triangle
 constexpr std::string_view SquareGlyph = "\xE2\x96\xA0";    // black square
 constexpr std::string_view HexagonGlyph = "\xE2\xAC\xA2";   // black hexagon
@@ -51,7 +51,7 @@ constexpr std::string_view ShapeGlyphs[] = {
     CircleGlyph,
     "\xE2\xAC\xAC",  // wide soft: black horizontal ellipse
     "\xE2\x97\x89",  // ball: fisheye
-    "\xE2\x9E\xB0",  // ribbon: curly loop
+    "\xF0\x9F\x8E\x97",  // ribbon: reminder ribbon
     "\xE2\x86\x93",  // needle: downwards arrow
     ToolGlyphs[2],   // dome: the flare glyph
     WideBladeGlyph,  // blade: the wide blade glyph

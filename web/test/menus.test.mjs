@@ -3,7 +3,8 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startKelmora, launchBrowser } from '../testing/harness.mjs';
 import { newWindowPage, acceptAgreement, refreshed, openWindow as openRealWindow } from '../testing/window.mjs';
-import { missingGlyphs } from '../testing/glyphs.mjs';
+import { missingGlyphs, pageSymbols, symbolsNotFromPageFonts } from '../testing/glyphs.mjs';
+import { pick } from '../testing/shape.mjs';
 import { middleHandleOnScreen } from '../testing/viewer.mjs';
 
 let browser;
@@ -100,25 +101,96 @@ test('the view picker and the View menu change the view, display modes reach the
   }
 });
 
-test('every icon of the viewport bar, the view picker and the menus draws a glyph of the page\'s fonts', async () => {
-  const { page, close } = await openWindow();
+// Every state of the window a user reaches from its bars: each symbol shown on the way is drawn by
+// a font the page ships, never by one the machine happens to have, and no icon is left blank.
+test('every symbol and icon of the tabs, bars, menus, dialogs and modes draws from the page\'s own fonts', async () => {
+  const win = await openRealWindow({ browser, size: { width: 1400, height: 900 }, settings: { ExperimentalPotteryWheel: true,
+    ExperimentalPrinterSimulation: true, ExperimentalMultiObjectLoft: true, ExperimentalVantrelImport: true } });
+  const { page } = win;
+  const symbols = [];
+  const blank = [];
+  const take = async () => {
+    const now = await pageSymbols(page);
+    symbols.push(...now.symbols);
+    blank.push(...now.blank);
+  };
+  const clickAndTake = async (selector, shown) => {
+    await page.click(selector);
+    await page.waitForSelector(shown);
+    await take();
+  };
+  const fromMenu = async (menu, entry, shown) => {
+    await page.click(`#menu-${menu}`);
+    await clickAndTake(`#${entry}`, shown);
+  };
+  const closeWith = async (selector, gone) => {
+    await page.click(selector);
+    await page.waitForSelector(gone, { state: 'detached' });
+  };
   try {
-    const missing = await missingGlyphs(page, '#viewport-bar .menu-icon');
-    await page.click('#view-picker-button');
-    await page.waitForSelector('#view-picker-panel');
-    missing.push(...await missingGlyphs(page, '#view-picker-panel .menu-icon, #view-picker-panel .view-picker-view'));
+    await take();
+    for (const id of await page.$$eval('.side-tab', (els) => els.map((e) => e.id))) await clickAndTake(`#${id}`, `#${id}.active`);
+    await page.click('#side-tab-shape');
+    for (const id of await page.$$eval('.menu-button', (els) => els.map((e) => e.id))) {
+      await clickAndTake(`#${id}`, `#${id}-dropdown`);
+      await page.keyboard.press('Escape');
+      await page.waitForSelector(`#${id}-dropdown`, { state: 'detached' });
+    }
+    await clickAndTake('#view-picker-button', '#view-picker-panel');
     await page.click('#view-picker-backdrop', { position: { x: 5, y: 5 } });
     await page.waitForSelector('#view-picker-panel', { state: 'detached' });
-    for (const menu of ['file', 'edit', 'view', 'tools', 'help']) {
-      await page.click(`#menu-${menu}`);
-      await page.waitForSelector(`#menu-${menu}-dropdown`);
-      missing.push(...await missingGlyphs(page, `#menu-${menu}-dropdown .menu-icon`));
-      await page.keyboard.press('Escape');
-      await page.waitForSelector(`#menu-${menu}-dropdown`, { state: 'detached' });
+    await clickAndTake('#vp-dimensions', '#dimensions-panel');
+
+    await fromMenu('edit', 'menu-settings', '#settings-panel');
+    for (const id of await page.$$eval('[id^="settings-tab-"]', (els) => els.map((e) => e.id)))
+      await clickAndTake(`#${id}`, `#${id}[aria-selected="true"]`);
+    await closeWith('#settings-close', '#settings-panel');
+    await clickAndTake('#starter-picker', '#pick-shapes');
+    await closeWith('#pick-shapes-close', '#pick-shapes');
+    // Every entry of the Help menu opens a dialog or the help viewer.
+    await page.click('#menu-help');
+    await page.waitForSelector('#menu-help-dropdown');
+    const helpEntries = await page.$$eval('#menu-help-dropdown button[id]:not([id^="language-"])', (els) => els.map((e) => e.id));
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#menu-help-dropdown', { state: 'detached' });
+    assert.ok(helpEntries.length >= 3, helpEntries.join());
+    for (const entry of helpEntries) {
+      await fromMenu('help', entry, '.modal-backdrop, .help-viewer');
+      await page.click('.modal-box [id$="-close"], .help-close');
+      await page.waitForFunction(() => !document.querySelector('.modal-backdrop, .help-viewer'));
     }
-    assert.deepEqual(missing, []);
+
+    await fromMenu('tools', 'menu-ring-editor', '#vp-ring-editor.active');
+    await closeWith('#vp-ring-editor', '#vp-ring-editor.active');
+    await fromMenu('tools', 'menu-graph-editor', '#graph-node-count');
+    await fromMenu('tools', 'menu-pattern-library', '#pattern-library');
+    await closeWith('#pattern-library [id$="-close"]', '#pattern-library');
+    await fromMenu('tools', 'menu-pottery', '#pottery-mark-count');
+    for (const id of await page.$$eval('[id^="pottery-tool-"]', (els) => els.map((e) => e.id)))
+      await clickAndTake(`#${id}`, `#${id}[aria-pressed="true"]`);
+    await closeWith('#pottery-close', '#pottery-mark-count');
+
+    // The loft mode with a layer's cross-section editor and its shape picker, then the image mode.
+    await page.click('#side-tab-shape');
+    await pick(page, 'shape-mode', 1);
+    await page.waitForSelector('#layer-row-0');
+    await clickAndTake('#layer-row-0', '[data-testid^="cross-template-"]');
+    await clickAndTake('[data-testid="cross-pick-shapes"]', '#pick-shapes');
+    await closeWith('#pick-shapes-close', '#pick-shapes');
+    await pick(page, 'shape-mode', 2);
+    await page.waitForSelector('#image-pick');
+    await take();
+
+    // The sweep saw the symbols it should: the image button's picture, the print tab's printer,
+    // the starter and cross-section shapes' glyphs and the pottery tools'.
+    const seen = new Set(symbols.map((s) => s.ch));
+    for (const ch of ['\u{1F5BC}', '\u{1F5A8}', '\u231B', '\u2B2C', '\u2702', '\u23FB']) assert.ok(seen.has(ch), `${ch} seen`);
+    assert.ok(seen.size >= 60, `${seen.size} symbols seen`);
+    assert.deepEqual(blank, []);
+    assert.deepEqual(await symbolsNotFromPageFonts(page, symbols), []);
+    assert.deepEqual(win.errors, []);
   } finally {
-    await close();
+    await win.close();
   }
 });
 

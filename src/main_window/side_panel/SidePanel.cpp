@@ -35,7 +35,7 @@ constexpr std::array<TabDef, 6> Tabs{{{Ids::ShapeTab, "◍", "tab.shape"},
                                       {Ids::TextureTab, "▦", "tab.texture"},
                                       {Ids::EffectTab, "✦", "tab.effect"},
                                       {Ids::AnalysisTab, "⚖", "tab.analysis"},
-                                      {Ids::PrintTab, "⎙", "tab.print"},
+                                      {Ids::PrintTab, "🖨", "tab.print"},
                                       {Ids::LibraryTab, "☰", "tab.library"}}};
 
 Task<void> Nothing() { co_return; }
