@@ -1,9 +1,9 @@
 // Whether the page's fonts draw a glyph: a character no font has is drawn as the fallback box,
 // the same picture for every such character.
 
-/** The icons among `selector` whose ::before text draws as the missing-glyph box: [{ id, cls, text }]. */
-export function missingGlyphs(page, selector) {
-  return page.$$eval(selector, (els) => {
+// Which of `items` ([{ text, font }], font as in CSS's font shorthand) draw as the missing-glyph box.
+function drawnAsBox(page, items) {
+  return page.evaluate((list) => {
     const canvas = document.createElement('canvas');
     canvas.width = 96;
     canvas.height = 64;
@@ -15,19 +15,22 @@ export function missingGlyphs(page, selector) {
       g.fillText(text, 8, 48);
       return canvas.toDataURL();
     };
-    const out = [];
-    for (const el of els) {
-      const style = getComputedStyle(el, '::before');
-      const content = style.content;
-      if (!content || content === 'none' || content === 'normal') continue;
-      const text = content.replace(/^"|"$/g, '');
-      const font = `40px ${style.fontFamily}`;
-      // U+10FFFD is a private code point that no font maps.
-      if (picture(text, font) === picture(String.fromCodePoint(0x10fffd), font))
-        out.push({ id: el.id || el.closest('[id]')?.id || '', cls: el.className, text });
-    }
-    return out;
-  });
+    // U+10FFFD is a private code point that no font maps.
+    return list.map(({ text, font }) => picture(text, font) === picture(String.fromCodePoint(0x10fffd), font));
+  }, items);
+}
+
+/** The icons among `selector` whose ::before text draws as the missing-glyph box: [{ id, cls, text }]. */
+export async function missingGlyphs(page, selector) {
+  const icons = await page.$$eval(selector, (els) => els.flatMap((el) => {
+    const style = getComputedStyle(el, '::before');
+    const content = style.content;
+    if (!content || content === 'none' || content === 'normal') return [];
+    return [{ id: el.id || el.closest('[id]')?.id || '', cls: el.className, text: content.replace(/^"|"$/g, ''),
+      font: `40px ${style.fontFamily}` }];
+  }));
+  const boxed = await drawnAsBox(page, icons);
+  return icons.filter((_, i) => boxed[i]).map(({ id, cls, text }) => ({ id, cls, text }));
 }
 
 /**
@@ -77,9 +80,7 @@ export async function symbolsNotFromPageFonts(page, symbols) {
     if (!seen.has(key)) seen.set(key, s);
   }
   const probes = [...seen.values()];
-  // A character no font has is drawn as the first font's empty box, which chromium counts as
-  // drawn by that font: those are found by their picture.
-  const boxes = await page.evaluate(async (list) => {
+  await page.evaluate(async (list) => {
     const box = document.createElement('div');
     box.dataset.glyphProbe = '';
     box.style.cssText = 'position:fixed;left:0;top:0;opacity:0;pointer-events:none;font-size:20px';
@@ -95,21 +96,10 @@ export async function symbolsNotFromPageFonts(page, symbols) {
     document.body.append(box);
     void box.offsetWidth;
     await document.fonts.ready;
-    const canvas = document.createElement('canvas');
-    canvas.width = 96;
-    canvas.height = 64;
-    const g = canvas.getContext('2d');
-    const picture = (text, font) => {
-      g.clearRect(0, 0, canvas.width, canvas.height);
-      g.font = font;
-      g.fillText(text, 8, 48);
-      return canvas.toDataURL();
-    };
-    return list.map((s) => {
-      const font = `${s.style} ${s.weight} 40px ${s.family}`;
-      return picture(s.ch, font) === picture(String.fromCodePoint(0x10fffd), font);
-    });
   }, probes);
+  // A character no font has is drawn as the first font's empty box, which chromium counts as
+  // drawn by that font: those are found by their picture.
+  const boxes = await drawnAsBox(page, probes.map((s) => ({ text: s.ch, font: `${s.style} ${s.weight} 40px ${s.family}` })));
   const cdp = await page.context().newCDPSession(page);
   const out = [];
   try {
