@@ -161,6 +161,9 @@ test('the library tab\'s folder field takes an existing folder, refuses others a
   await page.click('#side-tab-library');
   await page.waitForSelector('#library-folder');
   const before = await page.inputValue('#library-folder');
+  // The field takes the card's width beside its two buttons, so a long path can be read.
+  const [field, card] = await page.$eval('#library-folder', (el) => [el, el.closest('.panel-card')].map((e) => e.getBoundingClientRect().width));
+  assert.ok(field > card / 2, `the field is ${field} px wide in a card of ${card} px`);
 
   const missing = join(app.home, 'No such folder');
   await page.fill('#library-folder', missing);

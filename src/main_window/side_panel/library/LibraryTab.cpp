@@ -132,7 +132,7 @@ void RenderLibraryTab(RenderTreeBuilder& b, const LibraryTabProps& p) {
     b.OpenElement("div");
     b.AddAttribute("class", "panel-card-body");
     b.OpenElement("div");
-    b.AddAttribute("class", "panel-field library-folder-row");
+    b.AddAttribute("class", "panel-field panel-wide library-folder-row");
     b.OpenElement("label");
     b.AddAttribute("class", "panel-label");
     b.AddAttribute("for", LibraryIds::Folder);
