@@ -18,7 +18,7 @@ Services::ReferenceCommands& MainLayout::Reference() {
 }
 
 void MainLayout::RenderReference(Platform::RenderTreeBuilder& b) {
-    RenderReferencePanel(b, {this, &State.reference, &Reference()});
+    RenderReferencePanel(b, {this, &State.reference, &Reference(), FieldStatus()});
 }
 
 }  // namespace Kelmora::Components::Layout

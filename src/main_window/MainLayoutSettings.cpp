@@ -41,6 +41,7 @@ void MainLayout::RenderSettings(Platform::RenderTreeBuilder& b) {
     c.Settings = AppSettings;
     c.Commands = &SettingsCmds();
     c.Rendering = &Rendering();
+    c.Status = FieldStatus();
     RenderSettingsDialog(b, c);
 }
 

@@ -38,10 +38,11 @@ struct NumberRange {
     std::string_view FileName;
     double Default, Lo, Hi;
 };
-constexpr NumberRange HeightRange{"DefaultHeightMm", 200, 10, 3000};
-constexpr NumberRange DiameterRange{"DefaultDiameterMm", 150, 10, 2000};
-constexpr NumberRange WallRange{"DefaultWallThicknessMm", 2.5, 0.5, 50};
-constexpr NumberRange BottomRange{"DefaultBottomThicknessMm", 3, 0, 100};
+constexpr NumberRange Range(std::string_view name, double fallback, const NumberLimits& l) { return {name, fallback, l.Min, l.Max}; }
+constexpr NumberRange HeightRange = Range("DefaultHeightMm", 200, SettingsLimits::DefaultHeightMm);
+constexpr NumberRange DiameterRange = Range("DefaultDiameterMm", 150, SettingsLimits::DefaultDiameterMm);
+constexpr NumberRange WallRange = Range("DefaultWallThicknessMm", 2.5, SettingsLimits::DefaultWallThicknessMm);
+constexpr NumberRange BottomRange = Range("DefaultBottomThicknessMm", 3, SettingsLimits::DefaultBottomThicknessMm);
 constexpr NumberRange TextScaleRange{"UiTextScale", 1, 0.85, 1.5};
 constexpr const NumberRange* NumberRanges[] = {&HeightRange, &DiameterRange, &WallRange, &BottomRange, &TextScaleRange};
 

@@ -8,6 +8,7 @@
 #include "files/LibrarySettings.h"
 #include "model/CeramicModel.h"
 #include "model/Enums.h"
+#include "model/TypedNumber.h"
 
 #include <chrono>
 #include <filesystem>
@@ -46,6 +47,15 @@ inline constexpr std::string_view AcceptedEulaVersion = "settings.acceptedEulaVe
 inline constexpr std::string_view AcceptedEulaTimestamp = "settings.acceptedEulaTimestamp";
 inline constexpr std::string_view AcceptedEulaAppVersion = "settings.acceptedEulaAppVersion";
 }  // namespace SettingsKeys
+
+// The ranges of the number settings (the setters keep a value inside them; the dialog's fields
+// declare them).
+namespace SettingsLimits {
+inline constexpr NumberLimits DefaultHeightMm{10, 3000, 1};
+inline constexpr NumberLimits DefaultDiameterMm{10, 2000, 1};
+inline constexpr NumberLimits DefaultWallThicknessMm{0.5, 50, 0.1};
+inline constexpr NumberLimits DefaultBottomThicknessMm{0, 100, 0.1};
+}  // namespace SettingsLimits
 
 // What went wrong when the settings file was read at start (shown as a status text).
 struct SettingsLoadIssue {

@@ -1,6 +1,6 @@
 #include "main_window/reference/ReferencePanel.h"
 
-#include "editors/RangeStepper.h"
+#include "editors/FieldRows.h"
 #include "platform/Component.h"
 #include "workflow/ReferenceCommands.h"
 
@@ -17,42 +17,17 @@ std::string Fixed(double v, int decimals) {
     return buf;
 }
 
-void Button(Platform::RenderTreeBuilder& b, const char* id, const std::string& text, const std::string& title,
-            std::function<Platform::Task<void>()> run) {
-    b.OpenElement("button");
-    b.AddAttribute("type", "button");
-    b.AddAttribute("id", id);
-    b.AddAttribute("class", "ref-button");
-    b.AddAttribute("title", title);
-    b.OnClick([run = std::move(run)]() -> Platform::Task<void> { co_await run(); });
-    b.AddContent(text);
-    b.CloseElement();
+// A stepper over a field of the reference state; its change is pushed to the viewer.
+void Stepper(Platform::RenderTreeBuilder& b, const ReferencePanelContext& c, const std::string& id, const std::string& label,
+             double& field, double min, double max, double step, const std::string& readout, std::string_view unit = {}) {
+    double* target = &field;
+    Fields::Stepper(b, {c.Receiver, c.Status}, {id, label, readout, min, max, step, label, unit}, field,
+                    [target](double v) { *target = v; }, [cmd = c.Commands] { return cmd->PushTemplateState(); });
 }
 
-void Stepper(Platform::RenderTreeBuilder& b, const ReferencePanelContext& c, std::string id, const std::string& label, double& field,
-             double min, double max, double step, const std::string& readout) {
-    b.OpenElement("div");
-    b.AddAttribute("class", "ref-row");
-    b.Element("span", [&] {
-        b.AddAttribute("class", "ref-label");
-        b.AddContent(label);
-    });
-    double* target = &field;
-    b.AddComponent<RangeStepper>([&, target, id](RangeStepper& s) {
-        s.Id = id;
-        s.Value = *target;
-        s.Min = min;
-        s.Max = max;
-        s.Step = step;
-        s.Title = label;
-        s.ValueChanged = Platform::EventCallback<double>(c.Receiver, [target](double v) { *target = v; });
-        s.OnAfterChange = Platform::EventCallback<>(c.Receiver, [cmd = c.Commands] { return cmd->PushTemplateState(); });
-    });
-    b.Element("span", [&] {
-        b.AddAttribute("class", "ref-readout");
-        b.AddContent(readout);
-    });
-    b.CloseElement();
+void Button(Platform::RenderTreeBuilder& b, const char* id, const std::string& text, const std::string& title,
+            Fields::Then run) {
+    Fields::Button(b, {.Id = id, .Text = text, .Title = title, .OnClick = std::move(run), .Class = "ref-button"});
 }
 
 }  // namespace
@@ -95,15 +70,15 @@ void RenderReferencePanel(Platform::RenderTreeBuilder& b, const ReferencePanelCo
     double* rotations[] = {&r.rotationX, &r.rotationY, &r.rotationZ};
     for (int a = 0; a < 3; ++a)
         Stepper(b, c, std::string(ReferenceIds::OffsetPrefix) + axes[a], std::string(1, char('X' + a)), *offsets[a], -200, 200, 0.5,
-                Fixed(*offsets[a], 1));
+                Fixed(*offsets[a], 1), "mm");
     b.Element("div", [&] {
         b.AddAttribute("class", "ref-caption");
         b.AddContent(m.T("files.refRotation"));
     });
     for (int a = 0; a < 3; ++a)
         Stepper(b, c, std::string(ReferenceIds::RotationPrefix) + axes[a], std::string(1, char('X' + a)), *rotations[a], -180, 180, 1,
-                Fixed(*rotations[a], 0) + "°");
-    Stepper(b, c, ReferenceIds::Scale, m.T("files.refScale"), r.scale, 0.1, 5, 0.05, Fixed(r.scale, 2) + "×");
+                Fixed(*rotations[a], 0) + "°", "°");
+    Stepper(b, c, ReferenceIds::Scale, m.T("files.refScale"), r.scale, 0.1, 5, 0.05, Fixed(r.scale, 2) + "×", "×");
     b.OpenElement("div");
     b.AddAttribute("class", "ref-actions");
     Button(b, ReferenceIds::Center, m.T("files.refCenter"), m.T("files.refCenter"), [cmd]() { return cmd->TemplateCenter(); });

@@ -3,6 +3,9 @@
 // opacity, offset, rotation and scale, centring, floor and reset. Drawn only while a mesh is loaded.
 #include "platform/RenderTreeBuilder.h"
 
+#include <functional>
+#include <string>
+
 namespace Kelmora::Platform {
 class Component;
 }
@@ -33,6 +36,7 @@ struct ReferencePanelContext {
     Platform::Component* Receiver = nullptr;  // renders again after a stepper's change
     Services::ReferenceState* State = nullptr;
     Services::ReferenceCommands* Commands = nullptr;
+    std::function<void(std::string)> Status;  // what a typed value kept in range says
 };
 
 void RenderReferencePanel(Platform::RenderTreeBuilder& b, const ReferencePanelContext& c);

@@ -5,6 +5,7 @@
 
 #include "app/settings/AppSettingsService.h"
 #include "editors/CustomDropdown.h"
+#include "editors/FieldRows.h"
 #include "main_window/DropdownTables.h"
 #include "main_window/settings/SettingsIds.h"
 #include "main_window/settings/SettingsParts.h"
@@ -21,11 +22,6 @@ using Platform::RenderTreeBuilder;
 
 namespace {
 
-bool IsTrue(const ChangeEventArgs& e) {
-    const bool* v = e.Bool();
-    return v && *v;
-}
-
 void Paragraph(RenderTreeBuilder& b, std::string_view text, std::string_view cls = "settings-hint") {
     b.Element("p", [&] {
         b.AddAttribute("class", cls);
@@ -33,36 +29,12 @@ void Paragraph(RenderTreeBuilder& b, std::string_view text, std::string_view cls
     });
 }
 
-// A number field whose text is parsed with the invariant culture; text that does not parse hands
-// the current value to the setter again (which stores it and clamps whatever is entered).
-void NumberField(RenderTreeBuilder& b, std::string_view id, const std::string& shown, std::string_view min,
-                 std::string_view step, std::function<double()> get, std::function<void(double)> set) {
-    b.OpenElement("input");
-    b.AddAttribute("type", "number");
-    b.AddAttribute("id", id);
-    b.AddAttribute("class", "settings-number");
-    b.AddAttribute("min", min);
-    b.AddAttribute("step", step);
-    b.AddAttribute("value", shown);
-    b.OnChange([get, set](const ChangeEventArgs& e) { set(Services::SettingsCommands::ParseDouble(e, get())); });
-    b.CloseElement();
-}
-
-void CheckRow(RenderTreeBuilder& b, std::string_view id, std::string_view label, bool on,
-              std::function<void(const ChangeEventArgs&)> changed) {
-    b.Element("div", [&] {
-        b.AddAttribute("class", "settings-check-row");
-        b.OpenElement("input");
-        b.AddAttribute("type", "checkbox");
-        b.AddAttribute("id", id);
-        b.AddAttribute("checked", on);
-        b.OnChange(std::move(changed));
-        b.CloseElement();
-        b.Element("label", [&] {
-            b.AddAttribute("for", id);
-            b.AddContent(label);
-        });
-    });
+// A check box for a setting, stored at once.
+void CheckRow(RenderTreeBuilder& b, std::string_view id, std::string_view label, bool on, std::function<void(bool)> set) {
+    Fields::Toggle(b, {.Id = id, .Label = label, .Value = on, .Commit = [set](bool v) {
+        set(v);
+        return true;
+    }});
 }
 
 void RenderGeneralTab(RenderTreeBuilder& b, const SettingsDialogContext& c) {
@@ -106,35 +78,27 @@ void RenderGeneralTab(RenderTreeBuilder& b, const SettingsDialogContext& c) {
 
     SettingsSection(b, m.T("settings.defaultsHeading"), [&] {
         Paragraph(b, m.T("settings.defaultsHint"));
-        const std::string mm = " (mm)";
-        b.Element("div", [&] {
-            b.AddAttribute("class", "settings-group");
-            SettingsRow(b, Ids::Height, m.T("settings.height") + mm, [&] {
-                NumberField(b, Ids::Height, FormatFixed(s->DefaultHeightMm(), 0, 1), "10", "1",
-                            [s] { return s->DefaultHeightMm(); }, [s](double v) { s->SetDefaultHeightMm(v); });
-            });
-            SettingsRow(b, Ids::Diameter, m.T("settings.diameter") + mm, [&] {
-                NumberField(b, Ids::Diameter, FormatFixed(s->DefaultDiameterMm(), 0, 1), "10", "1",
-                            [s] { return s->DefaultDiameterMm(); }, [s](double v) { s->SetDefaultDiameterMm(v); });
-            });
-        });
-        b.Element("div", [&] {
-            b.AddAttribute("class", "settings-group");
-            SettingsRow(b, Ids::Wall, m.T("settings.wall") + mm, [&] {
-                NumberField(b, Ids::Wall, FormatFixed(s->DefaultWallThicknessMm(), 0, 2), "0.5", "0.1",
-                            [s] { return s->DefaultWallThicknessMm(); },
-                            [s](double v) { s->SetDefaultWallThicknessMm(v); });
-            });
-            SettingsRow(b, Ids::Bottom, m.T("settings.bottom") + mm, [&] {
-                NumberField(b, Ids::Bottom, FormatFixed(s->DefaultBottomThicknessMm(), 0, 2), "0", "0.1",
-                            [s] { return s->DefaultBottomThicknessMm(); },
-                            [s](double v) { s->SetDefaultBottomThicknessMm(v); });
-            });
-        });
+        const Fields::Context fc{c.Receiver, c.Status};
+        namespace L = Services::SettingsLimits;
+        auto number = [&](std::string_view id, const std::string& label, const NumberLimits& limits, double value,
+                          std::function<void(double)> set) {
+            Fields::Number(b, fc, {.Id = id, .Label = label, .Unit = "mm", .Limits = limits, .Value = value,
+                                   .Commit = [set](double v) {
+                                       set(v);
+                                       return true;
+                                   }});
+        };
+        number(Ids::Height, m.T("settings.height"), L::DefaultHeightMm, s->DefaultHeightMm(),
+               [s](double v) { s->SetDefaultHeightMm(v); });
+        number(Ids::Diameter, m.T("settings.diameter"), L::DefaultDiameterMm, s->DefaultDiameterMm(),
+               [s](double v) { s->SetDefaultDiameterMm(v); });
+        number(Ids::Wall, m.T("settings.wall"), L::DefaultWallThicknessMm, s->DefaultWallThicknessMm(),
+               [s](double v) { s->SetDefaultWallThicknessMm(v); });
+        number(Ids::Bottom, m.T("settings.bottom"), L::DefaultBottomThicknessMm, s->DefaultBottomThicknessMm(),
+               [s](double v) { s->SetDefaultBottomThicknessMm(v); });
         CheckRow(b, Ids::ClosedSolid, m.T("settings.closedSolid"), s->DefaultClosedSolid(),
-                 [s](const ChangeEventArgs& e) { s->SetDefaultClosedSolid(IsTrue(e)); });
-        CheckRow(b, Ids::OpenTop, m.T("settings.openTop"), s->DefaultOpenTop(),
-                 [s](const ChangeEventArgs& e) { s->SetDefaultOpenTop(IsTrue(e)); });
+                 [s](bool on) { s->SetDefaultClosedSolid(on); });
+        CheckRow(b, Ids::OpenTop, m.T("settings.openTop"), s->DefaultOpenTop(), [s](bool on) { s->SetDefaultOpenTop(on); });
     });
 
     SettingsSection(b, m.T("settings.libraryHeading"), [&] {
@@ -276,7 +240,7 @@ void RenderExperimentalTab(RenderTreeBuilder& b, const SettingsDialogContext& c)
              s->ExperimentalVantrelImport(), [pm](const ChangeEventArgs& e) { pm->OnExperimentalVantrelImportChanged(e); }},
         };
         for (const Switch& sw : switches) {
-            CheckRow(b, sw.Id, sw.Name, sw.On, sw.Changed);
+            CheckRow(b, sw.Id, sw.Name, sw.On, [changed = sw.Changed](bool on) { changed(ChangeEventArgs{"change", on}); });
             Paragraph(b, sw.Hint);
         }
     });
@@ -338,7 +302,7 @@ void RenderSettingsDialog(RenderTreeBuilder& b, const SettingsDialogContext& c) 
         b.AddAttribute("id", Ids::Content);
         b.AddAttribute("class", "settings-content");
         if (tab == Ids::TabGeneral) RenderGeneralTab(b, c);
-        else if (tab == Ids::TabRendering) RenderRenderingTab(b, *c.Receiver, *c.Rendering, m.T("settings.renderingIntro"));
+        else if (tab == Ids::TabRendering) RenderRenderingTab(b, *c.Receiver, *c.Rendering, m.T("settings.renderingIntro"), c.Status);
         else if (tab == Ids::TabExperimental) RenderExperimentalTab(b, c);
     });
 

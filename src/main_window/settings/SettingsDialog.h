@@ -4,6 +4,9 @@
 // commands (workflow/SettingsCommands.h) open and close it.
 #include "platform/Ui.h"
 
+#include <functional>
+#include <string>
+
 namespace Kelmora::Services {
 class AppSettingsService;
 class RenderingCommands;
@@ -20,12 +23,14 @@ struct SettingsDialogContext {
     Services::AppSettingsService* Settings = nullptr;
     Services::SettingsCommands* Commands = nullptr;
     Services::RenderingCommands* Rendering = nullptr;
+    std::function<void(std::string)> Status;  // what a typed value kept in range says
 };
 
 void RenderSettingsDialog(Platform::RenderTreeBuilder& b, const SettingsDialogContext& c);
 
 // The rendering tab alone (SettingsRenderingTab.cpp); `receiver` re-renders after its events.
 void RenderRenderingTab(Platform::RenderTreeBuilder& b, Platform::Component& receiver,
-                        Services::RenderingCommands& rendering, std::string_view intro);
+                        Services::RenderingCommands& rendering, std::string_view intro,
+                        std::function<void(std::string)> status = {});
 
 }  // namespace Kelmora::Components::Layout

@@ -2,6 +2,7 @@
 // stores its converted value and sends the whole rendering payload at once; text that does not
 // convert stores and sends nothing. The last section copies, resets and pastes the settings as JSON.
 #include "editors/CustomDropdown.h"
+#include "editors/FieldRows.h"
 #include "main_window/DropdownTables.h"
 #include "main_window/settings/SettingsDialog.h"
 #include "main_window/settings/SettingsIds.h"
@@ -41,6 +42,7 @@ struct Tab {
     RenderTreeBuilder& b;
     Platform::Component& receiver;
     RenderingCommands& r;
+    std::function<void(std::string)> status;
 
     auto Apply() {
         RenderingCommands* rp = &r;
@@ -82,17 +84,14 @@ struct Tab {
     void Number(std::string_view name, std::string_view label, T& field, const char* min, const char* max,
                 const char* step) {
         const std::string id = Id(name);
-        Row(id, std::string(label), [&] {
-            b.OpenElement("input");
-            b.AddAttribute("type", "number");
-            b.AddAttribute("id", id);
-            b.AddAttribute("class", "settings-number");
-            b.AddAttribute("min", min);
-            b.AddAttribute("max", max);
-            b.AddAttribute("step", step);
-            b.BindValue(field, "change", Apply());
-            b.CloseElement();
-        });
+        const NumberLimits limits{ParseTypedNumber(min).value_or(0), ParseTypedNumber(max).value_or(0),
+                                  ParseTypedNumber(step).value_or(1), std::is_integral_v<T>};
+        T* target = &field;
+        Fields::Number(b, {&receiver, status}, {.Id = id, .Label = label, .Limits = limits,
+                                                .Value = static_cast<double>(field), .Commit = [target](double v) {
+                                                    *target = static_cast<T>(v);
+                                                    return true;
+                                                }, .After = Apply()});
     }
     void Color(std::string_view name, std::string_view label, std::string& field) {
         const std::string id = Id(name);
@@ -137,15 +136,8 @@ struct Tab {
             });
         });
     }
-    void Button(std::string_view id, std::string_view cls, std::string_view text,
-                std::function<Platform::Task<void>()> run) {
-        b.OpenElement("button");
-        b.AddAttribute("type", "button");
-        b.AddAttribute("id", id);
-        b.AddAttribute("class", cls);
-        b.OnClick([run] { return run(); });
-        b.AddContent(text);
-        b.CloseElement();
+    void Button(std::string_view id, std::string_view cls, std::string_view text, Fields::Then run) {
+        Fields::Button(b, {.Id = id, .Text = text, .OnClick = std::move(run), .Class = cls});
     }
 
     void Light(std::string_view key, Models::LightSettings& l) {
@@ -183,10 +175,10 @@ struct Tab {
 }  // namespace
 
 void RenderRenderingTab(RenderTreeBuilder& b, Platform::Component& receiver, RenderingCommands& rendering,
-                        std::string_view intro) {
+                        std::string_view intro, std::function<void(std::string)> status) {
     Models::RenderingSettings& s = rendering.Settings();
     const auto& t = DropdownTables::Get();
-    Tab tab{b, receiver, rendering};
+    Tab tab{b, receiver, rendering, std::move(status)};
 
     b.Element("p", [&] {
         b.AddAttribute("class", "settings-hint");
