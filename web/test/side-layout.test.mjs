@@ -66,7 +66,13 @@ test('every side tab lays out its fields in cards of label/field rows', async ()
       if (prepare) await prepare();
       const layout = await rows(page);
       checkTab(name, layout);
-      if (shots) await page.locator('.side-panel').screenshot({ path: join(docs, `panel-${name}.png`) });
+      if (shots) {
+        // The whole tab: the window as tall as the panel's content, for the picture only.
+        const tall = await page.evaluate(() => document.querySelector('.side-panel').scrollHeight);
+        await page.setViewportSize({ width: 1400, height: Math.max(1000, tall + 120) });
+        await page.locator('.side-panel').screenshot({ path: join(docs, `panel-${name}.png`) });
+        await page.setViewportSize({ width: 1400, height: 1000 });
+      }
       return layout;
     };
 
