@@ -46,13 +46,6 @@ const std::set<std::string>& DefaultCrossSectionTemplates() {
 
 CrossSectionEditor::CrossSectionEditor() : canvas_(Ids::CrossSectionCanvasPrefix) {}
 
-std::optional<int> CrossSectionEditor::ParseInt(const ChangeEventArgs& e) {
-    const std::string* t = e.Text();
-    if (!t) return std::nullopt;
-    if (const auto v = ParseTypedInt32(*t)) return *v;
-    return std::nullopt;
-}
-
 std::string CrossSectionEditor::ModeIcon(DrawMode m) {
     switch (static_cast<int>(m)) {
         case 0: return "\u2195";
@@ -318,29 +311,16 @@ void CrossSectionEditor::BuildRenderTree(RenderTreeBuilder& b) {
     if (const Template* t = editing_.ActiveParameterTemplate()) {
         b.OpenElement("div");
         b.AddAttribute("class", "cross-template-param");
-        b.Element("span", [&] { b.AddContent(t->Name + ":"); });
-        b.AddContent(" ");
-        b.OpenElement("label");
-        b.AddContent(*t->ParameterLabel + " ");
-        b.OpenElement("input");
-        b.AddAttribute("type", "number");
-        b.AddAttribute("data-testid", Ids::CrossParam);
-        b.AddAttribute("min", t->MinValue);
-        b.AddAttribute("max", t->MaxValue);
-        b.AddAttribute("step", "1");
-        b.AddAttribute("value", editing_.GetShapeParam(*t));
-        std::string name = t->Name;
-        b.OnInput([this, name](const ChangeEventArgs& e) -> Task<void> {
-            auto v = ParseInt(e);
-            if (!v) co_return;
-            for (const Template& tt : Services::CrossSectionTemplates::All())
-                if (tt.Name == name) {
-                    co_await SetShapeParam(tt, *v);
-                    co_return;
-                }
-        });
-        b.CloseElement();
-        b.CloseElement();
+        const std::string lead = t->Name + ":";
+        Fields::Number(b, {this, {}}, {.Label = *t->ParameterLabel,
+                                       .Limits = {static_cast<double>(std::min(t->MinValue, t->MaxValue)),
+                                                  static_cast<double>(std::max(t->MinValue, t->MaxValue)), 1, true},
+                                       .Value = static_cast<double>(editing_.GetShapeParam(*t)), .Live = true,
+                                       .Lead = lead, .TestId = Ids::CrossParam,
+                                       .Command = [this, name = t->Name](double v) -> Task<void> {
+                                           for (const Template& tt : Services::CrossSectionTemplates::All())
+                                               if (tt.Name == name) co_return co_await SetShapeParam(tt, static_cast<int>(v));
+                                       }});
         b.CloseElement();
     }
 
@@ -427,27 +407,12 @@ void CrossSectionEditor::BuildRenderTree(RenderTreeBuilder& b) {
             b.AddContent("Point " + std::to_string(editing_.SelectedIndex + 1));
         });
         auto field = [&](std::string_view testId, const char* label, double value, bool isX) {
-            b.OpenElement("label");
-            b.AddContent(label);
-            b.OpenElement("input");
-            b.AddAttribute("type", "number");
-            b.AddAttribute("step", "1");
-            b.AddAttribute("min", "-100");
-            b.AddAttribute("max", "100");
-            b.AddAttribute("data-testid", testId);
-            b.AddAttribute("value", RoundToInt(value * 100));
-            b.OnChange([this, isX](const ChangeEventArgs& e) -> Task<void> {
-                auto v = ParseInt(e);
-                if (!v) {
-                    StateHasChanged();
-                    co_return;
-                }
-                double c = *v / 100.0;
-                if (isX) co_await UpdateSelected(c, std::nullopt);
-                else co_await UpdateSelected(std::nullopt, c);
-            });
-            b.CloseElement();
-            b.CloseElement();
+            Fields::Number(b, {this, {}}, {.Label = label, .Limits = {-100, 100, 1, true},
+                                           .Value = static_cast<double>(RoundToInt(value * 100)), .TestId = testId,
+                                           .Command = [this, isX](double v) {
+                                               const double c = v / 100.0;
+                                               return isX ? UpdateSelected(c, std::nullopt) : UpdateSelected(std::nullopt, c);
+                                           }});
         };
         field(Ids::CrossX, "X", p.X, true);
         field(Ids::CrossZ, "Z", p.Z, false);

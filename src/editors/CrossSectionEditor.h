@@ -59,8 +59,6 @@ public:
     Platform::Task<void> UpdateSelected(std::optional<double> x, std::optional<double> z);
     Platform::Task<void> NotifyChanged();
 
-    // A typed whole number; nothing when the text is not one (the field shows the stored value again).
-    static std::optional<int> ParseInt(const Platform::ChangeEventArgs& e);
     static std::string ModeIcon(Models::DrawMode m);
     static std::string ModeName(Models::DrawMode m);
 

@@ -90,7 +90,8 @@ void Number(RenderTreeBuilder& b, const Context& c, const NumberSpec& spec) {
     detail::OpenRow(b, Caption(spec.Label, spec.Unit), spec.Id, spec.Caption, spec.Lead);
     const NumberLimits limits = spec.Limits;
     b.OpenElement("input");
-    b.AddAttribute("id", spec.Id);
+    if (!spec.Id.empty()) b.AddAttribute("id", spec.Id);
+    if (!spec.TestId.empty()) b.AddAttribute("data-testid", spec.TestId);
     b.AddAttribute("type", "number");
     b.AddAttribute("min", limits.Min);
     b.AddAttribute("max", limits.Max);
@@ -102,13 +103,15 @@ void Number(RenderTreeBuilder& b, const Context& c, const NumberSpec& spec) {
     b.AddEventHandler<ChangeEventArgs>(spec.Live ? "input" : "change", [limits, name = std::string(spec.Label), unit = std::string(spec.Unit),
                 atMin = std::string(spec.AtMin.empty() ? plain.AtMin : spec.AtMin),
                 atMax = std::string(spec.AtMax.empty() ? plain.AtMax : spec.AtMax), commit = spec.Commit,
-                after = spec.After, c](const ChangeEventArgs& e) -> Task<void> {
+                command = spec.Command, after = spec.After, c](const ChangeEventArgs& e) -> Task<void> {
         auto then = after;
+        auto take = command;
         const std::string* text = e.Text();
         if (!text) co_return;
         const auto v = ReadTypedValue(*text, limits);
-        if (!v || !commit || !commit(v->Value)) co_return;
+        if (!v || (commit && !commit(v->Value))) co_return;
         c.Say({name, unit, atMin, atMax}, *v);
+        if (take) co_await take(v->Value);
         if (then) co_await then();
     });
     b.CloseElement();

@@ -81,6 +81,9 @@ struct NumberSpec {
     bool Live = false;
     // Words before the label in its cell, not part of the field's name ("Polygon:" before "Sides").
     std::string_view Lead{};
+    std::string_view TestId{};  // the editors find their fields by test id
+    // A command that takes the value itself, after Commit (when set) and before After.
+    std::function<Platform::Task<void>(double)> Command{};
 };
 // A number input: a text that is no number (no whole number in an integer field) changes nothing.
 void Number(Platform::RenderTreeBuilder& b, const Context& c, const NumberSpec& spec);
@@ -122,7 +125,7 @@ struct ChoiceSpec {
     std::function<bool(E)> Commit{};
     Then After{};
     // A command that takes the chosen value itself, after Commit (when set) and before After.
-    std::function<Platform::Task<void>(E)> Chosen{};
+    std::function<Platform::Task<void>(E)> Command{};
     std::string_view Title{};
     bool Disabled = false;
 };
@@ -181,7 +184,7 @@ void Choice(Platform::RenderTreeBuilder& b, const Context& c, const ChoiceSpec<E
         d.Disabled = spec.Disabled;
         if (!spec.Title.empty()) d.Title = std::string(spec.Title);
         d.ValueChanged = Platform::EventCallback<E>(
-            c.Owner, [commit = spec.Commit, chosen = spec.Chosen, after = spec.After](E v) -> Platform::Task<void> {
+            c.Owner, [commit = spec.Commit, chosen = spec.Command, after = spec.After](E v) -> Platform::Task<void> {
                 auto then = after;
                 auto command = chosen;
                 if (commit && !commit(v)) co_return;

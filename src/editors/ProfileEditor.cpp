@@ -1,4 +1,5 @@
 #include "editors/ProfileEditor.h"
+#include "editors/FieldRows.h"
 
 #include "files/InvariantNumbers.h"
 #include "model/NumberFormat.h"
@@ -46,11 +47,6 @@ void ToolButton(RenderTreeBuilder& b, std::string_view testId, std::string_view 
 }  // namespace
 
 ProfileEditor::ProfileEditor() : canvas_(Ids::ProfileCanvasPrefix) {}
-
-std::optional<double> ProfileEditor::ParseDouble(const ChangeEventArgs& e) {
-    const std::string* t = e.Text();
-    return t ? ParseTypedNumber(*t) : std::nullopt;
-}
 
 void ProfileEditor::OnParametersSet() {
     if (editing_.Attach(Points)) EndDragState();
@@ -363,22 +359,12 @@ void ProfileEditor::BuildSelectedPanel(RenderTreeBuilder& b) {
         b.AddContent("Point " + std::to_string(i + 1));
     });
     auto field = [&](std::string_view testId, const char* label, double value, bool isX) {
-        b.OpenElement("label");
-        b.AddContent(label);
-        b.OpenElement("input");
-        b.AddAttribute("type", "number");
-        b.AddAttribute("step", "0.01");
-        b.AddAttribute("min", "0");
-        b.AddAttribute("max", "1");
-        b.AddAttribute("data-testid", testId);
-        b.AddAttribute("value", CanvasNumber(value));
-        b.OnChange([this, isX](const ChangeEventArgs& e) {
-            auto v = ParseDouble(e);
-            int at = editing_.SelectedIndex;
-            return isX ? UpdatePoint(at, v, std::nullopt, std::nullopt) : UpdatePoint(at, std::nullopt, v, std::nullopt);
-        });
-        b.CloseElement();
-        b.CloseElement();
+        Fields::Number(b, {this, {}}, {.Label = label, .Limits = {0, 1, 0.01}, .Value = value,
+                                       .TestId = testId, .Command = [this, isX](double v) {
+                                           const int at = editing_.SelectedIndex;
+                                           return isX ? UpdatePoint(at, v, std::nullopt, std::nullopt)
+                                                      : UpdatePoint(at, std::nullopt, v, std::nullopt);
+                                       }});
     };
     field(Ids::ProfileX, "X", p.X, true);
     field(Ids::ProfileY, "Y", p.Y, false);

@@ -52,9 +52,6 @@ public:
     void ToggleExpanded() { Expanded = !Expanded; }
     Platform::Task<void> NotifyChanged();
 
-    // A typed number: nothing when the text is not a finite number (the field shows the stored value again).
-    static std::optional<double> ParseDouble(const Platform::ChangeEventArgs& e);
-
 protected:
     void OnParametersSet() override;
     Platform::Task<void> OnAfterRenderAsync(bool firstRender) override;

@@ -1,11 +1,9 @@
 // One table of typed texts through every way a field takes a number from the page: each text has
 // one answer, whichever row it is typed into, and every kind of row of the field module takes it
 // in the same way.
-#include "editors/CrossSectionEditor.h"
 #include "editors/FieldRows.h"
 #include "editors/WidgetIds.h"
 #include "editors/MultiObjectLayerEditor.h"
-#include "editors/ProfileEditor.h"
 #include "workflow/SettingsCommands.h"
 #include "model/TypedNumber.h"
 #include "platform/RenderTreeBuilder.h"
@@ -77,8 +75,6 @@ TEST(TypedTextTable, EveryNumberRowGivesTheSameAnswer) {
         {"a texture or effect number", [&](const std::string& t) { return ConvertNumberInput(t, wide); }},
         {"the loft smoothness", [](const std::string& t) { return Services::LoftCommands::ParseInvariantNumber(t); }},
         {"a settings number", [](const std::string& t) { return Services::SettingsCommands::ParseNumber(t); }},
-        {"a profile editor point",
-         [](const std::string& t) { return Components::ProfileEditor::ParseDouble(Change(t)); }},
     };
     for (const auto& [row, read] : rows)
         for (const Typed& c : Table()) EXPECT_EQ(read(c.Text), c.Number) << row << ": \"" << c.Text << "\"";
@@ -95,7 +91,6 @@ TEST(TypedTextTable, EveryWholeNumberRowGivesTheSameAnswer) {
         {"a bound whole number", Bound<std::int32_t>},
         {"a loft layer height or size", [&](const std::string& t) { return asDouble(Services::LoftCommands::ParseWholeNumber(t)); }},
         {"a rotation angle", [&](const std::string& t) { return asDouble(Services::ViewCommands::ParseAngle(t)); }},
-        {"a cross-section count", [&](const std::string& t) { return asDouble(Components::CrossSectionEditor::ParseInt(Change(t))); }},
         {"a layer editor count",
          [&](const std::string& t) { return asDouble(Components::MultiObjectLayerEditor::ParseInt(Change(t))); }},
     };

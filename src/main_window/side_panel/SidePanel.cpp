@@ -239,7 +239,7 @@ void LoftingModeSection(RenderTreeBuilder& b, const SidePanelProps& p, const Fie
     Section(b, "lofting-section", "Lofting mode", nullptr, [&] {
         Fields::Choice<Models::LoftingMode>(b, c, {.Id = Ids::LoftingMode, .Label = "Lofting mode", .Value = m.LoftingMode,
                                                    .Items = DropdownTables::Get().LoftingModeItems,
-                                                   .Chosen = [cmd](Models::LoftingMode v) {
+                                                   .Command = [cmd](Models::LoftingMode v) {
                                                        return cmd->OnLoftingModeChangedTyped(v);
                                                    }});
         Fields::Note(b, m.LoftingMode == Models::LoftingMode::CrossSections

@@ -92,13 +92,13 @@ void PrintTab::RenderPlate(RenderTreeBuilder& b) {
         Choice<std::string>(b, c, {.Id = Ids::Manufacturer, .Label = "Manufacturer",
                                    .Value = print ? print->SelectedManufacturer() : std::string(),
                                    .Items = MakeItems(Services::PrintCommands::BuildManufacturerItems()),
-                                   .Chosen = [print](std::string v) -> Task<void> {
+                                   .Command = [print](std::string v) -> Task<void> {
                                        if (print) co_await print->OnManufacturerChanged(std::move(v));
                                    }});
         Choice<std::string>(b, c, {.Id = Ids::Preset, .Label = "Printer", .Value = plate.PresetKey,
                                    .Items = MakeItems(print ? print->BuildPlatePresetItems()
                                                             : std::vector<DropdownItem<std::string>>{}),
-                                   .Chosen = [print](std::string v) -> Task<void> {
+                                   .Command = [print](std::string v) -> Task<void> {
                                        if (print) co_await print->OnBuildPlatePresetChanged(std::move(v));
                                    }});
         Note(b, "Choosing a printer fits the vessel into its build volume.");
