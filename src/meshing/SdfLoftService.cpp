@@ -279,7 +279,32 @@ template <bool Rotate, bool Ellipse, bool Smooth>
 }
 
 const bool HasAvx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+
+// Samples of a row looked at together for a primitive's reach.
+constexpr int ReachPiece = 16;
+
+// The largest of a full piece's 16 samples, four at a time; a piece with a NaN goes to
+// std::max_element, whose answer then depends on the order.
+static_assert(ReachPiece == 16, "MostOfPieceWide reads four groups of four");
+[[gnu::target("avx")]] double MostOfPieceWide(const double* d) {
+    const __m256d a = _mm256_loadu_pd(d), b = _mm256_loadu_pd(d + 4), c = _mm256_loadu_pd(d + 8),
+                  e = _mm256_loadu_pd(d + 12);
+    const __m256d nan = _mm256_or_pd(_mm256_cmp_pd(a, b, _CMP_UNORD_Q), _mm256_cmp_pd(c, e, _CMP_UNORD_Q));
+    if (_mm256_movemask_pd(nan) != 0) return *std::max_element(d, d + 16);
+    const __m256d m = _mm256_max_pd(_mm256_max_pd(a, b), _mm256_max_pd(c, e));
+    const __m128d h = _mm_max_pd(_mm256_castpd256_pd128(m), _mm256_extractf128_pd(m, 1));
+    return _mm_cvtsd_f64(_mm_max_sd(h, _mm_unpackhi_pd(h, h)));
+}
 #endif
+
+// The largest sample of a piece (the same value as std::max_element; which of +0 and -0
+// comes back does not matter where it is used).
+double MostOfPiece(const double* d, int m) {
+#ifdef __SSE2__
+    if (HasAvx && m == ReachPiece) return MostOfPieceWide(d);
+#endif
+    return *std::max_element(d, d + m);
+}
 
 template <bool Rotate, bool Ellipse, bool Smooth>
 void FoldRowBest(const RowPrimitive& pr, double* d, int n, const double* xnRow, double zn, double radiusMm, double k) {
@@ -306,9 +331,6 @@ void FoldPrimitive(const RowPrimitive& pr, double* d, int n, const double* xnRow
         else FoldRowSmooth<false, false>(pr, d, n, xnRow, zn, radiusMm, k);
     }
 }
-
-// Samples of a row looked at together for a primitive's reach.
-constexpr int ReachPiece = 16;
 
 // No more than the primitive's distance (mm) as evaluated at any sample of row zn with x
 // in [xa, xb] (divided by the radius, xa <= xb), from the least |p| and |q| on the piece:
@@ -871,8 +893,11 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         const size_t rowSize = static_cast<size_t>(n) * static_cast<size_t>(n);
         // Every sample is written below: the grid is not cleared first.
         const size_t gridSamples = rowSize * static_cast<size_t>(ny);
-        std::unique_ptr<float[]> grid(new float[gridSamples]);
-        AdviseHugePages(grid.get(), gridSamples * sizeof(float));
+        // Bytes, as the smoothing's neighbour lists take the memory once the grid is marched.
+        const size_t gridBytes = gridSamples * sizeof(float);
+        std::unique_ptr<std::byte[]> gridBuffer(new std::byte[gridBytes]);
+        AdviseHugePages(gridBuffer.get(), gridBytes);
+        float* const grid = reinterpret_cast<float*>(gridBuffer.get());
         const bool closed = model.ClosedSolid, openTop = model.OpenTop;
 
         std::vector<double> xnRow(static_cast<size_t>(n));
@@ -891,7 +916,7 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
             std::vector<RowPrimitive> prims;
             prims.reserve(pair.Correspondences.size());
             for (const auto& c : pair.Correspondences) prims.push_back(PrepareMorphed(c, t, R));
-            float* out = grid.get() + rowSize * iyIndex;
+            float* out = grid + rowSize * iyIndex;
             std::vector<double> field(static_cast<size_t>(n));
             for (int iz = 0; iz < n; ++iz) {
                 const double zn = (z0 + iz * dz) / R;
@@ -904,7 +929,7 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
                     const int m = std::min(ReachPiece, n - b);
                     double* d = field.data() + b;
                     FoldPrimitive(prims[0], d, m, xnRow.data() + b, zn, R, k);
-                    double most = *std::max_element(d, d + m);
+                    double most = MostOfPiece(d, m);
                     for (size_t i = 1; i < prims.size(); ++i) {
                         const RowPrimitive& p = prims[i];
                         const double least = LeastDistance(p, xnRow[static_cast<size_t>(b)],
@@ -913,7 +938,7 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
                         const double margin = 1e-6 * (1 + std::fabs(least) + std::fabs(most));
                         if (least - most >= (k > 0 ? k : 0) + margin) continue;
                         FoldPrimitive(p, d, m, xnRow.data() + b, zn, R, k);
-                        if (i + 1 < prims.size()) most = *std::max_element(d, d + m);
+                        if (i + 1 < prims.size()) most = MostOfPiece(d, m);
                     }
                 }
                 for (int ix = 0; ix < n; ++ix) {
@@ -935,19 +960,20 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
             for (size_t iy = b; iy < e; ++iy) sampleRow(iy);
         });
 
-        SdfLoftMeshResult mesh = MarchGrid(Grid{grid.get(), n, ny, n, x0, y0, z0, dx, dy, dz});
+        SdfLoftMeshResult mesh = MarchGrid(Grid{grid, n, ny, n, x0, y0, z0, dx, dy, dz});
         if (!mesh.Ok()) return mesh;
         if (!WithinMeshBudget(static_cast<int64_t>(mesh.Vertices.size() / 3))) {
             empty.Refuse(ErrorKind::TooLarge, MeshTooLargeError(static_cast<int64_t>(mesh.Vertices.size() / 3)));
             return empty;
         }
-        grid.reset();
 
         const int iterations = BaseSmoothingFor(quality) + RoundToInt(s * 4);
         if (mesh.Indices.size() >= 12 && iterations > 0) {
             std::vector<double> marched;
             if (uncrossed) marched = mesh.Vertices;
-            mesh.Vertices = LaplacianSmooth(std::move(mesh.Vertices), mesh.Indices, iterations, 0.5);
+            mesh.Vertices = LaplacianSmooth(std::move(mesh.Vertices), mesh.Indices, iterations, 0.5,
+                                            std::span<std::byte>(gridBuffer.get(), gridBytes));
+            gridBuffer.reset();
             if (uncrossed) UndoCrossingMoves(mesh.Vertices, marched, mesh.Indices);
         }
 

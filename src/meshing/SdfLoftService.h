@@ -2,7 +2,9 @@
 // Distance-field loft of primitive layers: a signed distance field of the whole
 // vessel sampled on a grid, its zero surface extracted with marching
 // tetrahedra and smoothed with Taubin passes.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,9 +71,11 @@ public:
     // the negative (inside) region.
     static SdfLoftMeshResult MarchingTetrahedra(const std::vector<float>& grid, int nx, int ny, int nz,
                                                 double x0, double y0, double z0, double dx, double dy, double dz);
-    // Taubin smoothing. Fewer than 4 vertices: returns the input itself.
+    // Taubin smoothing. Fewer than 4 vertices: returns the input itself. spare: memory
+    // the caller no longer needs (its pages are in use already, where fresh ones are
+    // cleared by the system first), taken for a buffer that fits in it.
     static std::vector<double> LaplacianSmooth(std::vector<double> vertices, const std::vector<uint32_t>& indices,
-                                               int iterations, double lambda);
+                                               int iterations, double lambda, std::span<std::byte> spare = {});
 
     static std::vector<LayerPair> BuildLayerPairs(const std::vector<const Models::DrawnCrossSection*>& layers);
     static std::vector<PrimitiveCorrespondence> BuildCorrespondences(const std::vector<Models::LoftPrimitive>& lower,

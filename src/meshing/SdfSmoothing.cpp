@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <span>
 #include <utility>
 
 #include "model/OutputBuffers.h"
@@ -75,7 +77,7 @@ constexpr auto Kernels = KernelTable(std::make_integer_sequence<uint32_t, MaxFix
 
 std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices,
                                                     const std::vector<uint32_t>& indices, int iterations,
-                                                    double lambda) {
+                                                    double lambda, std::span<std::byte> spare) {
     const size_t n = vertices.size() / 3;
     if (n < 4) return vertices;
     if (indices.size() % 3 != 0) throw std::invalid_argument("The index array does not hold whole triangles.");
@@ -102,8 +104,12 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
     for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
     std::unique_ptr<uint32_t[]> fill(new uint32_t[n]);
     std::copy(start.begin(), start.end() - 1, fill.get());
-    std::unique_ptr<uint32_t[]> all(new uint32_t[start[n]]);
-    AdviseHugePages(all.get(), start[n] * sizeof(uint32_t));
+    // The gathered lists' memory holds the second set of positions later on (bytes, so that
+    // it may hold either).
+    const size_t allBytes = std::max(start[n] * sizeof(uint32_t), vertices.size() * sizeof(double));
+    std::unique_ptr<std::byte[]> allBuffer(new std::byte[allBytes]);
+    AdviseHugePages(allBuffer.get(), allBytes);
+    uint32_t* const all = reinterpret_cast<uint32_t*>(allBuffer.get());
     ParallelForChunks(triangles, [&](size_t b, size_t e) {
         auto put = [&](uint32_t v, uint32_t x, uint32_t y) {
             const uint32_t at = bump(fill[v], 2);
@@ -121,8 +127,8 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
     std::vector<uint32_t> first(n + 1, 0);
     ParallelForChunks(n, [&](size_t b, size_t e) {
         for (size_t i = b; i < e; ++i) {
-            uint32_t* lo = all.get() + start[i];
-            uint32_t* hi = all.get() + start[i + 1];
+            uint32_t* lo = all + start[i];
+            uint32_t* hi = all + start[i + 1];
             std::sort(lo, hi);
             first[i + 1] = static_cast<uint32_t>(std::unique(lo, hi) - lo);
         }
@@ -133,10 +139,13 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
     // in that order from the piece's first list on, and the group sizes.
     const size_t pieces = (n + PieceVertices - 1) / PieceVertices;
     std::unique_ptr<uint32_t[]> order(new uint32_t[n]);
-    std::unique_ptr<uint32_t[]> lists(new uint32_t[std::max<uint32_t>(first[n], 1)]);
+    const size_t listBytes = std::max<size_t>(first[n], 1) * sizeof(uint32_t);
+    std::unique_ptr<std::byte[]> ownLists;
+    if (spare.size() < listBytes) ownLists.reset(new std::byte[listBytes]);
+    uint32_t* const lists = reinterpret_cast<uint32_t*>(ownLists ? ownLists.get() : spare.data());
     std::unique_ptr<uint32_t[]> groupSizes(new uint32_t[pieces * Groups]);
     std::unique_ptr<uint32_t[]> reachOf(new uint32_t[pieces]);
-    AdviseHugePages(lists.get(), first[n] * sizeof(uint32_t));
+    if (ownLists) AdviseHugePages(lists, listBytes);
     ParallelForPieces(pieces, 1, [&](size_t pb, size_t pe) {
         for (size_t piece = pb; piece < pe; ++piece) {
             const size_t b = piece * PieceVertices, e = std::min(n, b + PieceVertices);
@@ -149,11 +158,11 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
                 s += sizes[g];
             }
             for (size_t i = b; i < e; ++i) order[at[GroupOf(first[i + 1] - first[i])]++] = static_cast<uint32_t>(i);
-            uint32_t* out = lists.get() + first[b];
+            uint32_t* out = lists + first[b];
             uint32_t reach = 0;
             for (size_t s = b; s < e; ++s) {
                 const uint32_t v = order[s];
-                const uint32_t* list = all.get() + start[v];
+                const uint32_t* list = all + start[v];
                 const uint32_t count = first[v + 1] - first[v];
                 // Sorted: the first and the last are the farthest.
                 if (count > 0) reach = std::max({reach, v > list[0] ? v - list[0] : 0u, list[count - 1] > v ? list[count - 1] - v : 0u});
@@ -165,18 +174,15 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
     // How many pieces away a vertex's farthest neighbour lies, at most.
     const size_t reach = *std::max_element(reachOf.get(), reachOf.get() + pieces);
     const size_t lag = (reach + PieceVertices - 1) / PieceVertices;
-    all.reset();
     std::vector<uint32_t>().swap(start);
 
-    std::unique_ptr<double[]> scratchBuffer(new double[vertices.size()]);
-    AdviseHugePages(scratchBuffer.get(), vertices.size() * sizeof(double));
-    double* const scratch = scratchBuffer.get();
+    double* const scratch = reinterpret_cast<double*>(allBuffer.get());
     double* const positions = vertices.data();
     // One pass over one piece: dst = src moved by factor towards the neighbours' mean.
     auto smoothPiece = [&](size_t piece, const double* src, double* dst, double factorValue) {
         const uint32_t* sizes = groupSizes.get() + piece * Groups;
         const uint32_t* o = order.get() + piece * PieceVertices;
-        const uint32_t* l = lists.get() + first[piece * PieceVertices];
+        const uint32_t* l = lists + first[piece * PieceVertices];
         // No neighbours: the vertex stays.
         for (uint32_t r = 0; r < sizes[0]; ++r) {
             const size_t i = o[r];
