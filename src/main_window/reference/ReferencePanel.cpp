@@ -25,11 +25,6 @@ void Stepper(Platform::RenderTreeBuilder& b, const ReferencePanelContext& c, con
                     [target](double v) { *target = v; }, [cmd = c.Commands] { return cmd->PushTemplateState(); });
 }
 
-void Button(Platform::RenderTreeBuilder& b, const char* id, const std::string& text, const std::string& title,
-            Fields::Then run) {
-    Fields::Button(b, {.Id = id, .Text = text, .Title = title, .OnClick = std::move(run), .Class = "ref-button"});
-}
-
 }  // namespace
 
 void RenderReferencePanel(Platform::RenderTreeBuilder& b, const ReferencePanelContext& c) {
@@ -50,9 +45,8 @@ void RenderReferencePanel(Platform::RenderTreeBuilder& b, const ReferencePanelCo
         b.AddAttribute("title", r.name);
         b.AddContent(r.name);
     });
-    Button(b, ReferenceIds::Toggle, r.visible ? "✓" : "○", m.T(r.visible ? "files.refHide" : "files.refShow"),
-           [cmd]() { return cmd->ToggleTemplateVisible(); });
-    Button(b, ReferenceIds::Remove, "×", m.T("files.refRemove"), [cmd]() { return cmd->ClearTemplate(); });
+    Fields::Button(b, {.Id = ReferenceIds::Toggle, .Text = r.visible ? "✓" : "○", .Title = m.T(r.visible ? "files.refHide" : "files.refShow"), .OnClick = [cmd]() { return cmd->ToggleTemplateVisible(); }, .Class = "ref-button"});
+    Fields::Button(b, {.Id = ReferenceIds::Remove, .Text = "×", .Title = m.T("files.refRemove"), .OnClick = [cmd]() { return cmd->ClearTemplate(); }, .Class = "ref-button"});
     b.CloseElement();
     b.Element("div", [&] {
         b.AddAttribute("id", ReferenceIds::Triangles);
@@ -81,10 +75,9 @@ void RenderReferencePanel(Platform::RenderTreeBuilder& b, const ReferencePanelCo
     Stepper(b, c, ReferenceIds::Scale, m.T("files.refScale"), r.scale, 0.1, 5, 0.05, Fixed(r.scale, 2) + "×", "×");
     b.OpenElement("div");
     b.AddAttribute("class", "ref-actions");
-    Button(b, ReferenceIds::Center, m.T("files.refCenter"), m.T("files.refCenter"), [cmd]() { return cmd->TemplateCenter(); });
-    Button(b, ReferenceIds::Floor, m.T("files.refFloor"), m.T("files.refFloor"), [cmd]() { return cmd->TemplateSnapToFloor(); });
-    Button(b, ReferenceIds::Reset, m.T("files.refReset"), m.T("files.refReset"),
-           [cmd]() { return cmd->ResetTemplateTransformAndPush(); });
+    Fields::Button(b, {.Id = ReferenceIds::Center, .Text = m.T("files.refCenter"), .Title = m.T("files.refCenter"), .OnClick = [cmd]() { return cmd->TemplateCenter(); }, .Class = "ref-button"});
+    Fields::Button(b, {.Id = ReferenceIds::Floor, .Text = m.T("files.refFloor"), .Title = m.T("files.refFloor"), .OnClick = [cmd]() { return cmd->TemplateSnapToFloor(); }, .Class = "ref-button"});
+    Fields::Button(b, {.Id = ReferenceIds::Reset, .Text = m.T("files.refReset"), .Title = m.T("files.refReset"), .OnClick = [cmd]() { return cmd->ResetTemplateTransformAndPush(); }, .Class = "ref-button"});
     b.CloseElement();
     b.CloseElement();
 }

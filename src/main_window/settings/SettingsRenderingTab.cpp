@@ -136,10 +136,6 @@ struct Tab {
             });
         });
     }
-    void Button(std::string_view id, std::string_view cls, std::string_view text, Fields::Then run) {
-        Fields::Button(b, {.Id = id, .Text = text, .OnClick = std::move(run), .Class = cls});
-    }
-
     void Light(std::string_view key, Models::LightSettings& l) {
         const std::string k(key);
         b.Element("section", [&] {
@@ -276,8 +272,8 @@ void RenderRenderingTab(RenderTreeBuilder& b, Platform::Component& receiver, Ren
         RenderingCommands* rp = &rendering;
         b.Element("div", [&] {
             b.AddAttribute("class", "settings-button-group");
-            tab.Button(Ids::RenderCopy, "primary-button", "Copy as JSON", [rp] { return rp->CopyRenderingJson(); });
-            tab.Button(Ids::RenderReset, "plain-button", "Reset to defaults", [rp] { return rp->ResetRenderingDefaults(); });
+            Fields::Button(b, {.Id = Ids::RenderCopy, .Text = "Copy as JSON", .OnClick = [rp] { return rp->CopyRenderingJson(); }, .Class = "primary-button"});
+            Fields::Button(b, {.Id = Ids::RenderReset, .Text = "Reset to defaults", .OnClick = [rp] { return rp->ResetRenderingDefaults(); }, .Class = "plain-button"});
         });
         b.Element("div", [&] {
             b.AddAttribute("class", "settings-row");
@@ -293,7 +289,7 @@ void RenderRenderingTab(RenderTreeBuilder& b, Platform::Component& receiver, Ren
             b.BindValue(rendering.JsonText(), "change");
             b.CloseElement();
         });
-        tab.Button(Ids::RenderApply, "primary-button", "Apply pasted JSON", [rp] { return rp->ApplyPastedRenderingJson(); });
+        Fields::Button(b, {.Id = Ids::RenderApply, .Text = "Apply pasted JSON", .OnClick = [rp] { return rp->ApplyPastedRenderingJson(); }, .Class = "primary-button"});
         if (!rendering.Status().empty()) {
             b.Element("div", [&] {
                 b.AddAttribute("id", Ids::RenderStatus);
