@@ -1,7 +1,8 @@
 // The export's mesh build (BuildExportMesh) of the heaviest kinds of design in the export table:
 // a fine plain vase, stretched vases with a strip relief and a ring texture, a vase carrying
 // every stamp and roller at its neck and belly (pressed and raised), texture, relief and marks
-// stacked, and a loft between two outlines. The checks after carving must stay a small share.
+// stacked, a loft between two outlines and a lidded loft with studs. The checks after carving
+// must stay a small share.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -85,7 +86,7 @@ CeramicModel Stacked() {
     return m;
 }
 
-CeramicModel LoftBetween() {
+CeramicModel LoftOf(const char* lower, const char* upper) {
     auto points = [](const std::string& name) {
         for (const auto& t : Services::CrossSectionTemplates::All())
             if (t.Name == name) return t.Build(t.DefaultValue);
@@ -95,7 +96,7 @@ CeramicModel LoftBetween() {
     m.Mode = ModelingMode::Loft;
     m.Height = 160;
     m.Diameter = 120;
-    for (auto [name, height] : {std::pair{"Ellipse", 0.0}, std::pair{"Cross", 1.0}}) {
+    for (auto [name, height] : {std::pair{lower, 0.0}, std::pair{upper, 1.0}}) {
         DrawnCrossSection l;
         l.HeightRatio = height;
         l.Mode = DrawMode::Free;
@@ -103,6 +104,20 @@ CeramicModel LoftBetween() {
         l.Points = points(name);
         m.DrawnLayers.push_back(l);
     }
+    return m;
+}
+
+CeramicModel LoftBetween() { return LoftOf("Ellipse", "Cross"); }
+
+// A lidded loft with studs: its top is cut again over the moved ring.
+CeramicModel LoftStudsLid() {
+    CeramicModel m = LoftOf("Diamond", "Diamond");
+    m.OpenTop = false;
+    TextureSettings t;
+    t.Dimension = TextureDimension::TwoDimensional;
+    t.Type2D = Texture2DType::SquareStuds;
+    t.TextureAmplitude = 2;
+    m.Texture = t;
     return m;
 }
 
@@ -125,6 +140,7 @@ void BM_ExportStretchedTexture(benchmark::State& s) { Export(s, StretchedTexture
 void BM_ExportEveryStamp(benchmark::State& s) { Export(s, EveryStamp); }
 void BM_ExportStacked(benchmark::State& s) { Export(s, Stacked); }
 void BM_ExportLoft(benchmark::State& s) { Export(s, LoftBetween); }
+void BM_ExportLoftStudsLid(benchmark::State& s) { Export(s, LoftStudsLid); }
 
 BENCHMARK(BM_ExportVase)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportStretchedStrip)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -132,5 +148,6 @@ BENCHMARK(BM_ExportStretchedTexture)->Arg(2)->Arg(3)->ArgName("quality")->Unit(b
 BENCHMARK(BM_ExportEveryStamp)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportStacked)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportLoft)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportLoftStudsLid)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

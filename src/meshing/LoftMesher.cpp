@@ -783,4 +783,80 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
     return mesh;
 }
 
+void RecloseMovedTop(MeshResult& mesh) {
+    const std::vector<double>& v = mesh.Vertices;
+    std::vector<uint32_t>& idx = mesh.Indices;
+    const size_t n = v.size() / 3;
+    if (n == 0 || idx.size() < 6) return;
+    double top = -std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < n; ++i) top = std::max(top, v[3 * i + 1]);
+    // The flat top: triangles with every corner in the highest plane (the moves are radial).
+    std::vector<uint32_t> flat;
+    double facing = 0;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        const uint32_t a = idx[t], b = idx[t + 1], c = idx[t + 2];
+        if (v[3 * a + 1] != top || v[3 * b + 1] != top || v[3 * c + 1] != top) continue;
+        flat.push_back(static_cast<uint32_t>(t));
+        facing += (v[3 * b + 2] - v[3 * a + 2]) * (v[3 * c] - v[3 * a]) - (v[3 * b] - v[3 * a]) * (v[3 * c + 2] - v[3 * a + 2]);
+    }
+    if (flat.size() < 2) return;
+    const size_t before = FindCrossingsAmong(v, idx, flat).size();
+    if (before == 0) return;
+
+    // Its outlines in ring order: the outer top ring (the last of the outer rings) and, for a
+    // rim, the inner top ring after it; a lid's centre, where it has one, is left out.
+    std::vector<uint32_t> corners;
+    corners.reserve(3 * flat.size());
+    for (uint32_t t : flat) corners.insert(corners.end(), idx.begin() + t, idx.begin() + t + 3);
+    std::sort(corners.begin(), corners.end());
+    corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+    const uint32_t outerCount = static_cast<uint32_t>(std::max(mesh.OuterVertexCount, 0));
+    const auto split = std::lower_bound(corners.begin(), corners.end(), outerCount);
+    std::vector<std::vector<uint32_t>> loops;
+    loops.emplace_back(corners.begin(), split);
+    if (corners.end() - split > 1) loops.emplace_back(split, corners.end());
+    // The inner ring may leave out points at one place with a neighbour (at an offset's corner).
+    const size_t ringSize = loops[0].size();
+    for (const auto& loop : loops)
+        if (loop.size() < 3 || loop.back() - loop.front() + 1 > ringSize) return;
+    if (loops[0].back() + 1 != outerCount || loops[0].size() != loops[0].back() - loops[0].front() + 1) return;
+    std::vector<Triangulation::Point> rings[2];
+    for (size_t l = 0; l < loops.size(); ++l) {
+        for (uint32_t i : loops[l]) rings[l].emplace_back(v[3 * i], v[3 * i + 2]);
+        if (Triangulation::SignedArea2(rings[l]) < 0) {
+            std::reverse(rings[l].begin(), rings[l].end());
+            std::reverse(loops[l].begin(), loops[l].end());
+        }
+    }
+    if (loops.size() == 2 && Triangulation::SignedArea2(rings[0]) < Triangulation::SignedArea2(rings[1])) {
+        std::swap(rings[0], rings[1]);
+        std::swap(loops[0], loops[1]);
+    }
+    const std::vector<Triangulation::Triangle> cut =
+        loops.size() == 1 ? Triangulation::Polygon(rings[0]) : Triangulation::Ring(rings[0], rings[1]);
+    if (cut.empty()) return;
+
+    // The mesh with the flat top cut again; kept only where that folds less.
+    std::vector<uint32_t> again;
+    again.reserve(idx.size() - 3 * flat.size() + 3 * cut.size());
+    std::vector<uint8_t> isFlat(idx.size() / 3, 0);
+    for (uint32_t t : flat) isFlat[t / 3] = 1;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3)
+        if (!isFlat[t / 3]) again.insert(again.end(), idx.begin() + static_cast<std::ptrdiff_t>(t),
+                                         idx.begin() + static_cast<std::ptrdiff_t>(t + 3));
+    const size_t outer = loops[0].size();
+    auto corner = [&](uint32_t k) { return k < outer ? loops[0][k] : loops[1][k - outer]; };
+    std::vector<uint32_t> fresh;
+    fresh.reserve(cut.size());
+    // Counter-clockwise in (x, z) faces down (-y); the old top's facing is kept.
+    const bool up = facing > 0;
+    for (const auto& t : cut) {
+        fresh.push_back(static_cast<uint32_t>(again.size()));
+        again.push_back(corner(t[0]));
+        again.push_back(corner(up ? t[2] : t[1]));
+        again.push_back(corner(up ? t[1] : t[2]));
+    }
+    if (FindCrossingsAmong(v, again, fresh).size() < before) idx = std::move(again);
+}
+
 }  // namespace Kelmora::Services::Loft

@@ -14,6 +14,13 @@ namespace Kelmora::Services::Loft {
 // MaxMeshVertices, the budget of every mesh, gives empty arrays and an error.
 MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQuality quality);
 
+// The loft's flat top (a lid over the top ring, or the rim between the outer and inner top
+// rings) is cut into triangles over the rings as built; a texture, relief or marks that then
+// move the top ring's points can fold those triangles over one another. Where they do, the
+// flat top (the triangles lying in the mesh's highest plane) is cut again over the moved
+// points, facing the same way. A top that does not fold keeps its triangles.
+void RecloseMovedTop(MeshResult& mesh);
+
 // Points per ring and rings per gap between two layers, by quality.
 int LoftPointsPerRing(Models::MeshQuality quality);
 int LoftRingsPerGap(Models::MeshQuality quality);

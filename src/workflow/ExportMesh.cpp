@@ -1,5 +1,6 @@
 #include "workflow/ExportMesh.h"
 
+#include "meshing/LoftMesher.h"
 #include "meshing/LooseShells.h"
 #include "meshing/MeshCrossings.h"
 #include "meshing/ModelingService.h"
@@ -63,6 +64,8 @@ MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshO
         LimitStackedCarve(mesh.Vertices, undisplaced, MaxInwardCarveMm(model), &share);
     }
     if (!built.empty()) UndoCrossingMoves(mesh.Vertices, built, mesh.Indices);
+    // The loft's flat top was cut over its rings before anything moved them.
+    if (isLoft && !distanceField) Loft::RecloseMovedTop(mesh);
     const size_t loose = openings ? DropLooseShells(mesh) : 0;
     if (report) report->LoosePiecesLeftOut = loose;
     return mesh;

@@ -181,6 +181,21 @@ std::vector<Design> Designs() {
         add("Loft_" + name + "_open", [name] { return Loft(name, "", true); }, {0, 1, 2});
         add("Loft_" + name + "_lid", [name] { return Loft(name, "", false); }, {0, 1});
     }
+    // Studs move the top ring's points after its lid or rim was cut over them; the cut used to
+    // fold over itself. (Square studs on a crescent still cross its wall from q1: moved along the
+    // radius, points on its horns pass one another.)
+    for (const auto& t : CrossSectionTemplates::All())
+        for (auto studs : {Texture2DType::RoundStuds, Texture2DType::SquareStuds})
+            for (bool open : {true, false}) {
+                const std::string name = t.Name;
+                const bool horns = name == "Crescent" && studs == Texture2DType::SquareStuds;
+                add("LoftStuds_" + name + "_" + std::string(EnumName(studs)) + (open ? "_open" : "_lid"),
+                    [name, studs, open] {
+                        CeramicModel m = Loft(name, "", open);
+                        m.Texture = Texture2D(studs);
+                        return m;
+                    }, horns ? std::initializer_list<int>{0} : std::initializer_list<int>{0, 1, 2});
+            }
     add("Loft_CircleStar_open", [] { return Loft("Circle", "Star", true); }, {0, 1, 2, 3});
     // Blends of outlines this different used to loop over themselves.
     add("Loft_ReuleauxCrescent_open", [] { return Loft("Reuleaux", "Crescent", true); }, {0, 1});
