@@ -135,7 +135,7 @@ void RenderFrame(RenderTreeBuilder& b, MainState& s, Dialogs& dialogs, const Fra
     RenderConfirmDialog(b, s.dialogs, dialogs);
     RenderTriDialog(b, s.dialogs, dialogs);
     if (s.pickShapes.open && hooks.PickShapes) hooks.PickShapes(b);
-    if (s.patternLibraryOpen && hooks.PatternLibrary) hooks.PatternLibrary(b);
+    if (s.patternLibrary.open && hooks.PatternLibrary) hooks.PatternLibrary(b);
     if (s.pickPatternsOpen && hooks.PickPatterns) hooks.PickPatterns(b);
     RenderPromptDialog(b, s.dialogs, dialogs);
     if (s.settings.open && hooks.Settings) hooks.Settings(b);

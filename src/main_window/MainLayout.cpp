@@ -1,7 +1,7 @@
 // The main component's lifecycle: first render, disposal, and the service-event re-renders.
 #include "main_window/MainLayout.h"
 
-#include "main_window/pottery/PotteryMode.h"
+#include "workflow/PotteryMode.h"
 
 #include "app/LocalizationService.h"
 #include "app/AppStartup.h"
@@ -92,6 +92,5 @@ void MainLayout::OpenInfoModal(std::string title, std::string body, bool flag) {
     dialogs_->OpenInfoModal(std::move(title), std::move(body), flag);
 }
 
-Platform::Task<void> MainLayout::TogglePotteryMode() { co_await pottery_->TogglePotteryMode(); }
 
 }  // namespace Kelmora::Components::Layout

@@ -12,6 +12,7 @@
 #include "main_window/PlatformChecks.h"
 #include "main_window/dialogs/Dialogs.h"
 #include "main_window/menu/MenuEntries.h"
+#include "main_window/pottery/PotteryPanel.h"
 #include "model/Result.h"
 #include "platform/Ui.h"
 
@@ -47,6 +48,8 @@ class ShapeCommands;
 class SettingsCommands;
 class ReferenceCommands;
 class FileCommands;
+class PotteryMode;
+class PatternLibraryCommands;
 class PrintCommands;
 class PathPreview;
 struct TextureAtOpen;
@@ -56,7 +59,6 @@ class AnalysisService;
 
 namespace Kelmora::Components::Layout {
 
-class PotteryMode;
 
 // The name of the design the program starts with.
 inline constexpr std::string_view StartupModelName = "First vessel";
@@ -176,7 +178,9 @@ public:
 
     // Pottery mode: entered only for a revolution design.
     Platform::Task<void> TogglePotteryMode();
-    PotteryMode& Pottery() { return *pottery_; }
+    Services::PotteryMode& Pottery() { return *pottery_; }
+    // The user pattern library dialog's commands.
+    Services::PatternLibraryCommands& Patterns();
 
     // Settings dialog, text scale and experimental switches (workflow/SettingsCommands.h).
     Services::SettingsCommands& SettingsCmds();
@@ -212,7 +216,11 @@ private:
     std::unique_ptr<Services::Document> document_;
     std::unique_ptr<Services::RefreshSchedule> schedule_;
     std::unique_ptr<Services::FileCommands> files_;
-    std::unique_ptr<PotteryMode> pottery_;
+    std::unique_ptr<Services::PotteryMode> pottery_;
+    std::unique_ptr<Services::PatternLibraryCommands> patterns_;
+    void SetUpPottery();
+    PotteryPanelContext PotteryContext();
+    void AddPotteryHooks(FrameHooks& h);
 
     struct WindowChrome;
     WindowChrome& Chrome();

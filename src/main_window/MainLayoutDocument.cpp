@@ -7,7 +7,8 @@
 #include "app/StartupTrace.h"
 #include "main_window/FrameIds.h"
 #include "main_window/overlays/Overlays.h"
-#include "main_window/pottery/PotteryMode.h"
+#include "workflow/PotteryMode.h"
+#include "workflow/PatternLibraryCommands.h"
 #include "meshing/ModelingService.h"
 #include "meshing/SdfLoftService.h"
 #include "texturing/SurfaceEffectService.h"
@@ -72,7 +73,7 @@ void MainLayout::SetUpDocument() {
     Services::DocumentFields fields{&State.model, &State.isDirty, &State.statusText};
     document_ = std::make_unique<Services::Document>(GetDispatcher(), *viewer_, *page_, services, fields, std::move(links));
     schedule_ = std::make_unique<Services::RefreshSchedule>(GetDispatcher(), *document_);
-    pottery_ = std::make_unique<PotteryMode>(*this);
+    SetUpPottery();
 }
 
 void MainLayout::ShowReplacedDesignInTabs() {

@@ -11,8 +11,8 @@
 #include "workflow/FileCommands.h"
 #include "main_window/menu/ExitCommand.h"
 #include "main_window/menu/MenuBar.h"
-#include "main_window/pottery/PatternLibraryCommands.h"
-#include "main_window/pottery/PotteryMode.h"
+#include "workflow/PatternLibraryCommands.h"
+#include "workflow/PotteryMode.h"
 #include "main_window/viewport_bar/ViewportBar.h"
 #include "viewer_bridge/DimensionOverlay.h"
 #include "viewer_bridge/PageCalls.h"
@@ -103,7 +103,7 @@ MenuCommands MainLayout::BuildMenuCommands() {
     c[PotteryMode] = [this](std::string_view) -> Task<void> { co_await TogglePotteryMode(); };
     c[GraphEditor] = [this](std::string_view) -> Task<void> { co_await OpenGraphEditor(); };
     c[PatternLibrary] = [this](std::string_view) -> Task<void> {
-        Pottery().Patterns().OpenPatternLibraryModal();
+        Patterns().OpenPatternLibraryModal();
         co_return;
     };
     c[HelpViewer] = [this](std::string_view) -> Task<void> {

@@ -8,8 +8,6 @@
 #include "main_window/MainIds.h"
 #include "main_window/MainLayout.h"
 #include "main_window/dialogs/PickShapesDialog.h"
-#include "main_window/pottery/PatternLibraryDialog.h"
-#include "main_window/pottery/PotteryPanel.h"
 
 namespace Kelmora::Components::Layout {
 
@@ -19,10 +17,7 @@ FrameHooks MainLayout::Hooks() {
     FrameHooks h;
     AddChromeHooks(h);
     h.ReferencePanel = [this](Platform::RenderTreeBuilder& b) { RenderReference(b); };
-    h.PotteryPanel = [this](Platform::RenderTreeBuilder& b) { RenderPotteryPanel(b, *this); };
-    h.PickPatterns = [this](Platform::RenderTreeBuilder& b) { RenderPickPatterns(b, *this); };
     h.PickShapes = [this](Platform::RenderTreeBuilder& b) { RenderPickShapes(b, State.pickShapes, T("shapes.pickIntro")); };
-    h.PatternLibrary = [this](Platform::RenderTreeBuilder& b) { RenderPatternLibrary(b, *this); };
     h.HelpViewer = [this](Platform::RenderTreeBuilder& b) {
         b.AddComponent<HelpViewer>([this](HelpViewer& v) {
             v.Visible = State.helpViewerVisible;
@@ -47,6 +42,7 @@ FrameHooks MainLayout::Hooks() {
     h.DecimalSeparator = Loc->Culture().DecimalSeparator;
     h.AboutBlock = AboutBlock();
     AddShapeHooks(h);
+    AddPotteryHooks(h);
     return h;
 }
 

@@ -12,7 +12,6 @@
 #include "main_window/dialogs/DialogState.h"
 #include "main_window/dialogs/PickShapesDialog.h"
 #include "main_window/overlays/OverlayState.h"
-#include "main_window/pottery/PotteryState.h"
 #include "main_window/side_panel/SidePanelIds.h"
 #include "model/CeramicModel.h"
 #include "model/Measures.h"
@@ -20,6 +19,8 @@
 #include "platform/Dispatcher.h"
 #include "platform/ScriptBridge.h"
 #include "viewer_bridge/ViewCommands.h"
+#include "workflow/PatternLibraryCommands.h"
+#include "workflow/PotteryState.h"
 #include "workflow/ReferenceState.h"
 #include "workflow/SettingsCommands.h"
 
@@ -92,13 +93,12 @@ struct MainState {
     OverlayState overlays;
     bool helpViewerVisible = false;
     Services::SettingsDialogState settings;
-    bool patternLibraryOpen = false;
-    std::string patternLibraryMessage;
+    Services::PatternLibraryState patternLibrary;
     bool pickPatternsOpen = false;
     PickShapesState pickShapes;
 
     // Pottery mode.
-    PotteryState pottery;
+    Services::PotteryState pottery;
 
     // Application shell: initialisation done.
     bool initialized = false;

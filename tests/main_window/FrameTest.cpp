@@ -147,7 +147,7 @@ TEST_F(FrameTest, EveryRootLayerStacksInItsOrder) {
     Update([](MainState& s) {
         s.graphEditorOpen = true;
         s.overlays.exportBusy = true;
-        s.pickShapes.open = s.patternLibraryOpen = s.pickPatternsOpen = s.settings.open = true;
+        s.pickShapes.open = s.patternLibrary.open = s.pickPatternsOpen = s.settings.open = true;
         s.overlays.eulaVisible = true;
         s.dialogs.infoVisible = s.dialogs.confirmVisible = s.dialogs.triVisible = s.dialogs.promptVisible = true;
         s.pottery.modeOn = s.reference.loaded = true;

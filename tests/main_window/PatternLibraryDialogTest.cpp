@@ -4,18 +4,18 @@
 
 #include "files/PatternLibrary.h"
 #include "main_window/dialogs/DialogIds.h"
-#include "main_window/pottery/PatternLibraryCommands.h"
+#include "workflow/PatternLibraryCommands.h"
 #include "main_window/pottery/PatternLibraryDialog.h"
-#include "main_window/pottery/PotteryMode.h"
+#include "workflow/PatternLibraryCommands.h"
 #include "main_window/settings/SettingsIds.h"
 #include "model/Base64.h"
 #include "viewer_bridge/PageFunctions.h"
 
 using namespace Kelmora;
 using namespace Kelmora::Testing;
-using Components::Layout::DataUrlPayloadBytes;
-using Components::Layout::DecodeSvgFromDataUrl;
-using Components::Layout::PatternStemOf;
+using Services::DataUrlPayloadBytes;
+using Services::DecodeSvgFromDataUrl;
+using Services::PatternStemOf;
 namespace Id = Components::Layout::PatternLibraryIds;
 namespace DialogIds = Components::Layout::DialogIds;
 namespace PageFn = Services::PageFn;
@@ -42,7 +42,7 @@ protected:
         Settings().SetExperimentalPotteryWheel(true);
         ui->ById("menu-tools").Click();
         ui->ById("menu-pattern-library").Click();
-        EXPECT_TRUE(m.State.patternLibraryOpen);
+        EXPECT_TRUE(m.State.patternLibrary.open);
         return m;
     }
     Services::PatternLibraryService& Library() { return ui->Services().Get<Services::PatternLibraryService>(); }
@@ -110,19 +110,19 @@ TEST_F(PatternLibraryTest, TheToolsMenuOpensTheDialogWithTheFolderAndAnEmptyList
     EXPECT_TRUE(ui->FindById(Id::Import));
     // A click inside the box keeps it; the backdrop and the footer button close it.
     ui->ById(Id::Folder).Click();
-    EXPECT_TRUE(m.State.patternLibraryOpen);
+    EXPECT_TRUE(m.State.patternLibrary.open);
     ui->ByTestId(std::string(Id::Dialog) + std::string(DialogIds::BackdropSuffix)).Click();
-    EXPECT_FALSE(m.State.patternLibraryOpen);
-    m.State.patternLibraryMessage = "left over";
+    EXPECT_FALSE(m.State.patternLibrary.open);
+    m.State.patternLibrary.message = "left over";
     GetDispatcherSpawn([](Components::Layout::MainLayout& mm) -> Platform::Task<void> {
-        mm.Pottery().Patterns().OpenPatternLibraryModal();
+        mm.Patterns().OpenPatternLibraryModal();
         mm.StateHasChanged();
         co_return;
     }(m));
     ui->Settle();
-    EXPECT_EQ(m.State.patternLibraryMessage, "");
+    EXPECT_EQ(m.State.patternLibrary.message, "");
     ui->ById(Id::CloseButton).Click();
-    EXPECT_FALSE(m.State.patternLibraryOpen);
+    EXPECT_FALSE(m.State.patternLibrary.open);
 }
 
 TEST_F(PatternLibraryTest, AnImportedSvgIsListedWithItsPreviewAndStoredInTheFolder) {
@@ -223,7 +223,7 @@ TEST_F(PatternLibraryTest, DeletingAsksFirstAndDecliningKeepsThePattern) {
     EXPECT_EQ(Library().All().size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(Message(), "Imported “Leaf” into the library.");
-    EXPECT_TRUE(m.State.patternLibraryOpen);
+    EXPECT_TRUE(m.State.patternLibrary.open);
 
     ui->ById(std::string(Id::DeletePrefix) + "star").Click();
     ui->ById(DialogIds::ConfirmOk).Click();

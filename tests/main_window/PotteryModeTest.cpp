@@ -2,7 +2,7 @@
 // press-and-hold with the test clock, and the panel's controls.
 #include "ShellFixture.h"
 
-#include "main_window/pottery/PotteryMode.h"
+#include "workflow/PotteryMode.h"
 #include "main_window/pottery/PotteryPanel.h"
 #include "viewer_bridge/PageFunctions.h"
 
@@ -12,7 +12,7 @@
 using namespace Kelmora;
 using namespace Kelmora::Testing;
 using Components::PotteryTool;
-using Components::Layout::PotteryMode;
+using Services::PotteryMode;
 namespace PanelId = Components::Layout::PotteryPanelIds;
 namespace PageFn = Services::PageFn;
 

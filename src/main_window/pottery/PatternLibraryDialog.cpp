@@ -1,14 +1,11 @@
 #include "main_window/pottery/PatternLibraryDialog.h"
 
-#include "app/LocalizationService.h"
 #include "files/PatternLibrary.h"
-#include "main_window/MainLayout.h"
 #include "main_window/dialogs/DialogIds.h"
 #include "main_window/dialogs/ModalFrame.h"
 #include "main_window/dialogs/PickShapesDialog.h"
-#include "main_window/pottery/PatternLibraryCommands.h"
-#include "main_window/pottery/PotteryMode.h"
 #include "pottery/PatternPreviews.h"
+#include "workflow/PatternLibraryCommands.h"
 
 #include <string>
 
@@ -18,12 +15,11 @@ namespace Id = PatternLibraryIds;
 using Platform::RenderTreeBuilder;
 using Platform::Task;
 
-void RenderPatternLibrary(RenderTreeBuilder& b, MainLayout& m) {
-    auto& s = m.State;
-    if (!s.patternLibraryOpen) return;
-    PatternLibraryCommands& c = m.Pottery().Patterns();
+void RenderPatternLibrary(RenderTreeBuilder& b, Services::PatternLibraryCommands& c) {
+    const Services::PatternLibraryState& s = c.State();
+    if (!s.open) return;
     auto* library = c.Library();
-    auto T = [&m](std::string_view key) { return m.T(key); };
+    auto T = [&c](std::string_view key) { return c.T(key); };
 
     OpenModal(b, {Id::Dialog, T("patterns.title"), [&c] { c.ClosePatternLibraryModal(); }});
     b.Element("div", [&] {
@@ -49,12 +45,12 @@ void RenderPatternLibrary(RenderTreeBuilder& b, MainLayout& m) {
             b.OnClick([&c]() -> Task<void> { co_await c.ImportPatternFromDisk(); });
             b.AddContent(T("patterns.import"));
             b.CloseElement();
-            if (!s.patternLibraryMessage.empty())
+            if (!s.message.empty())
                 b.Element("span", [&] {
                     b.AddAttribute("id", Id::Message);
                     b.AddAttribute("class", "pattern-library-message");
                     b.AddAttribute("role", "status");
-                    b.AddContent(s.patternLibraryMessage);
+                    b.AddContent(s.message);
                 });
         });
 
@@ -82,7 +78,7 @@ void RenderPatternLibrary(RenderTreeBuilder& b, MainLayout& m) {
                             b.AddAttribute("class", "pattern-library-name");
                             b.AddContent(pattern.DisplayName);
                         });
-                        const std::string label = m.Loc->Format("patterns.deleteOne", {pattern.DisplayName});
+                        const std::string label = c.Format("patterns.deleteOne", pattern.DisplayName);
                         b.OpenElement("button");
                         b.AddAttribute("type", "button");
                         b.AddAttribute("id", Id::DeletePrefix + pattern.Id);

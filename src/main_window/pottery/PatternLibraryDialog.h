@@ -4,9 +4,11 @@
 // library on every render.
 #include "platform/Ui.h"
 
-namespace Kelmora::Components::Layout {
+namespace Kelmora::Services {
+class PatternLibraryCommands;
+}
 
-class MainLayout;
+namespace Kelmora::Components::Layout {
 
 namespace PatternLibraryIds {
 inline constexpr const char* Dialog = "pattern-library";
@@ -22,7 +24,7 @@ inline constexpr const char* RowClass = "pick-row";
 inline constexpr const char* PreviewClass = "pick-preview";
 }  // namespace PatternLibraryIds
 
-// Draws the dialog while State.patternLibraryOpen.
-void RenderPatternLibrary(Platform::RenderTreeBuilder& b, MainLayout& main);
+// Draws the dialog while its state is open.
+void RenderPatternLibrary(Platform::RenderTreeBuilder& b, Services::PatternLibraryCommands& commands);
 
 }  // namespace Kelmora::Components::Layout

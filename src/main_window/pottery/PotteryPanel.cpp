@@ -3,12 +3,12 @@
 #include "app/settings/AppSettingsService.h"
 #include "editors/CustomDropdown.h"
 #include "main_window/DropdownTables.h"
-#include "main_window/MainLayout.h"
+#include "app/LocalizationService.h"
 #include "main_window/dialogs/DialogIds.h"
 #include "main_window/dialogs/ModalFrame.h"
 #include "pottery/PatternPreviews.h"
 #include "ports/DialogsPort.h"
-#include "main_window/pottery/PotteryMode.h"
+#include "workflow/PotteryMode.h"
 #include "model/Enums.h"
 #include "workflow/PanelNumbers.h"
 #include "workflow/RefreshSchedule.h"
@@ -22,6 +22,13 @@ namespace {
 
 namespace Id = PotteryPanelIds;
 using Platform::RenderTreeBuilder;
+using Services::PerformanceLevels;
+using Services::PotteryMode;
+
+// A text in the interface language.
+std::string Text(const Services::LocalizationService* loc, std::string_view key) {
+    return loc ? std::string(loc->Text(key)) : std::string(key);
+}
 using Platform::Task;
 
 // The stamp snap strength: a share from none to full.
@@ -105,11 +112,14 @@ void Slider(RenderTreeBuilder& b, const char* field, const std::string& label, c
 
 }  // namespace
 
-void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
-    auto& s = m.State;
+void RenderPotteryPanel(RenderTreeBuilder& b, const PotteryPanelContext& c) {
+    struct {
+        Services::PotteryState& pottery;
+        Models::CeramicModel& model;
+    } s{*c.State, *c.Model};
     if (!s.pottery.modeOn) return;
-    PotteryMode& p = m.Pottery();
-    auto T = [&m](std::string_view key) { return m.T(key); };
+    PotteryMode& p = *c.Commands;
+    auto T = [loc = c.Loc](std::string_view key) { return Text(loc, key); };
     const bool stopped = p.IsWheelStopped();
     const bool surface = Pottery::IsSurfaceTool(s.pottery.tool);
 
@@ -148,7 +158,7 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
         b.AddAttribute("class", "pottery-btn pottery-close");
         b.AddAttribute("title", T("pottery.close"));
         b.AddAttribute("aria-label", T("pottery.close"));
-        b.OnClick([&m]() -> Task<void> { co_await m.TogglePotteryMode(); });
+        b.OnClick([&p]() -> Task<void> { co_await p.TogglePotteryMode(); });
         b.AddContent("×");
         b.CloseElement();
     });
@@ -206,13 +216,13 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
             b.AddAttribute("class", "pottery-grid");
             if (!roller) {
                 for (auto pat : AllStampPatterns()) {
-                    if (!IsStampPatternEnabled(*m.AppSettings, pat)) continue;
+                    if (!IsStampPatternEnabled(*c.Settings, pat)) continue;
                     ChoiceButton(b, choiceId("stamp", static_cast<int>(pat)), s.pottery.stampPattern == pat, "", StampPatternIcon(pat),
                                  StampPatternLabel(pat), [&p, pat]() -> Task<void> { co_await p.SetPotteryStampPattern(pat); });
                 }
             } else {
                 for (auto pat : AllRollerPatterns()) {
-                    if (!IsRollerPatternEnabled(*m.AppSettings, pat)) continue;
+                    if (!IsRollerPatternEnabled(*c.Settings, pat)) continue;
                     ChoiceButton(b, choiceId("roller", static_cast<int>(pat)), s.pottery.rollerPattern == pat, "", RollerPatternIcon(pat),
                                  RollerPatternLabel(pat), [&p, pat]() -> Task<void> { co_await p.SetPotteryRollerPattern(pat); });
                 }
@@ -273,12 +283,12 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
     }
     if (s.pottery.tool == PotteryTool::Stamp && IsPolygonStampPattern(s.pottery.stampPattern)) {
         Slider(b, "snap", T("pottery.snap"), T("pottery.snapHint"), "0", "1", "0.05", s.model.PotteryStampSnapStrength,
-               FormatC(s.model.PotteryStampSnapStrength), [&m](const Platform::ChangeEventArgs& e) {
+               FormatC(s.model.PotteryStampSnapStrength), [model = c.Model, schedule = c.Schedule](const Platform::ChangeEventArgs& e) {
                    const auto* t = e.Text();
                    auto v = t ? ConvertNumberInput(*t, SnapLimits) : std::nullopt;
                    if (!v) return;
-                   m.State.model.PotteryStampSnapStrength = *v;
-                   m.Schedule().RefreshMeshDebounced();
+                   model->PotteryStampSnapStrength = *v;
+                   schedule->RefreshMeshDebounced();
                });
     }
 
@@ -292,8 +302,8 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
             d.Value = s.pottery.performanceLevel;
             d.Items = DropdownTables::Get().PerformanceLevelItems;
             d.AriaLabel = T("pottery.performance");
-            d.ValueChanged = Platform::EventCallback<std::string>(&m, [&m, &p](std::string v) -> Task<void> {
-                m.State.pottery.performanceLevel = v.empty() ? std::string(PerformanceLevels[1]) : v;
+            d.ValueChanged = Platform::EventCallback<std::string>(c.Receiver, [st = c.State, &p](std::string v) -> Task<void> {
+                st->performanceLevel = v.empty() ? std::string(PerformanceLevels[1]) : v;
                 co_await p.PushPotteryPerformanceLevel();
             });
         });
@@ -353,13 +363,13 @@ void RenderPotteryPanel(RenderTreeBuilder& b, MainLayout& m) {
     b.CloseElement();
 }
 
-void RenderPickPatterns(RenderTreeBuilder& b, MainLayout& m) {
-    if (!m.State.pickPatternsOpen) return;
-    PotteryMode& p = m.Pottery();
+void RenderPickPatterns(RenderTreeBuilder& b, const PotteryPanelContext& c) {
+    if (!c.PickPatternsOpen) return;
+    PotteryMode& p = *c.Commands;
     const bool rollers = p.PickPatterns().ForRoller();
-    const std::string title = m.T(rollers ? "pottery.pickRollersTitle" : "pottery.pickStampsTitle");
+    const std::string title = Text(c.Loc, rollers ? "pottery.pickRollersTitle" : "pottery.pickStampsTitle");
     OpenModal(b, {Id::PickDialog, title, [&p] { p.CancelPickPatterns(); }});
-    b.Element("p", [&] { b.AddContent(m.T("pottery.pickIntro")); });
+    b.Element("p", [&] { b.AddContent(Text(c.Loc, "pottery.pickIntro")); });
     b.Element("div", [&] {
         b.AddAttribute("style", "display:flex;flex-direction:column;gap:4px");
         auto row = [&](const std::string& name, const std::string& preview, const std::string& label) {

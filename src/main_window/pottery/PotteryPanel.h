@@ -3,9 +3,30 @@
 // counters with undo and clear, and a hint line. Every control runs a PotteryMode command.
 #include "platform/Ui.h"
 
+namespace Kelmora::Models {
+struct CeramicModel;
+}
+namespace Kelmora::Services {
+class AppSettingsService;
+class LocalizationService;
+class PotteryMode;
+class RefreshSchedule;
+struct PotteryState;
+}  // namespace Kelmora::Services
+
 namespace Kelmora::Components::Layout {
 
-class MainLayout;
+// What the panel and its patterns dialog draw from and call (all must be set).
+struct PotteryPanelContext {
+    Platform::Component* Receiver = nullptr;  // renders again after the drop-down's choice
+    Services::PotteryMode* Commands = nullptr;
+    Services::PotteryState* State = nullptr;
+    Models::CeramicModel* Model = nullptr;  // its marks and the stamp snap strength
+    const Services::AppSettingsService* Settings = nullptr;  // the enabled stamps and rollers
+    Services::RefreshSchedule* Schedule = nullptr;
+    const Services::LocalizationService* Loc = nullptr;
+    bool PickPatternsOpen = false;
+};
 
 namespace PotteryPanelIds {
 inline constexpr const char* Wheel = "pottery-wheel";
@@ -29,8 +50,8 @@ inline constexpr const char* PickAccept = "pottery-pick-accept";
 inline constexpr const char* PickCancel = "pottery-pick-cancel";
 }  // namespace PotteryPanelIds
 
-void RenderPotteryPanel(Platform::RenderTreeBuilder& b, MainLayout& main);
-// The enabled-patterns dialog (while State.pickPatternsOpen).
-void RenderPickPatterns(Platform::RenderTreeBuilder& b, MainLayout& main);
+void RenderPotteryPanel(Platform::RenderTreeBuilder& b, const PotteryPanelContext& c);
+// The enabled-patterns dialog (while PickPatternsOpen).
+void RenderPickPatterns(Platform::RenderTreeBuilder& b, const PotteryPanelContext& c);
 
 }  // namespace Kelmora::Components::Layout

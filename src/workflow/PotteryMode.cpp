@@ -1,7 +1,4 @@
-#include "main_window/pottery/PotteryMode.h"
-
-#include "main_window/MainLayout.h"
-#include "main_window/pottery/PatternLibraryCommands.h"
+#include "workflow/PotteryMode.h"
 
 #include "app/settings/AppSettingsService.h"
 #include "files/InvariantNumbers.h"
@@ -12,6 +9,7 @@
 #include "viewer_bridge/ViewerCalls.h"
 #include "workflow/Document.h"
 #include "workflow/RefreshSchedule.h"
+#include "workflow/SizeCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +17,7 @@
 #include <sstream>
 #include <utility>
 
-namespace Kelmora::Components::Layout {
+namespace Kelmora::Services {
 
 namespace {
 
@@ -58,7 +56,13 @@ bool HasTextureOrEffect(const Models::CeramicModel& m) {
 
 }  // namespace
 
-PotteryMode::PotteryMode(MainLayout& main) : main_(main) {}
+PotteryMode::PotteryMode(PotteryServices services, PotteryFields f)
+    : sv_(std::move(services)),
+      s_{*f.Pottery, *f.Model, *f.StatusText, *f.ProfileDockOpen, *f.GraphEditorOpen, *f.PickPatternsOpen} {}
+
+void PotteryMode::Changed() {
+    if (sv_.Changed) sv_.Changed();
+}
 PotteryMode::~PotteryMode() { Dispose(); }
 
 void PotteryMode::Dispose() {
@@ -67,7 +71,7 @@ void PotteryMode::Dispose() {
 }
 
 Pottery::ToolSettings PotteryMode::Settings() const {
-    const auto& s = main_.State;
+    const auto& s = s_;
     Pottery::ToolSettings t;
     t.Tool = s.pottery.tool;
     t.ToolRadiusMm = s.pottery.toolRadiusMm;
@@ -85,18 +89,11 @@ Pottery::ToolSettings PotteryMode::Settings() const {
     return t;
 }
 
-double PotteryMode::MaxModelHeight() const { return std::max(main_.State.model.BuildPlate.HeightMm, 20.0); }
-double PotteryMode::MaxModelDiameter() const {
-    const auto& p = main_.State.model.BuildPlate;
-    double d = p.Shape == Models::BuildPlateShape::Round ? p.DiameterMm : std::min(p.WidthMm, p.DepthMm);
-    return std::max(d, 20.0);
-}
-
 // ---- mode ----------------------------------------------------------------------------------
 
-Platform::Task<void> PotteryMode::TogglePotteryMode() {
-    auto& s = main_.State;
-    auto& viewer = main_.Viewer();
+Task<void> PotteryMode::TogglePotteryMode() {
+    auto& s = s_;
+    auto& viewer = *sv_.Viewer;
     if (!s.pottery.modeOn && s.model.Mode != Models::ModelingMode::Revolution) {
         s.statusText = "Pottery mode needs a revolution model.";
         co_return;
@@ -108,7 +105,7 @@ Platform::Task<void> PotteryMode::TogglePotteryMode() {
         co_await viewer.NotifyLayoutChanged();
         entryProfile_ = Pottery::CopyProfile(s.model.RevolutionProfile);
         if (!callbackRef_) {
-            callbackRef_ = main_.Js().CreateReference(
+            callbackRef_ = sv_.Js->CreateReference(
                 *this, {Platform::Method(PotteryMethods::SurfaceHit, &PotteryMode::OnPotterySurfaceHit),
                         Platform::Method(PotteryMethods::SprayStart, &PotteryMode::OnPotterySprayStart),
                         Platform::Method(PotteryMethods::SprayEnd, &PotteryMode::OnPotterySprayEnd),
@@ -118,7 +115,7 @@ Platform::Task<void> PotteryMode::TogglePotteryMode() {
         }
         if (!(s.pottery.wheelSpeed > 0)) s.pottery.wheelSpeed = 0.6;
         s.pottery.wheelRunning = false;
-        co_await main_.Doc().RefreshMesh();
+        co_await sv_.Doc->RefreshMesh();
         // One group: a failing call skips the rest.
         bool ok = co_await viewer.AttachPotteryInput(callbackRef_, PotteryEntryText);
         if (ok) ok = co_await viewer.SetSurfaceToolActive(false);
@@ -128,8 +125,8 @@ Platform::Task<void> PotteryMode::TogglePotteryMode() {
             ok = co_await viewer.SetPotteryTool(EnumName(s.pottery.toolShape));
         }
         if (ok) ok = co_await viewer.SetPotteryPerformance(s.pottery.performanceLevel);
-        if (ok) ok = co_await main_.Page().SetDragState(true);
-        int vertices = main_.Doc().LastOuterVertexCount();
+        if (ok) ok = co_await sv_.Page->SetDragState(true);
+        int vertices = sv_.Doc->LastOuterVertexCount();
         if (ok && vertices > 0) {
             co_await viewer.SetPotteryGeometry(vertices, Pottery::HeightMmForUi(s.model),
                                                Models::EffectiveRadiusBaseMm(s.model), s.model.WallThickness);
@@ -141,7 +138,7 @@ Platform::Task<void> PotteryMode::TogglePotteryMode() {
         if (ok) ok = co_await viewer.SetSurfaceToolActive(false);
         if (ok) ok = co_await viewer.LeavePottery1();
         if (ok) ok = co_await viewer.SetPotteryTool("");
-        if (ok) ok = co_await main_.Page().SetDragState(false);
+        if (ok) ok = co_await sv_.Page->SetDragState(false);
         if (ok) ok = co_await viewer.LeavePottery2();
         if (ok) co_await viewer.LeavePottery3();
         s.pottery.panelExpanded = false;
@@ -149,23 +146,23 @@ Platform::Task<void> PotteryMode::TogglePotteryMode() {
         s.statusText.clear();
         // Leaving took the drawn marks away: a mesh that lacks some of them is built again.
         const bool marksPending = std::exchange(marksDrawn_, false);
-        if (HasTextureOrEffect(s.model) || marksPending) co_await main_.Doc().RefreshMesh();
+        if (HasTextureOrEffect(s.model) || marksPending) co_await sv_.Doc->RefreshMesh();
     }
     co_await viewer.NotifyLayoutChanged();
 }
 
-Platform::Task<void> PotteryMode::TogglePotteryExpanded() {
-    main_.State.pottery.panelExpanded = !main_.State.pottery.panelExpanded;
-    co_await main_.Viewer().NotifyLayoutChanged();
+Task<void> PotteryMode::TogglePotteryExpanded() {
+    s_.pottery.panelExpanded = !s_.pottery.panelExpanded;
+    co_await sv_.Viewer->NotifyLayoutChanged();
 }
 
 // ---- wheel and settings --------------------------------------------------------------------
 
-bool PotteryMode::IsWheelStopped() const { return Pottery::IsWheelStopped(main_.State.pottery.wheelRunning, main_.State.pottery.wheelSpeed); }
+bool PotteryMode::IsWheelStopped() const { return Pottery::IsWheelStopped(s_.pottery.wheelRunning, s_.pottery.wheelSpeed); }
 
-Platform::Task<void> PotteryMode::ToggleWheelRunning() {
-    auto& s = main_.State;
-    auto& viewer = main_.Viewer();
+Task<void> PotteryMode::ToggleWheelRunning() {
+    auto& s = s_;
+    auto& viewer = *sv_.Viewer;
     s.pottery.wheelRunning = !s.pottery.wheelRunning;
     if (s.pottery.wheelRunning) {
         if (!(s.pottery.wheelSpeed > 0.001)) s.pottery.wheelSpeed = 0.6;
@@ -181,76 +178,76 @@ Platform::Task<void> PotteryMode::ToggleWheelRunning() {
         if (ok) ok = co_await viewer.SetSurfaceToolActive(!surface);
         if (ok) s.statusText = surface ? "Wheel stopped: press, punch, raise or stamp marks." : "Wheel stopped: the profile tools still shape the wall.";
     }
-    main_.StateHasChanged();
+    Changed();
 }
 
-Platform::Task<void> PotteryMode::OnPotterySpeedChanged(std::optional<std::string> text) {
+Task<void> PotteryMode::OnPotterySpeedChanged(std::optional<std::string> text) {
     auto v = ParseNumber(text);
     if (!v) co_return;
-    auto& s = main_.State;
+    auto& s = s_;
     s.pottery.wheelSpeed = std::clamp(*v, 0.0, 3.0);
     if (!IsWheelStopped() && (s.pottery.tool == PotteryTool::Punch || s.pottery.tool == PotteryTool::Stamp))
         SetPotteryTool(PotteryTool::Press);
     if (IsWheelStopped() && s.pottery.tool == PotteryTool::Roller) SetPotteryTool(PotteryTool::Press);
-    co_await main_.Viewer().SetWheelSpeed(s.pottery.wheelSpeed);
+    co_await sv_.Viewer->SetWheelSpeed(s.pottery.wheelSpeed);
 }
 
 void PotteryMode::SetPotteryTool(PotteryTool tool) {
-    auto& s = main_.State;
+    auto& s = s_;
     bool kindChanged = s.pottery.modeOn && Pottery::IsSurfaceTool(s.pottery.tool) != Pottery::IsSurfaceTool(tool);
     s.pottery.tool = tool;
-    main_.GetDispatcher().Spawn(RefreshToolPreview());
-    main_.StateHasChanged();
-    if (kindChanged) main_.GetDispatcher().Spawn(KindChangedFollowUp());
+    sv_.Dispatcher->Spawn(RefreshToolPreview());
+    Changed();
+    if (kindChanged) sv_.Dispatcher->Spawn(KindChangedFollowUp());
 }
 
-Platform::Task<void> PotteryMode::KindChangedFollowUp() {
+Task<void> PotteryMode::KindChangedFollowUp() {
     co_await Platform::Dispatcher::YieldOnce();
-    auto& s = main_.State;
-    if (!s.pottery.wheelRunning) co_await main_.Viewer().SetSurfaceToolActive(!Pottery::IsSurfaceTool(s.pottery.tool));
-    co_await main_.Doc().RefreshMesh();
+    auto& s = s_;
+    if (!s.pottery.wheelRunning) co_await sv_.Viewer->SetSurfaceToolActive(!Pottery::IsSurfaceTool(s.pottery.tool));
+    co_await sv_.Doc->RefreshMesh();
 }
 
 void PotteryMode::OnPotteryRadiusChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) main_.State.pottery.toolRadiusMm = std::clamp(*v, 0.5, 80.0);
+    if (auto v = ParseNumber(text)) s_.pottery.toolRadiusMm = std::clamp(*v, 0.5, 80.0);
 }
 void PotteryMode::OnPotteryStrengthChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) main_.State.pottery.toolStrength = std::clamp(*v, 0.1, 30.0);
+    if (auto v = ParseNumber(text)) s_.pottery.toolStrength = std::clamp(*v, 0.1, 30.0);
 }
 void PotteryMode::OnPotteryMarkRadiusChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) main_.State.pottery.markRadiusMm = std::clamp(*v, 1.0, 100.0);
+    if (auto v = ParseNumber(text)) s_.pottery.markRadiusMm = std::clamp(*v, 1.0, 100.0);
 }
 void PotteryMode::OnPotteryFalloffChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) main_.State.pottery.markFalloff = std::clamp(*v, 0.0, 1.0);
+    if (auto v = ParseNumber(text)) s_.pottery.markFalloff = std::clamp(*v, 0.0, 1.0);
 }
 void PotteryMode::OnPotteryInfluenceChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) main_.State.pottery.toolInfluence = std::clamp(*v, 0.1, 3.0);
+    if (auto v = ParseNumber(text)) s_.pottery.toolInfluence = std::clamp(*v, 0.1, 3.0);
 }
 void PotteryMode::OnPotterySizeChanged(std::optional<std::string> text) {
     auto v = ParseNumber(text);
     if (!v) return;
-    auto& s = main_.State;
+    auto& s = s_;
     s.pottery.toolSizeMm = std::clamp(*v, 1.0, 40.0);
     s.pottery.toolRadiusMm = s.pottery.markRadiusMm = s.pottery.toolSizeMm;
-    main_.GetDispatcher().Spawn(RefreshToolPreview());
-    main_.GetDispatcher().Spawn(PushPotteryAutoSpaceToJs());
+    sv_.Dispatcher->Spawn(RefreshToolPreview());
+    sv_.Dispatcher->Spawn(PushPotteryAutoSpaceToJs());
 }
 void PotteryMode::OnPotteryPatternSpacingChanged(std::optional<std::string> text) {
     auto v = ParseNumber(text);
     if (!v) return;
-    main_.State.pottery.patternSpacing = std::clamp(*v, 0.3, 3.0);
-    main_.GetDispatcher().Spawn(PatternSpacingFollowUp());
+    s_.pottery.patternSpacing = std::clamp(*v, 0.3, 3.0);
+    sv_.Dispatcher->Spawn(PatternSpacingFollowUp());
 }
-Platform::Task<void> PotteryMode::PatternSpacingFollowUp() {
-    co_await main_.Viewer().SetPatternSpacing(main_.State.pottery.patternSpacing);
+Task<void> PotteryMode::PatternSpacingFollowUp() {
+    co_await sv_.Viewer->SetPatternSpacing(s_.pottery.patternSpacing);
     co_await PushPotteryAutoSpaceToJs();
 }
 void PotteryMode::OnPotteryCutRotationChanged(std::optional<std::string> text) {
     auto v = ParseNumber(text);
     if (!v) return;
-    auto& s = main_.State;
+    auto& s = s_;
     s.pottery.cutRotationDeg = Pottery::NormalizeRotationDeg(*v);
-    main_.GetDispatcher().Spawn(RefreshToolPreview());
+    sv_.Dispatcher->Spawn(RefreshToolPreview());
     int shape = static_cast<int>(s.pottery.toolShape);
     bool oriented = shape == 6 || shape == 10 ||
                     (s.pottery.tool == PotteryTool::Punch && s.pottery.punchPattern == Models::PunchPattern::Circle);
@@ -260,58 +257,58 @@ void PotteryMode::OnPotteryCutRotationChanged(std::optional<std::string> text) {
                             : "Rotation: " + Num(s.pottery.cutRotationDeg) + " deg";
 }
 void PotteryMode::OnPotteryRollerAutoSpaceChanged(bool value) {
-    main_.State.pottery.rollerAutoSpace = value;
-    main_.GetDispatcher().Spawn(AutoSpaceFollowUp());
+    s_.pottery.rollerAutoSpace = value;
+    sv_.Dispatcher->Spawn(AutoSpaceFollowUp());
 }
-Platform::Task<void> PotteryMode::AutoSpaceFollowUp() { co_await PushPotteryAutoSpaceToJs(); }
+Task<void> PotteryMode::AutoSpaceFollowUp() { co_await PushPotteryAutoSpaceToJs(); }
 
-Platform::Task<void> PotteryMode::OnPotteryPerformanceLevelChanged(std::optional<std::string> value) {
+Task<void> PotteryMode::OnPotteryPerformanceLevelChanged(std::optional<std::string> value) {
     std::string level = value.value_or(PerformanceLevels[1]);
     if (std::find(std::begin(PerformanceLevels), std::end(PerformanceLevels), level) == std::end(PerformanceLevels))
         level = PerformanceLevels[1];
-    main_.State.pottery.performanceLevel = level;
+    s_.pottery.performanceLevel = level;
     co_await PushPotteryPerformanceLevel();
 }
 
-Platform::Task<void> PotteryMode::PushPotteryPerformanceLevel() {
-    co_await main_.Viewer().SetPotteryPerformance(main_.State.pottery.performanceLevel);
+Task<void> PotteryMode::PushPotteryPerformanceLevel() {
+    co_await sv_.Viewer->SetPotteryPerformance(s_.pottery.performanceLevel);
 }
 
 // ---- preview -------------------------------------------------------------------------------
 
-Platform::Task<void> PotteryMode::RefreshToolPreview() {
-    const auto& s = main_.State;
+Task<void> PotteryMode::RefreshToolPreview() {
+    const auto& s = s_;
     if (!s.pottery.modeOn) co_return;
     auto settings = Settings();
-    co_await main_.Viewer().ShowToolPreview(EnumName(Pottery::MarkShapeFor(settings)), s.pottery.toolSizeMm, s.pottery.markFalloff,
+    co_await sv_.Viewer->ShowToolPreview(EnumName(Pottery::MarkShapeFor(settings)), s.pottery.toolSizeMm, s.pottery.markFalloff,
                                             KindText(s.pottery.tool), EnumName(s.pottery.bladeOrientation),
                                             EnumName(s.pottery.punchPattern), s.pottery.cutRotationDeg);
 }
 
-Platform::Task<void> PotteryMode::PushPotteryAutoSpaceToJs() {
-    const auto& s = main_.State;
-    co_await main_.Viewer().SetPatternAutoSpace(s.pottery.rollerAutoSpace, Pottery::AutoSpacingMm(s.pottery.markRadiusMm), 1.2);
+Task<void> PotteryMode::PushPotteryAutoSpaceToJs() {
+    const auto& s = s_;
+    co_await sv_.Viewer->SetPatternAutoSpace(s.pottery.rollerAutoSpace, Pottery::AutoSpacingMm(s.pottery.markRadiusMm), 1.2);
 }
 
-Platform::Task<void> PotteryMode::SetPotteryToolShape(Models::PotteryToolShape shape) {
-    main_.State.pottery.toolShape = shape;
-    co_await main_.Viewer().SetPotteryTool(EnumName(shape));
+Task<void> PotteryMode::SetPotteryToolShape(Models::PotteryToolShape shape) {
+    s_.pottery.toolShape = shape;
+    co_await sv_.Viewer->SetPotteryTool(EnumName(shape));
     co_await RefreshToolPreview();
 }
-Platform::Task<void> PotteryMode::SetPotteryStampPattern(StampPattern pattern) {
-    main_.State.pottery.stampPattern = pattern;
+Task<void> PotteryMode::SetPotteryStampPattern(StampPattern pattern) {
+    s_.pottery.stampPattern = pattern;
     co_await RefreshToolPreview();
 }
-Platform::Task<void> PotteryMode::SetPotteryRollerPattern(RollerPattern pattern) {
-    main_.State.pottery.rollerPattern = pattern;
+Task<void> PotteryMode::SetPotteryRollerPattern(RollerPattern pattern) {
+    s_.pottery.rollerPattern = pattern;
     co_await RefreshToolPreview();
 }
-Platform::Task<void> PotteryMode::SetPotteryBladeOrientation(Models::BladeOrientation orientation) {
-    main_.State.pottery.bladeOrientation = orientation;
+Task<void> PotteryMode::SetPotteryBladeOrientation(Models::BladeOrientation orientation) {
+    s_.pottery.bladeOrientation = orientation;
     co_await RefreshToolPreview();
 }
-Platform::Task<void> PotteryMode::SetPotteryPunchPattern(Models::PunchPattern pattern) {
-    main_.State.pottery.punchPattern = pattern;
+Task<void> PotteryMode::SetPotteryPunchPattern(Models::PunchPattern pattern) {
+    s_.pottery.punchPattern = pattern;
     co_await RefreshToolPreview();
 }
 
@@ -322,8 +319,8 @@ void PotteryMode::OnPotterySprayStart() {
     stroke_.Forget();
 }
 
-Platform::Task<void> PotteryMode::OnPotterySurfaceHit(double heightRatio, double theta, bool boost, bool deepTrim) {
-    auto& s = main_.State;
+Task<void> PotteryMode::OnPotterySurfaceHit(double heightRatio, double theta, bool boost, bool deepTrim) {
+    auto& s = s_;
     if (!s.pottery.modeOn) {
         s.statusText = "Pottery hit ignored: pottery mode is off.";
         co_return;
@@ -336,7 +333,7 @@ Platform::Task<void> PotteryMode::OnPotterySurfaceHit(double heightRatio, double
     if (!strokeUndoPushed_) {
         strokeUndoPushed_ = true;
         history_.Push(s.model);
-        main_.StateHasChanged();
+        Changed();
     }
     double hr = std::clamp(heightRatio, 0.0, 1.0);
     if (Pottery::IsSurfaceTool(s.pottery.tool)) {
@@ -348,12 +345,12 @@ Platform::Task<void> PotteryMode::OnPotterySurfaceHit(double heightRatio, double
     double band = Pottery::PushBand(s.pottery.toolRadiusMm, Pottery::HeightMmForUi(s.model));
     Pottery::PushProfile(s.model.RevolutionProfile, s.pottery.tool, hr, step, band, deepTrim);
     profileChanged_ = true;
-    co_await main_.Schedule().RefreshMeshThrottledWheel();
+    co_await sv_.Schedule->RefreshMeshThrottledWheel();
 }
 
-Platform::Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost) {
-    auto& s = main_.State;
-    auto& viewer = main_.Viewer();
+Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost) {
+    auto& s = s_;
+    auto& viewer = *sv_.Viewer;
     const PotteryTool tool = s.pottery.tool;
     std::vector<double> batch;
     if (tool != PotteryTool::Punch) batch.reserve(8 * Pottery::BatchStride);
@@ -378,8 +375,8 @@ Platform::Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost
     co_await viewer.ClearPotteryOverlay();
     marksDrawn_ = false;  // the rebuild below carries every mark
     co_await viewer.SetPotteryBusy(true);
-    co_await main_.GetDispatcher().Delay(std::chrono::milliseconds(16));
-    main_.Schedule().ClearSkipped();
+    co_await sv_.Dispatcher->Delay(std::chrono::milliseconds(16));
+    sv_.Schedule->ClearSkipped();
     if (!s.model.ClosedSolid) {
         s.statusText = "Punched: the opening shows once the wall is a closed solid.";
     } else {
@@ -390,47 +387,47 @@ Platform::Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost
                        ", size " + Num(s.pottery.toolSizeMm) + ", rotation " + Num(s.pottery.cutRotationDeg) + "; " +
                        std::to_string(holes) + " holes in all.";
     }
-    auto done = co_await main_.Doc().RefreshMesh();
+    auto done = co_await sv_.Doc->RefreshMesh();
     if (!done) ReportRefreshFailure(done, "Punch rebuild failed: ");
     co_await viewer.SetPotteryBusy(false);
 }
 
-Platform::Task<void> PotteryMode::OnPotterySprayEnd() {
+Task<void> PotteryMode::OnPotterySprayEnd() {
     bool changed = profileChanged_;
     profileChanged_ = false;
     const bool marks = marksDrawn_;
     const std::uint64_t drawn = batchesDrawn_;
     // The panel's counts follow each stroke.
-    main_.StateHasChanged();
-    auto done = co_await main_.Schedule().CatchUpSkipped(changed || marks);
+    Changed();
+    auto done = co_await sv_.Schedule->CatchUpSkipped(changed || marks);
     // The mesh now carries the marks drawn so far, so their drawings go; marks drawn while it was
     // built keep theirs until a later mesh carries them too.
     if (marks && done && drawn == batchesDrawn_) {
         marksDrawn_ = false;
-        co_await main_.Viewer().ClearPotteryOverlay();
+        co_await sv_.Viewer->ClearPotteryOverlay();
     }
 }
 
 // ---- press and hold ------------------------------------------------------------------------
 
 void PotteryMode::OnPotteryScaleHoldStart(std::string direction) {
-    if (!main_.State.pottery.modeOn) return;
+    if (!s_.pottery.modeOn) return;
     hold_.Start(direction);
 }
 
-Platform::Task<void> PotteryMode::OnPotteryScaleHoldTick() {
-    auto& s = main_.State;
+Task<void> PotteryMode::OnPotteryScaleHoldTick() {
+    auto& s = s_;
     if (!s.pottery.modeOn) co_return;
-    if (!hold_.Tick(s.model, history_, MaxModelHeight(), MaxModelDiameter())) co_return;
+    if (!hold_.Tick(s.model, history_, SizeCommands::MaxModelHeight(s_.model), SizeCommands::MaxModelDiameter(s_.model))) co_return;
     if (hold_.Direction == Pottery::HoldHeight)
-        s.statusText = "Height " + Num(s.model.Height) + " mm (limit " + Num(MaxModelHeight()) + " mm)";
+        s.statusText = "Height " + Num(s.model.Height) + " mm (limit " + Num(SizeCommands::MaxModelHeight(s_.model)) + " mm)";
     else
-        s.statusText = "Diameter " + Num(s.model.Diameter) + " mm (limit " + Num(MaxModelDiameter()) + " mm)";
-    co_await main_.Schedule().RefreshMeshThrottled();
+        s.statusText = "Diameter " + Num(s.model.Diameter) + " mm (limit " + Num(SizeCommands::MaxModelDiameter(s_.model)) + " mm)";
+    co_await sv_.Schedule->RefreshMeshThrottled();
 }
 
-Platform::Task<void> PotteryMode::OnPotteryScaleHoldEnd() {
-    auto& s = main_.State;
+Task<void> PotteryMode::OnPotteryScaleHoldEnd() {
+    auto& s = s_;
     if (!s.pottery.modeOn) co_return;
     bool changed = hold_.UndoPushed;
     hold_.End();
@@ -438,65 +435,61 @@ Platform::Task<void> PotteryMode::OnPotteryScaleHoldEnd() {
         const auto widest = Models::MaxDiameter(s.model);
         s.statusText = "Vessel now " + Num(Models::VesselHeightMm(s.model)) + " mm high, " +
                        Num(std::max(widest.XMm, widest.ZMm)) + " mm across.";
-        co_await main_.Doc().RefreshMesh();
+        co_await sv_.Doc->RefreshMesh();
     }
 }
 
 // ---- enabled patterns ----------------------------------------------------------------------
 
 void PotteryMode::OpenPickPatternsModal(bool rollers) {
-    pickPatterns_.Open(*main_.AppSettings, rollers);
-    main_.State.pickPatternsOpen = true;
+    pickPatterns_.Open(*sv_.Settings, rollers);
+    s_.pickPatternsOpen = true;
 }
 void PotteryMode::CancelPickPatterns() {
     pickPatterns_.Cancel();
-    main_.State.pickPatternsOpen = false;
+    s_.pickPatternsOpen = false;
 }
 void PotteryMode::ConfirmPickPatterns() {
-    pickPatterns_.Confirm(*main_.AppSettings, main_.State.pottery.stampPattern, main_.State.pottery.rollerPattern);
-    main_.State.pickPatternsOpen = false;
-    main_.GetDispatcher().Spawn(RefreshToolPreview());
+    pickPatterns_.Confirm(*sv_.Settings, s_.pottery.stampPattern, s_.pottery.rollerPattern);
+    s_.pickPatternsOpen = false;
+    sv_.Dispatcher->Spawn(RefreshToolPreview());
 }
 void PotteryMode::TogglePickedPattern(const std::string& name, bool ticked) { pickPatterns_.ToggleStaged(name, ticked); }
 
-PatternLibraryCommands& PotteryMode::Patterns() {
-    if (!patterns_) patterns_ = std::make_unique<PatternLibraryCommands>(main_);
-    return *patterns_;
-}
 
 // ---- undo and clear ------------------------------------------------------------------------
 
 void PotteryMode::ReportRefreshFailure(const Kelmora::Status& st, const char* lead) {
-    main_.State.statusText = std::string(lead) + std::string(Kelmora::ErrorKindName(st.Kind())) + ": " + st.Message();
+    s_.statusText = std::string(lead) + std::string(Kelmora::ErrorKindName(st.Kind())) + ": " + st.Message();
     std::fprintf(stderr, "%s%s\n", lead, st.Message().c_str());
 }
 
-Platform::Task<void> PotteryMode::UndoLastMark() {
+Task<void> PotteryMode::UndoLastMark() {
     if (history_.Empty()) co_return;
-    co_await main_.Viewer().ClearPotteryOverlay();
+    co_await sv_.Viewer->ClearPotteryOverlay();
     marksDrawn_ = false;
     // The restore wins over whatever refresh is running or queued.
     strokeUndoPushed_ = false;
     stroke_.Forget();
-    main_.Schedule().ClearSkipped();
-    main_.Doc().ForceNextRun();
-    history_.Undo(main_.State.model);
-    auto done = co_await main_.Doc().RefreshMesh();
+    sv_.Schedule->ClearSkipped();
+    sv_.Doc->ForceNextRun();
+    history_.Undo(s_.model);
+    auto done = co_await sv_.Doc->RefreshMesh();
     if (!done) ReportRefreshFailure(done, "Pottery undo failed: ");
 }
 
-Platform::Task<void> PotteryMode::ClearAllMarks() {
-    auto& model = main_.State.model;
+Task<void> PotteryMode::ClearAllMarks() {
+    auto& model = s_.model;
     if (model.PotteryMarks.empty() && history_.Empty()) co_return;
-    co_await main_.Viewer().ClearPotteryOverlay();
+    co_await sv_.Viewer->ClearPotteryOverlay();
     marksDrawn_ = false;
     strokeUndoPushed_ = false;
     stroke_.Forget();
-    main_.Schedule().ClearSkipped();
-    main_.Doc().ForceNextRun();
+    sv_.Schedule->ClearSkipped();
+    sv_.Doc->ForceNextRun();
     if (!Pottery::ClearMarks(model, history_, entryProfile_)) co_return;
-    auto done = co_await main_.Doc().RefreshMesh();
+    auto done = co_await sv_.Doc->RefreshMesh();
     if (!done) ReportRefreshFailure(done, "Clearing the pottery marks failed: ");
 }
 
-}  // namespace Kelmora::Components::Layout
+}  // namespace Kelmora::Services

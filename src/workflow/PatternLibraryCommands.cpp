@@ -1,17 +1,17 @@
-#include "main_window/pottery/PatternLibraryCommands.h"
+#include "workflow/PatternLibraryCommands.h"
 
 #include "app/LocalizationService.h"
 #include "files/PatternLibrary.h"
-#include "main_window/MainLayout.h"
 #include "model/Base64.h"
 #include "model/WhiteSpace.h"
+#include "ports/DialogsPort.h"
 #include "viewer_bridge/PageCalls.h"
 
 #include <cctype>
 #include <exception>
 #include <optional>
 
-namespace Kelmora::Components::Layout {
+namespace Kelmora::Services {
 
 namespace {
 
@@ -89,33 +89,32 @@ std::string PatternStemOf(std::string_view fileName) {
 }
 
 std::string PatternLibraryCommands::Format(std::string_view key, std::string_view arg) const {
-    return main_.Loc->Format(key, {arg});
+    return loc_ ? loc_->Format(key, {arg}) : std::string(key);
 }
 
-Services::PatternLibraryService* PatternLibraryCommands::Library() const {
-    return main_.TryService<Services::PatternLibraryService>();
+std::string PatternLibraryCommands::T(std::string_view key) const {
+    return loc_ ? std::string(loc_->Text(key)) : std::string(key);
 }
 
 void PatternLibraryCommands::SetMessage(std::string text) {
-    main_.State.patternLibraryMessage = std::move(text);
-    main_.StateHasChanged();
+    state_.message = std::move(text);
+    if (changed_) changed_();
 }
 
 void PatternLibraryCommands::OpenPatternLibraryModal() {
-    main_.State.patternLibraryMessage.clear();
-    main_.State.patternLibraryOpen = true;
+    state_.message.clear();
+    state_.open = true;
 }
 
 void PatternLibraryCommands::ClosePatternLibraryModal() {
-    main_.State.patternLibraryOpen = false;
-    main_.State.patternLibraryMessage.clear();
+    state_.open = false;
+    state_.message.clear();
 }
 
 Platform::Task<void> PatternLibraryCommands::ImportPatternFromDisk() {
-    auto T = [this](std::string_view key) { return main_.T(key); };
     const std::string failed = T("patterns.importFailed");
     SetMessage(T("patterns.choosing"));
-    auto reply = co_await main_.Page().PickImageAsDataUrl(std::string(PatternFileTypes), PatternFileMaxBytes);
+    auto reply = co_await page_.PickImageAsDataUrl(std::string(PatternFileTypes), PatternFileMaxBytes);
     if (!reply) {
         SetMessage(failed + reply.Message());
         co_return;
@@ -127,8 +126,8 @@ Platform::Task<void> PatternLibraryCommands::ImportPatternFromDisk() {
     }
     const std::string name = reply->Name.empty() ? std::string(PatternDefaultFileName) : reply->Name;
     // Sized before it is decoded: a huge file costs neither the time nor the memory of decoding it.
-    if (DataUrlPayloadBytes(reply->DataUrl) > Services::PatternLibraryService::MaxSvgBytes) {
-        SetMessage(failed + std::string(Services::PatternLibraryService::TooLargeError));
+    if (DataUrlPayloadBytes(reply->DataUrl) > PatternLibraryService::MaxSvgBytes) {
+        SetMessage(failed + std::string(PatternLibraryService::TooLargeError));
         co_return;
     }
     const std::string svg = DecodeSvgFromDataUrl(reply->DataUrl);
@@ -158,12 +157,11 @@ Platform::Task<void> PatternLibraryCommands::ImportPatternFromDisk() {
 Platform::Task<void> PatternLibraryCommands::DeletePattern(std::string id, std::string displayName) {
     auto* library = Library();
     if (!library) co_return;
-    auto T = [this](std::string_view key) { return main_.T(key); };
     std::string question = Format("patterns.deleteQuestion", displayName);
-    const bool yes = co_await main_.DialogsPort().ConfirmAsync(T("patterns.deleteTitle"), std::move(question),
+    const bool yes = co_await dialogs_.ConfirmAsync(T("patterns.deleteTitle"), std::move(question),
                                                                T("patterns.delete"), T("patterns.cancel"));
     if (!yes) co_return;
     if (library->Delete(id)) SetMessage(Format("patterns.deleted", displayName));
 }
 
-}  // namespace Kelmora::Components::Layout
+}  // namespace Kelmora::Services

@@ -1,20 +1,26 @@
 #pragma once
 // The commands behind the pattern library dialog: opening and closing it, importing an SVG file
 // the user picks into the user pattern library, and deleting a pattern (after asking). Every
-// outcome ends in the dialog's status line (State.patternLibraryMessage); nothing is thrown out.
-#include "platform/Ui.h"
+// outcome ends in the dialog's status line; nothing is thrown out.
+#include "platform/Dispatcher.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace Kelmora::Services {
+
 class PatternLibraryService;
-}
+class LocalizationService;
+class PageCalls;
+class DialogsPort;
 
-namespace Kelmora::Components::Layout {
-
-class MainLayout;
+// The dialog's state: open, and the line saying how the last action went.
+struct PatternLibraryState {
+    bool open = false;
+    std::string message;
+};
 
 // What the page's file picker is asked for.
 inline constexpr std::string_view PatternFileTypes = ".svg,image/svg+xml";
@@ -33,7 +39,15 @@ std::string PatternStemOf(std::string_view fileName);
 
 class PatternLibraryCommands {
 public:
-    explicit PatternLibraryCommands(MainLayout& main) : main_(main) {}
+    // library: the program's library; null only when no library service was registered.
+    PatternLibraryCommands(PatternLibraryState& state, PatternLibraryService* library, const LocalizationService* loc,
+                           PageCalls& page, DialogsPort& dialogs, std::function<void()> changed)
+        : state_(state), library_(library), loc_(loc), page_(page), dialogs_(dialogs), changed_(std::move(changed)) {}
+
+    const PatternLibraryState& State() const { return state_; }
+    // A text in the interface language.
+    std::string T(std::string_view key) const;
+    std::string Format(std::string_view key, std::string_view arg) const;
 
     void OpenPatternLibraryModal();
     void ClosePatternLibraryModal();
@@ -41,13 +55,16 @@ public:
     // Asks first; a declined question changes nothing.
     Platform::Task<void> DeletePattern(std::string id, std::string displayName);
 
-    // The program's library; null only when no library service was registered.
-    Services::PatternLibraryService* Library() const;
+    PatternLibraryService* Library() const { return library_; }
 
 private:
     void SetMessage(std::string text);
-    std::string Format(std::string_view key, std::string_view arg) const;
-    MainLayout& main_;
+    PatternLibraryState& state_;
+    PatternLibraryService* library_;
+    const LocalizationService* loc_;
+    PageCalls& page_;
+    DialogsPort& dialogs_;
+    std::function<void()> changed_;
 };
 
-}  // namespace Kelmora::Components::Layout
+}  // namespace Kelmora::Services

@@ -1,23 +1,58 @@
 #pragma once
-// Pottery mode's commands on the main component: entering and leaving, the wheel and tool
-// settings, the tool preview, the page's hit, stroke and press-and-hold callbacks, undo and clear.
-// The arithmetic lives in pottery/PotteryWork; this class only moves state, calls the viewer and
-// asks for refreshes. MainLayout owns one and forwards its pottery commands here.
+// Pottery mode's commands: entering and leaving, the wheel and tool settings, the tool preview,
+// the page's hit, stroke and press-and-hold callbacks, undo and clear. The arithmetic lives in
+// pottery/PotteryWork; this class only moves state, calls the viewer and asks for refreshes. The
+// window hands in the fields it keeps and the services it holds.
+#include "model/CeramicModel.h"
 #include "model/Result.h"
+#include "platform/Dispatcher.h"
 #include "platform/ScriptBridge.h"
-#include "platform/Ui.h"
 #include "pottery/PotteryWork.h"
+#include "workflow/PotteryState.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace Kelmora::Components::Layout {
+namespace Kelmora::Services {
 
-class MainLayout;
-class PatternLibraryCommands;
+using Platform::Task;
+using Components::PotteryTool;
+using Components::StampPattern;
+using Components::RollerPattern;
+using Components::PatternPickDialog;
+namespace Pottery = Components::Pottery;
+
+class AppSettingsService;
+class Document;
+class RefreshSchedule;
+class ViewerCalls;
+class PageCalls;
+
+// The window's fields the commands work on (all must be set).
+struct PotteryFields {
+    PotteryState* Pottery = nullptr;
+    Models::CeramicModel* Model = nullptr;
+    std::string* StatusText = nullptr;
+    bool* ProfileDockOpen = nullptr;
+    bool* GraphEditorOpen = nullptr;
+    bool* PickPatternsOpen = nullptr;
+};
+
+// The services the commands use (all must be set).
+struct PotteryServices {
+    Platform::Dispatcher* Dispatcher = nullptr;
+    Platform::ScriptBridge* Js = nullptr;  // the page's reference to the callbacks below
+    Document* Doc = nullptr;
+    RefreshSchedule* Schedule = nullptr;
+    ViewerCalls* Viewer = nullptr;
+    PageCalls* Page = nullptr;
+    AppSettingsService* Settings = nullptr;  // the enabled stamps and rollers
+    std::function<void()> Changed;  // render again
+};
 
 // The names the page calls through the pottery reference.
 namespace PotteryMethods {
@@ -31,24 +66,22 @@ inline constexpr const char* HoldEnd = "OnPotteryScaleHoldEnd";
 
 // The fixed second argument of the viewer's pottery entry.
 inline constexpr const char* PotteryEntryText = "wheel";
-// Performance level texts, in order; the second is the default.
-inline constexpr const char* PerformanceLevels[] = {"fast", "balanced", "detailed"};
 
 class PotteryMode {
 public:
-    explicit PotteryMode(MainLayout& main);
+    PotteryMode(PotteryServices services, PotteryFields fields);
     ~PotteryMode();
     PotteryMode(const PotteryMode&) = delete;
     PotteryMode& operator=(const PotteryMode&) = delete;
 
     // Mode.
-    Platform::Task<void> TogglePotteryMode();
-    Platform::Task<void> TogglePotteryExpanded();
+    Task<void> TogglePotteryMode();
+    Task<void> TogglePotteryExpanded();
 
     // Wheel, tools and settings.
-    Platform::Task<void> ToggleWheelRunning();
+    Task<void> ToggleWheelRunning();
     bool IsWheelStopped() const;
-    Platform::Task<void> OnPotterySpeedChanged(std::optional<std::string> text);
+    Task<void> OnPotterySpeedChanged(std::optional<std::string> text);
     void SetPotteryTool(PotteryTool tool);
     void OnPotteryRadiusChanged(std::optional<std::string> text);
     void OnPotteryStrengthChanged(std::optional<std::string> text);
@@ -59,25 +92,25 @@ public:
     void OnPotteryPatternSpacingChanged(std::optional<std::string> text);
     void OnPotteryCutRotationChanged(std::optional<std::string> text);
     void OnPotteryRollerAutoSpaceChanged(bool value);
-    Platform::Task<void> OnPotteryPerformanceLevelChanged(std::optional<std::string> value);
-    Platform::Task<void> PushPotteryPerformanceLevel();
+    Task<void> OnPotteryPerformanceLevelChanged(std::optional<std::string> value);
+    Task<void> PushPotteryPerformanceLevel();
 
     // Preview and shape settings.
-    Platform::Task<void> RefreshToolPreview();
-    Platform::Task<void> PushPotteryAutoSpaceToJs();
-    Platform::Task<void> SetPotteryToolShape(Models::PotteryToolShape shape);
-    Platform::Task<void> SetPotteryStampPattern(StampPattern pattern);
-    Platform::Task<void> SetPotteryRollerPattern(RollerPattern pattern);
-    Platform::Task<void> SetPotteryBladeOrientation(Models::BladeOrientation orientation);
-    Platform::Task<void> SetPotteryPunchPattern(Models::PunchPattern pattern);
+    Task<void> RefreshToolPreview();
+    Task<void> PushPotteryAutoSpaceToJs();
+    Task<void> SetPotteryToolShape(Models::PotteryToolShape shape);
+    Task<void> SetPotteryStampPattern(StampPattern pattern);
+    Task<void> SetPotteryRollerPattern(RollerPattern pattern);
+    Task<void> SetPotteryBladeOrientation(Models::BladeOrientation orientation);
+    Task<void> SetPotteryPunchPattern(Models::PunchPattern pattern);
 
     // Page callbacks (by these names through the pottery reference).
-    Platform::Task<void> OnPotterySurfaceHit(double heightRatio, double theta, bool boost, bool deepTrim);
+    Task<void> OnPotterySurfaceHit(double heightRatio, double theta, bool boost, bool deepTrim);
     void OnPotterySprayStart();
-    Platform::Task<void> OnPotterySprayEnd();
+    Task<void> OnPotterySprayEnd();
     void OnPotteryScaleHoldStart(std::string direction);
-    Platform::Task<void> OnPotteryScaleHoldTick();
-    Platform::Task<void> OnPotteryScaleHoldEnd();
+    Task<void> OnPotteryScaleHoldTick();
+    Task<void> OnPotteryScaleHoldEnd();
 
     // The dialog choosing which built-in stamps or rollers the panel offers.
     void OpenPickPatternsModal(bool rollers);
@@ -86,12 +119,9 @@ public:
     const PatternPickDialog& PickPatterns() const { return pickPatterns_; }
     void TogglePickedPattern(const std::string& name, bool ticked);
 
-    // The user pattern library dialog's commands.
-    PatternLibraryCommands& Patterns();
-
     // Undo and clear.
-    Platform::Task<void> UndoLastMark();
-    Platform::Task<void> ClearAllMarks();
+    Task<void> UndoLastMark();
+    Task<void> ClearAllMarks();
     std::size_t UndoDepth() const { return history_.Size(); }
 
     // Ends the page's access (the component goes).
@@ -101,22 +131,31 @@ public:
 
 private:
     Pottery::ToolSettings Settings() const;
-    double MaxModelHeight() const;
-    double MaxModelDiameter() const;
-    Platform::Task<void> KindChangedFollowUp();
-    Platform::Task<void> PatternSpacingFollowUp();
-    Platform::Task<void> AutoSpaceFollowUp();
-    Platform::Task<void> SurfaceHit(double hr, double theta, bool boost);
+    Task<void> KindChangedFollowUp();
+    Task<void> PatternSpacingFollowUp();
+    Task<void> AutoSpaceFollowUp();
+    Task<void> SurfaceHit(double hr, double theta, bool boost);
     void ReportRefreshFailure(const Kelmora::Status& s, const char* lead);
 
-    MainLayout& main_;
+    // The window's fields under the names the window gives them.
+    struct Fields {
+        PotteryState& pottery;
+        Models::CeramicModel& model;
+        std::string& statusText;
+        bool& profileDockOpen;
+        bool& graphEditorOpen;
+        bool& pickPatternsOpen;
+    };
+    void Changed();
+
+    PotteryServices sv_;
+    Fields s_;
     Pottery::UndoHistory history_;
     Pottery::StrokeState stroke_;
     Pottery::ScaleHold hold_;
     std::optional<std::vector<Models::ProfilePoint>> entryProfile_;
     Platform::ObjectReferencePtr callbackRef_;
     PatternPickDialog pickPatterns_;
-    std::unique_ptr<PatternLibraryCommands> patterns_;
     bool strokeUndoPushed_ = false;
     bool profileChanged_ = false;
     // The viewer shows marks drawn from batches that no mesh carries yet; the count of batches
@@ -125,4 +164,4 @@ private:
     std::uint64_t batchesDrawn_ = 0;
 };
 
-}  // namespace Kelmora::Components::Layout
+}  // namespace Kelmora::Services
