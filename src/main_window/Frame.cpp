@@ -122,7 +122,7 @@ void RenderFrame(RenderTreeBuilder& b, MainState& s, Dialogs& dialogs, const Fra
         bar.ScaleZ = s.model.ScaleZ * s.model.ScaleUniform;
         bar.Mode = s.model.Mode;
         bar.Dirty = s.isDirty;
-        bar.DisplayMode = s.displayMode;
+        bar.DisplayMode = s.view.displayMode;
         bar.StatusText = s.statusText;
         bar.DecimalSeparator = hooks.DecimalSeparator;
     });

@@ -80,7 +80,15 @@ void MainLayout::HandleCultureChanged() {
 }
 
 void MainLayout::HandleAppSettingsChanged() {
-    InvokeAsync([this] { StateHasChanged(); });
+    InvokeAsync(RedrawCall());
+}
+
+std::function<void()> MainLayout::RedrawCall() {
+    return [this] { StateHasChanged(); };
+}
+
+std::function<void()> MainLayout::CloseMenusCall() {
+    return [this] { CloseAllMenus(); };
 }
 
 void MainLayout::CloseAllMenus() {

@@ -137,6 +137,9 @@ public:
 
     // Menus (the menu bar fills these in).
     void CloseAllMenus();
+    // The calls the commands' links use to render the window again and to close its menus.
+    std::function<void()> RedrawCall();
+    std::function<void()> CloseMenusCall();
     void OpenInfoModal(std::string title, std::string body, bool flag);
 
     // Window chrome (MainLayoutMenus.cpp): exit with its unsaved-changes question, the dock,
@@ -227,7 +230,6 @@ private:
     std::shared_ptr<WindowChrome> chrome_;  // shared: its type is complete only in MainLayoutMenus.cpp
     MenuCommands BuildMenuCommands();
     void AddChromeHooks(FrameHooks& h);
-    void SyncViewState();
     Platform::Task<void> AttachShortcutKeys();
     Platform::Task<void> OnDockedEditorChanged();
     Platform::Task<void> StartSidebarResize();
@@ -243,8 +245,12 @@ private:
     void AddShapeHooks(FrameHooks& h);
     std::unique_ptr<Services::ShapeCommands> shape_;
     std::unique_ptr<Services::SettingsCommands> settingsCommands_;
-    void RenderTextureEffectTabs(Platform::RenderTreeBuilder& b);
-    bool RenderAnalysisLibraryTabs(Platform::RenderTreeBuilder& b, std::string_view key);
+    // The side panel's tabs past the shape tab: one table maps a key to its renderer.
+    void RenderSideTab(Platform::RenderTreeBuilder& b, std::string_view key);
+    void RenderTextureSideTab(Platform::RenderTreeBuilder& b);
+    void RenderEffectSideTab(Platform::RenderTreeBuilder& b);
+    void RenderAnalysisSideTab(Platform::RenderTreeBuilder& b);
+    void RenderLibrarySideTab(Platform::RenderTreeBuilder& b);
     void SyncPrintTexts();
     std::unique_ptr<Services::TextureCommands> textureCommands_;
     std::unique_ptr<Services::EffectCommands> effectCommands_;

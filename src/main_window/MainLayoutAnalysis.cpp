@@ -43,35 +43,31 @@ void MainLayout::SyncPrintTexts() {
     }
 }
 
-bool MainLayout::RenderAnalysisLibraryTabs(Platform::RenderTreeBuilder& b, std::string_view key) {
-    if (key == SideIds::AnalysisTab) {
-        AnalysisTabProps p;
-        p.Result = State.model.LastAnalysis ? &*State.model.LastAnalysis : nullptr;
-        p.RunAnalysis = [this] { RunAnalysis(); };
-        RenderAnalysisTab(b, p);
-        return true;
-    }
-    if (key == SideIds::LibraryTab) {
-        LibraryTabProps p;
-        p.Entries = &State.libraryEntries;
-        p.Loaded = &State.activeLibraryEntry;
-        if (Library) p.FolderPath = Library->FolderPath().string();
-        p.Save = [this] { return Files().SaveToLibrary(); };
-        p.FolderChanged = [this](std::optional<std::string> text) {
-            return SettingsCmds().OnLibraryFolderChanged(std::move(text));
-        };
-        p.FolderLabel = T("settings.libraryFolder");
-        p.Browse = [this] { return SettingsCmds().BrowseLibraryFolder(); };
-        p.BrowseLabel = T("settings.browse");
-        p.BrowseTitle = SettingsCmds().BrowseTitle();
-        p.Reset = [this] { return SettingsCmds().ResetLibraryFolderToDefault(); };
-        p.ResetTitle = T("settings.resetFolder");
-        p.Load = [this](Services::LibraryEntry e) { return Files().LoadFromLibrary(std::move(e)); };
-        p.Remove = [this](Services::LibraryEntry e) { return Files().RemoveFromLibrary(std::move(e)); };
-        RenderLibraryTab(b, p);
-        return true;
-    }
-    return false;
+void MainLayout::RenderAnalysisSideTab(Platform::RenderTreeBuilder& b) {
+    AnalysisTabProps p;
+    p.Result = State.model.LastAnalysis ? &*State.model.LastAnalysis : nullptr;
+    p.RunAnalysis = [this] { RunAnalysis(); };
+    RenderAnalysisTab(b, p);
+}
+
+void MainLayout::RenderLibrarySideTab(Platform::RenderTreeBuilder& b) {
+    LibraryTabProps p;
+    p.Entries = &State.libraryEntries;
+    p.Loaded = &State.activeLibraryEntry;
+    if (Library) p.FolderPath = Library->FolderPath().string();
+    p.Save = [this] { return Files().SaveToLibrary(); };
+    p.FolderChanged = [this](std::optional<std::string> text) {
+        return SettingsCmds().OnLibraryFolderChanged(std::move(text));
+    };
+    p.FolderLabel = T("settings.libraryFolder");
+    p.Browse = [this] { return SettingsCmds().BrowseLibraryFolder(); };
+    p.BrowseLabel = T("settings.browse");
+    p.BrowseTitle = SettingsCmds().BrowseTitle();
+    p.Reset = [this] { return SettingsCmds().ResetLibraryFolderToDefault(); };
+    p.ResetTitle = T("settings.resetFolder");
+    p.Load = [this](Services::LibraryEntry e) { return Files().LoadFromLibrary(std::move(e)); };
+    p.Remove = [this](Services::LibraryEntry e) { return Files().RemoveFromLibrary(std::move(e)); };
+    RenderLibraryTab(b, p);
 }
 
 }  // namespace Kelmora::Components::Layout

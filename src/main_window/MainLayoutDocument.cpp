@@ -38,7 +38,7 @@ void MainLayout::SetUpDocument() {
     viewer_ = std::make_unique<Services::ViewerCalls>(Js());
     page_ = std::make_unique<Services::PageCalls>(Js());
     rendering_ = std::make_unique<Services::RenderingCommands>(*viewer_, *page_, State.surfaceColorHex);
-    dimensions_ = std::make_unique<Services::DimensionOverlay>(*viewer_);
+    dimensions_ = std::make_unique<Services::DimensionOverlay>(*viewer_, &State.view);
     gravity_ = std::make_unique<Services::GravityView>(*viewer_);
 
     Services::MeshBuildServices services;
@@ -64,7 +64,7 @@ void MainLayout::SetUpDocument() {
     links.DimensionsShown = [this] { return dimensions_->Shown(); };
     links.PushDimensions = [this]() -> Platform::Task<void> { co_await dimensions_->PushDimensionsToViewport(State.model); };
     links.RingEditorCallbacks = [this] { return State.profileHandlesRef; };
-    links.Changed = [this] { StateHasChanged(); };
+    links.Changed = RedrawCall();
     links.DesignReplaced = [this] {
         CloseGraphEditorForReplacedDesign();
         ShowReplacedDesignInTabs();
@@ -97,7 +97,7 @@ Platform::Task<void> MainLayout::RunFirstRenderSequence() {
     steps.StartSplash = [this] {
         // The splash goes by itself; nothing waits for it.
         InvokeAsync([this]() -> Platform::Task<void> {
-            co_await ScheduleSplashDismiss(GetDispatcher(), State.overlays, [this] { StateHasChanged(); });
+            co_await ScheduleSplashDismiss(GetDispatcher(), State.overlays, RedrawCall());
         });
     };
     steps.InitViewer = [this]() -> Platform::Task<Status> {

@@ -39,8 +39,8 @@ Services::FileCommands& MainLayout::Files() {
     f.ImageStatusIsError = &State.imageStatusIsError;
     f.ImageBusy = &State.imageBusy;
     Services::FileLinks links;
-    links.CloseMenus = [this] { CloseAllMenus(); };
-    links.Changed = [this] { StateHasChanged(); };
+    links.CloseMenus = CloseMenusCall();
+    links.Changed = RedrawCall();
     links.IsDesktop = [this] { return IsDesktopPlatform(); };
     links.ReloadLibrary = [this] { return ReloadLibraryAsync(); };
     links.DesignReplaced = [this] {

@@ -27,7 +27,7 @@ void MainLayout::OnInitialized() {
     Analysis = TryService<Services::AnalysisService>();
     SyncPrintTexts();
     if (AgreementPath.empty()) AgreementPath = Services::Agreement::DefaultPath();
-    dialogs_ = std::make_unique<Dialogs>(GetDispatcher(), State.dialogs, [this] { StateHasChanged(); }, [this] { CloseAllMenus(); });
+    dialogs_ = std::make_unique<Dialogs>(GetDispatcher(), State.dialogs, RedrawCall(), CloseMenusCall());
     // An error that escapes a handler or a started command is logged by the dispatcher and shown
     // in the status text; the window keeps running.
     // The hook that was there before (a test's recorder) still hears every error.

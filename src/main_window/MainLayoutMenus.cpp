@@ -27,8 +27,9 @@ using Platform::Task;
 // The named views and display modes behind the menus and the viewport bar (the viewer calls,
 // the page calls and the dimension overlay are the document's), and the menu commands.
 struct MainLayout::WindowChrome {
-    WindowChrome(Services::ViewerCalls& viewer, Services::PageCalls& pageCalls, Services::DimensionOverlay& dims)
-        : viewer(viewer), page(pageCalls), views(viewer), dimensions(dims) {}
+    WindowChrome(Services::ViewerCalls& viewer, Services::PageCalls& pageCalls, Services::DimensionOverlay& dims,
+                 Services::ViewState& view)
+        : viewer(viewer), page(pageCalls), views(viewer, &view), dimensions(dims) {}
     Services::ViewerCalls& viewer;
     Services::PageCalls& page;
     Services::ViewCommands views;
@@ -40,53 +41,29 @@ struct MainLayout::WindowChrome {
 
 MainLayout::WindowChrome& MainLayout::Chrome() {
     if (!chrome_) {
-        chrome_ = std::make_shared<WindowChrome>(Viewer(), Page(), Dimensions());
+        chrome_ = std::make_shared<WindowChrome>(Viewer(), Page(), Dimensions(), State.view);
         chrome_->commands = BuildMenuCommands();
     }
     return *chrome_;
 }
 
-void MainLayout::SyncViewState() {
-    auto& c = Chrome();
-    State.displayMode = c.views.DisplayMode();
-    State.gridVisible = c.views.GridVisible();
-    State.dimensionsVisible = c.dimensions.Shown();
-    State.anatomyVisible = c.dimensions.AnatomyShown();
-    State.dimensionUnit = c.dimensions.Unit();
-}
-
-namespace {
-// Shows the viewport's state when a command ends, also when its viewer call failed. (A guard in
-// the frame rather than a wrapper taking the command: GCC 12 mishandles function objects passed
-// into coroutines.)
-struct ViewSync {
-    std::function<void()> sync;
-    ~ViewSync() { sync(); }
-};
-}  // namespace
-
 Task<void> MainLayout::ResetCamera() {
-    ViewSync done{[this] { SyncViewState(); }};
     co_await Chrome().views.ResetCamera();
 }
 
 Task<void> MainLayout::ToggleGrid() {
-    ViewSync done{[this] { SyncViewState(); }};
     co_await Chrome().views.ToggleGrid();
 }
 
 Task<void> MainLayout::ToggleDimensions() {
-    ViewSync done{[this] { SyncViewState(); }};
     co_await Chrome().dimensions.ToggleDimensions(State.model);
 }
 
 Task<void> MainLayout::ToggleDimensionsAnatomy() {
-    ViewSync done{[this] { SyncViewState(); }};
     co_await Chrome().dimensions.ToggleDimensionsAnatomy(State.model);
 }
 
 Task<void> MainLayout::SetDimensionUnit(std::string unit) {
-    ViewSync done{[this] { SyncViewState(); }};
     co_await Chrome().dimensions.SetDimensionUnit(State.model, std::move(unit));
 }
 
@@ -148,12 +125,10 @@ MenuCommands MainLayout::BuildMenuCommands() {
 
 Task<void> MainLayout::ApplyViewNamed(std::string name) {
     CloseForChosenView(State);
-    ViewSync done{[this] { SyncViewState(); }};
     co_await Chrome().views.ApplyView(std::move(name));
 }
 
 Task<void> MainLayout::SetDisplayMode(std::string mode) {
-    ViewSync done{[this] { SyncViewState(); }};
     co_await Chrome().views.SetDisplayMode(std::move(mode));
 }
 

@@ -20,7 +20,7 @@ void MainLayout::SetUpPottery() {
     sv.Viewer = viewer_.get();
     sv.Page = page_.get();
     sv.Settings = AppSettings;
-    sv.Changed = [this] { StateHasChanged(); };
+    sv.Changed = RedrawCall();
     Services::PotteryFields f{&State.pottery, &State.model, &State.statusText, &State.profileDockOpen, &State.graphEditorOpen,
                               &State.pickPatternsOpen};
     pottery_ = std::make_unique<Services::PotteryMode>(std::move(sv), f);
@@ -32,7 +32,7 @@ Services::PatternLibraryCommands& MainLayout::Patterns() {
     if (!patterns_)
         patterns_ = std::make_unique<Services::PatternLibraryCommands>(
             State.patternLibrary, TryService<Services::PatternLibraryService>(), Loc, *page_, DialogsPort(),
-            [this] { StateHasChanged(); });
+            RedrawCall());
     return *patterns_;
 }
 

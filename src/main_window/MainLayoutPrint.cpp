@@ -34,7 +34,7 @@ Services::PrintCommands& MainLayout::Print() {
     links.MarkDirty = [this] { Doc().MarkDirty(); };
     links.DimensionsShown = [this] { return Dimensions().Shown(); };
     links.PushDimensions = [this]() -> Task<void> { co_await Dimensions().PushDimensionsToViewport(State.model); };
-    links.Changed = [this] { StateHasChanged(); };
+    links.Changed = RedrawCall();
     links.StoreDefaultPrinter = [this](const std::string& key) { AppSettings->SetDefaultPrinterPreset(key); };
     links.Text = [this](std::string_view key, std::initializer_list<std::string_view> args) { return Loc->Format(key, args); };
     print_ = std::make_unique<Services::PrintCommands>(*viewer_, Service<Services::AnalysisService>(),
@@ -51,7 +51,7 @@ Services::PathPreview& MainLayout::PathPreview() {
     f.StatusText = &State.statusText;
     Services::PathPreviewLinks links;
     links.T = [this](std::string_view key) { return T(key); };
-    links.Changed = [this] { StateHasChanged(); };
+    links.Changed = RedrawCall();
     pathPreview_ = std::make_unique<Services::PathPreview>(GetDispatcher(), *viewer_,
                                                            Service<Services::PathSimulationService>(), f, std::move(links));
     return *pathPreview_;

@@ -9,8 +9,8 @@ namespace Kelmora::Components::Layout {
 Services::ReferenceCommands& MainLayout::Reference() {
     if (reference_) return *reference_;
     Services::ReferenceLinks links;
-    links.CloseMenus = [this] { CloseAllMenus(); };
-    links.Changed = [this] { StateHasChanged(); };
+    links.CloseMenus = CloseMenusCall();
+    links.Changed = RedrawCall();
     reference_ = std::make_unique<Services::ReferenceCommands>(*viewer_, *page_, Loc,
                                                                Services::ReferenceFields{&State.reference, &State.statusText},
                                                                std::move(links));

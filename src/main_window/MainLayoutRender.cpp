@@ -26,7 +26,7 @@ FrameHooks MainLayout::Hooks() {
     };
     h.Settings = [this](Platform::RenderTreeBuilder& b) { RenderSettings(b); };
     h.GraphEditor = [this](Platform::RenderTreeBuilder& b) { RenderGraphEditor(b); };
-    h.CloseAllMenus = [this] { CloseAllMenus(); };
+    h.CloseAllMenus = CloseMenusCall();
     h.AcceptEula = [this]() -> Platform::Task<void> {
         AcceptEula();
         co_return;

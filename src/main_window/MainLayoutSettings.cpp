@@ -20,8 +20,8 @@ Services::SettingsCommands& MainLayout::SettingsCmds() {
     f.ProfileDockOpen = &State.profileDockOpen;
     f.GraphEditorOpen = &State.graphEditorOpen;
     Services::SettingsLinks links;
-    links.CloseMenus = [this] { CloseAllMenus(); };
-    links.Changed = [this] { StateHasChanged(); };
+    links.CloseMenus = CloseMenusCall();
+    links.Changed = RedrawCall();
     links.PotteryOn = [this] { return State.pottery.modeOn; };
     links.TogglePottery = [this] { return TogglePotteryMode(); };
     links.ReloadLibrary = [this] { return ReloadLibraryAsync(); };

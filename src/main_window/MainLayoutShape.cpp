@@ -105,6 +105,18 @@ Platform::Task<void> ListLibraryIfShown(MainLayout& m, std::string key) {
 }
 }  // namespace
 
+// The side panel draws its shape tab; every other tab's key has its renderer here.
+void MainLayout::RenderSideTab(Platform::RenderTreeBuilder& b, std::string_view key) {
+    using Renderer = void (MainLayout::*)(Platform::RenderTreeBuilder&);
+    static constexpr std::pair<std::string_view, Renderer> Tabs[] = {
+        {SideIds::TextureTab, &MainLayout::RenderTextureSideTab},   {SideIds::EffectTab, &MainLayout::RenderEffectSideTab},
+        {SideIds::AnalysisTab, &MainLayout::RenderAnalysisSideTab}, {SideIds::PrintTab, &MainLayout::RenderPrintTab},
+        {SideIds::LibraryTab, &MainLayout::RenderLibrarySideTab},
+    };
+    for (const auto& [tab, render] : Tabs)
+        if (tab == key) return (this->*render)(b);
+}
+
 void MainLayout::AddShapeHooks(FrameHooks& h) {
     SidePanelProps p;
     p.Owner = this;
@@ -122,11 +134,7 @@ void MainLayout::AddShapeHooks(FrameHooks& h) {
     p.PickImage = [this] { return Files().OpenIntelligentImagePicker(); };
     // The folder may have changed meanwhile (another program, a file manager).
     p.TabShown = [this](std::string key) { return ListLibraryIfShown(*this, std::move(key)); };
-    p.OtherTab = [this](Platform::RenderTreeBuilder& b, std::string_view key) {
-        if (RenderAnalysisLibraryTabs(b, key)) return;
-        if (key == SideIds::PrintTab) RenderPrintTab(b);
-        else RenderTextureEffectTabs(b);
-    };
+    p.OtherTab = [this](Platform::RenderTreeBuilder& b, std::string_view key) { RenderSideTab(b, key); };
     p.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
     p.Status = FieldStatus();
     h.SideTabs = [p](Platform::RenderTreeBuilder& b) { RenderSideTabs(b, p); };

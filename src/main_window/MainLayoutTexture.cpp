@@ -14,11 +14,6 @@
 
 namespace Kelmora::Components::Layout {
 
-namespace {
-inline constexpr std::string_view TextureTabKey = "texture";
-inline constexpr std::string_view EffectTabKey = "effect";
-}  // namespace
-
 static Services::RefreshLinks PanelRefreshLinks(MainLayout& m) {
     Services::RefreshLinks links;
     links.Refresh = [&m]() -> Platform::Task<Status> { co_return co_await m.Doc().RefreshMesh(); };
@@ -39,33 +34,33 @@ Services::EffectCommands& MainLayout::EffectCmds() {
     return *effectCommands_;
 }
 
-void MainLayout::RenderTextureEffectTabs(Platform::RenderTreeBuilder& b) {
-    if (State.activeSidePanelTab == TextureTabKey) {
-        b.AddComponent<TextureTab>([this](TextureTab& t) {
-            t.Model = &State.model;
-            t.Textures1D = &State.textures1D;
-            t.Textures2D = &State.textures2D;
-            t.DimensionChoice = &State.textureTab;
-            t.GraphTreeShown = &State.graphTreeExpanded;
-            t.Commands = &TextureCmds();
-            t.OpenGraphEditor = [this] { return OpenGraphEditor(); };
-            t.RefreshDebounced = [this] { Schedule().RefreshMeshDebounced(); };
-            t.ResetTexture = [this] { return Shape().ResetTextureDimension(); };
-            t.CellsAround = [this] { return Services::ResolvedCellsAround(State.model); };
-            t.CellsTall = [this] { return Services::ResolvedCellsTall(State.model); };
-            t.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
-            t.Status = FieldStatus();
-        });
-    } else if (State.activeSidePanelTab == EffectTabKey) {
-        b.AddComponent<EffectTab>([this](EffectTab& t) {
-            t.Model = &State.model;
-            t.Commands = &EffectCmds();
-            t.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
-            t.RefreshDebounced = [this] { Schedule().RefreshMeshDebounced(); };
-            t.ResetEffect = [this] { return Shape().ResetSurfaceEffect(); };
-            t.Status = FieldStatus();
-        });
-    }
+void MainLayout::RenderTextureSideTab(Platform::RenderTreeBuilder& b) {
+    b.AddComponent<TextureTab>([this](TextureTab& t) {
+        t.Model = &State.model;
+        t.Textures1D = &State.textures1D;
+        t.Textures2D = &State.textures2D;
+        t.DimensionChoice = &State.textureTab;
+        t.GraphTreeShown = &State.graphTreeExpanded;
+        t.Commands = &TextureCmds();
+        t.OpenGraphEditor = [this] { return OpenGraphEditor(); };
+        t.RefreshDebounced = [this] { Schedule().RefreshMeshDebounced(); };
+        t.ResetTexture = [this] { return Shape().ResetTextureDimension(); };
+        t.CellsAround = [this] { return Services::ResolvedCellsAround(State.model); };
+        t.CellsTall = [this] { return Services::ResolvedCellsTall(State.model); };
+        t.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
+        t.Status = FieldStatus();
+    });
+}
+
+void MainLayout::RenderEffectSideTab(Platform::RenderTreeBuilder& b) {
+    b.AddComponent<EffectTab>([this](EffectTab& t) {
+        t.Model = &State.model;
+        t.Commands = &EffectCmds();
+        t.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
+        t.RefreshDebounced = [this] { Schedule().RefreshMeshDebounced(); };
+        t.ResetEffect = [this] { return Shape().ResetSurfaceEffect(); };
+        t.Status = FieldStatus();
+    });
 }
 
 }  // namespace Kelmora::Components::Layout

@@ -46,8 +46,6 @@ struct MainState {
     Models::PrinterConfig printerConfig;
     Models::MeshQuality exportQuality = Models::MeshQuality::High;  // STL and OBJ exports only
     std::string surfaceColorHex = StateKeys::SurfaceColor;
-    std::string displayMode{Services::DisplayModes::All[0]};
-    std::string dimensionUnit{Models::DimensionUnits::Metric};
     bool isDirty = false;  // kept by the document (workflow/Document.h), read by the status bar
     std::optional<Services::LibraryEntry> activeLibraryEntry;
     std::optional<std::string> lastSavedStem;
@@ -75,8 +73,9 @@ struct MainState {
     int selectedLayerIndex = -1;  // none
     std::optional<std::string> activeProfileTemplate;
     std::map<std::string, int> profileShapeParams;
-    bool gridVisible = true;
-    bool dimensionsVisible = false, anatomyVisible = false;
+    // What the viewport shows (display mode, grid, dimensions): kept by the view commands and the
+    // dimension overlay, read by the regions.
+    Services::ViewState view;
     // The path preview's and the gravity view's switches live in viewer_bridge/GravityView.
     bool ringEditorOn = false;
     bool profileDockOpen = false;

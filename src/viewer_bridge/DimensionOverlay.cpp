@@ -10,21 +10,21 @@ DimensionsPayload DimensionOverlay::BuildPayload(const Models::CeramicModel& m) 
     Models::WidestDiameter widest = MaxDiameter(m);
     DimensionsPayload p;
     p.visible = true;
-    p.unit = unit_;
+    p.unit = s_.dimensionUnit;
     p.widthMm = widest.XMm;
     p.depthMm = widest.ZMm;
     p.heightMm = VesselHeightMm(m);
     p.isOval = std::fabs(m.ScaleX - m.ScaleZ) > 0.001;
-    if (anatomyShown_) {
+    if (s_.anatomyShown) {
         for (auto& a : ComputeAnatomy(m)) p.anatomy.push_back({a.Letter, a.Name, a.Hr, a.DxMm, a.DzMm});
     }
-    p.showAnatomy = anatomyShown_;
+    p.showAnatomy = s_.anatomyShown;
     return p;
 }
 
 Task<void> DimensionOverlay::PushDimensionsToViewport(const Models::CeramicModel& model) {
     try {
-        if (!shown_) {
+        if (!s_.dimensionsShown) {
             co_await viewer_.SetDimensions(DimensionsHiddenPayload{});
             co_return;
         }
@@ -36,18 +36,18 @@ Task<void> DimensionOverlay::PushDimensionsToViewport(const Models::CeramicModel
 }
 
 Task<void> DimensionOverlay::ToggleDimensions(const Models::CeramicModel& model) {
-    shown_ = !shown_;
+    s_.dimensionsShown = !s_.dimensionsShown;
     co_await PushDimensionsToViewport(model);
 }
 
 Task<void> DimensionOverlay::SetDimensionUnit(const Models::CeramicModel& model, std::string unit) {
-    unit_ = std::move(unit);
-    if (shown_) co_await PushDimensionsToViewport(model);
+    s_.dimensionUnit = std::move(unit);
+    if (s_.dimensionsShown) co_await PushDimensionsToViewport(model);
 }
 
 Task<void> DimensionOverlay::ToggleDimensionsAnatomy(const Models::CeramicModel& model) {
-    anatomyShown_ = !anatomyShown_;
-    if (shown_) co_await PushDimensionsToViewport(model);
+    s_.anatomyShown = !s_.anatomyShown;
+    if (s_.dimensionsShown) co_await PushDimensionsToViewport(model);
 }
 
 } // namespace Kelmora::Services

@@ -2,6 +2,7 @@
 // The dimension overlay: width, depth and height labels and, on request, the five anatomy
 // markers, in millimetres or inches. Pushing it never fails: any failure leaves the viewer as it was.
 #include "model/CeramicModel.h"
+#include "viewer_bridge/ViewCommands.h"
 #include "viewer_bridge/ViewerCalls.h"
 
 #include <string>
@@ -10,11 +11,14 @@ namespace Kelmora::Services {
 
 class DimensionOverlay {
 public:
-    explicit DimensionOverlay(ViewerCalls& viewer) : viewer_(viewer) {}
+    // state: where the switches and unit are kept; none: in the overlay itself.
+    explicit DimensionOverlay(ViewerCalls& viewer, ViewState* state = nullptr) : viewer_(viewer), s_(state ? *state : own_) {}
+    DimensionOverlay(const DimensionOverlay&) = delete;
+    DimensionOverlay& operator=(const DimensionOverlay&) = delete;
 
-    bool Shown() const { return shown_; }
-    bool AnatomyShown() const { return anatomyShown_; }
-    const std::string& Unit() const { return unit_; }
+    bool Shown() const { return s_.dimensionsShown; }
+    bool AnatomyShown() const { return s_.anatomyShown; }
+    const std::string& Unit() const { return s_.dimensionUnit; }
 
     Task<void> ToggleDimensions(const Models::CeramicModel& model);
     // Stored as given; the inch text labels in inches, anything else in millimetres.
@@ -27,9 +31,8 @@ public:
 
 private:
     ViewerCalls& viewer_;
-    bool shown_ = false;
-    bool anatomyShown_ = false;
-    std::string unit_ = std::string(ViewerTexts::UnitMetric);
+    ViewState own_;
+    ViewState& s_;
 };
 
 } // namespace Kelmora::Services

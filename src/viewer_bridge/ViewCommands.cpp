@@ -36,13 +36,13 @@ void ViewCommands::ForgetPageState() {
 
 Task<void> ViewCommands::CatchUp() {
     // Each resend is best effort: a failure leaves it for the next successful call.
-    if (pageGrid_ != gridVisible_) {
-        bool v = gridVisible_;
+    if (pageGrid_ != s_.gridVisible) {
+        bool v = s_.gridVisible;
         bool ok = co_await Ignoring(viewer_.SetGrid(v));
         if (ok) pageGrid_ = v;
     }
-    if (pageDisplayMode_ != displayMode_) {
-        std::string m = displayMode_;
+    if (pageDisplayMode_ != s_.displayMode) {
+        std::string m = s_.displayMode;
         bool ok = co_await Ignoring(viewer_.SetDisplayMode(m));
         if (ok) pageDisplayMode_ = m;
     }
@@ -59,7 +59,7 @@ Task<void> ViewCommands::ApplyView(std::string name) {
 }
 
 Task<void> ViewCommands::SetDisplayMode(std::string mode) {
-    displayMode_ = mode;
+    s_.displayMode = mode;
     pageDisplayMode_.reset();
     co_await viewer_.SetDisplayMode(mode);
     pageDisplayMode_ = mode;
@@ -72,8 +72,8 @@ Task<void> ViewCommands::ResetCamera() {
 }
 
 Task<void> ViewCommands::ToggleGrid() {
-    gridVisible_ = !gridVisible_;
-    bool v = gridVisible_;
+    s_.gridVisible = !s_.gridVisible;
+    bool v = s_.gridVisible;
     pageGrid_.reset();
     co_await viewer_.SetGrid(v);
     pageGrid_ = v;

@@ -28,6 +28,16 @@ namespace DisplayModes {
 inline constexpr std::array<std::string_view, 3> All = {"solid", "wireframe", "xray"};
 } // namespace DisplayModes
 
+// What the viewport shows, as the window's regions draw it: the display mode, the grid, the
+// dimension overlay with its anatomy markers and unit. The view commands and the dimension overlay
+// keep it (in a record the window may hand in and then only reads).
+struct ViewState {
+    std::string displayMode = std::string(DisplayModes::All[0]);
+    bool gridVisible = true;
+    bool dimensionsShown = false, anatomyShown = false;
+    std::string dimensionUnit = std::string(ViewerTexts::UnitMetric);
+};
+
 struct MeshRotation {
     int32_t X = 0;
     int32_t Y = 0;
@@ -37,10 +47,13 @@ struct MeshRotation {
 
 class ViewCommands {
 public:
-    explicit ViewCommands(ViewerCalls& viewer) : viewer_(viewer) {}
+    // state: where the display mode and grid are kept; none: in the commands themselves.
+    explicit ViewCommands(ViewerCalls& viewer, ViewState* state = nullptr) : viewer_(viewer), s_(state ? *state : own_) {}
+    ViewCommands(const ViewCommands&) = delete;
+    ViewCommands& operator=(const ViewCommands&) = delete;
 
-    const std::string& DisplayMode() const { return displayMode_; }
-    bool GridVisible() const { return gridVisible_; }
+    const std::string& DisplayMode() const { return s_.displayMode; }
+    bool GridVisible() const { return s_.gridVisible; }
     const MeshRotation& Rotation() const { return rotation_; }
 
     Task<void> ApplyView(std::string name);
@@ -68,8 +81,8 @@ private:
     Task<void> CatchUp();
 
     ViewerCalls& viewer_;
-    std::string displayMode_ = std::string(DisplayModes::All[0]);
-    bool gridVisible_ = true;
+    ViewState own_;
+    ViewState& s_;
     MeshRotation rotation_;
     // What the viewer shows; none when a call failed and it is not known.
     std::optional<std::string> pageDisplayMode_ = std::string(DisplayModes::All[0]);

@@ -45,7 +45,7 @@ TEST_F(MenusTest, ViewsAndDisplayModesReachTheViewer) {
     ui->Settle();
     ASSERT_TRUE(ui->Page().LastCall("viewer.setDisplayMode"));
     EXPECT_EQ(ui->Page().LastCall("viewer.setDisplayMode")->Args[0], "wireframe");
-    EXPECT_EQ(m.State.displayMode, "wireframe");
+    EXPECT_EQ(m.State.view.displayMode, "wireframe");
     EXPECT_TRUE(ui->ById("display-wireframe").HasClass("active"));
     EXPECT_EQ(ui->ById("status-display").Text(), "Wireframe");
 
@@ -64,7 +64,7 @@ TEST_F(MenusTest, ViewsAndDisplayModesReachTheViewer) {
     ui->ById("menu-view").Click();
     ui->ById("menu-grid").Click();
     ui->Settle();
-    EXPECT_FALSE(m.State.gridVisible);
+    EXPECT_FALSE(m.State.view.gridVisible);
     EXPECT_EQ(ui->Page().LastCall("viewer.setGrid")->Args[0], false);
 
     ui->ById(Components::Layout::ViewportIds::Dimensions).Click();

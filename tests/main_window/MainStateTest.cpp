@@ -10,7 +10,7 @@ TEST(MainStateTest, ANewWindowShowsTheSplashAndGridWithNothingOpenOrPending) {
     EXPECT_TRUE(s.overlays.splashVisible);
     EXPECT_FALSE(s.overlays.splashFading);
     EXPECT_FALSE(s.overlays.eulaVisible);
-    EXPECT_TRUE(s.gridVisible);
+    EXPECT_TRUE(s.view.gridVisible);
     EXPECT_EQ(s.activeSidePanelTab, StateKeys::FirstSideTab);
     EXPECT_EQ(s.selectedLayerIndex, -1);
     EXPECT_EQ(s.exportQuality, Models::MeshQuality::High);
@@ -26,7 +26,7 @@ TEST(MainStateTest, ANewWindowShowsTheSplashAndGridWithNothingOpenOrPending) {
     // Defaults that are one of their choices.
     EXPECT_EQ(s.textureTab, (*DropdownTables::Get().TextureTabItems)[0].Value);
     EXPECT_EQ(s.pottery.performanceLevel, (*DropdownTables::Get().PerformanceLevelItems)[1].Value);
-    EXPECT_EQ(s.displayMode, Services::DisplayModes::All[0]);
+    EXPECT_EQ(s.view.displayMode, Services::DisplayModes::All[0]);
 }
 
 }  // namespace

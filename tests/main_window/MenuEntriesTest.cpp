@@ -79,8 +79,8 @@ TEST(MenuEntriesTest, MarksAndLabelsFollowTheirState) {
     const MenuCommands cmds = AllCommands(&log);
     MainState s;
     s.reference.loaded = true;
-    s.gridVisible = false;
-    s.dimensionsVisible = true;
+    s.view.gridVisible = false;
+    s.view.dimensionsShown = true;
     s.reference.visible = false;
     s.ringEditorOn = true;
     MenuContext c{s};

@@ -109,7 +109,7 @@ TEST_F(ViewportAreaTest, TheRingEditorButtonIsForRevolutionDesignsOnly) {
 }
 
 TEST_F(ViewportAreaTest, TheDimensionsPanelShowsOneOrTwoValuesByTheOvalTest) {
-    s.dimensionsVisible = true;
+    s.view.dimensionsShown = true;
     s.model.ScaleX = 1.0;
     s.model.ScaleZ = 1.0009;
     Show();

@@ -154,7 +154,7 @@ void RenderMenuBar(RenderTreeBuilder& b, const MenuBarProps& p) {
     b.AddAttribute("role", "group");
     b.AddAttribute("aria-label", p.T("display.group"));
     for (std::string_view mode : Services::DisplayModes::All) {
-        const bool on = s.displayMode == mode;
+        const bool on = s.view.displayMode == mode;
         const std::string key(DisplayModeLabelKey(mode));
         b.OpenElement("button");
         b.AddAttribute("type", "button");

@@ -140,8 +140,8 @@ const MenuButtonInfo Buttons[] = {
 bool StateOn(EntryState state, const MenuContext& c) {
     switch (state) {
         case EntryState::None: return false;
-        case EntryState::Grid: return c.State.gridVisible;
-        case EntryState::Dimensions: return c.State.dimensionsVisible;
+        case EntryState::Grid: return c.State.view.gridVisible;
+        case EntryState::Dimensions: return c.State.view.dimensionsShown;
         case EntryState::TemplateVisible: return c.State.reference.visible;
         case EntryState::PotteryMode: return c.State.pottery.modeOn;
         case EntryState::RingEditor: return c.State.ringEditorOn;

@@ -59,7 +59,7 @@ void RenderViewportBar(RenderTreeBuilder& b, const ViewportProps& p) {
     BarButton(b, Ids::Grid, "grid", p.T("viewport.grid"), false, true, p.ToggleGrid);
     BarButton(b, Ids::RingEditor, "ring", p.T(revolution ? "viewport.ringEditor" : "menu.revolutionOnly"), s.ringEditorOn,
               revolution, p.ToggleRingEditor);
-    BarButton(b, Ids::Dimensions, "dimensions", p.T("viewport.dimensions"), s.dimensionsVisible, true, p.ToggleDimensions);
+    BarButton(b, Ids::Dimensions, "dimensions", p.T("viewport.dimensions"), s.view.dimensionsShown, true, p.ToggleDimensions);
 
     // The picker keeps its clicks: the centre area's click-to-close must not see them.
     b.OpenElement("div");
@@ -121,9 +121,9 @@ void RenderViewportBar(RenderTreeBuilder& b, const ViewportProps& p) {
 
 void RenderDimensionsPanel(RenderTreeBuilder& b, const ViewportProps& p) {
     MainState& s = *p.State;
-    if (!s.dimensionsVisible) return;
+    if (!s.view.dimensionsShown) return;
     const auto& m = s.model;
-    const std::string& unit = s.dimensionUnit;
+    const std::string& unit = s.view.dimensionUnit;
     const double height = Models::VesselHeightMm(m);
     const auto base = Models::DiametersAt(m, 0.0);
     const auto rim = Models::DiametersAt(m, 1.0);
@@ -205,7 +205,7 @@ void RenderDimensionsPanel(RenderTreeBuilder& b, const ViewportProps& p) {
     b.OpenElement("input");
     b.AddAttribute("type", "checkbox");
     b.AddAttribute("id", Ids::Anatomy);
-    b.AddAttribute("checked", s.anatomyVisible);
+    b.AddAttribute("checked", s.view.anatomyShown);
     if (auto t = p.ToggleAnatomy) b.OnChange([t](const ChangeEventArgs&) { return t(); });
     b.CloseElement();
     b.AddContent(p.T("dimensions.anatomy"));
