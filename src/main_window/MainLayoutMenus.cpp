@@ -71,14 +71,39 @@ MenuCommands MainLayout::BuildMenuCommands() {
     MenuCommands c;
     using enum MenuCommand;
     auto t = [this](std::string_view k) { return T(k); };
-    c[Exit] = [this](std::string_view) -> Task<void> { co_await ExitApp(); };
+    // Commands that are one call of the window, of the file commands or of the reference mesh's.
+    using Own = Task<void> (MainLayout::*)();
+    using FileCall = Task<void> (Services::FileCommands::*)();
+    using ReferenceCall = Task<void> (Services::ReferenceCommands::*)();
+    const std::pair<MenuCommand, Own> own[] = {
+        {Exit, &MainLayout::ExitApp},           {ResetCamera, &MainLayout::ResetCamera},
+        {ToggleGrid, &MainLayout::ToggleGrid},  {ToggleDimensions, &MainLayout::ToggleDimensions},
+        {PotteryMode, &MainLayout::TogglePotteryMode}, {GraphEditor, &MainLayout::OpenGraphEditor},
+        {NewModel, &MainLayout::NewModel},      {RingEditor, &MainLayout::ToggleRingEditor},
+    };
+    const std::pair<MenuCommand, FileCall> files[] = {
+        {OpenProject, &Services::FileCommands::OpenProject},
+        {SaveProject, &Services::FileCommands::SaveProject},
+        {SaveProjectAs, &Services::FileCommands::SaveProjectAs},
+        {ImportForeignProject, &Services::FileCommands::ImportVantrelProject},
+        {ExportStl, &Services::FileCommands::ExportStl},
+        {ExportObj, &Services::FileCommands::ExportObj},
+        {ExportGCode, &Services::FileCommands::ExportGCode},
+    };
+    const std::pair<MenuCommand, ReferenceCall> reference[] = {
+        {ImportMesh, &Services::ReferenceCommands::PickMeshFile},
+        {ToggleTemplate, &Services::ReferenceCommands::ToggleTemplateVisible},
+        {TemplateCenter, &Services::ReferenceCommands::TemplateCenter},
+        {TemplateToFloor, &Services::ReferenceCommands::TemplateSnapToFloor},
+        {TemplateResetTransform, &Services::ReferenceCommands::ResetTemplateTransformAndPush},
+        {TemplateRemove, &Services::ReferenceCommands::ClearTemplate},
+    };
+    for (const auto& [command, call] : own) c[command] = [this, call](std::string_view) { return (this->*call)(); };
+    for (const auto& [command, call] : files) c[command] = [this, call](std::string_view) { return (Files().*call)(); };
+    for (const auto& [command, call] : reference)
+        c[command] = [this, call](std::string_view) { return (Reference().*call)(); };
     c[Settings] = [this](std::string_view) -> Task<void> { co_await SettingsCmds().Open(); };
     c[ApplyView] = [this](std::string_view name) -> Task<void> { co_await ApplyViewNamed(std::string(name)); };
-    c[ResetCamera] = [this](std::string_view) { return this->ResetCamera(); };
-    c[ToggleGrid] = [this](std::string_view) { return this->ToggleGrid(); };
-    c[ToggleDimensions] = [this](std::string_view) { return this->ToggleDimensions(); };
-    c[PotteryMode] = [this](std::string_view) -> Task<void> { co_await TogglePotteryMode(); };
-    c[GraphEditor] = [this](std::string_view) -> Task<void> { co_await OpenGraphEditor(); };
     c[PatternLibrary] = [this](std::string_view) -> Task<void> {
         Patterns().OpenPatternLibraryModal();
         co_return;
@@ -99,21 +124,6 @@ MenuCommands MainLayout::BuildMenuCommands() {
         HelpAbout(DialogsPort(), t);
         co_return;
     };
-    c[OpenProject] = [this](std::string_view) { return Files().OpenProject(); };
-    c[SaveProject] = [this](std::string_view) { return Files().SaveProject(); };
-    c[SaveProjectAs] = [this](std::string_view) { return Files().SaveProjectAs(); };
-    c[ImportMesh] = [this](std::string_view) { return Reference().PickMeshFile(); };
-    c[ImportForeignProject] = [this](std::string_view) { return Files().ImportVantrelProject(); };
-    c[ExportStl] = [this](std::string_view) { return Files().ExportStl(); };
-    c[ExportObj] = [this](std::string_view) { return Files().ExportObj(); };
-    c[ExportGCode] = [this](std::string_view) { return Files().ExportGCode(); };
-    c[NewModel] = [this](std::string_view) { return this->NewModel(); };
-    c[ToggleTemplate] = [this](std::string_view) { return Reference().ToggleTemplateVisible(); };
-    c[TemplateCenter] = [this](std::string_view) { return Reference().TemplateCenter(); };
-    c[TemplateToFloor] = [this](std::string_view) { return Reference().TemplateSnapToFloor(); };
-    c[TemplateResetTransform] = [this](std::string_view) { return Reference().ResetTemplateTransformAndPush(); };
-    c[TemplateRemove] = [this](std::string_view) { return Reference().ClearTemplate(); };
-    c[RingEditor] = [this](std::string_view) { return ToggleRingEditor(); };
     c.Start = [this](std::function<Task<void>()> command) {
         InvokeAsync([this, command]() -> Task<void> {
             co_await command();
