@@ -42,6 +42,7 @@ void RenderGeneralTab(RenderTreeBuilder& b, const SettingsDialogContext& c) {
     Services::SettingsCommands* pm = c.Commands;
     Services::AppSettingsService* s = c.Settings;
     const auto& tables = DropdownTables::Get();
+    const Fields::Context fc{c.Receiver, c.Status};
 
     SettingsSection(b, m.T("settings.textSizeHeading"), [&] {
         Paragraph(b, m.T("settings.textSizeHint"));
@@ -65,20 +66,15 @@ void RenderGeneralTab(RenderTreeBuilder& b, const SettingsDialogContext& c) {
             b.AddAttribute("class", "settings-button-group");
             for (double preset : {1.0, 1.15, 1.3, 1.5}) {
                 const std::string percent = FormatFixed(preset * 100, 0, 0);
-                b.OpenElement("button");
-                b.AddAttribute("type", "button");
-                b.AddAttribute("class", "plain-button");
-                b.AddAttribute("id", std::string(Ids::TextScalePresetPrefix) + percent);
-                b.OnClick([pm, preset] { return pm->SetUiTextScalePreset(preset); });
-                b.AddContent(percent + " %");
-                b.CloseElement();
+                Fields::Button(b, {.Id = std::string(Ids::TextScalePresetPrefix) + percent, .Text = percent + " %",
+                                   .OnClick = [pm, preset] { return pm->SetUiTextScalePreset(preset); },
+                                   .Class = "plain-button"});
             }
         });
     });
 
     SettingsSection(b, m.T("settings.defaultsHeading"), [&] {
         Paragraph(b, m.T("settings.defaultsHint"));
-        const Fields::Context fc{c.Receiver, c.Status};
         namespace L = Services::SettingsLimits;
         auto number = [&](std::string_view id, const std::string& label, const NumberLimits& limits, double value,
                           std::function<void(double)> set) {
@@ -119,64 +115,34 @@ void RenderGeneralTab(RenderTreeBuilder& b, const SettingsDialogContext& c) {
         });
         b.Element("div", [&] {
             b.AddAttribute("class", "settings-button-group");
-            b.OpenElement("button");
-            b.AddAttribute("type", "button");
-            b.AddAttribute("id", Ids::LibraryBrowse);
-            b.AddAttribute("class", "secondary-button");
-            b.AddAttribute("title", m.BrowseTitle());
-            b.OnClick([pm] { return pm->BrowseLibraryFolder(); });
-            b.AddContent(m.T("settings.browse"));
-            b.CloseElement();
-            b.OpenElement("button");
-            b.AddAttribute("type", "button");
-            b.AddAttribute("id", Ids::LibraryReset);
-            b.AddAttribute("class", "secondary-button");
-            b.AddAttribute("title", m.T("settings.resetFolder"));
-            b.AddAttribute("aria-label", m.T("settings.resetFolder"));
-            b.OnClick([pm] { return pm->ResetLibraryFolderToDefault(); });
-            b.AddContent("\xE2\x86\xBA");  // ↺
-            b.CloseElement();
+            Fields::Button(b, {.Id = Ids::LibraryBrowse, .Text = m.T("settings.browse"), .Title = m.BrowseTitle(),
+                               .OnClick = [pm] { return pm->BrowseLibraryFolder(); }, .Class = "secondary-button"});
+            const std::string reset = m.T("settings.resetFolder");
+            Fields::Button(b, {.Id = Ids::LibraryReset, .Text = "\xE2\x86\xBA", .Title = reset,  // ↺
+                               .OnClick = [pm] { return pm->ResetLibraryFolderToDefault(); }, .Class = "secondary-button",
+                               .AriaLabel = reset});
         });
     });
 
     SettingsSection(b, m.T("settings.qualityHeading"), [&] {
-        b.Element("div", [&] {
-            b.AddAttribute("class", "settings-group");
-            SettingsRow(b, "", m.T("settings.defaultMeshQuality"), [&] {
-                b.AddComponent<CustomDropdown<Models::MeshQuality>>([&](CustomDropdown<Models::MeshQuality>& d) {
-                    d.Id = std::string(Ids::MeshQuality);
-                    d.Value = s->DefaultMeshQuality();
-                    d.Items = tables.MeshQualityItems;
-                    d.AriaLabel = m.T("settings.defaultMeshQuality");
-                    d.ValueChanged = Platform::EventCallback<Models::MeshQuality>(
-                        c.Receiver, [s](Models::MeshQuality q) { s->SetDefaultMeshQuality(q); });
-                });
-            });
-            SettingsRow(b, "", m.T("settings.exportQuality"), [&] {
-                b.AddComponent<CustomDropdown<Models::MeshQuality>>([&](CustomDropdown<Models::MeshQuality>& d) {
-                    d.Id = std::string(Ids::ExportQuality);
-                    d.Value = s->DefaultExportQuality();
-                    d.Items = tables.MeshQualityItems;
-                    d.AriaLabel = m.T("settings.exportQuality");
-                    d.ValueChanged = Platform::EventCallback<Models::MeshQuality>(
-                        c.Receiver, [pm](Models::MeshQuality q) { pm->OnExportQualityChanged(q); });
-                });
-            });
-        });
+        Fields::Choice<Models::MeshQuality>(b, fc, {.Id = Ids::MeshQuality, .Label = m.T("settings.defaultMeshQuality"),
+                                                    .Value = s->DefaultMeshQuality(), .Items = tables.MeshQualityItems,
+                                                    .Commit = [s](Models::MeshQuality q) {
+                                                        s->SetDefaultMeshQuality(q);
+                                                        return true;
+                                                    }});
+        Fields::Choice<Models::MeshQuality>(b, fc, {.Id = Ids::ExportQuality, .Label = m.T("settings.exportQuality"),
+                                                    .Value = s->DefaultExportQuality(), .Items = tables.MeshQualityItems,
+                                                    .Commit = [pm](Models::MeshQuality q) {
+                                                        pm->OnExportQualityChanged(q);
+                                                        return true;
+                                                    }});
     });
 
     SettingsSection(b, m.T("settings.printerHeading"), [&] {
-        SettingsRow(b, "", m.T("settings.printer"), [&] {
-            b.AddComponent<CustomDropdown<std::string>>([&](CustomDropdown<std::string>& d) {
-                d.Id = std::string(Ids::Printer);
-                d.Value = s->DefaultPrinterPreset();
-                d.Items = tables.DefaultPrinterItems;
-                d.AriaLabel = m.T("settings.printer");
-                d.ValueChanged = Platform::EventCallback<std::string>(c.Receiver, [pm](std::string key) {
-                    return pm->OnDefaultPrinterChanged(std::move(key));
-                });
-            });
-        });
+        Fields::Choice<std::string>(b, fc, {.Id = Ids::Printer, .Label = m.T("settings.printer"),
+                                            .Value = s->DefaultPrinterPreset(), .Items = tables.DefaultPrinterItems,
+                                            .Command = [pm](std::string key) { return pm->OnDefaultPrinterChanged(std::move(key)); }});
         Paragraph(b, m.T("settings.printerHint"));
     });
 
@@ -267,15 +233,9 @@ void RenderSettingsDialog(RenderTreeBuilder& b, const SettingsDialogContext& c) 
             b.AddAttribute("class", "settings-title");
             b.AddContent("\xE2\x9A\x99 " + m.T("settings.title"));  // ⚙
         });
-        b.OpenElement("button");
-        b.AddAttribute("type", "button");
-        b.AddAttribute("id", Ids::Close);
-        b.AddAttribute("class", "icon-button");
-        b.AddAttribute("title", m.T("settings.close"));
-        b.AddAttribute("aria-label", m.T("settings.close"));
-        b.OnClick([pm] { return pm->Close(); });
-        b.AddContent("\xC3\x97");  // ×
-        b.CloseElement();
+        const std::string close = m.T("settings.close");
+        Fields::Button(b, {.Id = Ids::Close, .Text = "\xC3\x97", .Title = close, .OnClick = [pm] { return pm->Close(); },
+                           .Class = "icon-button", .AriaLabel = close});  // ×
     });
 
     b.Element("div", [&] {
@@ -317,21 +277,11 @@ void RenderSettingsDialog(RenderTreeBuilder& b, const SettingsDialogContext& c) 
                 b.AddContent(*st->message);
             });
         }
-        b.OpenElement("button");
-        b.AddAttribute("type", "button");
-        b.AddAttribute("id", Ids::SaveToFile);
-        b.AddAttribute("class", "plain-button");
-        b.AddAttribute("title", m.T("settings.saveToFileTooltip"));
-        b.OnClick([pm] { pm->SaveToFile(); });
-        b.AddContent(m.T("settings.saveToFile"));
-        b.CloseElement();
-        b.OpenElement("button");
-        b.AddAttribute("type", "button");
-        b.AddAttribute("id", Ids::CloseFooter);
-        b.AddAttribute("class", "primary-button");
-        b.OnClick([pm] { return pm->Close(); });
-        b.AddContent(m.T("settings.close"));
-        b.CloseElement();
+        Fields::Button(b, {.Id = Ids::SaveToFile, .Text = m.T("settings.saveToFile"),
+                           .Title = m.T("settings.saveToFileTooltip"), .OnClick = [pm] { pm->SaveToFile(); },
+                           .Class = "plain-button"});
+        Fields::Button(b, {.Id = Ids::CloseFooter, .Text = m.T("settings.close"), .OnClick = [pm] { return pm->Close(); },
+                           .Class = "primary-button"});
     });
     b.CloseElement();
 }
