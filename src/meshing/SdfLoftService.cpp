@@ -596,8 +596,13 @@ struct Grid {
     double X0, Y0, Z0, Dx, Dy, Dz;
 };
 
-// Bit ix of row iz set where the sample is inside (negative).
-void InsideBits(const Grid& g, int iy, std::vector<uint64_t>& bits, size_t words) {
+// Bit ix of row iz set where the sample is inside (negative). Wide: eight samples at a
+// time with the comparison `< 0` itself (-0 and NaN are not inside).
+template <bool Wide>
+#ifdef __SSE2__
+[[gnu::target("avx")]]
+#endif
+void InsideBitsOf(const Grid& g, int iy, std::vector<uint64_t>& bits, size_t words) {
     const size_t nx = static_cast<size_t>(g.Nx);
     for (int iz = 0; iz < g.Nz; ++iz) {
         const float* row = g.Values + (static_cast<size_t>(iy) * static_cast<size_t>(g.Nz) + static_cast<size_t>(iz)) * nx;
@@ -605,10 +610,25 @@ void InsideBits(const Grid& g, int iy, std::vector<uint64_t>& bits, size_t words
         for (size_t w = 0; w < words; ++w) {
             const size_t b = w * 64, e = std::min(nx, b + 64);
             uint64_t word = 0;
-            for (size_t ix = b; ix < e; ++ix) word |= static_cast<uint64_t>(row[ix] < 0) << (ix - b);
+            size_t ix = b;
+#ifdef __SSE2__
+            if constexpr (Wide)
+                for (; ix + 8 <= e; ix += 8) {
+                    const __m256 less = _mm256_cmp_ps(_mm256_loadu_ps(row + ix), _mm256_setzero_ps(), _CMP_LT_OQ);
+                    word |= static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_ps(less))) << (ix - b);
+                }
+#endif
+            for (; ix < e; ++ix) word |= static_cast<uint64_t>(row[ix] < 0) << (ix - b);
             out[w] = word;
         }
     }
+}
+
+void InsideBits(const Grid& g, int iy, std::vector<uint64_t>& bits, size_t words) {
+#ifdef __SSE2__
+    if (HasAvx) return InsideBitsOf<true>(g, iy, bits, words);
+#endif
+    InsideBitsOf<false>(g, iy, bits, words);
 }
 
 void MarchSlab(const Grid& g, Slab& slab, bool foreignBottom) {
@@ -643,14 +663,17 @@ void MarchSlab(const Grid& g, Slab& slab, bool foreignBottom) {
     std::vector<Slot> slots(layerSlots * 2, Slot{0, 0});
 
     std::array<double, 8> val{};
-    std::array<int, 8> cx{}, cy{}, cz{};
+    // The cell's lowest corner; corner c lies (c & 1, (c >> 1) & 1, (c >> 2) & 1) from it.
+    int cellX = 0, cellY = 0, cellZ = 0;
     const uint32_t bottom = static_cast<uint32_t>(slab.Row0);
 
     auto edgeVertex = [&](int lo, int hi) -> uint32_t {
         if (lo > hi) std::swap(lo, hi);
-        int code = ((cx[lo] != cx[hi]) ? 1 : 0) | ((cy[lo] != cy[hi]) ? 2 : 0) | ((cz[lo] != cz[hi]) ? 4 : 0);
-        uint32_t layer = static_cast<uint32_t>(cy[lo]);
-        const size_t place = static_cast<size_t>(cz[lo]) * static_cast<size_t>(nx) + static_cast<size_t>(cx[lo]);
+        // The axes the edge crosses are the corner bits that differ; lo is the start corner.
+        const int code = lo ^ hi;
+        const int lx = cellX + (lo & 1), ly = cellY + ((lo >> 1) & 1), lz = cellZ + ((lo >> 2) & 1);
+        const uint32_t layer = static_cast<uint32_t>(ly);
+        const size_t place = static_cast<size_t>(lz) * static_cast<size_t>(nx) + static_cast<size_t>(lx);
         if (foreignBottom && layer == bottom && (code & 2) == 0)
             return ForeignBit | static_cast<uint32_t>(place * 3 + static_cast<size_t>(InLayerSlot(code)));
         Slot& s = slots[(layer & 1u) * layerSlots + place * 8 + static_cast<size_t>(code)];
@@ -658,8 +681,9 @@ void MarchSlab(const Grid& g, Slab& slab, bool foreignBottom) {
         double vlo = val[lo], vhi = val[hi];
         double t = std::fabs(vhi - vlo) < 1e-12 ? 0.5 : -vlo / (vhi - vlo);
         t = std::clamp(t, 0.0, 1.0);
-        double px = g.X0 + cx[lo] * g.Dx, py = g.Y0 + cy[lo] * g.Dy, pz = g.Z0 + cz[lo] * g.Dz;
-        double qx = g.X0 + cx[hi] * g.Dx, qy = g.Y0 + cy[hi] * g.Dy, qz = g.Z0 + cz[hi] * g.Dz;
+        const int hx = cellX + (hi & 1), hy = cellY + ((hi >> 1) & 1), hz = cellZ + ((hi >> 2) & 1);
+        double px = g.X0 + lx * g.Dx, py = g.Y0 + ly * g.Dy, pz = g.Z0 + lz * g.Dz;
+        double qx = g.X0 + hx * g.Dx, qy = g.Y0 + hy * g.Dy, qz = g.Z0 + hz * g.Dz;
         uint32_t number = static_cast<uint32_t>(verts.size() / 3);
         if (verts.size() + 3 > verts.capacity()) Grow(verts, 3);
         verts.push_back(px + (qx - px) * t);
@@ -702,11 +726,11 @@ void MarchSlab(const Grid& g, Slab& slab, bool foreignBottom) {
                     active &= active - 1;
                     const size_t base = static_cast<size_t>(ix) * sx + static_cast<size_t>(iz) * sz +
                                         static_cast<size_t>(iy) * sy;
+                    cellX = ix;
+                    cellY = iy;
+                    cellZ = iz;
                     for (int c = 0; c < 8; ++c) {
                         int ox = c & 1, oy = (c >> 1) & 1, oz = (c >> 2) & 1;
-                        cx[c] = ix + ox;
-                        cy[c] = iy + oy;
-                        cz[c] = iz + oz;
                         val[c] = static_cast<double>(g.Values[base + ox * sx + oz * sz + oy * sy]);
                     }
                     for (const auto& tet : tab.Tetra) {
