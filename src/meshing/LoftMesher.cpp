@@ -791,16 +791,30 @@ void RecloseMovedTop(MeshResult& mesh) {
     double top = -std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < n; ++i) top = std::max(top, v[3 * i + 1]);
     // The flat top: triangles with every corner in the highest plane (the moves are radial).
+    // Its signed areas add up to the area inside its outlines, folded or not, which gives the
+    // way it faces; a triangle turned the other way is folded over its neighbours. With none,
+    // the triangles cover the top once (where its outlines do not cross themselves).
+    auto upward = [&](const uint32_t* t) {
+        const double* a = v.data() + 3 * size_t{t[0]};
+        const double* b = v.data() + 3 * size_t{t[1]};
+        const double* c = v.data() + 3 * size_t{t[2]};
+        return (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
+    };
     std::vector<uint32_t> flat;
     double facing = 0;
     for (size_t t = 0; t + 2 < idx.size(); t += 3) {
         const uint32_t a = idx[t], b = idx[t + 1], c = idx[t + 2];
         if (v[3 * a + 1] != top || v[3 * b + 1] != top || v[3 * c + 1] != top) continue;
         flat.push_back(static_cast<uint32_t>(t));
-        facing += (v[3 * b + 2] - v[3 * a + 2]) * (v[3 * c] - v[3 * a]) - (v[3 * b] - v[3 * a]) * (v[3 * c + 2] - v[3 * a + 2]);
+        facing += upward(&idx[t]);
     }
     if (flat.size() < 2) return;
-    const size_t before = FindCrossingsAmong(v, idx, flat).size();
+    auto folded = [&](const std::vector<uint32_t>& triangles, const std::vector<uint32_t>& offsets) {
+        size_t count = 0;
+        for (uint32_t t : offsets) count += upward(&triangles[t]) * facing < 0;
+        return count;
+    };
+    const size_t before = folded(idx, flat);
     if (before == 0) return;
 
     // Its outlines in ring order: the outer top ring (the last of the outer rings) and, for a
@@ -856,7 +870,7 @@ void RecloseMovedTop(MeshResult& mesh) {
         again.push_back(corner(up ? t[2] : t[1]));
         again.push_back(corner(up ? t[1] : t[2]));
     }
-    if (FindCrossingsAmong(v, again, fresh).size() < before) idx = std::move(again);
+    if (folded(again, fresh) < before) idx = std::move(again);
 }
 
 }  // namespace Kelmora::Services::Loft
