@@ -41,7 +41,6 @@ Services::ShapeCommands& MainLayout::Shape() {
         State.surfaceColorHex = AppSettings->DefaultSurfaceColorHex();
         co_await viewer_->SetBuildPlate(Services::MakeBuildPlatePayload(State.model.BuildPlate));
         State.textureTab = TableKeys::TextureTab1D;
-        State.meshRotationX = State.meshRotationY = State.meshRotationZ = 0;
         State.lastSavedStem.reset();
         State.activeLibraryEntry.reset();
         State.selectedLayerIndex = -1;

@@ -60,7 +60,6 @@ struct MainState {
     // The refresh bookkeeping (single flight, last mesh, height-map cache, debounce and throttle
     // times) lives in the document and its schedule (workflow/Document.h, RefreshSchedule.h).
     bool profileDragActive = false;
-    int meshRotationX = 0, meshRotationY = 0, meshRotationZ = 0;  // degrees
     Platform::ObjectReferencePtr profileHandlesRef;
     std::optional<Models::PathSimulationResult> lastPathSimulation;  // while the path preview is on
     double estimatedPrintMinutes = 0;  // the last print-time estimate

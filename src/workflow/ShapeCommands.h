@@ -42,7 +42,7 @@ struct ShapeLinks {
     // The print-path preview is shown / switch it off and drop its simulation (guarded inside).
     std::function<bool()> PathPreviewShown;
     std::function<Task<void>()> ClearPathPreview;
-    // The new design's interface fields: surface colour, texture picker, rotations, project stem
+    // The new design's interface fields: surface colour, texture picker, project stem
     // and library entry, and the build plate pushed to the viewer (failures ignored).
     std::function<Task<void>()> PrepareNewDesignView;
     // Saves the current design before a new one replaces it; Ok = saved.
