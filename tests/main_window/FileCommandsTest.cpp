@@ -96,6 +96,8 @@ protected:
     void OpenSettings() {
         ui->ById("menu-edit").Click();
         ui->ById("menu-settings").Click();
+        ASSERT_TRUE(ui->SettleUntil([&] { return ui->FindById(SettingsIds::CloseFooter).has_value(); },
+                                    std::chrono::milliseconds(20000)));
         ui->Settle();
     }
     std::string SettingsMessage() {
@@ -689,6 +691,7 @@ TEST_F(FileCommandsTest, LibrarySaveWithANameCollisionAsksAndOverwritesOrRenames
 TEST_F(FileCommandsTest, BrowseInTheWindowStoresAUsableFolderAndRefusesTheRest) {
     auto& m = StartAs(true);
     auto& settings = Settings();
+    const std::chrono::milliseconds slow(20000);
     Run(Files().SaveToLibrary());
     ASSERT_EQ(m.State.libraryEntries.size(), 1u) << m.State.statusText;
     const std::string start = settings.LibraryFolderPath();
@@ -710,10 +713,15 @@ TEST_F(FileCommandsTest, BrowseInTheWindowStoresAUsableFolderAndRefusesTheRest) 
     };
     for (const auto& c : refused) {
         const std::string status = m.State.statusText;
+        const size_t asked = dialogs->Asked.size();
         dialogs->Answers.push_back(c.answer);
         ui->ById(SettingsIds::LibraryBrowse).Click();
+        // The picker's answer comes back through the event loop; a loaded machine needs more than one settle.
+        ASSERT_TRUE(ui->SettleUntil([&] {
+            return dialogs->Asked.size() > asked && dialogs->Answers.empty() &&
+                   (c.message.empty() || SettingsMessage().find(c.message) != std::string::npos);
+        }, slow)) << SettingsMessage();
         ui->Settle();
-        ASSERT_FALSE(dialogs->Asked.empty());
         EXPECT_TRUE(dialogs->Asked.back().Folder);
         EXPECT_FALSE(dialogs->Asked.back().Save);
         EXPECT_EQ(dialogs->Asked.back().StartFolder, start);
@@ -732,7 +740,7 @@ TEST_F(FileCommandsTest, BrowseInTheWindowStoresAUsableFolderAndRefusesTheRest) 
 
     Choose(mine);
     ui->ById(SettingsIds::LibraryBrowse).Click();
-    ASSERT_TRUE(ui->SettleUntil([&] { return m.State.statusText == "Library folder: " + mine.string(); })) << m.State.statusText;
+    ASSERT_TRUE(ui->SettleUntil([&] { return m.State.statusText == "Library folder: " + mine.string(); }, slow)) << m.State.statusText;
     EXPECT_EQ(settings.LibraryFolderPath(), mine.string());
     EXPECT_EQ(ui->ById(SettingsIds::LibraryFolder).Attribute("value"), mine.string());
     EXPECT_EQ(SettingsMessage(), "");
@@ -746,7 +754,7 @@ TEST_F(FileCommandsTest, BrowseInTheWindowStoresAUsableFolderAndRefusesTheRest) 
     EXPECT_EQ(ui->ById(LibraryIds::Browse).Attribute("title"), "Choose the library folder");
     Choose(start);
     ui->ById(LibraryIds::Browse).Click();
-    ASSERT_TRUE(ui->SettleUntil([&] { return m.State.libraryEntries.size() == 1u; })) << m.State.statusText;
+    ASSERT_TRUE(ui->SettleUntil([&] { return m.State.libraryEntries.size() == 1u; }, slow)) << m.State.statusText;
     EXPECT_EQ(settings.LibraryFolderPath(), start);
     EXPECT_EQ(ui->ById(LibraryIds::Folder).Attribute("value"), start);
     EXPECT_EQ(m.State.statusText, "Library folder: " + start);
