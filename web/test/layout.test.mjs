@@ -54,6 +54,10 @@ test('the dimensions panel and the pottery panel at its tallest do not cover eac
   const { page } = win;
   try {
     await enterPottery(page);
+    // Alone, the pottery panel stands in the view's lower right corner.
+    const view = await boxOf(page, '#centre-area');
+    const alone = await boxOf(page, '#pottery-panel');
+    assert.ok(Math.abs(view.bottom - 8 - alone.bottom) < 1 && Math.abs(view.right - 8 - alone.right) < 1, `the pottery panel ${show(alone)} in the corner of ${show(view)}`);
     await page.click('#vp-dimensions');
     await page.check('#dimensions-anatomy');
     await page.click('#pottery-expand');
@@ -62,7 +66,6 @@ test('the dimensions panel and the pottery panel at its tallest do not cover eac
     await page.waitForFunction(() => document.getElementById('pottery-tool-9')?.getAttribute('aria-pressed') === 'true');
     const dims = await boxOf(page, '#dimensions-panel');
     const pottery = await boxOf(page, '#pottery-panel');
-    const view = await boxOf(page, '#centre-area');
     assert.ok(!meet(dims, pottery), `dimensions ${show(dims)}, pottery ${show(pottery)}`);
     assert.ok(inside(dims, view) && inside(pottery, view), 'both panels lie inside the view');
     // What does not fit scrolls inside the pottery panel: its last control can still be reached.
