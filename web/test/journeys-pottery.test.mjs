@@ -32,6 +32,7 @@ test('pottery mode: push the profile, press a mark, undo, leave', async () => {
   await page.waitForFunction((k) => window.kelmoraViewer.pottery.clears > k
     && window.kelmoraViewer.pottery.marks.every((m) => m.count === 0), cleared);
   await docShot('pottery');
+  await docShot('pottery', '#pottery-panel');
 
   // Undo takes the marks back; leaving keeps the pushed profile.
   await page.click('#pottery-undo');

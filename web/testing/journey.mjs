@@ -1,6 +1,6 @@
 // What the whole-program journeys share: one real `kelmora --browser` and one chromium page per
 // journey file, and the steps a user takes. With KELMORA_DOCS=1 the journeys also refresh the
-// README's pictures of the window (docs/window-*.png).
+// README's pictures of the window and its panels (docs/window-*.png, docs/panel-*.png).
 import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -106,18 +106,19 @@ export const meshShape = () => page.evaluate(() => {
 /** RGBA of the 3D view at fractions of its size. */
 export const viewPixels = (points) => pixels(page, points);
 
-// A picture of the whole window for the README, scaled down and with fewer colours to keep the file small.
-export async function docShot(name) {
+// A picture for the README with fewer colours to keep the file small: the whole window scaled down
+// (docs/window-NAME.png), or one panel as it is on the screen (docs/panel-NAME.png).
+export async function docShot(name, panel) {
   if (!process.env.KELMORA_DOCS) return;
   await page.mouse.move(0, 0);
-  const png = await page.screenshot();
-  const small = await page.evaluate(async (b64) => {
+  const png = panel ? await page.locator(panel).screenshot() : await page.screenshot();
+  const small = await page.evaluate(async ({ b64, width }) => {
     const img = new Image();
     img.src = 'data:image/png;base64,' + b64;
     await img.decode();
     const c = document.createElement('canvas');
-    c.width = 800;
-    c.height = Math.round(img.naturalHeight * 800 / img.naturalWidth);
+    c.width = width || img.naturalWidth;
+    c.height = Math.round(img.naturalHeight * c.width / img.naturalWidth);
     const g = c.getContext('2d');
     g.imageSmoothingQuality = 'high';
     g.drawImage(img, 0, 0, c.width, c.height);
@@ -125,8 +126,8 @@ export async function docShot(name) {
     for (let i = 0; i < d.data.length; i++) if (i % 4 !== 3) d.data[i] = Math.min(255, Math.round(d.data[i] / 8) * 8);
     g.putImageData(d, 0, 0);
     return c.toDataURL('image/png').split(',')[1];
-  }, png.toString('base64'));
-  writeFileSync(join(docs, `window-${name}.png`), Buffer.from(small, 'base64'));
+  }, { b64: png.toString('base64'), width: panel ? 0 : 800 });
+  writeFileSync(join(docs, `${panel ? 'panel' : 'window'}-${name}.png`), Buffer.from(small, 'base64'));
 }
 
 // A short drag across the middle of the vessel.
