@@ -1,6 +1,6 @@
 // The window's layout at 1280 × 820, read from the element boxes: the profile editor's sizes are
-// whole and uncovered, the panels over the view do not cover each other, and the menu bar keeps
-// one row beside the graph editor.
+// whole and uncovered, the panels over the view do not cover each other, the menu bar keeps one
+// row beside the graph editor and the side panel's tabs keep one row.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launchBrowser } from '../testing/harness.mjs';
@@ -104,6 +104,22 @@ test('beside the graph editor the menu bar keeps one row with every entry shown'
     await page.click('#graph-close');
     await page.waitForSelector('#window-root:not(.graph-docked)');
     await page.waitForFunction(() => document.documentElement.dataset.menuBar === undefined);
+  } finally {
+    await win.close();
+  }
+});
+
+test('the side panel shows all its tabs in one row at its default width, each label whole', async () => {
+  const win = await openWindow({ browser, size: SIZE, settings: { ExperimentalPrinterSimulation: true } });
+  const { page } = win;
+  try {
+    await page.waitForSelector('#side-tab-print-simulation');
+    const tabs = await page.$$eval('#side-tabs [role=tab]', (els) => els.map((el) => ({
+      id: el.id, top: Math.round(el.getBoundingClientRect().top), scroll: el.scrollWidth, client: el.clientWidth })));
+    assert.equal(tabs.length, 6, 'the six tabs are shown');
+    assert.equal(new Set(tabs.map((t) => t.top)).size, 1, `the tabs share one row: ${tabs.map((t) => `${t.id} at ${t.top}`).join(', ')}`);
+    for (const t of tabs) assert.ok(t.scroll <= t.client, `${t.id} shows its text whole (${t.scroll} of ${t.client} px)`);
+    assert.ok(await page.getByRole('tab', { name: 'Library' }).isVisible(), 'a tab keeps its name');
   } finally {
     await win.close();
   }
