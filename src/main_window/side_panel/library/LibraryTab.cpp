@@ -1,5 +1,7 @@
 #include "main_window/side_panel/library/LibraryTab.h"
 
+#include "editors/FieldRows.h"
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -152,28 +154,10 @@ void RenderLibraryTab(RenderTreeBuilder& b, const LibraryTabProps& p) {
         if (changed) co_await changed(std::move(text));
     });
     b.CloseElement();
-    b.OpenElement("button");
-    b.AddAttribute("type", "button");
-    b.AddAttribute("id", LibraryIds::Browse);
-    b.AddAttribute("class", "panel-small-button");
-    b.AddAttribute("title", p.BrowseTitle);
-    b.AddAttribute("style", "white-space:nowrap");
-    b.OnClick([browse = p.Browse]() -> Task<void> {
-        if (browse) co_await browse();
-    });
-    b.AddContent(p.BrowseLabel);
-    b.CloseElement();
-    b.OpenElement("button");
-    b.AddAttribute("type", "button");
-    b.AddAttribute("id", LibraryIds::Reset);
-    b.AddAttribute("class", "panel-small-button");
-    b.AddAttribute("title", p.ResetTitle);
-    b.AddAttribute("aria-label", p.ResetTitle);
-    b.OnClick([reset = p.Reset]() -> Task<void> {
-        if (reset) co_await reset();
-    });
-    b.AddContent("\xE2\x86\xBA");  // ↺
-    b.CloseElement();
+    Fields::Button(b, {.Id = LibraryIds::Browse, .Text = p.BrowseLabel, .Title = p.BrowseTitle, .OnClick = p.Browse,
+                       .Class = "panel-small-button"});
+    Fields::Button(b, {.Id = LibraryIds::Reset, .Text = "\xE2\x86\xBA", .Title = p.ResetTitle, .OnClick = p.Reset,
+                       .Class = "panel-small-button", .AriaLabel = p.ResetTitle});  // ↺
     b.CloseElement();
     b.CloseElement();
     if (!p.Entries || p.Entries->empty()) {
