@@ -6,6 +6,7 @@
 #include "app/settings/Preferences.h"
 #include "app/strings/StringTable.h"
 #include "model/NumberFormat.h"
+#include "ports/TextsPort.h"
 
 #include <array>
 #include <initializer_list>
@@ -22,7 +23,7 @@ struct LanguageOption {
     friend bool operator==(const LanguageOption&, const LanguageOption&) = default;
 };
 
-class LocalizationService {
+class LocalizationService : public TextsPort {
 public:
     static constexpr std::string_view LanguageKey = "app.language";
 
@@ -42,9 +43,9 @@ public:
 
     // The text of key in the current language (English when the language has no table, the key
     // itself when no table has it).
-    std::string_view Text(std::string_view key) const;
+    std::string_view Text(std::string_view key) const override;
     // The text with {0}, {1}, ... replaced by args (inserted as they are).
-    std::string Format(std::string_view key, std::initializer_list<std::string_view> args) const;
+    std::string Format(std::string_view key, std::initializer_list<std::string_view> args) const override;
     // The decimal separator and such of the current language, for texts shown to the user.
     NumberCulture Culture() const;
 

@@ -160,9 +160,6 @@ public:
     // Printer, build plate, print path and gravity view (MainLayoutPrint.cpp).
     Services::PrintCommands& Print();
     Services::PathPreview& PathPreview();
-    Platform::Task<void> RenderWithGravity();
-    Platform::Task<void> RestoreModelView();
-    Platform::Task<void> SetClayColor(std::string hex);
     void RenderPrintTab(Platform::RenderTreeBuilder& b);
 
     // The texture graph editor (MainLayoutGraphEditor.cpp): opening it, the graph it starts from,

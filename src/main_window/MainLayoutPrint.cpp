@@ -1,6 +1,6 @@
-// The main component's print side: printer and build-plate commands, the print-path preview, the
-// gravity view and clay colour, and the side panel's print tab. The commands live in workflow
-// (PrintCommands, PathPreview); here they get the window's fields.
+// The main component's print side: printer and build-plate commands, the print-path preview with
+// the gravity view and clay colour, and the side panel's print tab. The commands live in workflow
+// (PrintCommands, PathPreview); here they get the window's fields and the objects they use.
 #include "main_window/MainLayout.h"
 
 #include "app/LocalizationService.h"
@@ -11,7 +11,6 @@
 #include "printing/PathSimulationService.h"
 #include "viewer_bridge/DimensionOverlay.h"
 #include "viewer_bridge/GravityView.h"
-#include "viewer_bridge/RenderingCommands.h"
 #include "viewer_bridge/ViewerCalls.h"
 #include "workflow/Document.h"
 #include "workflow/PathPreview.h"
@@ -23,22 +22,22 @@ using Platform::Task;
 
 Services::PrintCommands& MainLayout::Print() {
     if (print_) return *print_;
+    Services::PrintServices sv;
+    sv.Viewer = viewer_.get();
+    sv.Analysis = &Service<Services::AnalysisService>();
+    sv.GCode = &Service<Services::GCodeService>();
+    sv.Doc = document_.get();
+    sv.Dimensions = dimensions_.get();
+    sv.Settings = AppSettings;
+    sv.Texts = Loc;
+    sv.Changed = RedrawCall();
     Services::PrintFields f;
     f.Model = &State.model;
     f.Printer = &State.printerConfig;
     f.Presets = &State.printerPresets;
     f.EstimatedMinutes = &State.estimatedPrintMinutes;
     f.StatusText = &State.statusText;
-    Services::PrintLinks links;
-    links.RefreshMesh = [this] { return Doc().RefreshMesh(); };
-    links.MarkDirty = [this] { Doc().MarkDirty(); };
-    links.DimensionsShown = [this] { return Dimensions().Shown(); };
-    links.PushDimensions = [this]() -> Task<void> { co_await Dimensions().PushDimensionsToViewport(State.model); };
-    links.Changed = RedrawCall();
-    links.StoreDefaultPrinter = [this](const std::string& key) { AppSettings->SetDefaultPrinterPreset(key); };
-    links.Text = [this](std::string_view key, std::initializer_list<std::string_view> args) { return Loc->Format(key, args); };
-    print_ = std::make_unique<Services::PrintCommands>(*viewer_, Service<Services::AnalysisService>(),
-                                                       Service<Services::GCodeService>(), f, std::move(links));
+    print_ = std::make_unique<Services::PrintCommands>(std::move(sv), f);
     return *print_;
 }
 
@@ -49,31 +48,10 @@ Services::PathPreview& MainLayout::PathPreview() {
     f.Shown = &gravity_->PathPreviewShown();
     f.LastResult = &State.lastPathSimulation;
     f.StatusText = &State.statusText;
-    Services::PathPreviewLinks links;
-    links.T = [this](std::string_view key) { return T(key); };
-    links.Changed = RedrawCall();
     pathPreview_ = std::make_unique<Services::PathPreview>(GetDispatcher(), *viewer_,
-                                                           Service<Services::PathSimulationService>(), f, std::move(links));
+                                                           Service<Services::PathSimulationService>(), f,
+                                                           Services::PathPreviewServices{Loc, gravity_.get(), RedrawCall()});
     return *pathPreview_;
-}
-
-Task<void> MainLayout::RenderWithGravity() {
-    co_await gravity_->RenderWithGravity(State.model, [this]() -> Task<void> {
-        (void)co_await PathPreview().RegenerateAndShowPath();
-    });
-    StateHasChanged();
-}
-
-Task<void> MainLayout::RestoreModelView() {
-    co_await gravity_->RestoreModelView();
-    // The preview is off now: its figures would describe a path no longer shown.
-    State.lastPathSimulation.reset();
-    StateHasChanged();
-}
-
-Task<void> MainLayout::SetClayColor(std::string hex) {
-    co_await Services::RenderingCommands::SetClayColor(State.model, std::move(hex),
-                                                       [this] { return PathPreview().RefreshPathIfShown(); });
 }
 
 void MainLayout::RenderPrintTab(Platform::RenderTreeBuilder& b) {
@@ -81,20 +59,13 @@ void MainLayout::RenderPrintTab(Platform::RenderTreeBuilder& b) {
         t.Model = &State.model;
         t.Print = &Print();
         t.Path = &PathPreview();
+        t.Doc = document_.get();
         t.PrinterConfigs = &State.printerPresets;
         t.Printer = &State.printerConfig;
-        t.GravityViewActive = gravity_->Active();
-        const Services::TextLookup text = [this](std::string_view key, std::initializer_list<std::string_view> args) {
-            return Loc ? Loc->Format(key, args) : std::string(key);
-        };
-        t.GCodeLeftOut = Services::GCodeLeavesOutText(State.model, text);
-        t.GCodeCentre = Services::GCodeCentreNote(State.model, State.printerConfig, text);
+        t.GCodeLeftOut = Print().LeavesOutText();
+        t.GCodeCentre = Print().CentreNote();
         t.LastPath = &State.lastPathSimulation;
         t.Status = FieldStatus();
-        t.MarkDirty = [this] { Doc().MarkDirty(); };
-        t.RenderWithGravity = [this] { return RenderWithGravity(); };
-        t.RestoreModelView = [this] { return RestoreModelView(); };
-        t.SetClayColor = [this](std::string hex) { return SetClayColor(std::move(hex)); };
     });
 }
 

@@ -9,14 +9,23 @@
 
 namespace Kelmora::Services {
 
-class DimensionOverlay {
+// What a command that changed the design's size asks of the overlay: whether it is shown and
+// the labels pushed again.
+class DimensionsPort {
+public:
+    virtual ~DimensionsPort() = default;
+    virtual bool Shown() const = 0;
+    virtual Task<void> PushDimensionsToViewport(const Models::CeramicModel& model) = 0;
+};
+
+class DimensionOverlay : public DimensionsPort {
 public:
     // state: where the switches and unit are kept; none: in the overlay itself.
     explicit DimensionOverlay(ViewerCalls& viewer, ViewState* state = nullptr) : viewer_(viewer), s_(state ? *state : own_) {}
     DimensionOverlay(const DimensionOverlay&) = delete;
     DimensionOverlay& operator=(const DimensionOverlay&) = delete;
 
-    bool Shown() const { return s_.dimensionsShown; }
+    bool Shown() const override { return s_.dimensionsShown; }
     bool AnatomyShown() const { return s_.anatomyShown; }
     const std::string& Unit() const { return s_.dimensionUnit; }
 
@@ -24,7 +33,7 @@ public:
     // Stored as given; the inch text labels in inches, anything else in millimetres.
     Task<void> SetDimensionUnit(const Models::CeramicModel& model, std::string unit);
     Task<void> ToggleDimensionsAnatomy(const Models::CeramicModel& model);
-    Task<void> PushDimensionsToViewport(const Models::CeramicModel& model);
+    Task<void> PushDimensionsToViewport(const Models::CeramicModel& model) override;
 
     // The payload sent while the overlay is on.
     DimensionsPayload BuildPayload(const Models::CeramicModel& model) const;

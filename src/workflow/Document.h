@@ -20,6 +20,7 @@
 #include "model/Result.h"
 #include "platform/Dispatcher.h"
 #include "platform/ScriptBridge.h"
+#include "workflow/DocumentPort.h"
 #include "workflow/MeshRefresh.h"
 
 #include <chrono>
@@ -36,11 +37,6 @@ using Platform::Task;
 
 class ViewerCalls;
 class PageCalls;
-
-struct RefreshRequest {
-    bool Draft = false;  // one quality step lower
-    bool Force = false;  // take over from a run still marked active
-};
 
 // The fields of the window's state record that the document works on.
 struct DocumentFields {
@@ -74,11 +70,11 @@ struct DocumentOptions {
     bool OffloadFullBuilds = true;
 };
 
-class Document {
+class Document : public DocumentPort {
 public:
     Document(Platform::Dispatcher& dispatcher, ViewerCalls& viewer, PageCalls& page, MeshBuildServices services,
              DocumentFields fields, DocumentLinks links, DocumentOptions options = {});
-    ~Document();
+    ~Document() override;
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
@@ -86,7 +82,7 @@ public:
     const Models::CeramicModel& Model() const { return *fields_.Model; }
 
     // ---- refresh -------------------------------------------------------------------------
-    Task<Status> RefreshMesh(RefreshRequest request = {});
+    Task<Status> RefreshMesh(RefreshRequest request = {}) override;
     // The next request takes over at once (after a pottery command failed mid-run).
     void ForceNextRun() { forceNext_ = true; }
     bool RefreshRunning() const { return owner_.has_value(); }
@@ -101,7 +97,7 @@ public:
     // From the end of the first render on, every request and MarkDirty marks the design.
     void StartDirtyTracking() { trackingOn_ = true; }
     // An edit of the saved document that rebuilds no mesh.
-    void MarkDirty();
+    void MarkDirty() override;
     void ClearDirty();
     // A count of the edits so far; ClearDirtySince clears only when none came after the mark.
     uint64_t EditMark() const { return edits_; }

@@ -1,6 +1,9 @@
 #include "workflow/PathPreview.h"
 
+#include "ports/TextsPort.h"
 #include "printing/PathSimulationService.h"
+#include "viewer_bridge/GravityView.h"
+#include "viewer_bridge/RenderingCommands.h"
 #include "viewer_bridge/ViewerCalls.h"
 
 #include <exception>
@@ -60,22 +63,22 @@ PathPreviewArrays MakePathPreviewArrays(const Models::PathSimulationResult& resu
 bool RelaxationRuns(const Models::PrintSimulationSettings& s) { return s.UsePhysicsSim && s.GravityScale > 0.001; }
 
 PathPreview::PathPreview(Platform::Dispatcher& dispatcher, ViewerCalls& viewer, const PathSimulationService& simulation,
-                         PathPreviewFields fields, PathPreviewLinks links)
-    : dispatcher_(dispatcher), viewer_(viewer), sim_(simulation), f_(fields), links_(std::move(links)) {}
+                         PathPreviewFields fields, PathPreviewServices services)
+    : dispatcher_(dispatcher), viewer_(viewer), sim_(simulation), f_(fields), sv_(std::move(services)) {}
 
 PathPreview::~PathPreview() { *alive_ = false; }
 
 Task<void> PathPreview::TogglePathPreview() {
     auto alive = alive_;
     if (!*f_.Shown && f_.Model->Mode != Models::ModelingMode::Revolution) {
-        if (f_.StatusText && links_.T) *f_.StatusText = links_.T(PathPreviewTexts::RevolutionOnly);
+        if (f_.StatusText && sv_.Texts) *f_.StatusText = sv_.Texts->Text(PathPreviewTexts::RevolutionOnly);
         co_return;
     }
     *f_.Shown = !*f_.Shown;
     if (*f_.Shown) {
         Status shown = co_await RegenerateAndShowPath();
         if (!*alive) co_return;
-        if (!shown && f_.StatusText) *f_.StatusText = (links_.T ? links_.T(PathPreviewTexts::Failed) : std::string()) + shown.Message();
+        if (!shown && f_.StatusText) *f_.StatusText = (sv_.Texts ? std::string(sv_.Texts->Text(PathPreviewTexts::Failed)) : std::string()) + shown.Message();
         co_return;
     }
     // Off: the result goes even when the viewer does not answer.
@@ -83,8 +86,35 @@ Task<void> PathPreview::TogglePathPreview() {
     (void)co_await viewer_.ClearPathPreview();
 }
 
+Task<void> PathPreview::Hide() {
+    if (!*f_.Shown) co_return;
+    *f_.Shown = false;
+    f_.LastResult->reset();
+    (void)co_await viewer_.ClearPathPreview();
+}
+
 Task<void> PathPreview::RefreshPathIfShown() {
     if (*f_.Shown) (void)co_await RegenerateAndShowPath();
+}
+
+Task<void> PathPreview::SetClayColor(std::string hex) {
+    co_await RenderingCommands::SetClayColor(*f_.Model, std::move(hex), [this] { return RefreshPathIfShown(); });
+}
+
+bool PathPreview::GravityViewActive() const { return sv_.Gravity && sv_.Gravity->Active(); }
+
+Task<void> PathPreview::RenderWithGravity() {
+    if (!sv_.Gravity) co_return;
+    co_await sv_.Gravity->RenderWithGravity(*f_.Model, [this]() -> Task<void> { (void)co_await RegenerateAndShowPath(); });
+    if (sv_.Changed) sv_.Changed();
+}
+
+Task<void> PathPreview::RestoreModelView() {
+    if (!sv_.Gravity) co_return;
+    co_await sv_.Gravity->RestoreModelView();
+    // The preview is off now: its figures would describe a path no longer shown.
+    f_.LastResult->reset();
+    if (sv_.Changed) sv_.Changed();
 }
 
 Task<Status> PathPreview::RegenerateAndShowPath() {
@@ -136,11 +166,11 @@ Task<Status> PathPreview::RunOnce() {
     }
     if (!error.empty()) {
         f_.LastResult->reset();
-        if (links_.Changed) links_.Changed();
+        if (sv_.Changed) sv_.Changed();
         co_return Fail(ErrorKind::TooLarge, error);
     }
     *f_.LastResult = std::move(result);
-    if (links_.Changed) links_.Changed();
+    if (sv_.Changed) sv_.Changed();
     const Models::PathSimulationResult& r = **f_.LastResult;
     if (r.Segments.size() < 2) co_return Status();
     const auto& settings = f_.Model->PrintSimulation;

@@ -20,7 +20,9 @@
 namespace Kelmora::Services {
 
 class ViewerCalls;
+class GravityView;
 class PathSimulationService;
+class TextsPort;
 
 using Platform::Task;
 
@@ -44,10 +46,11 @@ struct PathPreviewFields {
     std::string* StatusText = nullptr;
 };
 
-struct PathPreviewLinks {
-    // Status texts in the interface language.
-    std::function<std::string(std::string_view key)> T;
-    std::function<void()> Changed;  // render again (a worker result arrived)
+// What the preview uses besides the viewer and the simulation. Every member may be left empty.
+struct PathPreviewServices {
+    const TextsPort* Texts = nullptr;  // status texts in the interface language
+    GravityView* Gravity = nullptr;    // shows the path with its droop instead of the design
+    std::function<void()> Changed;     // render again (a worker result arrived, the view changed)
 };
 
 namespace PathPreviewTexts {
@@ -58,7 +61,7 @@ inline constexpr std::string_view Failed = "print.pathFailed";  // followed by t
 class PathPreview {
 public:
     PathPreview(Platform::Dispatcher& dispatcher, ViewerCalls& viewer, const PathSimulationService& simulation,
-                PathPreviewFields fields, PathPreviewLinks links = {});
+                PathPreviewFields fields, PathPreviewServices services = {});
     ~PathPreview();
     PathPreview(const PathPreview&) = delete;
     PathPreview& operator=(const PathPreview&) = delete;
@@ -67,6 +70,14 @@ public:
     // On (revolution designs only; otherwise the status text says so) or off.
     Task<void> TogglePathPreview();
     Task<void> RefreshPathIfShown();
+    // Off with its result dropped, when it is shown (the viewer may not answer).
+    Task<void> Hide();
+    // The clay colour of the path (a text that is no hex colour changes nothing).
+    Task<void> SetClayColor(std::string hex);
+    // The gravity view: the path with its droop instead of the design, and back.
+    bool GravityViewActive() const;
+    Task<void> RenderWithGravity();
+    Task<void> RestoreModelView();
     // Simulates and shows; fewer than two segments leave the viewer as it was. Fails only when
     // the design cannot be simulated (the reason is in the error).
     Task<Status> RegenerateAndShowPath();
@@ -84,7 +95,7 @@ private:
     ViewerCalls& viewer_;
     const PathSimulationService& sim_;
     PathPreviewFields f_;
-    PathPreviewLinks links_;
+    PathPreviewServices sv_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool running_ = false;
     bool pending_ = false;

@@ -1,5 +1,9 @@
 #include "workflow/PrintCommands.h"
 
+#include "app/settings/AppSettingsService.h"
+#include "ports/TextsPort.h"
+#include "viewer_bridge/DimensionOverlay.h"
+#include "workflow/DocumentPort.h"
 #include "model/BuildPlate.h"
 #include "model/NumberFormat.h"
 #include "printing/AnalysisService.h"
@@ -117,17 +121,24 @@ std::string FormatPrintTime(double minutes) {
     return FormatFixed(hours, 0, 0) + "h " + FormatFixed(rest, 0, 0) + "m";
 }
 
-PrintCommands::PrintCommands(ViewerCalls& viewer, const AnalysisService& analysis, const GCodeService& gcode,
-                             PrintFields fields, PrintLinks links)
-    : viewer_(viewer), analysis_(analysis), gcode_(gcode), f_(fields), links_(std::move(links)) {}
+PrintCommands::PrintCommands(PrintServices services, PrintFields fields) : sv_(std::move(services)), f_(fields) {}
 
 void PrintCommands::Status(std::string text) {
     if (f_.StatusText) *f_.StatusText = std::move(text);
 }
 
 std::string PrintCommands::Text(std::string_view key, std::initializer_list<std::string_view> args) const {
-    return Lookup(links_.Text, key, args);
+    return sv_.Texts->Format(key, args);
 }
+
+TextLookup PrintCommands::TextsLookup() const {
+    return [texts = sv_.Texts](std::string_view key, std::initializer_list<std::string_view> args) {
+        return texts->Format(key, args);
+    };
+}
+
+std::string PrintCommands::LeavesOutText() const { return GCodeLeavesOutText(Model(), TextsLookup()); }
+std::string PrintCommands::CentreNote() const { return GCodeCentreNote(Model(), *f_.Printer, TextsLookup()); }
 
 // ---- printer configuration ----------------------------------------------------------------------
 
@@ -151,12 +162,12 @@ void PrintCommands::OnPresetSelected(const std::optional<std::string>& name) {
 }
 
 Models::AnalysisResult PrintCommands::RunAnalysis() {
-    Model().LastAnalysis = analysis_.Analyze(Model());
+    Model().LastAnalysis = sv_.Analysis->Analyze(Model());
     return *Model().LastAnalysis;
 }
 
 double PrintCommands::EstimatePrintTime() {
-    const double minutes = gcode_.EstimatePrintTime(Model(), *f_.Printer);
+    const double minutes = sv_.GCode->EstimatePrintTime(Model(), *f_.Printer);
     if (f_.EstimatedMinutes) *f_.EstimatedMinutes = minutes;
     return minutes;
 }
@@ -199,7 +210,7 @@ Task<void> PrintCommands::OnBuildPlatePresetChanged(std::string key) {
 
 Task<void> PrintCommands::OnDefaultPrinterChanged(std::string key) {
     if (key.empty()) co_return;
-    if (links_.StoreDefaultPrinter) links_.StoreDefaultPrinter(key);
+    sv_.Settings->SetDefaultPrinterPreset(key);
     const auto* preset = BuildPlatePresets::Find(key);
     if (!preset) co_return;
     BuildPlatePresets::ApplyTo(Model().BuildPlate, *preset);
@@ -207,7 +218,7 @@ Task<void> PrintCommands::OnDefaultPrinterChanged(std::string key) {
 }
 
 Task<void> PrintCommands::ApplyPrinterChangeAsync() {
-    if (links_.MarkDirty) links_.MarkDirty();
+    sv_.Doc->MarkDirty();
     co_await PushBuildPlateToViewport();
     CeramicModel& m = Model();
     bool fitted = false;
@@ -221,11 +232,11 @@ Task<void> PrintCommands::ApplyPrinterChangeAsync() {
     }
     if (fitted) {
         Status(Text(PrintTexts::Fitted, {Mm(m.Height), Mm(m.Diameter)}));
-        if (links_.RefreshMesh) (void)co_await links_.RefreshMesh();
-    } else if (links_.DimensionsShown && links_.DimensionsShown() && links_.PushDimensions) {
-        co_await links_.PushDimensions();
+        (void)co_await sv_.Doc->RefreshMesh();
+    } else if (sv_.Dimensions->Shown()) {
+        co_await sv_.Dimensions->PushDimensionsToViewport(Model());
     }
-    if (links_.Changed) links_.Changed();
+    if (sv_.Changed) sv_.Changed();
 }
 
 Task<void> PrintCommands::SetBuildPlateShape(BuildPlateShape shape) {
@@ -241,15 +252,15 @@ Task<void> PrintCommands::SetBuildPlateShape(BuildPlateShape shape) {
 
 // Browsing makers or shapes must not shrink the design; only a chosen plate or typed sizes fit it.
 Task<void> PrintCommands::ApplyPlateWithoutFit() {
-    if (links_.MarkDirty) links_.MarkDirty();
+    sv_.Doc->MarkDirty();
     co_await PushBuildPlateToViewport();
-    if (links_.Changed) links_.Changed();
+    if (sv_.Changed) sv_.Changed();
 }
 
 Task<void> PrintCommands::OnPlateFieldChanged() { co_await ApplyPrinterChangeAsync(); }
 
 Task<void> PrintCommands::PushBuildPlateToViewport() {
-    (void)co_await viewer_.SetBuildPlate(MakeBuildPlatePayload(Model().BuildPlate));
+    (void)co_await sv_.Viewer->SetBuildPlate(MakeBuildPlatePayload(Model().BuildPlate));
 }
 
 }  // namespace Kelmora::Services

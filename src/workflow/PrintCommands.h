@@ -28,6 +28,10 @@ namespace Kelmora::Services {
 class ViewerCalls;
 class AnalysisService;
 class GCodeService;
+class AppSettingsService;
+class DimensionsPort;
+class DocumentPort;
+class TextsPort;
 
 using Platform::Task;
 
@@ -43,15 +47,16 @@ struct PrintFields {
 // Texts in the interface language: the text of key with {0}, {1}, ... filled in.
 using TextLookup = std::function<std::string(std::string_view key, std::initializer_list<std::string_view> args)>;
 
-// What the commands ask of the window. Empty members do nothing.
-struct PrintLinks {
-    std::function<Task<Status>()> RefreshMesh;  // after the design was fitted
-    std::function<void()> MarkDirty;            // a plate edit rebuilds no mesh
-    std::function<bool()> DimensionsShown;
-    std::function<Task<void>()> PushDimensions;
-    std::function<void()> Changed;                                  // render again
-    std::function<void(const std::string& key)> StoreDefaultPrinter; // the settings' default printer
-    TextLookup Text;
+// What the commands use (all but Changed must be set).
+struct PrintServices {
+    ViewerCalls* Viewer = nullptr;
+    const AnalysisService* Analysis = nullptr;
+    const GCodeService* GCode = nullptr;
+    DocumentPort* Doc = nullptr;             // refreshed after a fit; marked by a plate edit
+    DimensionsPort* Dimensions = nullptr;    // pushed again when the design kept its size
+    AppSettingsService* Settings = nullptr;  // where the default printer is stored
+    const TextsPort* Texts = nullptr;
+    std::function<void()> Changed;           // render again
 };
 
 // Texts of the window the commands show (keys of the string tables).
@@ -114,8 +119,7 @@ std::string FormatPrintTime(double minutes);
 
 class PrintCommands {
 public:
-    PrintCommands(ViewerCalls& viewer, const AnalysisService& analysis, const GCodeService& gcode, PrintFields fields,
-                  PrintLinks links);
+    PrintCommands(PrintServices services, PrintFields fields);
 
     Models::CeramicModel& Model() { return *f_.Model; }
     const Models::CeramicModel& Model() const { return *f_.Model; }
@@ -152,17 +156,21 @@ public:
     // Failures of the viewer call are ignored.
     Task<void> PushBuildPlateToViewport();
 
+    // What the G-code leaves out of the design and where it centres, in the interface language
+    // (empty: nothing to say).
+    std::string LeavesOutText() const;
+    std::string CentreNote() const;
+
 private:
     // The plate to the viewer and the design marked changed, the design itself left as it is.
     Task<void> ApplyPlateWithoutFit();
     void Status(std::string text);
     std::string Text(std::string_view key, std::initializer_list<std::string_view> args) const;
 
-    ViewerCalls& viewer_;
-    const AnalysisService& analysis_;
-    const GCodeService& gcode_;
+    TextLookup TextsLookup() const;
+
+    PrintServices sv_;
     PrintFields f_;
-    PrintLinks links_;
 };
 
 }  // namespace Kelmora::Services

@@ -2,6 +2,7 @@
 // simulation on a worker, against the recording page.
 #include "meshing/ModelingService.h"
 #include "printing/PathSimulationService.h"
+#include "support/KeyTexts.h"
 #include "support/TestRenderer.h"
 #include "texturing/SurfaceEffectService.h"
 #include "texturing/TextureService.h"
@@ -29,8 +30,9 @@ struct PreviewFixture : ::testing::Test {
     std::optional<Models::PathSimulationResult> last;
     std::string status;
     int changed = 0;
+    Kelmora::Testing::KeyTexts texts;
     PathPreview preview{ui.GetDispatcher(), viewer, sim, PathPreviewFields{&model, &shown, &last, &status},
-                        PathPreviewLinks{[](std::string_view key) { return std::string(key); }, [this] { ++changed; }}};
+                        PathPreviewServices{&texts, nullptr, [this] { ++changed; }}};
 
     void Run(std::function<Task<void>()> command) {
         ui.OnUi([&] { ui.GetDispatcher().Launch([&]() -> Task<void> { co_await command(); }); });

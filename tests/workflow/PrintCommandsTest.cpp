@@ -1,16 +1,23 @@
 // Printer and build-plate commands over a design, against the recording page.
+#include "app/settings/AppSettingsService.h"
 #include "meshing/ModelingService.h"
 #include "model/BuildPlate.h"
 #include "printing/AnalysisService.h"
 #include "printing/GCodeService.h"
 #include "printing/PrinterConfigService.h"
+#include "support/KeyTexts.h"
 #include "support/TestRenderer.h"
+#include "viewer_bridge/DimensionOverlay.h"
 #include "viewer_bridge/ViewerCalls.h"
+#include "workflow/DocumentPort.h"
 #include "workflow/PrintCommands.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -20,6 +27,22 @@ namespace {
 using Models::BuildPlate;
 using Models::BuildPlateShape;
 using Models::CeramicModel;
+
+// The document and the dimension overlay as the commands see them, counting what they are asked.
+struct CountingPorts final : DocumentPort, DimensionsPort {
+    int refreshes = 0, dirty = 0, dimensions = 0;
+    bool dimensionsShown = false;
+    Task<Status> RefreshMesh(RefreshRequest) override {
+        ++refreshes;
+        co_return Status{};
+    }
+    void MarkDirty() override { ++dirty; }
+    bool Shown() const override { return dimensionsShown; }
+    Task<void> PushDimensionsToViewport(const CeramicModel&) override {
+        ++dimensions;
+        co_return;
+    }
+};
 
 struct PrintFixture : ::testing::Test {
     Kelmora::Testing::TestRenderer ui;
@@ -31,33 +54,23 @@ struct PrintFixture : ::testing::Test {
     Models::PrinterConfig printer = presets.front();
     double minutes = -1;
     std::string status;
-    int refreshes = 0, dirty = 0, dimensions = 0, changed = 0;
-    bool dimensionsShown = false;
-    std::vector<std::string> storedDefaults;
+    CountingPorts ports;
+    int& refreshes = ports.refreshes;
+    int& dirty = ports.dirty;
+    int& dimensions = ports.dimensions;
+    bool& dimensionsShown = ports.dimensionsShown;
+    int changed = 0;
+    // The default printer goes to a settings store of its own.
+    std::filesystem::path home = std::filesystem::temp_directory_path() / ("kelmora-print-" + std::to_string(::getpid()));
+    AppSettingsService settings{std::make_shared<MemoryPreferences>(), home / "settings.json", home / "legacy.json"};
+    Kelmora::Testing::KeyTexts texts;
     std::unique_ptr<PrintCommands> print;
 
     void SetUp() override {
-        PrintLinks l;
-        l.RefreshMesh = [this]() -> Task<Status> {
-            ++refreshes;
-            co_return Status{};
-        };
-        l.MarkDirty = [this] { ++dirty; };
-        l.DimensionsShown = [this] { return dimensionsShown; };
-        l.PushDimensions = [this]() -> Task<void> {
-            ++dimensions;
-            co_return;
-        };
-        l.Changed = [this] { ++changed; };
-        l.StoreDefaultPrinter = [this](const std::string& key) { storedDefaults.push_back(key); };
-        l.Text = [](std::string_view key, std::initializer_list<std::string_view> args) {
-            std::string s(key);
-            for (auto a : args) s += "|" + std::string(a);
-            return s;
-        };
-        print = std::make_unique<PrintCommands>(viewer, analysis, gcode,
-                                                PrintFields{&model, &printer, &presets, &minutes, &status}, std::move(l));
+        PrintServices sv{&viewer, &analysis, &gcode, &ports, &ports, &settings, &texts, [this] { ++changed; }};
+        print = std::make_unique<PrintCommands>(std::move(sv), PrintFields{&model, &printer, &presets, &minutes, &status});
     }
+    void TearDown() override { std::filesystem::remove_all(home); }
     void Run(std::function<Task<void>()> command) {
         ui.OnUi([&] { ui.GetDispatcher().Launch([&]() -> Task<void> { co_await command(); }); });
         ui.Settle();
@@ -180,14 +193,14 @@ TEST_F(PrintFixture, TheViewerGetsThePlateAndTheFitStatusNamesTheNewSizes) {
 
 TEST_F(PrintFixture, DefaultPrinterIsStoredEvenForAnUnknownKey) {
     Run([&] { return print->OnDefaultPrinterChanged("no-such-plate"); });
-    EXPECT_EQ(storedDefaults, std::vector<std::string>{"no-such-plate"});
+    EXPECT_EQ(settings.DefaultPrinterPreset(), "no-such-plate");
     EXPECT_EQ(model.BuildPlate.PresetKey, "cube-256-a");
     EXPECT_EQ(Pushes(), 0u);
     Run([&] { return print->OnDefaultPrinterChanged("delta-r400"); });
     EXPECT_EQ(model.BuildPlate.PresetKey, "delta-r400");
     EXPECT_EQ(Pushes(), 1u);
     Run([&] { return print->OnDefaultPrinterChanged(""); });
-    EXPECT_EQ(storedDefaults.size(), 2u);
+    EXPECT_EQ(settings.DefaultPrinterPreset(), "delta-r400");
 }
 
 TEST_F(PrintFixture, ManufacturerAndPresetItems) {

@@ -4,6 +4,7 @@
 #include "main_window/side_panel/print/PrintIds.h"
 #include "editors/FieldRows.h"
 #include "model/BuildPlate.h"
+#include "workflow/DocumentPort.h"
 #include "workflow/PathPreview.h"
 #include "workflow/PrintCommands.h"
 
@@ -45,14 +46,14 @@ constexpr std::string_view Ordinary = "#3b2a22";
 }  // namespace
 
 void PrintTab::SimulationChanged() {
-    if (MarkDirty) MarkDirty();
+    if (Doc) Doc->MarkDirty();
     if (!Path) return;
     Services::PathPreview* path = Path;
     GetDispatcher().Launch([path]() -> Task<void> { co_await path->RefreshPathIfShown(); });
 }
 
 Task<void> PrintTab::SimulationChangedAsync() {
-    if (MarkDirty) MarkDirty();
+    if (Doc) Doc->MarkDirty();
     if (Path) co_await Path->RefreshPathIfShown();
 }
 
@@ -290,21 +291,27 @@ void PrintTab::RenderSettings(RenderTreeBuilder& b) {
             b.AddAttribute("style", std::string("width:22px;height:22px;background:") + w.Color + ";border-radius:50%");
             std::string color = w.Color;
             b.OnClick([this, color]() -> Task<void> {
-                if (MarkDirty) MarkDirty();
-                if (SetClayColor) co_await SetClayColor(color);
+                if (Doc) Doc->MarkDirty();
+                if (Path) co_await Path->SetClayColor(color);
             });
             b.CloseElement();
         }
     });
 
     // Gravity view.
+    Services::PathPreview* path = Path;
+    const bool gravity = path && path->GravityViewActive();
     Row(b, "Gravity view", [&] {
-        Button(b, {.Id = Ids::GravityView, .Text = GravityViewActive ? "Gravity view on" : "Show with gravity",
-                   .Title = "Show the printed clay with its droop instead of the design", .OnClick = RenderWithGravity,
-                   .Class = GravityViewActive ? "panel-small-button active" : "panel-small-button"});
-        if (GravityViewActive)
+        Button(b, {.Id = Ids::GravityView, .Text = gravity ? "Gravity view on" : "Show with gravity",
+                   .Title = "Show the printed clay with its droop instead of the design",
+                   .OnClick = [path]() -> Task<void> {
+                       if (path) co_await path->RenderWithGravity();
+                   },
+                   .Class = gravity ? "panel-small-button active" : "panel-small-button"});
+        if (gravity)
             Button(b, {.Id = Ids::RestoreView, .Text = "Back to the design", .Title = "Show the design again",
-                       .OnClick = RestoreModelView, .Class = "panel-small-button"});
+                       .OnClick = [path]() -> Task<void> { co_await path->RestoreModelView(); },
+                       .Class = "panel-small-button"});
     });
     Note(b, "The gravity view follows every change of the design.");
 

@@ -15,6 +15,7 @@
 namespace Kelmora::Services {
 class PrintCommands;
 class PathPreview;
+class DocumentPort;
 }  // namespace Kelmora::Services
 
 namespace Kelmora::Components {
@@ -23,21 +24,19 @@ class PrintTab : public Platform::Component {
 public:
     Models::CeramicModel* Model = nullptr;
     Services::PrintCommands* Print = nullptr;
+    // The print path, with its clay colour and the gravity view.
     Services::PathPreview* Path = nullptr;
+    // A simulation setting changed: the design is edited (no mesh to rebuild).
+    Services::DocumentPort* Doc = nullptr;
     // The printer configurations G-code can be written for, and the one in use.
     const std::vector<Models::PrinterConfig>* PrinterConfigs = nullptr;
     const Models::PrinterConfig* Printer = nullptr;
-    bool GravityViewActive = false;
     // What the G-code leaves out of the design, and where it centres when that is not the plate's
     // middle (empty: nothing to say).
     std::string GCodeLeftOut, GCodeCentre;
     const std::optional<Models::PathSimulationResult>* LastPath = nullptr;
     // The status text: what a number kept in its range says.
     std::function<void(std::string)> Status;
-    // A simulation setting changed (the design is edited; no mesh to rebuild).
-    std::function<void()> MarkDirty;
-    std::function<Platform::Task<void>()> RenderWithGravity, RestoreModelView;
-    std::function<Platform::Task<void>(std::string)> SetClayColor;
 
     // The six clay swatches: colour and name.
     struct Swatch {
