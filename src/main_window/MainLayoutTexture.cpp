@@ -1,36 +1,23 @@
-// The texture and surface-effect tabs of the side panel and the commands behind them.
+// The texture and surface-effect tabs of the side panel and the commands behind them: the commands
+// ask the refresh schedule for their refreshes, the tabs reach the section resets of the shape
+// commands and draw the printability badges themselves.
 #include "main_window/MainLayout.h"
 #include "main_window/side_panel/effect/EffectTab.h"
 #include "main_window/side_panel/texture/TextureTab.h"
-#include "workflow/Document.h"
 #include "workflow/EffectCommands.h"
-#include "workflow/MeshRefresh.h"
 #include "workflow/RefreshSchedule.h"
 #include "workflow/ShapeCommands.h"
 #include "workflow/TextureCommands.h"
 
-#include <array>
-#include <string_view>
-
 namespace Kelmora::Components::Layout {
 
-static Services::RefreshLinks PanelRefreshLinks(MainLayout& m) {
-    Services::RefreshLinks links;
-    links.Refresh = [&m]() -> Platform::Task<Status> { co_return co_await m.Doc().RefreshMesh(); };
-    links.Start = [&m] {
-        m.GetDispatcher().Launch([&m]() -> Platform::Task<void> { co_await m.Doc().RefreshMesh(); });
-    };
-    links.Debounced = [&m] { m.Schedule().RefreshMeshDebounced(); };
-    return links;
-}
-
 Services::TextureCommands& MainLayout::TextureCmds() {
-    if (!textureCommands_) textureCommands_ = std::make_unique<Services::TextureCommands>(State.model, PanelRefreshLinks(*this));
+    if (!textureCommands_) textureCommands_ = std::make_unique<Services::TextureCommands>(State.model, *schedule_);
     return *textureCommands_;
 }
 
 Services::EffectCommands& MainLayout::EffectCmds() {
-    if (!effectCommands_) effectCommands_ = std::make_unique<Services::EffectCommands>(State.model, PanelRefreshLinks(*this));
+    if (!effectCommands_) effectCommands_ = std::make_unique<Services::EffectCommands>(State.model, *schedule_);
     return *effectCommands_;
 }
 
@@ -42,12 +29,9 @@ void MainLayout::RenderTextureSideTab(Platform::RenderTreeBuilder& b) {
         t.DimensionChoice = &State.textureTab;
         t.GraphTreeShown = &State.graphTreeExpanded;
         t.Commands = &TextureCmds();
+        t.Resets = &Shape();
         t.OpenGraphEditor = [this] { return OpenGraphEditor(); };
-        t.RefreshDebounced = [this] { Schedule().RefreshMeshDebounced(); };
-        t.ResetTexture = [this] { return Shape().ResetTextureDimension(); };
-        t.CellsAround = [this] { return Services::ResolvedCellsAround(State.model); };
-        t.CellsTall = [this] { return Services::ResolvedCellsTall(State.model); };
-        t.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
+        t.Badges = {&State.model, Printability};
         t.Status = FieldStatus();
     });
 }
@@ -56,9 +40,8 @@ void MainLayout::RenderEffectSideTab(Platform::RenderTreeBuilder& b) {
     b.AddComponent<EffectTab>([this](EffectTab& t) {
         t.Model = &State.model;
         t.Commands = &EffectCmds();
-        t.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
-        t.RefreshDebounced = [this] { Schedule().RefreshMeshDebounced(); };
-        t.ResetEffect = [this] { return Shape().ResetSurfaceEffect(); };
+        t.Resets = &Shape();
+        t.Badges = {&State.model, Printability};
         t.Status = FieldStatus();
     });
 }

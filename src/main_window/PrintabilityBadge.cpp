@@ -45,6 +45,11 @@ void RenderPrintabilityBadge(Platform::RenderTreeBuilder& b, const Models::Ceram
     b.CloseElement();
 }
 
+RenderFragment PrintabilityBadges::For(std::string_view field) const {
+    if (!Model) return {};
+    return MakePrintabilityBadge([model = Model] { return model; }, Check, std::string(field));
+}
+
 RenderFragment MakePrintabilityBadge(std::function<const Models::CeramicModel*()> model,
                                      const Services::PrintabilityCheck* check, std::string field) {
     return [model = std::move(model), check, field = std::move(field)](Platform::RenderTreeBuilder& b) {

@@ -53,4 +53,12 @@ void RenderPrintabilityBadge(Platform::RenderTreeBuilder& b, const Models::Ceram
 RenderFragment MakePrintabilityBadge(std::function<const Models::CeramicModel*()> model,
                                      const Services::PrintabilityCheck* check, std::string field);
 
+// The badges a panel draws for the design at Model (the window's design record, replaced in place).
+struct PrintabilityBadges {
+    const Models::CeramicModel* Model = nullptr;
+    const Services::PrintabilityCheck* Check = nullptr;
+    // The badge of field, or none when no design was handed in.
+    RenderFragment For(std::string_view field) const;
+};
+
 }  // namespace Kelmora::Components::Layout

@@ -46,7 +46,7 @@ Models::SurfaceEffectSettings& EffectCommands::EnsureEffect() {
 
 void EffectCommands::SelectEffectType(Models::SurfaceEffectType type) {
     EnsureEffect().Type = type;
-    if (links_.Debounced) links_.Debounced();
+    RefreshDebounced();
 }
 
 bool EffectCommands::OnEffectTypeChanged(const std::string* text) {
@@ -61,8 +61,7 @@ Platform::Task<Status> EffectCommands::OnCutThroughToggled() {
     auto& e = EnsureEffect();
     if (e.CutThrough && !cutThroughWasOn_) ApplyCutThroughPreset(e);
     cutThroughWasOn_ = e.CutThrough;
-    if (!links_.Refresh) co_return Status{};
-    co_return co_await links_.Refresh();
+    co_return co_await refresh_->RefreshNow();
 }
 
 }  // namespace Kelmora::Services

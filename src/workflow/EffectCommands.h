@@ -24,7 +24,7 @@ int RoundCellCount(double value);
 
 class EffectCommands {
 public:
-    EffectCommands(Models::CeramicModel& model, RefreshLinks links) : model_(&model), links_(std::move(links)) {}
+    EffectCommands(Models::CeramicModel& model, RefreshPort& refresh) : model_(&model), refresh_(&refresh) {}
 
     Models::SurfaceEffectType EffectType() const {
         return model_->SurfaceEffect ? model_->SurfaceEffect->Type : Models::SurfaceEffectType::None;
@@ -36,10 +36,12 @@ public:
     // After the box stored its new state in the design's record.
     Platform::Task<Status> OnCutThroughToggled();
     bool CutThroughWasOn() const { return cutThroughWasOn_; }
+    // After a field bound to the record changed it.
+    void RefreshDebounced() { refresh_->RefreshMeshDebounced(); }
 
 private:
     Models::CeramicModel* model_;
-    RefreshLinks links_;
+    RefreshPort* refresh_;
     bool cutThroughWasOn_ = false;
 };
 

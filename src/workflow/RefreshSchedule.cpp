@@ -26,6 +26,12 @@ void RefreshSchedule::RefreshMeshDebounced() {
     Schedule(FullDelay, false, fullCts_->Token());
 }
 
+Task<Status> RefreshSchedule::RefreshNow() { co_return co_await document_.RefreshMesh(); }
+
+void RefreshSchedule::StartRefresh() {
+    dispatcher_.Launch([&doc = document_]() -> Task<void> { co_await doc.RefreshMesh(); });
+}
+
 void RefreshSchedule::Schedule(std::chrono::milliseconds delay, bool draft, const Platform::CancellationToken& token) {
     dispatcher_.Launch([this, alive = alive_, delay, draft, token]() -> Task<void> {
         try {

@@ -7,10 +7,12 @@
 //   co_await schedule.RefreshMeshThrottledWheel();  // profile pushes: once per 80 ms, as a draft
 //   co_await schedule.CatchUpSkipped(false);  // end of a stroke: the refresh a throttle skipped
 //
+// It is the refresh port the panels' commands ask (awaited, started, debounced).
 // Times come from the dispatcher's monotonic clock; the pending steps are cancelled by the next
 // debounced call and when the window closes (Cancel, or destruction).
 #include "model/Result.h"
 #include "platform/Dispatcher.h"
+#include "workflow/DocumentPort.h"
 
 #include <chrono>
 #include <memory>
@@ -22,7 +24,7 @@ using Platform::Task;
 
 class Document;
 
-class RefreshSchedule {
+class RefreshSchedule : public RefreshPort {
 public:
     static constexpr std::chrono::milliseconds DraftDelay{120};
     static constexpr std::chrono::milliseconds FullDelay{400};
@@ -30,11 +32,13 @@ public:
     static constexpr std::chrono::milliseconds WheelWindow{80};
 
     RefreshSchedule(Platform::Dispatcher& dispatcher, Document& document);
-    ~RefreshSchedule();
+    ~RefreshSchedule() override;
     RefreshSchedule(const RefreshSchedule&) = delete;
     RefreshSchedule& operator=(const RefreshSchedule&) = delete;
 
-    void RefreshMeshDebounced();
+    void RefreshMeshDebounced() override;
+    Task<Status> RefreshNow() override;
+    void StartRefresh() override;
     Task<Status> RefreshMeshThrottled();
     Task<Status> RefreshMeshThrottledWheel();
     // A throttled form refused a refresh since the last one it let through.

@@ -151,8 +151,7 @@ TextureSettings& TextureCommands::EnsureTexture() {
 }
 
 Platform::Task<Status> TextureCommands::Refresh() {
-    if (!links_.Refresh) co_return Status{};
-    co_return co_await links_.Refresh();
+    co_return co_await refresh_->RefreshNow();
 }
 
 void TextureCommands::OnTextureDimensionChanged(std::string_view choice) {

@@ -1,7 +1,7 @@
 #pragma once
 // The texture tab's commands: dimension switch, type choice with the type's defaults, restoring
-// them, and the extra bands. They edit the current design's texture record and ask the window
-// for a refresh through the three links below; they compute no geometry.
+// them, and the extra bands. They edit the current design's texture record and ask for a refresh
+// through the refresh port (the refresh schedule); they compute no geometry.
 //
 // Bands are found by a run-time id at the time of the event, so a stale event after a removal
 // never lands on the band that moved into the old place. The ids live here, beside the list:
@@ -10,6 +10,7 @@
 #include "model/CeramicModel.h"
 #include "model/Result.h"
 #include "platform/Dispatcher.h"
+#include "workflow/DocumentPort.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,13 +25,6 @@ namespace Kelmora::Services {
 inline constexpr std::string_view TextureChoice1D = "1d";
 inline constexpr std::string_view TextureChoice2D = "2d";
 
-// How a command asks for a mesh refresh: awaited, started without waiting, or debounced.
-struct RefreshLinks {
-    std::function<Platform::Task<Status>()> Refresh;
-    std::function<void()> Start;
-    std::function<void()> Debounced;
-};
-
 // The default sets of the texture types; one table holds which type uses which set.
 enum class DefaultSet1D { None, Set1, Set2 };
 enum class DefaultSet2D { None, Set1, Set2, Set3, Set4, Set5, Set6, Set7, Set8, Set9, Set10, Set11, Set12, Set13, Set14 };
@@ -44,7 +38,7 @@ std::optional<double> ParseBandValue(std::string_view text);
 
 class TextureCommands {
 public:
-    TextureCommands(Models::CeramicModel& model, RefreshLinks links) : model_(&model), links_(std::move(links)) {}
+    TextureCommands(Models::CeramicModel& model, RefreshPort& refresh) : model_(&model), refresh_(&refresh) {}
 
     // The record, created with its defaults when the design has none.
     Models::TextureSettings& EnsureTexture();
@@ -65,10 +59,12 @@ public:
     Models::TextureBand* FindBand(uint32_t bandId);
     // The id of the band at index i of the current list (0 when there is none).
     uint32_t BandId(size_t index);
+    // After a field bound to the record changed it.
+    void RefreshDebounced() { refresh_->RefreshMeshDebounced(); }
 
 private:
     Models::CeramicModel* model_;
-    RefreshLinks links_;
+    RefreshPort* refresh_;
     // Ids of the bands in list order, valid for the list they were made for.
     std::vector<uint32_t> bandIds_;
     const void* idsFor_ = nullptr;
@@ -76,7 +72,7 @@ private:
     uint32_t nextBandId_ = 1;
     void SyncBandIds();
     std::optional<size_t> IndexOf(uint32_t bandId);
-    void Start() { if (links_.Start) links_.Start(); }
+    void Start() { refresh_->StartRefresh(); }
     Platform::Task<Status> Refresh();
 };
 

@@ -1,5 +1,6 @@
 #include "main_window/side_panel/effect/EffectTab.h"
 #include "main_window/side_panel/texture/TextureTab.h"
+#include "support/CountingRefresh.h"
 #include "support/TestRenderer.h"
 #include "texture_graph/TexturePresets.h"
 #include "workflow/GraphEditorCommands.h"
@@ -22,16 +23,12 @@ struct TabFixture : ::testing::Test {
                                                             {Texture2DType::TwistedSpike, "Twisted spike"}};
     std::string choice = std::string(Services::TextureChoice1D);
     bool tree = false;
-    int awaited = 0, started = 0, debounced = 0;
-    Services::RefreshLinks Links() {
-        return {[this]() -> Platform::Task<Status> {
-                    ++awaited;
-                    co_return Status{};
-                },
-                [this] { ++started; }, [this] { ++debounced; }};
-    }
-    Services::TextureCommands texture{model, Links()};
-    Services::EffectCommands effect{model, Links()};
+    Kelmora::Testing::CountingRefresh refresh;
+    int& awaited = refresh.awaited;
+    int& started = refresh.started;
+    int& debounced = refresh.debounced;
+    Services::TextureCommands texture{model, refresh};
+    Services::EffectCommands effect{model, refresh};
 
     TextureTab& RenderTexture() {
         return ui.Render<TextureTab>([this](TextureTab& t) {
@@ -41,7 +38,6 @@ struct TabFixture : ::testing::Test {
             t.DimensionChoice = &choice;
             t.GraphTreeShown = &tree;
             t.Commands = &texture;
-            t.RefreshDebounced = [this] { ++debounced; };
         });
     }
 };
@@ -125,7 +121,6 @@ TEST_F(TabFixture, EffectBlocksFollowTheType) {
     auto& tab = ui.Render<EffectTab>([this](EffectTab& t) {
         t.Model = &model;
         t.Commands = &effect;
-        t.RefreshDebounced = [this] { ++debounced; };
     });
     EXPECT_FALSE(ui.FindById("effect-cells"));
     ui.OnUi([&] {

@@ -1,6 +1,7 @@
 #pragma once
-// The texture and effect commands on a design, with refresh links that count what was asked.
+// The texture and effect commands on a design, with a refresh port that counts what was asked.
 #include "model/CeramicModel.h"
+#include "support/CountingRefresh.h"
 #include "support/TestRenderer.h"
 #include "workflow/EffectCommands.h"
 #include "workflow/TextureCommands.h"
@@ -15,20 +16,12 @@ namespace Kelmora::Services::Testing {
 struct PanelCommandsFixture : ::testing::Test {
     Kelmora::Testing::TestRenderer ui;
     Models::CeramicModel model;
-    int awaited = 0, started = 0, debounced = 0;
-
-    RefreshLinks Links() {
-        RefreshLinks l;
-        l.Refresh = [this]() -> Platform::Task<Status> {
-            ++awaited;
-            co_return Status{};
-        };
-        l.Start = [this] { ++started; };
-        l.Debounced = [this] { ++debounced; };
-        return l;
-    }
-    TextureCommands texture{model, Links()};
-    EffectCommands effect{model, Links()};
+    Kelmora::Testing::CountingRefresh refresh;
+    int& awaited = refresh.awaited;
+    int& started = refresh.started;
+    int& debounced = refresh.debounced;
+    TextureCommands texture{model, refresh};
+    EffectCommands effect{model, refresh};
 
     // Runs an awaited command to its end on the interface thread.
     Status Run(std::function<Platform::Task<Status>()> command) {

@@ -4,6 +4,7 @@
 #include "main_window/DropdownTables.h"
 #include "editors/FieldRows.h"
 #include "workflow/PanelNumbers.h"
+#include "workflow/ShapeCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +64,7 @@ void EffectTab::BuildRenderTree(RenderTreeBuilder& b) {
     const Context c{this, Status};
     Card(b, "effect-section", "Surface effect", [&] {
         Button(b, {.Id = "effect-reset", .Text = "\xE2\x86\xBA", .Title = "Remove the effect and start again",
-                   .OnClick = ResetEffect, .Class = "panel-head-button"});
+                   .OnClick = Resets ? [r = Resets] { return r->ResetSurfaceEffect(); } : Fields::Then{}, .Class = "panel-head-button"});
     }, [&] {
         Choice<SurfaceEffectType>(b, c, {.Id = "effect-type", .Label = "Effect", .Value = type,
                                          .Items = Layout::DropdownTables::Get().EffectTypeItems,
@@ -99,7 +100,7 @@ void EffectTab::RenderCells(RenderTreeBuilder& b) {
                        if (SurfaceEffectSettings* now = access()) now->Density = Services::RoundCellCount(v);
                    }, after);
         Stepper(b, c, {"effect-width", "Width", FormatA(e.Width), 0.5, 10, 0.1, "Width of the cell walls"}, access.Field(&SurfaceEffectSettings::Width), after);
-        Stepper(b, c, {"effect-depth", "Depth", FormatA(e.Depth) + " mm", 0, 15, 0.1, "Depth of the relief", "mm"}, access.Field(&SurfaceEffectSettings::Depth), after, Badge ? Badge(Services::PrintabilityFields::EffectDepth) : Fields::Badge{});
+        Stepper(b, c, {"effect-depth", "Depth", FormatA(e.Depth) + " mm", 0, 15, 0.1, "Depth of the relief", "mm"}, access.Field(&SurfaceEffectSettings::Depth), after, Badges.For(Services::PrintabilityFields::EffectDepth));
         Number(b, c, {.Id = "effect-seed", .Label = "Random seed", .Limits = Limits::RandomSeed, .Value = static_cast<double>(e.RandomSeed), .Commit = [access](double v) {
             SurfaceEffectSettings* now = access();
             if (!now) return false;
@@ -129,7 +130,7 @@ void EffectTab::RenderCells(RenderTreeBuilder& b) {
             Stepper(b, c, {"effect-raise-height", "Raise height", FormatA(e.RaiseHeight) + " mm", 0, 5, 0.1, "Height of the raised edges", "mm"}, access.Field(&SurfaceEffectSettings::RaiseHeight), after);
         Toggle(b, {.Id = "effect-cut-through", .Label = "Cut through", .Value = e.CutThrough, .Commit = flag(&SurfaceEffectSettings::CutThrough), .After = [this]() -> Platform::Task<void> {
                        if (Commands) co_await Commands->OnCutThroughToggled();
-                   }, .Title = "Cut the cells through the wall", .Caption = Badge ? Badge(Services::PrintabilityFields::CutThrough) : Fields::Badge{}});
+                   }, .Title = "Cut the cells through the wall", .Caption = Badges.For(Services::PrintabilityFields::CutThrough)});
         if (e.CutThrough) {
             Stepper(b, c, {"effect-cut-amount", "Cut amount", FormatB(e.CutAmount), 0.1, 1, 0.05, "How much of each cell is cut"}, access.Field(&SurfaceEffectSettings::CutAmount), after);
             Stepper(b, c, {"effect-cut-rounding", "Edge rounding", FormatB(e.CutEdgeRounding) + " mm", 0, EdgeRoundingMax(Model ? Model->WallThickness : 0), 0.05, "Round the cut edges", "mm"}, access.Field(&SurfaceEffectSettings::CutEdgeRounding), after);

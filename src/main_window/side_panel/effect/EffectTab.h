@@ -2,6 +2,7 @@
 // The side panel's surface-effect tab: the effect type and the option block of its family
 // (cell relief and tessellations, strips, facets). Handlers reach the effect record through
 // the commands at the time of the event; the tab keeps no state.
+#include "main_window/PrintabilityBadge.h"
 #include "model/CeramicModel.h"
 #include "platform/Ui.h"
 #include "workflow/EffectCommands.h"
@@ -9,19 +10,22 @@
 #include <functional>
 #include <string>
 
+namespace Kelmora::Services {
+class ShapeCommands;
+}
+
 namespace Kelmora::Components {
 
 class EffectTab : public Platform::Component {
 public:
     Models::CeramicModel* Model = nullptr;
     Services::EffectCommands* Commands = nullptr;
-    std::function<void()> RefreshDebounced;
-    // The printability badge of a field's caption (none when empty).
-    std::function<std::function<void(Platform::RenderTreeBuilder&)>(std::string_view field)> Badge;
+    // The printability badges of the fields' captions (none without a check).
+    Layout::PrintabilityBadges Badges;
     // The status text: what a number kept in its range says.
     std::function<void(std::string)> Status;
-    // The reset of the effect section (asks first); the button is disabled without it.
-    std::function<Platform::Task<void>()> ResetEffect;
+    // Where the reset of the effect section is (it asks first); the button is disabled without.
+    Services::ShapeCommands* Resets = nullptr;
 
     // The edge-rounding stepper's upper end for a wall thickness.
     static double EdgeRoundingMax(double wallThickness);
@@ -30,7 +34,7 @@ protected:
     void BuildRenderTree(Platform::RenderTreeBuilder& b) override;
 
 private:
-    void Debounced() { if (RefreshDebounced) RefreshDebounced(); }
+    void Debounced() { if (Commands) Commands->RefreshDebounced(); }
     void RenderCells(Platform::RenderTreeBuilder& b);
     void RenderStrips(Platform::RenderTreeBuilder& b);
     void RenderFacets(Platform::RenderTreeBuilder& b);

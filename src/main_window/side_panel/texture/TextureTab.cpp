@@ -7,6 +7,8 @@
 #include "main_window/side_panel/texture/PatternPreview.h"
 #include "texture_graph/TexturePresets.h"
 #include "workflow/GraphEditorCommands.h"
+#include "workflow/MeshRefresh.h"
+#include "workflow/ShapeCommands.h"
 #include "texturing/TextureService.h"
 
 #include <string_view>
@@ -90,7 +92,7 @@ void TextureTab::RenderDimensionCard(RenderTreeBuilder& b) {
     const Context c{this, Status};
     Card(b, "texture-section", "Texture", [&] {
         Button(b, {.Id = "texture-reset", .Text = "\xE2\x86\xBA", .Title = "Remove the texture and start again",
-                   .OnClick = ResetTexture, .Class = "panel-head-button"});
+                   .OnClick = Resets ? [r = Resets] { return r->ResetTextureDimension(); } : Fields::Then{}, .Class = "panel-head-button"});
     }, [&] {
         Choice<std::string>(b, c, {.Id = "texture-dimension", .Label = "Dimension",
                                    .Value = DimensionChoice ? *DimensionChoice : std::string(Services::TextureChoice1D),
@@ -204,7 +206,7 @@ void TextureTab::RenderCommonFields(RenderTreeBuilder& b, bool twoD) {
     const char* p = twoD ? "tex2d" : "tex1d";
     auto id = [p](const char* name) { return std::string(p) + "-" + name; };
     std::string ampId = id("amplitude"), sparseId = id("sparse");
-    Stepper(b, c, {ampId, "Amplitude", FormatB(t->TextureAmplitude) + " mm", 0.1, 8, 0.05, "Relief depth", "mm"}, Field(this, m, &TextureSettings::TextureAmplitude), after, Badge ? Badge(Services::PrintabilityFields::Texture) : Fields::Badge{});
+    Stepper(b, c, {ampId, "Amplitude", FormatB(t->TextureAmplitude) + " mm", 0.1, 8, 0.05, "Relief depth", "mm"}, Field(this, m, &TextureSettings::TextureAmplitude), after, Badges.For(Services::PrintabilityFields::Texture));
     Stepper(b, c, {sparseId, twoD ? "Cell spacing" : "Pattern spacing", FormatB(t->PatternSparse), 0.25, 10, 0.05, "Space between repeats"}, Field(this, m, &TextureSettings::PatternSparse), after);
     if (t->PatternSparse > 5) {
         b.OpenElement("p");
@@ -294,9 +296,9 @@ void TextureTab::RenderCard2D(RenderTreeBuilder& b) {
         b.AddAttribute("id", "tex2d-cells");
         b.AddContent("Cells: ");
         b.OpenElement("span");
-        b.AddContent(FormatC(CellsAround ? CellsAround() : 0));
+        b.AddContent(FormatC(Services::ResolvedCellsAround(*Model)));
         b.AddContent(" around \xC3\x97 ");
-        b.AddContent(FormatC(CellsTall ? CellsTall() : 0));
+        b.AddContent(FormatC(Services::ResolvedCellsTall(*Model)));
         b.AddContent(" tall");
         b.CloseElement();
         b.CloseElement();

@@ -3,6 +3,7 @@
 // thumbnails, the parameter card of the chosen type, the graph card of a preset graph and the
 // scope card (height range, extra bands, fades). It edits Model->Texture through the texture
 // commands and the debounced refresh; it keeps no state besides the two fields it points at.
+#include "main_window/PrintabilityBadge.h"
 #include "model/CeramicModel.h"
 #include "platform/Ui.h"
 #include "workflow/TextureCommands.h"
@@ -11,6 +12,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace Kelmora::Services {
+class ShapeCommands;
+}
 
 namespace Kelmora::Components {
 
@@ -22,17 +27,14 @@ public:
     std::string* DimensionChoice = nullptr;
     bool* GraphTreeShown = nullptr;
     Services::TextureCommands* Commands = nullptr;
-    std::function<void()> RefreshDebounced;
-    // The printability badge of a field's caption (none when empty).
-    std::function<std::function<void(Platform::RenderTreeBuilder&)>(std::string_view field)> Badge;
+    // The printability badges of the fields' captions (none without a check).
+    Layout::PrintabilityBadges Badges;
     // The status text: what a number kept in its range says.
     std::function<void(std::string)> Status;
-    // The reset of the texture section (asks first); the button is disabled without it.
-    std::function<Platform::Task<void>()> ResetTexture;
+    // Where the reset of the texture section is (it asks first); the button is disabled without.
+    Services::ShapeCommands* Resets = nullptr;
     // Opens the texture graph editor (the graph card's edit button is disabled without it).
     std::function<Platform::Task<void>()> OpenGraphEditor;
-    // Resolved cell counts of the 2D card.
-    std::function<double()> CellsAround, CellsTall;
 
     // Which optional fields of the 2D card a type shows.
     struct Optional2D {
@@ -46,7 +48,7 @@ protected:
 
 private:
     Models::TextureSettings* T() const { return Model && Model->Texture ? &*Model->Texture : nullptr; }
-    void Debounced() { if (RefreshDebounced) RefreshDebounced(); }
+    void Debounced() { if (Commands) Commands->RefreshDebounced(); }
     void RenderDimensionCard(Platform::RenderTreeBuilder& b);
     void RenderPicker1D(Platform::RenderTreeBuilder& b);
     void RenderPicker2D(Platform::RenderTreeBuilder& b);
