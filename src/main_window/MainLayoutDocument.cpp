@@ -58,19 +58,15 @@ void MainLayout::SetUpDocument() {
         s.SelectedLayerIndex = State.selectedLayerIndex;
         return s;
     };
-    links.GravityViewActive = [this] { return gravity_->Active(); };
-    links.PathPreviewShown = [this] { return &gravity_->PathPreviewShown(); };
-    links.RegenerateAndShowPath = [this] { return PathPreview().RegenerateAndShowPath(); };
-    links.DimensionsShown = [this] { return dimensions_->Shown(); };
-    links.PushDimensions = [this]() -> Platform::Task<void> { co_await dimensions_->PushDimensionsToViewport(State.model); };
-    links.RingEditorCallbacks = [this] { return State.profileHandlesRef; };
+    links.Path = &PathPreview();
+    links.Dimensions = dimensions_.get();
     links.Changed = RedrawCall();
     links.DesignReplaced = [this] {
         CloseGraphEditorForReplacedDesign();
         ShowReplacedDesignInTabs();
     };
 
-    Services::DocumentFields fields{&State.model, &State.isDirty, &State.statusText};
+    Services::DocumentFields fields{&State.model, &State.isDirty, &State.statusText, &State.profileHandlesRef};
     document_ = std::make_unique<Services::Document>(GetDispatcher(), *viewer_, *page_, services, fields, std::move(links));
     schedule_ = std::make_unique<Services::RefreshSchedule>(GetDispatcher(), *document_);
     SetUpPottery();
@@ -92,7 +88,16 @@ void MainLayout::CloseDocument() {
 
 Platform::Task<void> MainLayout::RunFirstRenderSequence() {
     using Services::StatusOf;
-    Services::FirstRenderSteps steps;
+    Services::FirstRenderParts parts;
+    parts.Viewer = viewer_.get();
+    parts.Doc = document_.get();
+    parts.Rendering = rendering_.get();
+    parts.Sdf = &Service<Services::SdfLoftService>();
+    parts.ViewportId = std::string(FrameIds::Viewport);
+    parts.SurfaceColorHex = &State.surfaceColorHex;
+    parts.StatusText = &State.statusText;
+    parts.Changed = RedrawCall();
+    Services::FirstRenderSteps steps = Services::StepsOf(std::move(parts));
     steps.CheckAgreement = [this] { return StatusOf(LoadAndCheckEula()); };
     steps.StartSplash = [this] {
         // The splash goes by itself; nothing waits for it.
@@ -100,37 +105,8 @@ Platform::Task<void> MainLayout::RunFirstRenderSequence() {
             co_await ScheduleSplashDismiss(GetDispatcher(), State.overlays, RedrawCall());
         });
     };
-    steps.InitViewer = [this]() -> Platform::Task<Status> {
-        if (co_await viewer_->Init(std::string(FrameIds::Viewport))) co_return Status();
-        co_return Fail(ErrorKind::IoFailure, "the viewer did not start");
-    };
-    steps.SendSurfaceColor = [this]() -> Platform::Task<Status> {
-        co_await viewer_->SetSurfaceColor(State.surfaceColorHex);
-        co_return Status();
-    };
-    steps.FirstRefresh = [this] { return document_->RefreshMesh(); };
-    steps.ApplyRendering = [this]() -> Platform::Task<Status> {
-        co_await rendering_->ApplyRenderingSettings();
-        if (!rendering_->Status().empty()) co_return Fail(ErrorKind::IoFailure, rendering_->Status());
-        co_return Status();
-    };
     steps.ApplyTextScale = [this] { return StatusOf(SettingsCmds().ApplyUiTextScale()); };
-    steps.PushBuildPlate = [this]() -> Platform::Task<Status> {
-        if (co_await viewer_->SetBuildPlate(Services::MakeBuildPlatePayload(State.model.BuildPlate))) co_return Status();
-        co_return Fail(ErrorKind::IoFailure, "the build plate was not shown");
-    };
-    steps.StartDirtyTracking = [this] { document_->StartDirtyTracking(); };
-    const Services::SdfLoftService* sdf = &Service<Services::SdfLoftService>();
-    steps.SelfTest = [sdf] { return sdf->SelfTest(); };
-    steps.SelfTestDone = [this](bool passed) {
-        document_->SetSdfLoftAvailable(passed);
-        StateHasChanged();
-    };
     steps.Log = [](const std::string& message) { StartupTrace::Log("Main window", message); };
-    steps.Report = [this](std::string message) {
-        State.statusText = std::move(message);
-        StateHasChanged();
-    };
     co_await Services::RunFirstRender(GetDispatcher(), std::move(steps), AliveToken());
 }
 

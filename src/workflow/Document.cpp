@@ -4,9 +4,11 @@
 #include "meshing/ModelingService.h"
 #include "meshing/PotteryMarks.h"
 #include "model/Measures.h"
+#include "viewer_bridge/DimensionOverlay.h"
 #include "viewer_bridge/PageCalls.h"
 #include "viewer_bridge/Payloads.h"
 #include "viewer_bridge/ViewerCalls.h"
+#include "workflow/PathPreview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -301,17 +303,14 @@ Task<Status> Document::FollowUps(uint64_t id, const RefreshSituation& situation,
                                             EffectiveRadiusBaseMm(m), m.WallThickness);
         if (!Owns(id, alive)) co_return Superseded();
     }
-    const bool gravity = links_.GravityViewActive && links_.GravityViewActive();
-    bool* previewShown = links_.PathPreviewShown ? links_.PathPreviewShown() : nullptr;
-    if (gravity && previewShown) *previewShown = true;
-    if (previewShown && *previewShown) {
-        if (links_.RegenerateAndShowPath) {
-            Status path = co_await links_.RegenerateAndShowPath();
-            if (!Owns(id, alive)) co_return Superseded();
-            if (!path) {
-                SetStatus(std::string(RefreshTexts::FollowUpFailedPrefix) + path.Message());
-                co_return path;
-            }
+    PrintPathPort* const printPath = links_.Path;
+    const bool gravity = printPath && printPath->GravityViewActive();
+    if (printPath && printPath->ShownAfterRefresh()) {
+        Status path = co_await printPath->RegenerateAndShowPath();
+        if (!Owns(id, alive)) co_return Superseded();
+        if (!path) {
+            SetStatus(std::string(RefreshTexts::FollowUpFailedPrefix) + path.Message());
+            co_return path;
         }
         if (gravity) co_await viewer_.SetModelVisible(false);
     } else {
@@ -322,8 +321,8 @@ Task<Status> Document::FollowUps(uint64_t id, const RefreshSituation& situation,
         co_await ShowRingEditorAsync();
         if (!Owns(id, alive)) co_return Superseded();
     }
-    if (links_.DimensionsShown && links_.DimensionsShown() && links_.PushDimensions) {
-        co_await links_.PushDimensions();
+    if (links_.Dimensions && links_.Dimensions->Shown()) {
+        co_await links_.Dimensions->PushDimensionsToViewport(Model());
         if (!Owns(id, alive)) co_return Superseded();
     }
     co_return Status();
@@ -356,7 +355,7 @@ Task<void> Document::ShowRingEditorAsync() {
     payload.radiusBase = EffectiveRadiusBaseMm(m);
     payload.scaleX = m.ScaleX * m.ScaleUniform;
     payload.scaleZ = m.ScaleZ * m.ScaleUniform;
-    Platform::ObjectReferencePtr callbacks = links_.RingEditorCallbacks ? links_.RingEditorCallbacks() : nullptr;
+    Platform::ObjectReferencePtr callbacks = fields_.RingEditorCallbacks ? *fields_.RingEditorCallbacks : nullptr;
     if (co_await viewer_.SetRingEditorCallbacks(std::move(callbacks))) co_await viewer_.ShowRingEditor(std::move(payload));
 }
 

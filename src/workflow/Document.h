@@ -37,27 +37,27 @@ using Platform::Task;
 
 class ViewerCalls;
 class PageCalls;
+class PrintPathPort;
+class DimensionsPort;
 
 // The fields of the window's state record that the document works on.
 struct DocumentFields {
     Models::CeramicModel* Model = nullptr;
     bool* Dirty = nullptr;              // shown by the status bar, asked by the exit command
     std::string* StatusText = nullptr;  // refresh messages go here
+    // The object the page calls for profile-handle drags (made on first use, kept by the window).
+    const Platform::ObjectReferencePtr* RingEditorCallbacks = nullptr;
 };
 
-// What the document asks of the window. Every member may be left empty.
+// What the document asks of the window and of the displays beside the mesh. Every member may be
+// left empty.
 struct DocumentLinks {
     std::function<RefreshSituation()> Situation;  // read at the start of each run
-    // Print path: the gravity view's switch, the preview's switch (set while the gravity view is
-    // on) and the path regeneration; a failure of the regeneration fails the refresh.
-    std::function<bool()> GravityViewActive;
-    std::function<bool*()> PathPreviewShown;
-    std::function<Task<Status>()> RegenerateAndShowPath;
-    // Dimension overlay: pushed after each refresh while it is shown.
-    std::function<bool()> DimensionsShown;
-    std::function<Task<void>()> PushDimensions;
-    // The object the page calls for profile-handle drags (made on first use, kept by the window).
-    std::function<Platform::ObjectReferencePtr()> RingEditorCallbacks;
+    // The print path, brought up to date after each refresh while it is shown; a failure of its
+    // regeneration fails the refresh.
+    PrintPathPort* Path = nullptr;
+    // The dimension overlay: pushed after each refresh while it is shown.
+    DimensionsPort* Dimensions = nullptr;
     // A new or opened design is about to be shown (editors tied to the one before close).
     std::function<void()> DesignReplaced;
     // The window should render again (status text or dirty state changed outside an event).

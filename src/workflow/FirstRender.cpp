@@ -1,5 +1,11 @@
 #include "workflow/FirstRender.h"
 
+#include "meshing/SdfLoftService.h"
+#include "viewer_bridge/Payloads.h"
+#include "viewer_bridge/RenderingCommands.h"
+#include "viewer_bridge/ViewerCalls.h"
+#include "workflow/Document.h"
+
 #include <exception>
 #include <utility>
 
@@ -30,6 +36,40 @@ Task<Status> Run(const std::function<Task<Status>()>& step) {
 }
 
 }  // namespace
+
+FirstRenderSteps StepsOf(FirstRenderParts parts) {
+    auto p = std::make_shared<const FirstRenderParts>(std::move(parts));
+    FirstRenderSteps steps;
+    steps.InitViewer = [p]() -> Task<Status> {
+        if (co_await p->Viewer->Init(p->ViewportId)) co_return Status();
+        co_return Fail(ErrorKind::IoFailure, "the viewer did not start");
+    };
+    steps.SendSurfaceColor = [p]() -> Task<Status> {
+        co_await p->Viewer->SetSurfaceColor(*p->SurfaceColorHex);
+        co_return Status();
+    };
+    steps.FirstRefresh = [p] { return p->Doc->RefreshMesh(); };
+    steps.ApplyRendering = [p]() -> Task<Status> {
+        co_await p->Rendering->ApplyRenderingSettings();
+        if (!p->Rendering->Status().empty()) co_return Fail(ErrorKind::IoFailure, p->Rendering->Status());
+        co_return Status();
+    };
+    steps.PushBuildPlate = [p]() -> Task<Status> {
+        if (co_await p->Viewer->SetBuildPlate(MakeBuildPlatePayload(p->Doc->Model().BuildPlate))) co_return Status();
+        co_return Fail(ErrorKind::IoFailure, "the build plate was not shown");
+    };
+    steps.StartDirtyTracking = [p] { p->Doc->StartDirtyTracking(); };
+    steps.SelfTest = [sdf = p->Sdf] { return sdf->SelfTest(); };
+    steps.SelfTestDone = [p](bool passed) {
+        p->Doc->SetSdfLoftAvailable(passed);
+        if (p->Changed) p->Changed();
+    };
+    steps.Report = [p](std::string message) {
+        *p->StatusText = std::move(message);
+        if (p->Changed) p->Changed();
+    };
+    return steps;
+}
 
 Task<void> RunFirstRender(Platform::Dispatcher& dispatcher, FirstRenderSteps steps, std::weak_ptr<void> alive) {
     // The first failure goes to the status text (later ones mostly follow from it); each one

@@ -18,6 +18,11 @@ namespace Kelmora::Services {
 
 using Platform::Task;
 
+class ViewerCalls;
+class Document;
+class RenderingCommands;
+class SdfLoftService;
+
 namespace FirstRenderTexts {
 inline constexpr std::string_view StepFailedPrefix = "Start-up step failed (";
 inline constexpr std::string_view StepFailedMiddle = "): ";
@@ -40,6 +45,23 @@ struct FirstRenderSteps {
     std::function<void(std::string message)> Report;  // the first failing step
     std::function<void(const std::string& message)> Log;  // every failing step
 };
+
+// The objects whose steps the sequence takes from them (all must be set): the viewer's set-up in
+// the viewport, the surface colour, the first mesh, the rendering settings, the build plate,
+// dirty tracking, the distance-field loft's self-test and its answer, and the report of the
+// first failure in the status text.
+struct FirstRenderParts {
+    ViewerCalls* Viewer = nullptr;
+    Document* Doc = nullptr;
+    RenderingCommands* Rendering = nullptr;
+    const SdfLoftService* Sdf = nullptr;
+    std::string ViewportId;
+    const std::string* SurfaceColorHex = nullptr;
+    std::string* StatusText = nullptr;
+    std::function<void()> Changed;  // render again (the report, the self-test's answer)
+};
+// Their steps; the window adds the agreement, the splash, the text scale and the log.
+FirstRenderSteps StepsOf(FirstRenderParts parts);
 
 // alive expires when the window goes away; the self-test's result is dropped then.
 Task<void> RunFirstRender(Platform::Dispatcher& dispatcher, FirstRenderSteps steps, std::weak_ptr<void> alive);

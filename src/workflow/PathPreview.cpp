@@ -103,6 +103,11 @@ Task<void> PathPreview::SetClayColor(std::string hex) {
 
 bool PathPreview::GravityViewActive() const { return sv_.Gravity && sv_.Gravity->Active(); }
 
+bool PathPreview::ShownAfterRefresh() {
+    if (GravityViewActive()) *f_.Shown = true;
+    return *f_.Shown;
+}
+
 Task<void> PathPreview::RenderWithGravity() {
     if (!sv_.Gravity) co_return;
     co_await sv_.Gravity->RenderWithGravity(*f_.Model, [this]() -> Task<void> { (void)co_await RegenerateAndShowPath(); });

@@ -39,6 +39,16 @@ PathPreviewArrays MakePathPreviewArrays(const Models::PathSimulationResult& resu
 // Whether a simulation with these settings runs the relaxation pass (and so goes to a worker).
 bool RelaxationRuns(const Models::PrintSimulationSettings& settings);
 
+// What a mesh refresh asks of the print path after it (the path preview implements it).
+class PrintPathPort {
+public:
+    virtual ~PrintPathPort() = default;
+    virtual bool GravityViewActive() const = 0;
+    // Whether the path follows this refresh: its switch, turned on while the gravity view is on.
+    virtual bool ShownAfterRefresh() = 0;
+    virtual Task<Status> RegenerateAndShowPath() = 0;
+};
+
 struct PathPreviewFields {
     Models::CeramicModel* Model = nullptr;
     bool* Shown = nullptr;  // shared with the gravity view and the mesh refresh
@@ -58,11 +68,11 @@ inline constexpr std::string_view RevolutionOnly = "print.previewRevolutionOnly"
 inline constexpr std::string_view Failed = "print.pathFailed";  // followed by the reason
 }  // namespace PathPreviewTexts
 
-class PathPreview {
+class PathPreview : public PrintPathPort {
 public:
     PathPreview(Platform::Dispatcher& dispatcher, ViewerCalls& viewer, const PathSimulationService& simulation,
                 PathPreviewFields fields, PathPreviewServices services = {});
-    ~PathPreview();
+    ~PathPreview() override;
     PathPreview(const PathPreview&) = delete;
     PathPreview& operator=(const PathPreview&) = delete;
 
@@ -75,12 +85,13 @@ public:
     // The clay colour of the path (a text that is no hex colour changes nothing).
     Task<void> SetClayColor(std::string hex);
     // The gravity view: the path with its droop instead of the design, and back.
-    bool GravityViewActive() const;
+    bool GravityViewActive() const override;
+    bool ShownAfterRefresh() override;
     Task<void> RenderWithGravity();
     Task<void> RestoreModelView();
     // Simulates and shows; fewer than two segments leave the viewer as it was. Fails only when
     // the design cannot be simulated (the reason is in the error).
-    Task<Status> RegenerateAndShowPath();
+    Task<Status> RegenerateAndShowPath() override;
     // Runs started so far (tests, benchmark).
     int64_t Runs() const { return runs_; }
     bool Running() const { return running_; }

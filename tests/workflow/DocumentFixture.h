@@ -10,6 +10,7 @@
 #include "viewer_bridge/PageFunctions.h"
 #include "viewer_bridge/ViewerCalls.h"
 #include "workflow/Document.h"
+#include "workflow/PathPreview.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,17 @@ namespace Kelmora::Services::Testing {
 
 namespace PageFn = Services::PageFn;
 using Platform::Json;
+
+// The print path as the document sees it: two switches and a regeneration that succeeds.
+struct FakePrintPath final : PrintPathPort {
+    bool gravity = false, shown = false;
+    bool GravityViewActive() const override { return gravity; }
+    bool ShownAfterRefresh() override {
+        if (gravity) shown = true;
+        return shown;
+    }
+    Platform::Task<Status> RegenerateAndShowPath() override { co_return Status{}; }
+};
 
 struct DocumentFixture : ::testing::Test {
     Kelmora::Testing::TestRenderer ui;
@@ -33,7 +45,9 @@ struct DocumentFixture : ::testing::Test {
     bool dirty = false;
     std::string status;
     RefreshSituation situation;
-    bool gravity = false, previewShown = false;
+    FakePrintPath path;
+    bool& gravity = path.gravity;
+    bool& previewShown = path.shown;
     std::unique_ptr<Document> doc;
 
     void SetUp() override { Make(); }
@@ -41,8 +55,7 @@ struct DocumentFixture : ::testing::Test {
     void Make(DocumentOptions options = {.OffloadFullBuilds = false}) {
         DocumentLinks links;
         links.Situation = [this] { return situation; };
-        links.GravityViewActive = [this] { return gravity; };
-        links.PathPreviewShown = [this] { return &previewShown; };
+        links.Path = &path;
         doc = std::make_unique<Document>(ui.GetDispatcher(), viewer, page,
                                          MeshBuildServices{&modeling, &textures, &effects, &sdf},
                                          DocumentFields{&model, &dirty, &status}, std::move(links), options);
