@@ -72,7 +72,8 @@ struct RowPrimitive {
     double Cx, Cz, W, H;
     bool Rotate;
     double Cos, Sin;
-    double InvW, InvH;  // for bounds only, where rounding does not matter
+    // For bounds only, where rounding does not matter.
+    double InvW, InvH, InvW2, InvH2, ShortAxis, LongAxis;
 };
 
 RowPrimitive Prepare(LoftPrimitiveShape shape, double cx, double cz, double width, double height, double rotationDeg,
@@ -89,6 +90,10 @@ RowPrimitive Prepare(LoftPrimitiveShape shape, double cx, double cz, double widt
     p.Sin = std::sin(a);
     p.InvW = 1 / p.W;
     p.InvH = 1 / p.H;
+    p.InvW2 = 1 / (p.W * p.W);
+    p.InvH2 = 1 / (p.H * p.H);
+    p.ShortAxis = std::min(p.W, p.H);
+    p.LongAxis = std::max(p.W, p.H);
     return p;
 }
 
@@ -332,26 +337,126 @@ void FoldPrimitive(const RowPrimitive& pr, double* d, int n, const double* xnRow
     }
 }
 
-// No more than the primitive's distance (mm) as evaluated at any sample of row zn with x
-// in [xa, xb] (divided by the radius, xa <= xb), from the least |p| and |q| on the piece:
-// a rectangle's distance is at least the larger of |p| - w and |q| - h; an ellipse's, once
-// outside it, at least its short axis times (k0 - 1), where k0, the length of
-// (p / w, q / h), is at least the larger of |p| / w and |q| / h.
-double LeastDistance(const RowPrimitive& pr, double xa, double xb, double zn, double radiusMm) {
-    const double q0 = (zn - pr.Cz) * radiusMm;
-    double pa = (xa - pr.Cx) * radiusMm, pb = (xb - pr.Cx) * radiusMm, qa = q0, qb = q0;
+// Bounds of values over a box of samples.
+struct Range {
+    double Lo, Hi;
+};
+
+// Range of |u| for u in [lo, hi].
+Range MagnitudeRange(double lo, double hi) {
+    const double a = std::fabs(lo), b = std::fabs(hi);
+    return {lo <= 0 && hi >= 0 ? 0.0 : std::min(a, b), std::max(a, b)};
+}
+
+// The ranges of |p| and |q| (mm, turned with the primitive) over the samples with x in
+// [xa, xb] and z in [za, zb], divided by the radius (xa <= xb, za <= zb). Rounding is
+// monotone, so the samples' own p and q lie within those taken at the box's corners.
+std::pair<Range, Range> MagnitudesOver(const RowPrimitive& pr, double xa, double xb, double za, double zb,
+                                       double radiusMm) {
+    double pa = (xa - pr.Cx) * radiusMm, pb = (xb - pr.Cx) * radiusMm;
+    double qa = (za - pr.Cz) * radiusMm, qb = (zb - pr.Cz) * radiusMm;
     if (pr.Rotate) {
-        const double ra = pa * pr.Cos - q0 * pr.Sin, rb = pb * pr.Cos - q0 * pr.Sin;
-        qa = pa * pr.Sin + q0 * pr.Cos;
-        qb = pb * pr.Sin + q0 * pr.Cos;
+        const double c = pr.Cos, s = pr.Sin;
+        const double pc0 = pa * c, pc1 = pb * c, qs0 = qa * s, qs1 = qb * s;
+        const double ps0 = pa * s, ps1 = pb * s, qc0 = qa * c, qc1 = qb * c;
+        const double ra = std::min(pc0, pc1) - std::max(qs0, qs1), rb = std::max(pc0, pc1) - std::min(qs0, qs1);
+        const double ta = std::min(ps0, ps1) + std::min(qc0, qc1), tb = std::max(ps0, ps1) + std::max(qc0, qc1);
         pa = ra;
         pb = rb;
+        qa = ta;
+        qb = tb;
     }
-    auto least = [](double u, double v) { return (u <= 0) != (v <= 0) ? 0.0 : std::min(std::fabs(u), std::fabs(v)); };
-    const double p = least(pa, pb), q = least(qa, qb);
+    return {MagnitudeRange(pa, pb), MagnitudeRange(qa, qb)};
+}
+
+// No more than the primitive's distance (mm) where |p| and |q| are at least p and q: a
+// rectangle's distance is at least the larger of |p| - w and |q| - h; an ellipse's, once
+// outside it, at least its short axis times (k0 - 1), where k0, the length of
+// (p / w, q / h), is at least the larger of |p| / w and |q| / h.
+double LeastDistanceFrom(const RowPrimitive& pr, double p, double q) {
     if (!pr.Ellipse) return std::max(p - pr.W, q - pr.H);
     const double k0 = std::max(p * pr.InvW, q * pr.InvH);
-    return k0 > 1 ? std::min(pr.W, pr.H) * (k0 - 1) : -std::numeric_limits<double>::infinity();
+    return k0 > 1 ? pr.ShortAxis * (k0 - 1) : -std::numeric_limits<double>::infinity();
+}
+
+// The same at any sample of row zn with x in [xa, xb] (divided by the radius, xa <= xb).
+double LeastDistance(const RowPrimitive& pr, double xa, double xb, double zn, double radiusMm) {
+    const auto [p, q] = MagnitudesOver(pr, xa, xb, zn, zn, radiusMm);
+    return LeastDistanceFrom(pr, p.Lo, q.Lo);
+}
+
+// Bounds of the values FoldRow takes for a primitive at the samples with x in [xa, xb] and z
+// in [za, zb] (divided by the radius), or false where even its least value there stays
+// skipFrom or more. Rounding is monotone, so the steps that only rise or only fall with
+// their inputs keep exact bounds; the widening covers the rest (a few units in the last
+// place of the samples' own steps, and products taken for their quotients).
+bool PrimitiveRange(const RowPrimitive& pr, double xa, double xb, double za, double zb, double radiusMm,
+                    double skipFrom, Range& out) {
+    const auto [p, q] = MagnitudesOver(pr, xa, xb, za, zb, radiusMm);
+    if (LeastDistanceFrom(pr, p.Lo, q.Lo) >= skipFrom) return false;
+    const double w = pr.W, h = pr.H;
+    double scale = 1 + w + h;
+    Range v;
+    if (!pr.Ellipse) {
+        auto at = [&](double ex, double ez) {
+            const double ox = std::max(ex, 0.0), oz = std::max(ez, 0.0);
+            return std::sqrt(ox * ox + oz * oz) + std::min(std::max(ex, ez), 0.0);
+        };
+        v = {at(p.Lo - w, q.Lo - h), at(p.Hi - w, q.Hi - h)};
+    } else {
+        // k0 / k1 lies between the axes, so the value is that ratio times k0 - 1.
+        const double shortAxis = pr.ShortAxis, longAxis = pr.LongAxis;
+        const double xLo = p.Lo * pr.InvW, zLo = q.Lo * pr.InvH, xHi = p.Hi * pr.InvW, zHi = q.Hi * pr.InvH;
+        const double sLo = xLo * xLo + zLo * zLo, sHi = xHi * xHi + zHi * zHi;
+        const double k0Lo = std::sqrt(sLo), k0Hi = std::sqrt(sHi);
+        const double gxLo = p.Lo * pr.InvW2, gzLo = q.Lo * pr.InvH2, gxHi = p.Hi * pr.InvW2, gzHi = q.Hi * pr.InvH2;
+        const double k1Lo = std::sqrt(gxLo * gxLo + gzLo * gzLo), k1Hi = std::sqrt(gxHi * gxHi + gzHi * gzHi);
+        v.Lo = (k0Lo >= 1 ? shortAxis : longAxis) * (k0Lo - 1);
+        v.Hi = (k0Hi >= 1 ? longAxis : shortAxis) * (k0Hi - 1);
+        if (k1Lo >= 1e-12) {
+            // k0 (k0 - 1) is least at k0 = 1/2, most at an end.
+            const double nA = k0Lo * (k0Lo - 1), nB = k0Hi * (k0Hi - 1);
+            const double nLo = k0Lo <= 0.5 && k0Hi >= 0.5 ? -0.25 : std::min(nA, nB), nHi = std::max(nA, nB);
+            const double rLo = 1 / k1Lo, rHi = 1 / k1Hi;
+            v.Lo = std::max(v.Lo, std::min(nLo * rLo, nLo * rHi));
+            v.Hi = std::min(v.Hi, std::max(nHi * rLo, nHi * rHi));
+        }
+        if (sLo < 1e-12 || k1Lo < 1e-12) {
+            v.Lo = std::min(v.Lo, -shortAxis);
+            v.Hi = std::max(v.Hi, -shortAxis);
+        }
+        scale += longAxis * k0Hi;
+    }
+    const double e = 1e-9 * (scale + std::fabs(v.Lo) + std::fabs(v.Hi));
+    out = {v.Lo - e, v.Hi + e};
+    return true;
+}
+
+// Bounds of the field over such a box before the row's cuts, folded as the samples are (the
+// smooth minimum rises with each input); false where they would not be finite and moderate.
+bool FieldRange(const std::vector<RowPrimitive>& prims, double xa, double xb, double za, double zb,
+                double radiusMm, double k, Range& out) {
+    constexpr double Moderate = 1e8;
+    const double width = k > 0 ? k : 0;
+    // The field starts at 1e9, which the first primitive replaces (it lies farther than k below).
+    Range f;
+    if (prims.empty() || !PrimitiveRange(prims[0], xa, xb, za, zb, radiusMm, Moderate, f)) return false;
+    if (!(f.Lo > -Moderate && f.Hi < Moderate)) return false;
+    for (size_t i = 1; i < prims.size(); ++i) {
+        // A primitive past the field's upper bound by the width (and the rounding) leaves every
+        // sample as it is.
+        const double skipFrom = f.Hi + width + 1e-6 * (1 + std::fabs(f.Hi) + width);
+        Range v;
+        if (!PrimitiveRange(prims[i], xa, xb, za, zb, radiusMm, skipFrom, v)) continue;
+        if (!(v.Lo > -Moderate && v.Hi < Moderate)) return false;
+        f.Lo = SmoothMinInline(f.Lo, v.Lo, k);
+        f.Hi = SmoothMinInline(f.Hi, v.Hi, k);
+        const double e = 1e-9 * (1 + std::fabs(f.Lo) + std::fabs(f.Hi) + width);
+        f.Lo -= e;
+        f.Hi += e;
+    }
+    out = f;
+    return true;
 }
 
 int QualityRow(MeshQuality q) {
@@ -927,64 +1032,217 @@ SdfLoftMeshResult SdfLoftService::Generate(const Models::CeramicModel& model, Me
         std::vector<double> xnRow(static_cast<size_t>(n));
         for (int ix = 0; ix < n; ++ix) xnRow[static_cast<size_t>(ix)] = (x0 + ix * dx) / R;
 
+        // A row's primitives morphed to its height, and its smoothing width.
+        auto prepareRow = [&](int iy, std::vector<RowPrimitive>& prims) {
+            LayerPair pair;
+            double t = 0;
+            ResolvePairBracket(pairs, layers, (y0 + iy * dy) / H, pair, t);
+            if (s > 0) t = t + (t * t * (3 - 2 * t) - t) * s;
+            prims.clear();
+            for (const auto& c : pair.Correspondences) prims.push_back(PrepareMorphed(c, t, R));
+            return kMax * (1 - std::pow(2 * t - 1, 16));
+        };
+        auto zOf = [&](int iz) { return (z0 + iz * dz) / R; };
+        // The floor, the top and a closed vessel's cavity cut into the primitives' field.
+        auto cut = [&](double d, double y) {
+            if (y > H) d = std::max(d, y - H);
+            if (y < 0) d = std::max(d, -y);
+            if (closed) {
+                double c = d + wall;
+                if (y < floorMm) c = std::max(c, floorMm - y);
+                if (!openTop && y > H - wall) c = std::max(c, y - (H - wall));
+                d = std::max(d, -c);
+            }
+            return d;
+        };
+        // Samples [b, e) of row iz, each with its exact value.
+        auto exactRun = [&](const std::vector<RowPrimitive>& prims, double k, double y, int iz, int b, int e,
+                            double* field, float* out) {
+            const double zn = zOf(iz);
+            std::fill(field + b, field + e, 1e9);
+            // Piece by piece, a primitive that stays farther than the field so far by
+            // the smoothing width leaves every sample as it is (the smooth minimum is
+            // then the plain one), so it is skipped: the same values, far fewer
+            // evaluations when the layer has many primitives.
+            for (int pb = b; pb < e && !prims.empty(); pb += ReachPiece) {
+                const int m = std::min(ReachPiece, e - pb);
+                double* d = field + pb;
+                FoldPrimitive(prims[0], d, m, xnRow.data() + pb, zn, R, k);
+                double most = MostOfPiece(d, m);
+                for (size_t i = 1; i < prims.size(); ++i) {
+                    const RowPrimitive& p = prims[i];
+                    const double least = LeastDistance(p, xnRow[static_cast<size_t>(pb)],
+                                                       xnRow[static_cast<size_t>(pb + m - 1)], zn, R);
+                    // Well past the rounding of both sides.
+                    const double margin = 1e-6 * (1 + std::fabs(least) + std::fabs(most));
+                    if (least - most >= (k > 0 ? k : 0) + margin) continue;
+                    FoldPrimitive(p, d, m, xnRow.data() + pb, zn, R, k);
+                    if (i + 1 < prims.size()) most = MostOfPiece(d, m);
+                }
+            }
+            float* row = out + static_cast<size_t>(iz) * static_cast<size_t>(n);
+            for (int ix = b; ix < e; ++ix) row[ix] = static_cast<float>(cut(field[ix], y));
+        };
+        // Which side of the surface every sample of a box lies on, from the bounds of the
+        // field there: 1 outside, -1 inside, 0 not known.
+        auto sideOf = [&](const Range& f, double y) {
+            double lo = f.Lo, hi = f.Hi;
+            if (y > H) lo = std::max(lo, y - H), hi = std::max(hi, y - H);
+            if (y < 0) lo = std::max(lo, -y), hi = std::max(hi, -y);
+            const double m = 1e-6 * (1 + std::fabs(lo) + std::fabs(hi) + std::fabs(y) + H + wall + floorMm);
+            if (lo > m) return 1;
+            if (!closed) return hi < -m ? -1 : 0;
+            double a = -std::numeric_limits<double>::infinity();
+            if (y < floorMm) a = floorMm - y;
+            if (!openTop && y > H - wall) a = std::max(a, y - (H - wall));
+            // Inside the shell: the field is below zero and the cavity's own, past the wall, above.
+            if (hi < -m && std::max(lo + wall, a) > m) return -1;
+            if (std::max(hi + wall, a) < -m) return 1;
+            return 0;
+        };
+
+        // The marching reads a sample's value only where a cell through the surface has it as
+        // a corner, and elsewhere only its side. So boxes of a row whose bounds settle their
+        // side keep a stand-in of that side; the rest get their values, and afterwards the
+        // settled samples next to one of the other side (in any direction, the rows above and
+        // below included) get theirs too. Every value the marching reads is the one computed
+        // sample by sample, so the mesh is the same.
+        const size_t words = (static_cast<size_t>(n) + 63) / 64;
+        const size_t rowWords = words * static_cast<size_t>(n);
+        std::unique_ptr<uint64_t[]> settled(new uint64_t[rowWords * static_cast<size_t>(ny)]);
+        std::unique_ptr<uint64_t[]> inside(new uint64_t[rowWords * static_cast<size_t>(ny)]);
+        const Grid field{grid, n, ny, n, x0, y0, z0, dx, dy, dz};
+        constexpr int Box = 16, SmallBox = 8;
+        const int smallBoxes = (n + SmallBox - 1) / SmallBox;
         // Rows are taken one at a time as threads come free: rows above the
         // top or through the floor cost less than those through the wall.
         auto sampleRow = [&](size_t iyIndex) {
             const int iy = static_cast<int>(iyIndex);
             const double y = y0 + iy * dy;
-            LayerPair pair;
-            double t = 0;
-            ResolvePairBracket(pairs, layers, y / H, pair, t);
-            if (s > 0) t = t + (t * t * (3 - 2 * t) - t) * s;
-            const double k = kMax * (1 - std::pow(2 * t - 1, 16));
             std::vector<RowPrimitive> prims;
-            prims.reserve(pair.Correspondences.size());
-            for (const auto& c : pair.Correspondences) prims.push_back(PrepareMorphed(c, t, R));
+            prims.reserve(widest);
+            const double k = prepareRow(iy, prims);
             float* out = grid + rowSize * iyIndex;
-            std::vector<double> field(static_cast<size_t>(n));
-            for (int iz = 0; iz < n; ++iz) {
-                const double zn = (z0 + iz * dz) / R;
-                std::fill(field.begin(), field.end(), 1e9);
-                // Piece by piece, a primitive that stays farther than the field so far by
-                // the smoothing width leaves every sample as it is (the smooth minimum is
-                // then the plain one), so it is skipped: the same values, far fewer
-                // evaluations when the layer has many primitives.
-                for (int b = 0; b < n && !prims.empty(); b += ReachPiece) {
-                    const int m = std::min(ReachPiece, n - b);
-                    double* d = field.data() + b;
-                    FoldPrimitive(prims[0], d, m, xnRow.data() + b, zn, R, k);
-                    double most = MostOfPiece(d, m);
-                    for (size_t i = 1; i < prims.size(); ++i) {
-                        const RowPrimitive& p = prims[i];
-                        const double least = LeastDistance(p, xnRow[static_cast<size_t>(b)],
-                                                           xnRow[static_cast<size_t>(b + m - 1)], zn, R);
-                        // Well past the rounding of both sides.
-                        const double margin = 1e-6 * (1 + std::fabs(least) + std::fabs(most));
-                        if (least - most >= (k > 0 ? k : 0) + margin) continue;
-                        FoldPrimitive(p, d, m, xnRow.data() + b, zn, R, k);
-                        if (i + 1 < prims.size()) most = MostOfPiece(d, m);
-                    }
+            uint64_t* settledRow = settled.get() + rowWords * iyIndex;
+            std::fill(settledRow, settledRow + rowWords, uint64_t{0});
+            std::vector<double> values(static_cast<size_t>(n));
+            std::vector<char> open(static_cast<size_t>(smallBoxes) * (Box / SmallBox));
+            auto settle = [&](int xa, int xb, int za, int zb) {
+                Range f;
+                if (!FieldRange(prims, xnRow[static_cast<size_t>(xa)], xnRow[static_cast<size_t>(xb - 1)], zOf(za),
+                                zOf(zb - 1), R, k, f))
+                    return false;
+                const int side = sideOf(f, y);
+                if (side == 0) return false;
+                const float standIn = side > 0 ? 1e9f : -1e9f;
+                const uint64_t bits = (xb - xa == 64 ? ~uint64_t{0} : ((uint64_t{1} << (xb - xa)) - 1)) << (xa % 64);
+                for (int iz = za; iz < zb; ++iz) {
+                    std::fill(out + static_cast<size_t>(iz) * n + xa, out + static_cast<size_t>(iz) * n + xb, standIn);
+                    settledRow[static_cast<size_t>(iz) * words + static_cast<size_t>(xa / 64)] |= bits;
                 }
-                for (int ix = 0; ix < n; ++ix) {
-                    double d = field[static_cast<size_t>(ix)];
-                    if (y > H) d = std::max(d, y - H);
-                    if (y < 0) d = std::max(d, -y);
-                    if (closed) {
-                        double c = d + wall;
-                        if (y < floorMm) c = std::max(c, floorMm - y);
-                        if (!openTop && y > H - wall) c = std::max(c, y - (H - wall));
-                        d = std::max(d, -c);
+                return true;
+            };
+            // A box not settled is split in four, down to the small boxes.
+            auto settleOrSplit = [&](auto& self, int xa, int za, int size, int zb) -> void {
+                if (settle(xa, std::min(xa + size, n), za, std::min(za + size, n))) return;
+                if (size == SmallBox) {
+                    open[static_cast<size_t>((za - zb) / SmallBox * smallBoxes + xa / SmallBox)] = 1;
+                    return;
+                }
+                const int half = size / 2;
+                for (int sz = za; sz < std::min(za + size, n); sz += half)
+                    for (int sx = xa; sx < std::min(xa + size, n); sx += half) self(self, sx, sz, half, zb);
+            };
+            static_assert(64 % Box == 0, "a box's samples lie in one word");
+            for (int zb = 0; zb < n; zb += Box) {
+                std::fill(open.begin(), open.end(), char{0});
+                for (int xb = 0; xb < n; xb += Box) settleOrSplit(settleOrSplit, xb, zb, Box, zb);
+                for (int iz = zb; iz < std::min(zb + Box, n); ++iz) {
+                    const char* o = open.data() + static_cast<size_t>((iz - zb) / SmallBox * smallBoxes);
+                    for (int j = 0; j < smallBoxes;) {
+                        if (!o[j]) {
+                            ++j;
+                            continue;
+                        }
+                        int e = j;
+                        while (e < smallBoxes && o[e]) ++e;
+                        exactRun(prims, k, y, iz, j * SmallBox, std::min(e * SmallBox, n), values.data(), out);
+                        j = e;
                     }
-                    out[static_cast<size_t>(iz) * static_cast<size_t>(n) + static_cast<size_t>(ix)] =
-                        static_cast<float>(d);
                 }
             }
+            std::vector<uint64_t> bits(rowWords);
+            InsideBits(field, iy, bits, words);
+            std::copy(bits.begin(), bits.end(), inside.get() + rowWords * iyIndex);
         };
         ParallelForPieces(static_cast<size_t>(ny), 1, [&](size_t b, size_t e) {
             for (size_t iy = b; iy < e; ++iy) sampleRow(iy);
         });
 
-        SdfLoftMeshResult mesh = MarchGrid(Grid{grid, n, ny, n, x0, y0, z0, dx, dy, dz});
+        // Settled samples with a neighbour on the other side get their values. A row reads the
+        // sides of the rows next to it and writes only its own values.
+        const uint64_t lastWord = n % 64 == 0 ? ~uint64_t{0} : (uint64_t{1} << (n % 64)) - 1;
+        // The samples of a row of words with one of a side at most one sample away along x.
+        auto spread = [&](const uint64_t* r, size_t w, bool side) {
+            auto word = [&](size_t v) { return side ? r[v] : ~r[v] & (v + 1 == words ? lastWord : ~uint64_t{0}); };
+            const uint64_t b = word(w);
+            return b | (b << 1) | (b >> 1) | (w > 0 ? word(w - 1) >> 63 : 0) | (w + 1 < words ? word(w + 1) << 63 : 0);
+        };
+        auto finishRow = [&](size_t iyIndex) {
+            const int iy = static_cast<int>(iyIndex);
+            const uint64_t* settledRow = settled.get() + rowWords * iyIndex;
+            if (std::all_of(settledRow, settledRow + rowWords, [](uint64_t b) { return b == 0; })) return;
+            // Per row of the layer, the samples with one inside (outside) next to them along x
+            // in this layer or the ones above and below; then the same over the rows next to it.
+            std::vector<uint64_t> in(rowWords, 0), outside(rowWords, 0), need(rowWords);
+            for (int jy = std::max(iy - 1, 0); jy <= std::min(iy + 1, ny - 1); ++jy) {
+                const uint64_t* layer = inside.get() + rowWords * static_cast<size_t>(jy);
+                for (size_t at = 0; at < rowWords; ++at) {
+                    const uint64_t* r = layer + at / words * words;
+                    in[at] |= spread(r, at % words, true);
+                    outside[at] |= spread(r, at % words, false);
+                }
+            }
+            bool needed = false;
+            const uint64_t* own = inside.get() + rowWords * iyIndex;
+            for (size_t at = 0; at < rowWords; ++at) {
+                const size_t iz = at / words;
+                uint64_t anyIn = in[at], anyOut = outside[at];
+                if (iz > 0) anyIn |= in[at - words], anyOut |= outside[at - words];
+                if (iz + 1 < static_cast<size_t>(n)) anyIn |= in[at + words], anyOut |= outside[at + words];
+                need[at] = settledRow[at] & ((own[at] & anyOut) | (~own[at] & anyIn));
+                needed |= need[at] != 0;
+            }
+            if (!needed) return;
+            std::vector<RowPrimitive> prims;
+            prims.reserve(widest);
+            const double k = prepareRow(iy, prims);
+            const double y = y0 + iy * dy;
+            std::vector<double> values(static_cast<size_t>(n));
+            float* out = grid + rowSize * iyIndex;
+            // Groups of four samples, as the primitives are folded.
+            auto groupNeeded = [&](int iz, int j) {
+                const size_t at = static_cast<size_t>(iz) * words + static_cast<size_t>(j * 4 / 64);
+                return ((need[at] >> (j * 4 % 64)) & 0xF) != 0;
+            };
+            const int groups = (n + 3) / 4;
+            for (int iz = 0; iz < n; ++iz)
+                for (int j = 0; j < groups;) {
+                    if (!groupNeeded(iz, j)) {
+                        ++j;
+                        continue;
+                    }
+                    int e = j;
+                    while (e < groups && groupNeeded(iz, e)) ++e;
+                    exactRun(prims, k, y, iz, j * 4, std::min(e * 4, n), values.data(), out);
+                    j = e;
+                }
+        };
+        ParallelForPieces(static_cast<size_t>(ny), 1, [&](size_t b, size_t e) {
+            for (size_t iy = b; iy < e; ++iy) finishRow(iy);
+        });
+
+        SdfLoftMeshResult mesh = MarchGrid(field);
         if (!mesh.Ok()) return mesh;
         if (!WithinMeshBudget(static_cast<int64_t>(mesh.Vertices.size() / 3))) {
             empty.Refuse(ErrorKind::TooLarge, MeshTooLargeError(static_cast<int64_t>(mesh.Vertices.size() / 3)));
