@@ -30,21 +30,21 @@ Services::ShapeCommands& MainLayout::Shape() {
     f.ProfileDragActive = &State.profileDragActive;
     f.ActiveProfileTemplate = &State.activeProfileTemplate;
     f.ProfileShapeParams = &State.profileShapeParams;
+    f.SurfaceColorHex = &State.surfaceColorHex;
+    f.TextureChoice = &State.textureTab;
+    f.LastSavedStem = &State.lastSavedStem;
+    f.ActiveLibraryEntry = &State.activeLibraryEntry;
+    Services::ShapeServices sv;
+    sv.Doc = document_.get();
+    sv.Schedule = schedule_.get();
+    sv.Viewer = viewer_.get();
+    sv.Page = page_.get();
+    sv.Dialogs = &DialogsPort();
+    sv.Modeling = Modeling;
+    sv.Settings = AppSettings;
+    sv.Texts = Loc;
+    sv.Path = &PathPreview();
     Services::ShapeLinks links;
-    links.PathPreviewShown = [this] { return gravity_->PathPreviewShown(); };
-    links.ClearPathPreview = [this]() -> Task<void> {
-        gravity_->PathPreviewShown() = false;
-        State.lastPathSimulation.reset();
-        co_await viewer_->ClearPathPreview();
-    };
-    links.PrepareNewDesignView = [this]() -> Task<void> {
-        State.surfaceColorHex = AppSettings->DefaultSurfaceColorHex();
-        co_await viewer_->SetBuildPlate(Services::MakeBuildPlatePayload(State.model.BuildPlate));
-        State.textureTab = TableKeys::TextureTab1D;
-        State.lastSavedStem.reset();
-        State.activeLibraryEntry.reset();
-        State.selectedLayerIndex = -1;
-    };
     links.SaveDesign = [this]() -> Task<Status> {
         if (SaveForNewDesign) co_return co_await SaveForNewDesign();
         // The project save reports its own failures; a design still unsaved afterwards (cancelled or
@@ -53,9 +53,7 @@ Services::ShapeCommands& MainLayout::Shape() {
         if (State.isDirty) co_return Fail(ErrorKind::Cancelled, "");
         co_return Status();
     };
-    links.T = [this](std::string_view key) { return T(key); };
-    shape_ = std::make_unique<Services::ShapeCommands>(*document_, *schedule_, *viewer_, *page_, DialogsPort(), *Modeling,
-                                                       *AppSettings, f, std::move(links));
+    shape_ = std::make_unique<Services::ShapeCommands>(sv, f, std::move(links));
     return *shape_;
 }
 
@@ -85,7 +83,9 @@ void MainLayout::OpenStarterShapesPicker() {
     for (const auto& t : Services::ProfileTemplates::All()) items.emplace_back(t.Name, t.Glyph, t.Name);
     const auto enabled = AppSettings->EnabledProfileTemplates();
     OpenPickShapes(State.pickShapes, T("shapes.pickStarterTitle"), std::move(items), {enabled.begin(), enabled.end()},
-                        [this](std::set<std::string> names) { AppSettings->SetEnabledProfileTemplates({names.begin(), names.end()}); });
+                        [settings = AppSettings](std::set<std::string> names) {
+                            settings->SetEnabledProfileTemplates({names.begin(), names.end()});
+                        });
 }
 
 void MainLayout::OpenCrossSectionShapesPicker() {
@@ -93,8 +93,8 @@ void MainLayout::OpenCrossSectionShapesPicker() {
     for (const auto& t : Services::CrossSectionTemplates::All()) items.emplace_back(t.Name, t.Glyph, t.Name);
     const auto enabled = AppSettings->EnabledCrossSectionTemplates();
     OpenPickShapes(State.pickShapes, T("shapes.pickCrossTitle"), std::move(items), {enabled.begin(), enabled.end()},
-                        [this](std::set<std::string> names) {
-                            AppSettings->SetEnabledCrossSectionTemplates({names.begin(), names.end()});
+                        [settings = AppSettings](std::set<std::string> names) {
+                            settings->SetEnabledCrossSectionTemplates({names.begin(), names.end()});
                         });
 }
 
@@ -121,7 +121,7 @@ void MainLayout::AddShapeHooks(FrameHooks& h) {
     p.Owner = this;
     p.State = &State;
     p.Shape = &Shape();
-    p.T = [this](std::string_view k) { return T(k); };
+    p.Texts = Loc;
     p.PrinterSimulationOn = AppSettings->ExperimentalPrinterSimulation();
     p.MultiObjectLoftOn = AppSettings->ExperimentalMultiObjectLoft();
     p.SdfLoftAvailable = document_->SdfLoftAvailable();
@@ -130,11 +130,11 @@ void MainLayout::AddShapeHooks(FrameHooks& h) {
     p.ToggleProfileDock = [this] { return ToggleProfileDock(); };
     p.OpenStarterShapesPicker = [this] { OpenStarterShapesPicker(); };
     p.OpenCrossSectionShapesPicker = [this] { OpenCrossSectionShapesPicker(); };
-    p.PickImage = [this] { return Files().OpenIntelligentImagePicker(); };
+    p.Files = &Files();
     // The folder may have changed meanwhile (another program, a file manager).
     p.TabShown = [this](std::string key) { return ListLibraryIfShown(*this, std::move(key)); };
     p.OtherTab = [this](Platform::RenderTreeBuilder& b, std::string_view key) { RenderSideTab(b, key); };
-    p.Badge = [this](std::string_view field) { return PrintabilityBadge(std::string(field)); };
+    p.Badges = {&State.model, Printability};
     p.Status = FieldStatus();
     h.SideTabs = [p](Platform::RenderTreeBuilder& b) { RenderSideTabs(b, p); };
     h.SideSection = [p](Platform::RenderTreeBuilder& b) { RenderSideSection(b, p); };

@@ -1,14 +1,19 @@
 #include "workflow/ShapeCommands.h"
 
 #include "app/settings/AppSettingsService.h"
+#include "files/ModelLibrary.h"
 #include "meshing/ModelingService.h"
 #include "viewer_bridge/PageCalls.h"
 #include "viewer_bridge/ViewerCalls.h"
 #include "ports/DialogsPort.h"
+#include "ports/TextsPort.h"
+#include "viewer_bridge/Payloads.h"
 #include "workflow/Document.h"
 #include "workflow/LoftCommands.h"
+#include "workflow/PathPreview.h"
 #include "workflow/RefreshSchedule.h"
 #include "workflow/SizeCommands.h"
+#include "workflow/TextureCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,21 +24,17 @@ namespace Kelmora::Services {
 namespace LC = LoftCommands;
 namespace SC = SizeCommands;
 
-ShapeCommands::ShapeCommands(Document& doc, RefreshSchedule& schedule, ViewerCalls& viewer, PageCalls& page, DialogsPort& dialogs,
-                             const ModelingService& modeling, const AppSettingsService& settings, ShapeFields fields,
-                             ShapeLinks links)
-    : doc_(doc), schedule_(schedule), viewer_(viewer), page_(page), dialogs_(dialogs), modeling_(modeling), settings_(settings),
-      f_(fields), links_(std::move(links)) {}
+ShapeCommands::ShapeCommands(const ShapeServices& sv, ShapeFields fields, ShapeLinks links)
+    : doc_(*sv.Doc), schedule_(*sv.Schedule), viewer_(*sv.Viewer), page_(*sv.Page), dialogs_(*sv.Dialogs),
+      modeling_(*sv.Modeling), settings_(*sv.Settings), texts_(*sv.Texts), path_(*sv.Path), f_(fields),
+      links_(std::move(links)) {}
 
 Models::CeramicModel& ShapeCommands::Model() { return doc_.Model(); }
 Models::DrawnCrossSection* ShapeCommands::SelectedLayer() { return LC::SelectedLayer(Model(), Selected()); }
 
 std::string ShapeCommands::T(std::string_view key, std::string_view fallback) const {
-    if (links_.T) {
-        std::string s = links_.T(key);
-        if (!s.empty()) return s;
-    }
-    return std::string(fallback);
+    std::string s(texts_.Text(key));
+    return s.empty() ? std::string(fallback) : s;
 }
 
 Task<void> ShapeCommands::Refresh() { co_await doc_.RefreshMesh(); }
@@ -82,8 +83,7 @@ Task<void> ShapeCommands::OnModeChanged() {
             *f_.RingEditorOn = false;
             co_await HideRingEditor();
         }
-        const bool previewShown = links_.PathPreviewShown && links_.PathPreviewShown();
-        if (previewShown && links_.ClearPathPreview) co_await links_.ClearPathPreview();
+        if (path_.Shown()) co_await path_.Hide();
     }
     co_await Refresh();
 }
@@ -217,13 +217,22 @@ Task<void> ShapeCommands::NewModel(std::string name) {
     }
     Model() = modeling_.CreateNewModel(name);
     settings_.ApplyDefaultsToNewModel(&Model());
-    if (links_.PrepareNewDesignView) co_await links_.PrepareNewDesignView();
+    co_await PrepareNewDesignView();
     try {
         co_await viewer_.ResetMeshRotation();
     } catch (const std::exception&) {
         // A viewer that keeps its old rotation does not keep the new design from showing.
     }
     co_await doc_.ShowReplacedDesign();
+}
+
+Task<void> ShapeCommands::PrepareNewDesignView() {
+    *f_.SurfaceColorHex = settings_.DefaultSurfaceColorHex();
+    (void)co_await viewer_.SetBuildPlate(MakeBuildPlatePayload(Model().BuildPlate));
+    *f_.TextureChoice = std::string(TextureChoice1D);
+    f_.LastSavedStem->reset();
+    f_.ActiveLibraryEntry->reset();
+    *f_.SelectedLayerIndex = -1;
 }
 
 Task<bool> ShapeCommands::ConfirmResetAsync(std::string what) {

@@ -2,7 +2,8 @@
 // The shape commands of the window: loft layers and primitives, design and lofting mode, the ring
 // editor's profile handles, size and scale, starter shapes, the new design and the section resets.
 // Each changes the design through the plain functions of LoftCommands / SizeCommands and then
-// awaits the document's refresh. The window hands in the fields it keeps and the calls it owns.
+// awaits the document's refresh. The window hands in the fields it keeps, the objects the
+// commands use and the one call it owns (the save before a new design).
 #include "model/CeramicModel.h"
 #include "model/ProfileTemplates.h"
 #include "model/Result.h"
@@ -24,6 +25,9 @@ class PageCalls;
 class DialogsPort;
 class ModelingService;
 class AppSettingsService;
+class PathPreview;
+class TextsPort;
+struct LibraryEntry;
 
 using Platform::Task;
 
@@ -35,27 +39,38 @@ struct ShapeFields {
     bool* ProfileDragActive = nullptr;
     std::optional<std::string>* ActiveProfileTemplate = nullptr;
     std::map<std::string, int>* ProfileShapeParams = nullptr;
+    // What a new design starts the window's fields with: the surface colour, the texture tab's
+    // dimension, no project stem and no library entry.
+    std::string* SurfaceColorHex = nullptr;
+    std::string* TextureChoice = nullptr;
+    std::optional<std::string>* LastSavedStem = nullptr;
+    std::optional<LibraryEntry>* ActiveLibraryEntry = nullptr;
+};
+
+// The objects the commands use (all must be set).
+struct ShapeServices {
+    Document* Doc = nullptr;
+    RefreshSchedule* Schedule = nullptr;
+    ViewerCalls* Viewer = nullptr;
+    PageCalls* Page = nullptr;
+    DialogsPort* Dialogs = nullptr;
+    const ModelingService* Modeling = nullptr;
+    const AppSettingsService* Settings = nullptr;
+    // The new-design question's texts (Save / Discard / Cancel) in the interface language.
+    const TextsPort* Texts = nullptr;
+    // Switched off when the design leaves revolution mode.
+    PathPreview* Path = nullptr;
 };
 
 // What the commands ask of the window. Empty members do nothing.
 struct ShapeLinks {
-    // The print-path preview is shown / switch it off and drop its simulation (guarded inside).
-    std::function<bool()> PathPreviewShown;
-    std::function<Task<void>()> ClearPathPreview;
-    // The new design's interface fields: surface colour, texture picker, project stem
-    // and library entry, and the build plate pushed to the viewer (failures ignored).
-    std::function<Task<void>()> PrepareNewDesignView;
     // Saves the current design before a new one replaces it; Ok = saved.
     std::function<Task<Status>()> SaveDesign;
-    // Texts of the new-design question (Save / Discard / Cancel) in the interface language.
-    std::function<std::string(std::string_view key)> T;
 };
 
 class ShapeCommands {
 public:
-    ShapeCommands(Document& doc, RefreshSchedule& schedule, ViewerCalls& viewer, PageCalls& page, DialogsPort& dialogs,
-                  const ModelingService& modeling, const AppSettingsService& settings, ShapeFields fields,
-                  ShapeLinks links);
+    ShapeCommands(const ShapeServices& services, ShapeFields fields, ShapeLinks links);
 
     Models::CeramicModel& Model();
     int Selected() const { return *f_.SelectedLayerIndex; }
@@ -112,6 +127,8 @@ public:
 
 private:
     Task<void> HideRingEditor();
+    // The new design's window fields, and its plate in the viewer (failures ignored).
+    Task<void> PrepareNewDesignView();
     std::string T(std::string_view key, std::string_view fallback) const;
 
     Document& doc_;
@@ -121,6 +138,8 @@ private:
     DialogsPort& dialogs_;
     const ModelingService& modeling_;
     const AppSettingsService& settings_;
+    const TextsPort& texts_;
+    PathPreview& path_;
     ShapeFields f_;
     ShapeLinks links_;
 };

@@ -1,4 +1,5 @@
 #include "main_window/side_panel/SidePanel.h"
+#include "ports/TextsPort.h"
 #include "printing/Printability.h"
 
 #include "editors/CrossSectionEditor.h"
@@ -11,6 +12,7 @@
 #include "model/NumberFormat.h"
 #include "model/Measures.h"
 #include "model/ProfileTemplates.h"
+#include "workflow/FileCommands.h"
 #include "workflow/LoftCommands.h"
 #include "workflow/ShapeCommands.h"
 #include "workflow/SizeCommands.h"
@@ -371,7 +373,9 @@ void Image(RenderTreeBuilder& b, const SidePanelProps& p) {
     Section(b, Ids::ImageSection, "Image", nullptr, [&] {
         Fields::Note(b, "Turn the outline of a photographed vessel into a profile.");
         // One picture at a time: the button waits while the page traces one.
-        Button(b, {.Id = Ids::ImagePick, .Text = "\xF0\x9F\x96\xBC Choose image\xE2\x80\xA6", .OnClick = p.PickImage,
+        Services::FileCommands* files = p.Files;
+        Button(b, {.Id = Ids::ImagePick, .Text = "\xF0\x9F\x96\xBC Choose image\xE2\x80\xA6",
+                   .OnClick = files ? Fields::Then([files] { return files->OpenIntelligentImagePicker(); }) : Fields::Then{},
                    .Disabled = s.imageBusy});
         if (s.imageStatus && !s.imageStatus->empty()) {
             b.Element("p", [&] {
@@ -409,7 +413,7 @@ void Wall(RenderTreeBuilder& b, const SidePanelProps& p, const Fields::Context& 
         Fields::Toggle(b, {.Id = Ids::ClosedSolid, .Label = "Closed solid with walls", .Value = m.ClosedSolid,
                            .Commit = StoreFlag(m.ClosedSolid), .After = debounced});
         if (!m.ClosedSolid) return;
-        auto badge = [&p](std::string_view field) { return p.Badge ? p.Badge(field) : Fields::Badge{}; };
+        auto badge = [&p](std::string_view field) { return p.Badges.For(field); };
         Fields::Number(b, c, {.Id = Ids::WallThickness, .Label = "Wall thickness", .Unit = "mm", .Limits = {0.5, 20, 0.1},
                               .Value = m.WallThickness, .Commit = Store(m.WallThickness), .After = debounced,
                               .Caption = badge(Services::PrintabilityFields::Wall)});
@@ -485,7 +489,7 @@ void RenderSideTabs(RenderTreeBuilder& b, const SidePanelProps& p) {
             b.AddAttribute("aria-hidden", "true");
             b.AddContent(tab.Icon);
         });
-        b.Element("span", [&] { b.AddContent(p.T ? p.T(tab.LabelKey) : std::string(tab.LabelKey)); });
+        b.Element("span", [&] { b.AddContent(p.Texts ? std::string(p.Texts->Text(tab.LabelKey)) : std::string(tab.LabelKey)); });
         b.CloseElement();
     }
     b.CloseElement();

@@ -3,6 +3,7 @@
 // layer list and layer editor, loft options, image, wall and base layers). Other tabs draw into
 // their own empty body, which keeps its id, until their regions are built.
 #include "main_window/MainState.h"
+#include "main_window/PrintabilityBadge.h"
 #include "platform/Ui.h"
 
 #include <functional>
@@ -11,6 +12,8 @@
 
 namespace Kelmora::Services {
 class ShapeCommands;
+class FileCommands;
+class TextsPort;
 }
 
 namespace Kelmora::Components::Layout {
@@ -19,22 +22,22 @@ struct SidePanelProps {
     Platform::Component* Owner = nullptr;  // receives the editors' callbacks
     MainState* State = nullptr;
     Services::ShapeCommands* Shape = nullptr;
-    std::function<std::string(std::string_view)> T;
+    const Services::TextsPort* Texts = nullptr;  // the tabs' labels
     bool PrinterSimulationOn = false;
     bool MultiObjectLoftOn = false;
     bool SdfLoftAvailable = false;
     std::function<bool(std::string_view)> ProfileTemplateEnabled;
     std::function<Platform::Task<void>()> ToggleProfileDock;
     std::function<void()> OpenStarterShapesPicker, OpenCrossSectionShapesPicker;
-    std::function<Platform::Task<void>()> PickImage;  // the profile traced from a picture
+    Services::FileCommands* Files = nullptr;  // the profile traced from a picture
     // Runs after a tab is chosen (the library lists its folder again).
     std::function<Platform::Task<void>(std::string key)> TabShown;
     // A tab other than shape draws its body here (texture, effect, ... when they exist).
     std::function<void(Platform::RenderTreeBuilder&, std::string_view key)> OtherTab;
     // The status text: what a number kept in its range says.
     std::function<void(std::string)> Status;
-    // The printability badge of a field's caption (none when empty).
-    std::function<std::function<void(Platform::RenderTreeBuilder&)>(std::string_view field)> Badge;
+    // The printability badges of the fields' captions (none without a check).
+    PrintabilityBadges Badges;
 };
 
 void RenderSideTabs(Platform::RenderTreeBuilder& b, const SidePanelProps& p);
