@@ -351,8 +351,8 @@ Range MagnitudeRange(double lo, double hi) {
 // The ranges of |p| and |q| (mm, turned with the primitive) over the samples with x in
 // [xa, xb] and z in [za, zb], divided by the radius (xa <= xb, za <= zb). Rounding is
 // monotone, so the samples' own p and q lie within those taken at the box's corners.
-std::pair<Range, Range> MagnitudesOver(const RowPrimitive& pr, double xa, double xb, double za, double zb,
-                                       double radiusMm) {
+[[gnu::always_inline]] inline std::pair<Range, Range> MagnitudesOver(const RowPrimitive& pr, double xa, double xb,
+                                                                     double za, double zb, double radiusMm) {
     double pa = (xa - pr.Cx) * radiusMm, pb = (xb - pr.Cx) * radiusMm;
     double qa = (za - pr.Cz) * radiusMm, qb = (zb - pr.Cz) * radiusMm;
     if (pr.Rotate) {
@@ -373,7 +373,7 @@ std::pair<Range, Range> MagnitudesOver(const RowPrimitive& pr, double xa, double
 // rectangle's distance is at least the larger of |p| - w and |q| - h; an ellipse's, once
 // outside it, at least its short axis times (k0 - 1), where k0, the length of
 // (p / w, q / h), is at least the larger of |p| / w and |q| / h.
-double LeastDistanceFrom(const RowPrimitive& pr, double p, double q) {
+[[gnu::always_inline]] inline double LeastDistanceFrom(const RowPrimitive& pr, double p, double q) {
     if (!pr.Ellipse) return std::max(p - pr.W, q - pr.H);
     const double k0 = std::max(p * pr.InvW, q * pr.InvH);
     return k0 > 1 ? pr.ShortAxis * (k0 - 1) : -std::numeric_limits<double>::infinity();
@@ -438,6 +438,13 @@ bool FieldRange(const std::vector<RowPrimitive>& prims, double xa, double xb, do
                 double radiusMm, double k, Range& out) {
     constexpr double Moderate = 1e8;
     const double width = k > 0 ? k : 0;
+    // SmoothMinInline with a product for its quotient, as bounds need not round alike.
+    const double inverse = k > 0 ? 1 / k : 0;
+    auto smoothMin = [&](double a, double b) {
+        if (!(k > 0)) return std::min(a, b);
+        const double g = std::max(k - std::fabs(a - b), 0.0) * inverse;
+        return std::min(a, b) - g * g * k * 0.25;
+    };
     // The field starts at 1e9, which the first primitive replaces (it lies farther than k below).
     Range f;
     if (prims.empty() || !PrimitiveRange(prims[0], xa, xb, za, zb, radiusMm, Moderate, f)) return false;
@@ -449,8 +456,8 @@ bool FieldRange(const std::vector<RowPrimitive>& prims, double xa, double xb, do
         Range v;
         if (!PrimitiveRange(prims[i], xa, xb, za, zb, radiusMm, skipFrom, v)) continue;
         if (!(v.Lo > -Moderate && v.Hi < Moderate)) return false;
-        f.Lo = SmoothMinInline(f.Lo, v.Lo, k);
-        f.Hi = SmoothMinInline(f.Hi, v.Hi, k);
+        f.Lo = smoothMin(f.Lo, v.Lo);
+        f.Hi = smoothMin(f.Hi, v.Hi);
         const double e = 1e-9 * (1 + std::fabs(f.Lo) + std::fabs(f.Hi) + width);
         f.Lo -= e;
         f.Hi += e;
