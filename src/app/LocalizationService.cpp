@@ -135,6 +135,10 @@ std::string LocalizationService::Format(std::string_view key, std::initializer_l
     return FormatText(Text(key), args);
 }
 
+std::function<std::string(std::string_view)> LocalizationService::Texts() const {
+    return [this](std::string_view key) { return std::string(Text(key)); };
+}
+
 NumberCulture LocalizationService::Culture() const { return NumberCulture::ForLanguage(CurrentCulture()); }
 
 }  // namespace Kelmora::Services

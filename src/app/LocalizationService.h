@@ -9,6 +9,7 @@
 #include "ports/TextsPort.h"
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,8 @@ public:
     std::string_view Text(std::string_view key) const override;
     // The text with {0}, {1}, ... replaced by args (inserted as they are).
     std::string Format(std::string_view key, std::initializer_list<std::string_view> args) const override;
+    // Text as the regions take it (the service outlives them).
+    std::function<std::string(std::string_view)> Texts() const;
     // The decimal separator and such of the current language, for texts shown to the user.
     NumberCulture Culture() const;
 

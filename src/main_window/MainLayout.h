@@ -63,7 +63,7 @@ namespace Kelmora::Components::Layout {
 // The name of the design the program starts with.
 inline constexpr std::string_view StartupModelName = "First vessel";
 
-class MainLayout : public Platform::Component {
+class MainLayout : public Platform::Component, private MenuCommands {
 public:
     MainLayout();
     ~MainLayout() override;
@@ -225,10 +225,12 @@ private:
     struct WindowChrome;
     WindowChrome& Chrome();
     std::shared_ptr<WindowChrome> chrome_;  // shared: its type is complete only in MainLayoutMenus.cpp
-    MenuCommands BuildMenuCommands();
+    // The menus' and bars' commands (MainLayoutMenus.cpp).
+    bool Has(MenuCommand command) const override;
+    Platform::Task<void> Run(MenuCommand command, std::string argument) override;
+    void Start(MenuCommand command, std::string argument) override;
     void AddChromeHooks(FrameHooks& h);
     Platform::Task<void> AttachShortcutKeys();
-    Platform::Task<void> OnDockedEditorChanged();
     Platform::Task<void> StartSidebarResize();
     Platform::Task<void> SendSurfaceColor();
     Platform::Task<Status> SaveProjectForExit();

@@ -25,7 +25,7 @@ namespace Kelmora::Components::Layout {
 using Platform::Task;
 
 // The named views and display modes behind the menus and the viewport bar (the viewer calls,
-// the page calls and the dimension overlay are the document's), and the menu commands.
+// the page calls and the dimension overlay are the document's).
 struct MainLayout::WindowChrome {
     WindowChrome(Services::ViewerCalls& viewer, Services::PageCalls& pageCalls, Services::DimensionOverlay& dims,
                  Services::ViewState& view)
@@ -34,16 +34,12 @@ struct MainLayout::WindowChrome {
     Services::PageCalls& page;
     Services::ViewCommands views;
     Services::DimensionOverlay& dimensions;
-    MenuCommands commands;
     OpeningGuard dockOpening;
     Platform::ObjectReferencePtr shortcutReceiver;
 };
 
 MainLayout::WindowChrome& MainLayout::Chrome() {
-    if (!chrome_) {
-        chrome_ = std::make_shared<WindowChrome>(Viewer(), Page(), Dimensions(), State.view);
-        chrome_->commands = BuildMenuCommands();
-    }
+    if (!chrome_) chrome_ = std::make_shared<WindowChrome>(Viewer(), Page(), Dimensions(), State.view);
     return *chrome_;
 }
 
@@ -67,21 +63,31 @@ Task<void> MainLayout::SetDimensionUnit(std::string unit) {
     co_await Chrome().dimensions.SetDimensionUnit(State.model, std::move(unit));
 }
 
-MenuCommands MainLayout::BuildMenuCommands() {
-    MenuCommands c;
+// The menus' and the bars' commands. Most are one call of the window, of the file commands or of
+// the reference mesh's commands, from the tables; the rest below them.
+bool MainLayout::Has(MenuCommand command) const { return command != MenuCommand::None; }
+
+Task<void> MainLayout::Run(MenuCommand command, std::string argument) {
     using enum MenuCommand;
-    auto t = [this](std::string_view k) { return T(k); };
-    // Commands that are one call of the window, of the file commands or of the reference mesh's.
     using Own = Task<void> (MainLayout::*)();
+    using OwnWithArgument = Task<void> (MainLayout::*)(std::string);
     using FileCall = Task<void> (Services::FileCommands::*)();
     using ReferenceCall = Task<void> (Services::ReferenceCommands::*)();
-    const std::pair<MenuCommand, Own> own[] = {
+    using HelpCall = void (*)(Services::DialogsPort&, const TextLookup&);
+    static constexpr std::pair<MenuCommand, Own> OwnCalls[] = {
         {Exit, &MainLayout::ExitApp},           {ResetCamera, &MainLayout::ResetCamera},
         {ToggleGrid, &MainLayout::ToggleGrid},  {ToggleDimensions, &MainLayout::ToggleDimensions},
         {PotteryMode, &MainLayout::TogglePotteryMode}, {GraphEditor, &MainLayout::OpenGraphEditor},
         {NewModel, &MainLayout::NewModel},      {RingEditor, &MainLayout::ToggleRingEditor},
+        {ToggleAnatomy, &MainLayout::ToggleDimensionsAnatomy}, {SurfaceColor, &MainLayout::SendSurfaceColor},
+        {ProfileDock, &MainLayout::ToggleProfileDock},
     };
-    const std::pair<MenuCommand, FileCall> files[] = {
+    static constexpr std::pair<MenuCommand, OwnWithArgument> OwnCallsWithArgument[] = {
+        {ApplyView, &MainLayout::ApplyViewNamed},
+        {DisplayMode, &MainLayout::SetDisplayMode},
+        {DimensionUnit, &MainLayout::SetDimensionUnit},
+    };
+    static constexpr std::pair<MenuCommand, FileCall> FileCalls[] = {
         {OpenProject, &Services::FileCommands::OpenProject},
         {SaveProject, &Services::FileCommands::SaveProject},
         {SaveProjectAs, &Services::FileCommands::SaveProjectAs},
@@ -90,7 +96,7 @@ MenuCommands MainLayout::BuildMenuCommands() {
         {ExportObj, &Services::FileCommands::ExportObj},
         {ExportGCode, &Services::FileCommands::ExportGCode},
     };
-    const std::pair<MenuCommand, ReferenceCall> reference[] = {
+    static constexpr std::pair<MenuCommand, ReferenceCall> ReferenceCalls[] = {
         {ImportMesh, &Services::ReferenceCommands::PickMeshFile},
         {ToggleTemplate, &Services::ReferenceCommands::ToggleTemplateVisible},
         {TemplateCenter, &Services::ReferenceCommands::TemplateCenter},
@@ -98,39 +104,33 @@ MenuCommands MainLayout::BuildMenuCommands() {
         {TemplateResetTransform, &Services::ReferenceCommands::ResetTemplateTransformAndPush},
         {TemplateRemove, &Services::ReferenceCommands::ClearTemplate},
     };
-    for (const auto& [command, call] : own) c[command] = [this, call](std::string_view) { return (this->*call)(); };
-    for (const auto& [command, call] : files) c[command] = [this, call](std::string_view) { return (Files().*call)(); };
-    for (const auto& [command, call] : reference)
-        c[command] = [this, call](std::string_view) { return (Reference().*call)(); };
-    c[Settings] = [this](std::string_view) -> Task<void> { co_await SettingsCmds().Open(); };
-    c[ApplyView] = [this](std::string_view name) -> Task<void> { co_await ApplyViewNamed(std::string(name)); };
-    c[PatternLibrary] = [this](std::string_view) -> Task<void> {
-        Patterns().OpenPatternLibraryModal();
-        co_return;
-    };
-    c[HelpViewer] = [this](std::string_view) -> Task<void> {
-        State.helpViewerVisible = true;
-        co_return;
-    };
-    c[QuickStart] = [this, t](std::string_view) -> Task<void> {
-        HelpQuickStart(DialogsPort(), t);
-        co_return;
-    };
-    c[Shortcuts] = [this, t](std::string_view) -> Task<void> {
-        HelpShortcuts(DialogsPort(), t);
-        co_return;
-    };
-    c[About] = [this, t](std::string_view) -> Task<void> {
-        HelpAbout(DialogsPort(), t);
-        co_return;
-    };
-    c.Start = [this](std::function<Task<void>()> command) {
-        InvokeAsync([this, command]() -> Task<void> {
-            co_await command();
-            StateHasChanged();
-        });
-    };
-    return c;
+    static constexpr std::pair<MenuCommand, HelpCall> HelpCalls[] = {
+        {QuickStart, &HelpQuickStart}, {Shortcuts, &HelpShortcuts}, {About, &HelpAbout}};
+    for (const auto& [c, call] : OwnCalls)
+        if (c == command) co_return co_await (this->*call)();
+    for (const auto& [c, call] : OwnCallsWithArgument)
+        if (c == command) co_return co_await (this->*call)(std::move(argument));
+    for (const auto& [c, call] : FileCalls)
+        if (c == command) co_return co_await (Files().*call)();
+    for (const auto& [c, call] : ReferenceCalls)
+        if (c == command) co_return co_await (Reference().*call)();
+    for (const auto& [c, call] : HelpCalls)
+        if (c == command) co_return call(DialogsPort(), Loc->Texts());
+    switch (command) {
+        case Settings: co_await SettingsCmds().Open(); break;
+        case PatternLibrary: Patterns().OpenPatternLibraryModal(); break;
+        case HelpViewer: State.helpViewerVisible = true; break;
+        case Language: SetLanguage(argument); break;
+        default: break;
+    }
+}
+
+// A command the entry's handler does not wait for: the window is drawn again when it ends.
+void MainLayout::Start(MenuCommand command, std::string argument) {
+    InvokeAsync([this, command, argument = std::move(argument)]() -> Task<void> {
+        co_await Run(command, argument);
+        StateHasChanged();
+    });
 }
 
 Task<void> MainLayout::ApplyViewNamed(std::string name) {
@@ -145,14 +145,12 @@ Task<void> MainLayout::SetDisplayMode(std::string mode) {
 Task<void> MainLayout::ExitApp() {
     ExitSteps steps;
     steps.Dialogs = &DialogsPort();
-    steps.IsDirty = [this] { return State.isDirty; };
-    steps.DesignName = [this] { return State.model.Name; };
+    steps.Dirty = &State.isDirty;
+    steps.DesignName = &State.model.Name;
+    steps.StatusText = &State.statusText;
     steps.Save = SaveForExit ? SaveForExit : std::function<Task<Status>()>([this] { return SaveProjectForExit(); });
-    steps.Quit = [this] {
-        if (Host && Host->Host) Host->Host->Quit();
-    };
-    steps.Report = [this](std::string text) { State.statusText = std::move(text); };
-    steps.T = [this](std::string_view k) { return T(k); };
+    steps.Host = Host ? Host->Host : nullptr;
+    steps.T = Loc->Texts();
     co_await Layout::ExitApp(steps);
     StateHasChanged();
 }
@@ -177,9 +175,9 @@ Task<void> MainLayout::OnShortcut(std::string name) {
                        : name == "saveAs" ? "menu-save-as" : name == "quit" ? "menu-exit" : nullptr;
         if (const MenuEntry* e = id ? FindEntry(id) : nullptr) {
             const MenuContext context{State};
-            if (Look(*e, context, Chrome().commands).Enabled) {
+            if (Look(*e, context, *this).Enabled) {
                 StateHasChanged();
-                co_await RunEntry(*e, State, Chrome().commands);
+                co_await RunEntry(*e, State, *this);
             }
         }
     }
@@ -203,49 +201,28 @@ void MainLayout::ReleaseChrome() {
 }
 
 void MainLayout::AddChromeHooks(FrameHooks& h) {
-    auto& c = Chrome();
-    auto t = [this](std::string_view k) { return T(k); };
-    h.MenuBar = [this, t, &c](Platform::RenderTreeBuilder& b) {
-        MenuBarProps p;
-        p.Owner = this;
-        p.State = &State;
-        p.Commands = &c.commands;
-        p.ForeignImportOn = AppSettings->ExperimentalVantrelImport();
-        p.PotteryWheelOn = AppSettings->ExperimentalPotteryWheel();
-        p.T = t;
-        const auto& langs = Loc->Available();
-        p.Languages.assign(langs.begin(), langs.end());
-        p.CurrentCulture = Loc->CurrentCulture();
-        p.SetLanguage = [this](const std::string& code) { SetLanguage(code); };
-        p.SetDisplayMode = [this](std::string mode) { return SetDisplayMode(std::move(mode)); };
-        p.SurfaceColorChanged = [this] { return SendSurfaceColor(); };
-        RenderMenuBar(b, p);
-    };
-    auto viewport = [this, t] {
-        ViewportProps p;
-        p.State = &State;
-        p.T = t;
-        p.Culture = Loc->Culture();
-        p.ApplyView = [this](std::string name) { return ApplyViewNamed(std::move(name)); };
-        p.ResetCamera = [this] { return ResetCamera(); };
-        p.ToggleGrid = [this] { return ToggleGrid(); };
-        p.ToggleRingEditor = [this] { return ToggleRingEditor(); };
-        p.ToggleDimensions = [this] { return ToggleDimensions(); };
-        p.ToggleAnatomy = [this] { return ToggleDimensionsAnatomy(); };
-        p.SetDimensionUnit = [this](std::string unit) { return SetDimensionUnit(std::move(unit)); };
-        return p;
-    };
-    h.ViewportBar = [viewport](Platform::RenderTreeBuilder& b) { RenderViewportBar(b, viewport()); };
-    h.ViewportOverlay = [viewport](Platform::RenderTreeBuilder& b) { RenderDimensionsPanel(b, viewport()); };
-    h.Dock = [this, t](Platform::RenderTreeBuilder& b) {
-        DockProps p;
-        p.Owner = this;
-        p.State = &State;
-        p.T = t;
-        p.Undock = [this] { return ToggleProfileDock(); };
-        p.OnChanged = [this] { return OnDockedEditorChanged(); };
-        RenderEditorDock(b, p);
-    };
+    // The hooks are made for each render: what they hand the regions is the state of now.
+    MenuBarProps menu;
+    menu.Owner = this;
+    menu.State = &State;
+    menu.Commands = this;
+    menu.ForeignImportOn = AppSettings->ExperimentalVantrelImport();
+    menu.PotteryWheelOn = AppSettings->ExperimentalPotteryWheel();
+    menu.T = Loc->Texts();
+    const auto& langs = Loc->Available();
+    menu.Languages.assign(langs.begin(), langs.end());
+    menu.CurrentCulture = Loc->CurrentCulture();
+    h.MenuBar = [menu](Platform::RenderTreeBuilder& b) { RenderMenuBar(b, menu); };
+    const ViewportProps viewport{&State, Loc->Texts(), Loc->Culture(), this};
+    h.ViewportBar = [viewport](Platform::RenderTreeBuilder& b) { RenderViewportBar(b, viewport); };
+    h.ViewportOverlay = [viewport](Platform::RenderTreeBuilder& b) { RenderDimensionsPanel(b, viewport); };
+    DockProps dock;
+    dock.Owner = this;
+    dock.State = &State;
+    dock.T = Loc->Texts();
+    dock.Commands = this;
+    dock.Doc = document_.get();
+    h.Dock = [dock](Platform::RenderTreeBuilder& b) { RenderEditorDock(b, dock); };
     h.OnSidebarResizerDown = [this] { return StartSidebarResize(); };
 }
 
@@ -260,8 +237,5 @@ Task<Status> MainLayout::SaveProjectForExit() {
 Task<void> MainLayout::StartSidebarResize() { co_await Chrome().page.StartSidebarResize(); }
 
 Task<void> MainLayout::SendSurfaceColor() { co_await Chrome().viewer.SetSurfaceColor(State.surfaceColorHex); }
-
-// An edit in a docked editor: the mesh follows (the document marks the design and reports failures).
-Task<void> MainLayout::OnDockedEditorChanged() { co_await Doc().RefreshMesh(); }
 
 }  // namespace Kelmora::Components::Layout

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 
 namespace Kelmora::Components::Layout {
 namespace {
@@ -25,6 +26,18 @@ struct AnsweringDialogs final : Services::DialogsPort {
     Platform::Task<std::optional<std::string>> PromptAsync(std::string, std::string, std::string, std::string,
                                                            std::string) override {
         co_return std::nullopt;
+    }
+};
+
+// Counts its quits, or fails to quit.
+struct QuittingHost final : Platform::Host {
+    int Quits = 0;
+    bool Fails = false;
+    Platform::HostKind Kind() const override { return Platform::HostKind::Browser; }
+    int Run(const std::string&, Platform::Dispatcher&, std::function<void()>) override { return 0; }
+    void Quit() override {
+        if (Fails) throw std::runtime_error("no application");
+        ++Quits;
     }
 };
 
@@ -53,12 +66,13 @@ TEST(ExitCommandTest, QuitsOnlyWhenNothingWouldBeLost) {
         AnsweringDialogs dialogs;
         dialogs.Answer = c.answer;
         bool dirty = c.dirty, saved = false;
-        int quits = 0;
+        QuittingHost host;
         std::string report;
+        const std::string name = "Tall vase";
         ExitSteps steps;
         steps.Dialogs = &dialogs;
-        steps.IsDirty = [&] { return dirty; };
-        steps.DesignName = [] { return std::string("Tall vase"); };
+        steps.Dirty = &dirty;
+        steps.DesignName = &name;
         steps.Save = [&]() -> Platform::Task<Status> {
             saved = true;
             switch (c.save) {
@@ -69,8 +83,8 @@ TEST(ExitCommandTest, QuitsOnlyWhenNothingWouldBeLost) {
             }
             co_return Status();
         };
-        steps.Quit = [&] { ++quits; };
-        steps.Report = [&](std::string r) { report = std::move(r); };
+        steps.Host = &host;
+        steps.StatusText = &report;
         steps.T = [](std::string_view k) { return std::string(k) + "|"; };
         std::optional<ExitOutcome> outcome;
         ui.GetDispatcher().Launch([&]() -> Platform::Task<void> { outcome = co_await ExitApp(steps); });
@@ -80,7 +94,7 @@ TEST(ExitCommandTest, QuitsOnlyWhenNothingWouldBeLost) {
         ASSERT_TRUE(outcome) << label;
         EXPECT_EQ(dialogs.Asked, c.asked ? 1 : 0) << label;
         EXPECT_EQ(saved, c.saved) << label;
-        EXPECT_EQ(quits, c.quit ? 1 : 0) << label;
+        EXPECT_EQ(host.Quits, c.quit ? 1 : 0) << label;
         EXPECT_EQ(*outcome, c.quit ? ExitOutcome::Quit : ExitOutcome::Stayed) << label;
         EXPECT_EQ(dirty, c.dirtyAfter) << label;
         EXPECT_EQ(!report.empty(), c.reported) << label;
@@ -102,10 +116,15 @@ TEST(ExitCommandTest, ABlankNameIsAskedAboutUnderTheDefaultName) {
 TEST(ExitCommandTest, AFailingQuitIsIgnored) {
     Testing::TestRenderer ui;
     AnsweringDialogs dialogs;
+    QuittingHost host;
+    host.Fails = true;
+    const bool dirty = false;
+    const std::string name;
     ExitSteps steps;
     steps.Dialogs = &dialogs;
-    steps.IsDirty = [] { return false; };
-    steps.Quit = [] { throw std::runtime_error("no application"); };
+    steps.Dirty = &dirty;
+    steps.DesignName = &name;
+    steps.Host = &host;
     bool ended = false;
     ui.GetDispatcher().Launch([&]() -> Platform::Task<void> {
         co_await ExitApp(steps);

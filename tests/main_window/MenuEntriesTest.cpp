@@ -10,14 +10,24 @@
 namespace Kelmora::Components::Layout {
 namespace {
 
-MenuCommands AllCommands(std::vector<std::string>* log, MainState* s = nullptr) {
-    MenuCommands c;
-    for (std::size_t i = 0; i < MenuCommandCount; ++i)
-        c.Fns[i] = [log, s, i](std::string_view arg) -> Platform::Task<void> {
-            // What the menus looked like when the command ran.
-            log->push_back(std::to_string(i) + ":" + std::string(arg) + (s && (s->fileMenuOpen || s->viewMenuOpen) ? ":open" : ""));
-            co_return;
-        };
+// Every command there (or none), each logging what the menus looked like when it ran.
+struct Recorder final : MenuCommands {
+    std::vector<std::string>* log = nullptr;
+    MainState* s = nullptr;
+    bool there = true;
+    std::vector<std::pair<MenuCommand, std::string>> started;
+    bool Has(MenuCommand) const override { return there; }
+    Platform::Task<void> Run(MenuCommand c, std::string arg) override {
+        log->push_back(std::to_string(static_cast<int>(c)) + ":" + arg + (s && (s->fileMenuOpen || s->viewMenuOpen) ? ":open" : ""));
+        co_return;
+    }
+    void Start(MenuCommand c, std::string arg) override { started.emplace_back(c, std::move(arg)); }
+};
+
+Recorder AllCommands(std::vector<std::string>* log, MainState* s = nullptr) {
+    Recorder c;
+    c.log = log;
+    c.s = s;
     return c;
 }
 
@@ -30,7 +40,7 @@ std::vector<std::string> ShownIds(MenuId menu, const MenuContext& c, const MenuC
 
 TEST(MenuEntriesTest, EntriesAppearWithTheirSwitchesAndTheReferenceMesh) {
     std::vector<std::string> log;
-    const MenuCommands cmds = AllCommands(&log);
+    const Recorder cmds = AllCommands(&log);
     MainState s;
     MenuContext plain{s};
     EXPECT_EQ(ShownIds(MenuId::Tools, plain, cmds), (std::vector<std::string>{"menu-graph-editor", "menu-ring-editor"}));
@@ -48,7 +58,7 @@ TEST(MenuEntriesTest, EntriesAppearWithTheirSwitchesAndTheReferenceMesh) {
 
 TEST(MenuEntriesTest, RevolutionOnlyEntriesAreDisabledWithTheirReasonForALoft) {
     std::vector<std::string> log;
-    const MenuCommands cmds = AllCommands(&log);
+    const Recorder cmds = AllCommands(&log);
     for (auto mode : {Models::ModelingMode::Revolution, Models::ModelingMode::Loft}) {
         MainState s;
         s.model.Mode = mode;
@@ -64,7 +74,8 @@ TEST(MenuEntriesTest, RevolutionOnlyEntriesAreDisabledWithTheirReasonForALoft) {
 
 TEST(MenuEntriesTest, AnEntryWithoutItsCommandIsShownDisabledWithANotice) {
     MainState s;
-    MenuCommands none;
+    Recorder none;
+    none.there = false;
     MenuContext c{s};
     for (const MenuEntry& e : MenuEntries()) {
         if (e.Kind != EntryKind::Item) continue;
@@ -76,7 +87,7 @@ TEST(MenuEntriesTest, AnEntryWithoutItsCommandIsShownDisabledWithANotice) {
 
 TEST(MenuEntriesTest, MarksAndLabelsFollowTheirState) {
     std::vector<std::string> log;
-    const MenuCommands cmds = AllCommands(&log);
+    const Recorder cmds = AllCommands(&log);
     MainState s;
     s.reference.loaded = true;
     s.view.gridVisible = false;
@@ -96,9 +107,8 @@ TEST(MenuEntriesTest, EntriesCloseTheMenusBeforeTheirCommandExceptTheOnesThatClo
     Testing::TestRenderer ui;
     MainState s;
     std::vector<std::string> log;
-    MenuCommands cmds = AllCommands(&log, &s);
-    std::vector<std::function<Platform::Task<void>()>> started;
-    cmds.Start = [&](std::function<Platform::Task<void>()> f) { started.push_back(std::move(f)); };
+    Recorder cmds = AllCommands(&log, &s);
+    auto& started = cmds.started;
     auto run = [&](const char* id) {
         s.fileMenuOpen = true;
         ui.GetDispatcher().Launch([&, id]() -> Platform::Task<void> { co_await RunEntry(*FindEntry(id), s, cmds); });
@@ -107,7 +117,7 @@ TEST(MenuEntriesTest, EntriesCloseTheMenusBeforeTheirCommandExceptTheOnesThatClo
     run("menu-export-stl");  // started: the handler returns, the command runs later with the menus closed
     EXPECT_TRUE(log.empty());
     ASSERT_EQ(started.size(), 1u);
-    ui.GetDispatcher().Launch(started[0]);
+    ui.GetDispatcher().Launch([&]() { return cmds.Run(started[0].first, started[0].second); });
     ui.Settle();
     EXPECT_EQ(log.back(), std::to_string(static_cast<int>(MenuCommand::ExportStl)) + ":");
 

@@ -13,33 +13,34 @@ namespace {
 using Testing::TestRenderer;
 
 // Draws the viewport area's pieces over a state of the test's own, recording the commands.
-struct AreaHost final : Platform::Component {
+struct AreaHost final : Platform::Component, MenuCommands {
     MainState* State = nullptr;
     std::vector<std::string>* Log = nullptr;
+    bool Has(MenuCommand) const override { return true; }
+    void Start(MenuCommand c, std::string argument) override { InvokeAsync(CommandHandler(this, c, std::move(argument))); }
+    Platform::Task<void> Run(MenuCommand c, std::string argument) override {
+        using enum MenuCommand;
+        switch (c) {
+            case ApplyView:
+                CloseForChosenView(*State);
+                Log->push_back("view " + argument);
+                break;
+            case DimensionUnit: Log->push_back("unit " + argument); break;
+            case ResetCamera: Log->push_back("reset"); break;
+            case ToggleGrid: Log->push_back("grid"); break;
+            case RingEditor: Log->push_back("ring"); break;
+            case ToggleDimensions: Log->push_back("dims"); break;
+            case ToggleAnatomy: Log->push_back("anatomy"); break;
+            case ProfileDock: Log->push_back("undock"); break;
+            default: Log->push_back("other"); break;
+        }
+        co_return;
+    }
     void BuildRenderTree(Platform::RenderTreeBuilder& b) override {
-        auto rec = [this](std::string what) {
-            return [this, what]() -> Platform::Task<void> {
-                Log->push_back(what);
-                co_return;
-            };
-        };
         ViewportProps p;
         p.State = State;
         p.T = [](std::string_view k) { return std::string(k); };
-        p.ApplyView = [this](std::string v) -> Platform::Task<void> {
-            CloseForChosenView(*State);
-            Log->push_back("view " + v);
-            co_return;
-        };
-        p.ResetCamera = rec("reset");
-        p.ToggleGrid = rec("grid");
-        p.ToggleRingEditor = rec("ring");
-        p.ToggleDimensions = rec("dims");
-        p.ToggleAnatomy = rec("anatomy");
-        p.SetDimensionUnit = [this](std::string u) -> Platform::Task<void> {
-            Log->push_back("unit " + u);
-            co_return;
-        };
+        p.Commands = this;
         b.OpenElement("main");
         b.AddAttribute("id", "centre");
         b.OnClick([this] { CloseAllMenus(*State); });
@@ -49,8 +50,7 @@ struct AreaHost final : Platform::Component {
         d.Owner = this;
         d.State = State;
         d.T = p.T;
-        d.Undock = rec("undock");
-        d.OnChanged = rec("changed");
+        d.Commands = this;
         RenderEditorDock(b, d);
         b.CloseElement();
     }

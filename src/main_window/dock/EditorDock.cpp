@@ -7,6 +7,7 @@
 #include "main_window/menu/MenuBar.h"
 #include "main_window/viewport_bar/ViewportBar.h"
 #include "model/Measures.h"
+#include "workflow/Document.h"
 
 namespace Kelmora::Components::Layout {
 
@@ -38,7 +39,7 @@ void Header(RenderTreeBuilder& b, const DockProps& p, const std::string& title, 
     b.AddAttribute("class", "small-button");
     b.AddAttribute("title", p.T(tooltipKey));
     b.AddAttribute("aria-label", p.T(tooltipKey));
-    if (auto undock = p.Undock) b.OnClick([undock]() { return undock(); });
+    if (p.Commands) b.OnClick(CommandHandler(p.Commands, MenuCommand::ProfileDock));
     RenderMenuIcon(b, "undock");
     b.CloseElement();
     b.CloseElement();
@@ -47,6 +48,12 @@ void Header(RenderTreeBuilder& b, const DockProps& p, const std::string& title, 
 EventCallback<> Callback(Component* owner, const std::function<Task<void>()>& fn) {
     if (!fn) return {};
     return EventCallback<>(owner, [fn]() { return fn(); });
+}
+
+// An edit in a docked editor: the mesh follows (the document marks the design and reports failures).
+EventCallback<> Refresh(const DockProps& p) {
+    if (!p.Doc) return {};
+    return EventCallback<>(p.Owner, [doc = p.Doc]() -> Task<void> { co_await doc->RefreshMesh(); });
 }
 }  // namespace
 
@@ -62,7 +69,7 @@ void RenderEditorDock(RenderTreeBuilder& b, const DockProps& p) {
         Header(b, p, p.T("dock.profileTitle"), "dock.undockProfile");
         b.AddComponent<ProfileEditor>([&](ProfileEditor& e) {
             e.Points = &m.RevolutionProfile;
-            e.OnChanged = Callback(p.Owner, p.OnChanged);
+            e.OnChanged = Refresh(p);
             e.ModelHeightMm = m.Height * m.ScaleY * m.ScaleUniform;
             e.ModelDiameterMm = 2 * Models::EffectiveRadiusBaseMm(m) * m.ScaleX * m.ScaleUniform;
             e.CompactHandles = true;
@@ -77,14 +84,14 @@ void RenderEditorDock(RenderTreeBuilder& b, const DockProps& p) {
                 e.Layer = &layer;
                 e.PreviousLayer = p.ResolveAdjacentLayer ? p.ResolveAdjacentLayer(index, -1) : nullptr;
                 e.NextLayer = p.ResolveAdjacentLayer ? p.ResolveAdjacentLayer(index, 1) : nullptr;
-                e.OnChanged = Callback(p.Owner, p.OnChanged);
+                e.OnChanged = Refresh(p);
             });
         } else {
             b.AddComponent<CrossSectionEditor>([&](CrossSectionEditor& e) {
                 e.Layer = &layer;
                 e.PreviousLayer = p.GetAdjacentLayer ? p.GetAdjacentLayer(true) : nullptr;
                 e.NextLayer = p.GetAdjacentLayer ? p.GetAdjacentLayer(false) : nullptr;
-                e.OnChanged = Callback(p.Owner, p.OnChanged);
+                e.OnChanged = Refresh(p);
                 if (auto scale = p.OnPhysicalScale)
                     e.OnRequestPhysicalScale = EventCallback<double>(p.Owner, [scale](double f) { return scale(f); });
                 else

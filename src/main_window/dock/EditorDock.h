@@ -3,11 +3,16 @@
 // primitive-layer or cross-section editor of the selected layer for a loft design. The frame
 // places the column only while the dock is visible (IsProfileDockVisible).
 #include "main_window/MainState.h"
+#include "main_window/menu/MenuEntries.h"
 #include "platform/Ui.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
+
+namespace Kelmora::Services {
+class Document;
+}
 
 namespace Kelmora::Components::Layout {
 
@@ -26,8 +31,8 @@ struct DockProps {
     Platform::Component* Owner = nullptr;  // receives the editors' callbacks
     MainState* State = nullptr;
     std::function<std::string(std::string_view)> T;
-    std::function<Platform::Task<void>()> Undock;
-    std::function<Platform::Task<void>()> OnChanged;
+    MenuCommands* Commands = nullptr;  // the undock button's ProfileDock
+    Services::Document* Doc = nullptr;  // an edit refreshes its mesh; none: edits refresh nothing
     // Neighbour layers shown as ghosts; none when not given.
     std::function<const Models::DrawnCrossSection*(int index, int offset)> ResolveAdjacentLayer;
     std::function<const Models::DrawnCrossSection*(bool below)> GetAdjacentLayer;

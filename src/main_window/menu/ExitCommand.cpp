@@ -15,17 +15,17 @@ std::string ExitDesignName(std::string_view name) {
 Platform::Task<ExitOutcome> ExitApp(const ExitSteps& steps) {
     auto quit = [&] {
         try {
-            if (steps.Quit) steps.Quit();
+            if (steps.Host) steps.Host->Quit();
         } catch (...) {
             // Quitting failed: nothing more to do, the window simply stays.
         }
     };
-    if (!steps.IsDirty || !steps.IsDirty()) {
+    if (!*steps.Dirty) {
         quit();
         co_return ExitOutcome::Quit;
     }
     const auto& t = steps.T;
-    const std::string name = ExitDesignName(steps.DesignName ? steps.DesignName() : std::string());
+    const std::string name = ExitDesignName(*steps.DesignName);
     const Services::TriResult answer = co_await steps.Dialogs->ConfirmThreeAsync(
         t("exit.title"), t("exit.messageStart") + name + t("exit.messageEnd"), t("exit.save"), t("exit.discard"),
         t("exit.cancel"));
@@ -34,10 +34,10 @@ Platform::Task<ExitOutcome> ExitApp(const ExitSteps& steps) {
         Status saved = Fail(ErrorKind::NotFound, "no save");
         if (steps.Save) saved = co_await steps.Save();
         if (!saved) {
-            if (steps.Report && !saved.Is(ErrorKind::Cancelled)) steps.Report(t("exit.saveFailed") + saved.Message());
+            if (steps.StatusText && !saved.Is(ErrorKind::Cancelled)) *steps.StatusText = t("exit.saveFailed") + saved.Message();
             co_return ExitOutcome::Stayed;
         }
-        if (steps.IsDirty()) co_return ExitOutcome::Stayed;
+        if (*steps.Dirty) co_return ExitOutcome::Stayed;
     }
     quit();
     co_return ExitOutcome::Quit;

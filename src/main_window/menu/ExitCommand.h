@@ -4,6 +4,7 @@
 // clean (a save that failed or whose file dialog was cancelled keeps the window and the changes).
 #include "model/Result.h"
 #include "platform/Dispatcher.h"
+#include "platform/host/Host.h"
 #include "ports/DialogsPort.h"
 
 #include <functional>
@@ -12,15 +13,16 @@
 
 namespace Kelmora::Components::Layout {
 
+// What exit reads and asks: the design's unsaved-changes flag and name (both must be set), the
+// status text that says why the window stays after a failed save, and the host that quits.
 struct ExitSteps {
     Services::DialogsPort* Dialogs = nullptr;
-    std::function<bool()> IsDirty;
-    std::function<std::string()> DesignName;
+    const bool* Dirty = nullptr;
+    const std::string* DesignName = nullptr;
+    std::string* StatusText = nullptr;
     // Saves the design; the design is clean afterwards when it succeeded.
     std::function<Platform::Task<Status>()> Save;
-    std::function<void()> Quit;
-    // Shows why the window stays open after a failed save.
-    std::function<void(std::string)> Report;
+    Platform::Host* Host = nullptr;  // none: nothing to quit
     std::function<std::string(std::string_view)> T;
 };
 

@@ -41,9 +41,7 @@ void RenderEntry(RenderTreeBuilder& b, const MenuBarProps& p, const MenuEntry& e
                 b.AddAttribute("class", on ? "menu-item language-item language-item-current active" : "menu-item language-item");
                 b.AddAttribute("lang", lang.Code);
                 b.AddAttribute("aria-checked", on ? "true" : "false");
-                b.OnClick([set = p.SetLanguage, code = lang.Code] {
-                    if (set) set(code);
-                });
+                b.OnClick(CommandHandler(p.Commands, MenuCommand::Language, lang.Code));
                 b.Element("span", [&] {
                     b.AddAttribute("class", "menu-check");
                     b.AddAttribute("aria-hidden", "true");
@@ -69,7 +67,7 @@ void RenderEntry(RenderTreeBuilder& b, const MenuBarProps& p, const MenuEntry& e
     }
     if (look.Enabled) {
         MainState* s = p.State;
-        const MenuCommands* cmds = p.Commands;
+        MenuCommands* cmds = p.Commands;
         // Not a coroutine itself: the handler may be replaced by a render while the entry runs.
         b.OnClick([&e, s, cmds]() { return RunEntry(e, *s, *cmds); });
     }
@@ -162,7 +160,7 @@ void RenderMenuBar(RenderTreeBuilder& b, const MenuBarProps& p) {
         b.AddAttribute("class", Classes("display-mode", on));
         b.AddAttribute("aria-pressed", on ? "true" : "false");
         b.AddAttribute("title", p.T(key + "Tooltip"));
-        if (auto set = p.SetDisplayMode) b.OnClick([set, m = std::string(mode)]() { return set(m); });
+        b.OnClick(CommandHandler(p.Commands, MenuCommand::DisplayMode, std::string(mode)));
         RenderMenuIcon(b, "display-" + std::string(mode));
         // Its own element: a narrow menu bar shows the icon alone and keeps the name for screen readers.
         b.Element("span", [&] {
@@ -183,10 +181,7 @@ void RenderMenuBar(RenderTreeBuilder& b, const MenuBarProps& p) {
     b.AddAttribute("type", "color");
     b.AddAttribute("id", MenuIds::SurfaceColor);
     b.AddAttribute("aria-label", p.T("appearance.colorTooltip"));
-    if (auto after = p.SurfaceColorChanged)
-        b.BindValue(s.surfaceColorHex, "input", [after]() { return after(); });
-    else
-        b.BindValue(s.surfaceColorHex, "input");
+    b.BindValue(s.surfaceColorHex, "input", CommandHandler(p.Commands, MenuCommand::SurfaceColor));
     b.CloseElement();
     b.CloseElement();
 
@@ -208,8 +203,8 @@ void RenderMenuBar(RenderTreeBuilder& b, const MenuBarProps& p) {
         b.AddAttribute("class", Classes("toggle-button", s.reference.visible));
         b.AddAttribute("aria-pressed", s.reference.visible ? "true" : "false");
         b.AddAttribute("title", p.T(s.reference.visible ? "menu.hideTemplate" : "menu.showTemplate"));
-        if (const MenuCommandFn* fn = p.Commands->Find(MenuCommand::ToggleTemplate))
-            b.OnClick([f = *fn]() { return f({}); });
+        if (p.Commands->Has(MenuCommand::ToggleTemplate))
+            b.OnClick(CommandHandler(p.Commands, MenuCommand::ToggleTemplate));
         else
             b.AddAttribute("disabled");
         RenderMenuIcon(b, "template");

@@ -31,14 +31,11 @@ void RenderMenuIcon(Platform::RenderTreeBuilder& b, std::string_view name);
 struct MenuBarProps {
     Platform::Component* Owner = nullptr;  // receives the drop-down's value
     MainState* State = nullptr;
-    const MenuCommands* Commands = nullptr;
+    MenuCommands* Commands = nullptr;  // the entries', display modes', language's and colour's
     bool ForeignImportOn = false, PotteryWheelOn = false;
     std::function<std::string(std::string_view)> T;
     std::vector<Services::LanguageOption> Languages;
     std::string CurrentCulture;
-    std::function<void(const std::string&)> SetLanguage;
-    std::function<Platform::Task<void>(std::string)> SetDisplayMode;
-    std::function<Platform::Task<void>()> SurfaceColorChanged;  // after surfaceColorHex changed
 };
 
 void RenderMenuBar(Platform::RenderTreeBuilder& b, const MenuBarProps& p);

@@ -183,21 +183,18 @@ EntryLook Look(const MenuEntry& e, const MenuContext& c, const MenuCommands& com
         case EntryNeeds::Nothing: break;
         case EntryNeeds::RevolutionDesign: met = c.State.model.Mode == Models::ModelingMode::Revolution; break;
     }
-    look.Enabled = met && commands.Find(e.Command) != nullptr;
+    const bool there = e.Command != MenuCommand::None && commands.Has(e.Command);
+    look.Enabled = met && there;
     if (!met) look.TooltipKey = e.NeedsTooltipKey;
-    else if (!commands.Find(e.Command)) look.TooltipKey = "menu.notYetAvailable";
+    else if (!there) look.TooltipKey = "menu.notYetAvailable";
     return look;
 }
 
-Platform::Task<void> RunEntry(const MenuEntry& e, MainState& s, const MenuCommands& commands) {
+Platform::Task<void> RunEntry(const MenuEntry& e, MainState& s, MenuCommands& commands) {
     if (e.Closes == EntryCloses::MenusFirst) CloseAllMenus(s);
-    const MenuCommandFn* fn = commands.Find(e.Command);
-    if (!fn) co_return;
-    if (e.Run == EntryRun::Started && commands.Start) {
-        commands.Start([f = *fn, arg = std::string(e.Argument)]() -> Platform::Task<void> { co_await f(arg); });
-        co_return;
-    }
-    co_await (*fn)(e.Argument);
+    if (e.Command == MenuCommand::None || !commands.Has(e.Command)) co_return;
+    if (e.Run == EntryRun::Started) commands.Start(e.Command, std::string(e.Argument));
+    else co_await commands.Run(e.Command, std::string(e.Argument));
 }
 
 }  // namespace Kelmora::Components::Layout

@@ -3,8 +3,8 @@
 // command, when it is shown, enabled and marked, and whether it closes the menus before its
 // command. The menu bar draws from it; the tests read it.
 //
-// An entry whose command has not been given (the command belongs to a part of the program that
-// is not there yet) is shown disabled, never as a button that does nothing.
+// An entry whose command is not there (it belongs to a part of the program that is not there
+// yet) is shown disabled, never as a button that does nothing.
 #include "main_window/MainState.h"
 #include "main_window/menu/MenuState.h"
 #include "platform/Dispatcher.h"
@@ -25,9 +25,11 @@ enum class MenuCommand {
     PotteryMode, GraphEditor, PatternLibrary, RingEditor, TemplateCenter, TemplateToFloor, TemplateResetTransform,
     TemplateRemove,
     HelpViewer, QuickStart, Shortcuts, About,
+    // The bars' and the dock's own buttons (no menu entry): the dimensions panel, the display
+    // modes, the language, the surface colour (after it changed), the profile dock.
+    ToggleAnatomy, DimensionUnit, DisplayMode, Language, SurfaceColor, ProfileDock,
     None,
 };
-inline constexpr std::size_t MenuCommandCount = static_cast<std::size_t>(MenuCommand::None);
 
 enum class EntryKind { Item, Heading, Divider, Languages };
 // When an entry is in its drop-down at all.
@@ -72,19 +74,24 @@ struct MenuButtonInfo {
 };
 std::span<const MenuButtonInfo> MenuButtons();
 
-// The commands the entries run; an empty function leaves its entries disabled.
-using MenuCommandFn = std::function<Platform::Task<void>(std::string_view argument)>;
-struct MenuCommands {
-    std::array<MenuCommandFn, MenuCommandCount> Fns;
-    MenuCommandFn& operator[](MenuCommand c) { return Fns[static_cast<std::size_t>(c)]; }
-    const MenuCommandFn* Find(MenuCommand c) const {
-        if (c == MenuCommand::None) return nullptr;
-        const auto& f = Fns[static_cast<std::size_t>(c)];
-        return f ? &f : nullptr;
-    }
-    // Starts a command that the handler does not wait for (the main component's InvokeAsync).
-    std::function<void(std::function<Platform::Task<void>()>)> Start;
+// The commands the entries and the bars' buttons run, by their command and argument (a view
+// name, a unit, a display mode, a language code). The window implements it.
+class MenuCommands {
+public:
+    // False: the command's entries and buttons are disabled.
+    virtual bool Has(MenuCommand c) const = 0;
+    virtual Platform::Task<void> Run(MenuCommand c, std::string argument) = 0;
+    // Starts a command that the handler does not wait for; the window is drawn again when it ends.
+    virtual void Start(MenuCommand c, std::string argument) = 0;
+
+protected:
+    ~MenuCommands() = default;
 };
+
+// A button's handler that runs a command; the port outlives the render that holds it.
+inline auto CommandHandler(MenuCommands* commands, MenuCommand c, std::string argument = {}) {
+    return [commands, c, argument = std::move(argument)]() { return commands->Run(c, argument); };
+}
 
 // What the entries read besides MainState.
 struct MenuContext {
@@ -106,6 +113,6 @@ EntryLook Look(const MenuEntry& e, const MenuContext& c, const MenuCommands& com
 
 // The entry's handler: closes the menus first when the entry says so, then runs its command
 // (waited for, started, or at once).
-Platform::Task<void> RunEntry(const MenuEntry& e, MainState& s, const MenuCommands& commands);
+Platform::Task<void> RunEntry(const MenuEntry& e, MainState& s, MenuCommands& commands);
 
 }  // namespace Kelmora::Components::Layout

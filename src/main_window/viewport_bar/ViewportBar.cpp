@@ -28,14 +28,14 @@ std::string DimensionPair(double widthMm, double depthMm, bool oval, std::string
 
 namespace {
 void BarButton(RenderTreeBuilder& b, std::string_view id, std::string_view icon, const std::string& tooltip, bool active,
-               bool enabled, const std::function<Task<void>()>& run) {
+               bool enabled, MenuCommands* commands, MenuCommand command) {
     b.OpenElement("button");
     b.AddAttribute("type", "button");
     b.AddAttribute("id", id);
     b.AddAttribute("class", active ? "vp-button active" : "vp-button");
     b.AddAttribute("title", tooltip);
     b.AddAttribute("aria-label", tooltip);
-    if (enabled && run) b.OnClick([run]() { return run(); });
+    if (enabled && commands->Has(command)) b.OnClick(CommandHandler(commands, command));
     else b.AddAttribute("disabled");
     RenderMenuIcon(b, icon);
     b.CloseElement();
@@ -55,11 +55,13 @@ std::string_view ViewLabelKey(std::string_view name) {
 void RenderViewportBar(RenderTreeBuilder& b, const ViewportProps& p) {
     MainState& s = *p.State;
     const bool revolution = s.model.Mode == Models::ModelingMode::Revolution;
-    BarButton(b, Ids::ResetCamera, "camera", p.T("viewport.resetCamera"), false, true, p.ResetCamera);
-    BarButton(b, Ids::Grid, "grid", p.T("viewport.grid"), false, true, p.ToggleGrid);
+    using enum MenuCommand;
+    BarButton(b, Ids::ResetCamera, "camera", p.T("viewport.resetCamera"), false, true, p.Commands, ResetCamera);
+    BarButton(b, Ids::Grid, "grid", p.T("viewport.grid"), false, true, p.Commands, ToggleGrid);
     BarButton(b, Ids::RingEditor, "ring", p.T(revolution ? "viewport.ringEditor" : "menu.revolutionOnly"), s.ringEditorOn,
-              revolution, p.ToggleRingEditor);
-    BarButton(b, Ids::Dimensions, "dimensions", p.T("viewport.dimensions"), s.view.dimensionsShown, true, p.ToggleDimensions);
+              revolution, p.Commands, RingEditor);
+    BarButton(b, Ids::Dimensions, "dimensions", p.T("viewport.dimensions"), s.view.dimensionsShown, true, p.Commands,
+              ToggleDimensions);
 
     // The picker keeps its clicks: the centre area's click-to-close must not see them.
     b.OpenElement("div");
@@ -107,8 +109,9 @@ void RenderViewportBar(RenderTreeBuilder& b, const ViewportProps& p) {
                 b.AddAttribute(Ids::PickerAttribute);
                 b.AddAttribute("title", p.T(ViewLabelKey(name)));
                 b.AddAttribute("aria-label", p.T(ViewLabelKey(name)));
-                if (auto apply = p.ApplyView)
-                    b.OnMouseDown([apply, name]() { return apply(name); }, {.StopPropagation = true, .PreventDefault = true});
+                if (p.Commands->Has(MenuCommand::ApplyView))
+                    b.OnMouseDown(CommandHandler(p.Commands, MenuCommand::ApplyView, name),
+                                  {.StopPropagation = true, .PreventDefault = true});
                 RenderMenuIcon(b, "view-" + name);
                 b.CloseElement();
             }
@@ -153,7 +156,8 @@ void RenderDimensionsPanel(RenderTreeBuilder& b, const ViewportProps& p) {
         b.AddAttribute("class", on ? "unit-button active" : "unit-button");
         b.AddAttribute("aria-pressed", on ? "true" : "false");
         b.AddAttribute("title", p.T(key == Services::ViewerTexts::UnitInch ? "dimensions.inches" : "dimensions.millimetres"));
-        if (auto set = p.SetDimensionUnit) b.OnClick([set, k = std::string(key)]() { return set(k); });
+        if (p.Commands->Has(MenuCommand::DimensionUnit))
+            b.OnClick(CommandHandler(p.Commands, MenuCommand::DimensionUnit, std::string(key)));
         b.AddContent(key);
         b.CloseElement();
     }
@@ -164,7 +168,7 @@ void RenderDimensionsPanel(RenderTreeBuilder& b, const ViewportProps& p) {
     b.AddAttribute("class", "small-button");
     b.AddAttribute("title", p.T("dimensions.close"));
     b.AddAttribute("aria-label", p.T("dimensions.close"));
-    if (auto t = p.ToggleDimensions) b.OnClick([t]() { return t(); });
+    if (p.Commands->Has(MenuCommand::ToggleDimensions)) b.OnClick(CommandHandler(p.Commands, MenuCommand::ToggleDimensions));
     b.AddContent("\xC3\x97");
     b.CloseElement();
     b.CloseElement();
@@ -206,7 +210,8 @@ void RenderDimensionsPanel(RenderTreeBuilder& b, const ViewportProps& p) {
     b.AddAttribute("type", "checkbox");
     b.AddAttribute("id", Ids::Anatomy);
     b.AddAttribute("checked", s.view.anatomyShown);
-    if (auto t = p.ToggleAnatomy) b.OnChange([t](const ChangeEventArgs&) { return t(); });
+    if (p.Commands->Has(MenuCommand::ToggleAnatomy))
+        b.OnChange([run = CommandHandler(p.Commands, MenuCommand::ToggleAnatomy)](const ChangeEventArgs&) { return run(); });
     b.CloseElement();
     b.AddContent(p.T("dimensions.anatomy"));
     b.CloseElement();

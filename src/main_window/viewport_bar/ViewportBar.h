@@ -2,6 +2,7 @@
 // The viewport's own controls: the bar at its top (camera reset, grid, ring editor, dimensions and
 // the view picker with ten camera views) and the floating dimensions panel.
 #include "main_window/MainState.h"
+#include "main_window/menu/MenuEntries.h"
 #include "model/NumberFormat.h"
 #include "platform/Ui.h"
 
@@ -40,10 +41,9 @@ struct ViewportProps {
     MainState* State = nullptr;
     std::function<std::string(std::string_view)> T;
     NumberCulture Culture;
-    // Commands; an empty one leaves its button disabled.
-    std::function<Platform::Task<void>(std::string)> ApplyView;
-    std::function<Platform::Task<void>()> ResetCamera, ToggleGrid, ToggleRingEditor, ToggleDimensions, ToggleAnatomy;
-    std::function<Platform::Task<void>(std::string)> SetDimensionUnit;
+    // The buttons' commands (ApplyView, ResetCamera, ToggleGrid, RingEditor, ToggleDimensions,
+    // ToggleAnatomy, DimensionUnit); one that is not there leaves its button disabled.
+    MenuCommands* Commands = nullptr;
 };
 
 void RenderViewportBar(Platform::RenderTreeBuilder& b, const ViewportProps& p);
