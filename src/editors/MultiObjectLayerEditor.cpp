@@ -1,5 +1,6 @@
 #include "editors/MultiObjectLayerEditor.h"
 
+#include "editors/FieldRows.h"
 #include "files/InvariantNumbers.h"
 #include "model/Numeric.h"
 #include "model/TypedNumber.h"
@@ -74,13 +75,6 @@ void MultiObjectLayerEditor::ResizeTo(LoftPrimitive& p, double x, double z) {
     p.Height = std::clamp(std::fabs(v), MinHalfExtent, MaxHalfExtent);
 }
 
-std::optional<int> MultiObjectLayerEditor::ParseInt(const ChangeEventArgs& e) {
-    const std::string* t = e.Text();
-    if (!t) return std::nullopt;
-    if (const auto v = ParseTypedInt32(*t)) return *v;
-    return std::nullopt;
-}
-
 void MultiObjectLayerEditor::OnParametersSet() { layer_ = Layer ? Layer : &own_; }
 
 Task<void> MultiObjectLayerEditor::NotifyChanged() {
@@ -114,13 +108,6 @@ Task<void> MultiObjectLayerEditor::SetSelectedShape(ChangeEventArgs value) {
     else if (t && (*t == "Rectangle" || *t == "1")) shape = LoftPrimitiveShape::Rectangle;
     if (!shape) co_return;
     Primitives()[SelectedIndex].Shape = *shape;
-    co_await NotifyChanged();
-}
-
-Task<void> MultiObjectLayerEditor::UpdateSelected(std::optional<double> rotationDeg) {
-    if (!IsIndex(SelectedIndex)) co_return;
-    if (rotationDeg && std::isfinite(*rotationDeg))
-        Primitives()[SelectedIndex].RotationDeg = std::fmod(std::fmod(*rotationDeg, 360.0) + 360.0, 360.0);
     co_await NotifyChanged();
 }
 
@@ -358,25 +345,13 @@ void MultiObjectLayerEditor::BuildRenderTree(RenderTreeBuilder& b) {
         }
         b.CloseElement();
         b.CloseElement();
-        b.OpenElement("label");
-        b.AddContent("Rotation ");
-        b.OpenElement("input");
-        b.AddAttribute("type", "number");
-        b.AddAttribute("data-testid", Ids::PrimitiveRotation);
-        b.AddAttribute("min", "0");
-        b.AddAttribute("max", "359");
-        b.AddAttribute("step", "1");
-        b.AddAttribute("value", RoundToInt(p.RotationDeg));
-        b.OnChange([this](const ChangeEventArgs& e) -> Task<void> {
-            auto v = ParseInt(e);
-            if (!v) {
-                StateHasChanged();  // show the stored rotation again
-                co_return;
-            }
-            co_await UpdateSelected(static_cast<double>(*v));
-        });
-        b.CloseElement();
-        b.CloseElement();
+        Fields::Number(b, {this, {}}, {.Label = "Rotation", .Limits = RotationLimits, .Value = p.RotationDeg,
+                                       .Commit = [this](double v) {
+                                           if (!IsIndex(SelectedIndex)) return false;
+                                           Primitives()[SelectedIndex].RotationDeg = v;
+                                           return true;
+                                       },
+                                       .After = [this] { return NotifyChanged(); }, .TestId = Ids::PrimitiveRotation});
         b.CloseElement();
         b.CloseElement();
     }

@@ -5,6 +5,7 @@
 // The layer's primitive list is edited in place; every committed change raises OnChanged.
 #include "editors/EditorCanvas.h"
 #include "model/CeramicModel.h"
+#include "model/TypedNumber.h"
 #include "platform/Ui.h"
 
 namespace Kelmora::Components {
@@ -42,7 +43,6 @@ public:
     Platform::Task<void> AddPrimitive(Models::LoftPrimitiveShape shape);
     Platform::Task<void> RemoveSelected();
     Platform::Task<void> SetSelectedShape(Platform::ChangeEventArgs value);
-    Platform::Task<void> UpdateSelected(std::optional<double> rotationDeg);
     Platform::Task<void> NotifyChanged();
     Platform::Task<void> StartMoveDrag(int index, Platform::PointerEventArgs e);
     Platform::Task<void> StartResizeDrag(int index, ResizeCorner corner, Platform::PointerEventArgs e);
@@ -50,8 +50,8 @@ public:
     void OnCanvasMove(const Platform::PointerEventArgs& e);
     Platform::Task<void> OnCanvasUp(Platform::PointerEventArgs e);
 
-    // A typed whole number; nothing when the text is not one.
-    static std::optional<int> ParseInt(const Platform::ChangeEventArgs& e);
+    // The rotation field: whole degrees round the turn.
+    static constexpr NumberLimits RotationLimits{0, 359, 1, true, true};
 
 protected:
     void OnParametersSet() override;

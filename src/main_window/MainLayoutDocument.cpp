@@ -37,7 +37,7 @@ MainLayout::~MainLayout() = default;
 void MainLayout::SetUpDocument() {
     viewer_ = std::make_unique<Services::ViewerCalls>(Js());
     page_ = std::make_unique<Services::PageCalls>(Js());
-    rendering_ = std::make_unique<Services::RenderingCommands>(*viewer_, *page_, State.surfaceColorHex);
+    rendering_ = std::make_unique<Services::RenderingCommands>(*viewer_, *page_);
     dimensions_ = std::make_unique<Services::DimensionOverlay>(*viewer_, &State.view);
     gravity_ = std::make_unique<Services::GravityView>(*viewer_);
 
@@ -53,7 +53,7 @@ void MainLayout::SetUpDocument() {
         s.ProfileDragActive = State.profileDragActive;
         s.Mobile = IsMobilePlatform();
         s.PotteryModeOn = State.pottery.modeOn;
-        s.PotteryTool = State.pottery.tool;
+        s.PotteryTool = State.pottery.settings.Tool;
         s.RingEditorOn = State.ringEditorOn;
         s.SelectedLayerIndex = State.selectedLayerIndex;
         return s;

@@ -102,6 +102,12 @@ std::optional<TypedValue> ReadTypedValue(std::string_view text, const NumberLimi
 }
 
 TypedValue KeepInLimits(double v, const NumberLimits& limits) {
+    if (limits.Wraps) {
+        const double turn = limits.Max - limits.Min + limits.Step;
+        double into = std::fmod(v - limits.Min, turn);
+        if (into < 0) into += turn;
+        return {limits.Min + into + 0.0};  // + 0.0: no negative zero
+    }
     if (v < limits.Min) return {limits.Min, KeptAt::Min};
     if (v > limits.Max) return {limits.Max, KeptAt::Max};
     return {v};

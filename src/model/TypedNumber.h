@@ -17,12 +17,15 @@ std::optional<std::int64_t> ParseTypedWhole(std::string_view text);
 // A whole number within 32 bits.
 std::optional<std::int32_t> ParseTypedInt32(std::string_view text);
 
-// The range and step of a number field; an integer field takes whole numbers only.
+// The range and step of a number field; an integer field takes whole numbers only. A wrapping
+// field is a turn (an angle): a value past one end comes round from the other, Max + Step being
+// Min again (0 to 359 in whole degrees: -30 is 330, 360 is 0).
 struct NumberLimits {
     double Min;
     double Max;
     double Step;
     bool Integer = false;
+    bool Wraps = false;
 };
 
 // Where a typed value ended up: as typed, or kept at one end of its range.
@@ -32,7 +35,8 @@ struct TypedValue {
     KeptAt Kept = KeptAt::Typed;
 };
 
-// The value to store for a typed text, brought into the limits; nothing when the text is no
+// The value to store for a typed text, brought into the limits (round them when they wrap, said
+// nothing of); nothing when the text is no
 // number (or, for an integer field, no whole number).
 std::optional<TypedValue> ReadTypedValue(std::string_view text, const NumberLimits& limits);
 TypedValue KeepInLimits(double v, const NumberLimits& limits);

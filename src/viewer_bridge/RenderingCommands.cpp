@@ -85,17 +85,6 @@ Task<void> RenderingCommands::ResetRenderingDefaults() {
     co_await ApplyRenderingSettings();
 }
 
-bool RenderingCommands::SetSurfaceColor(std::string_view hex) {
-    if (!IsHexColor(hex)) return false;
-    surfaceColor_ = std::string(hex);
-    return true;
-}
-
-Task<void> RenderingCommands::OnSurfaceColorChanged() {
-    std::string color = surfaceColor_;
-    co_await viewer_.SetSurfaceColor(color);
-}
-
 Task<void> RenderingCommands::SetClayColor(Models::CeramicModel& model, std::string hex,
                                            const std::function<Task<void>()>& refreshPathIfShown) {
     if (!IsHexColor(hex)) co_return;

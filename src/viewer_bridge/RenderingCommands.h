@@ -1,6 +1,6 @@
 #pragma once
-// The viewer's rendering settings (applied, copied as JSON, pasted, reset) and the two colours of
-// the viewport: the surface colour of the vessel and the clay colour of the print-path preview.
+// The viewer's rendering settings (applied, copied as JSON, pasted, reset) and the clay colour of
+// the print-path preview. (The vessel's surface colour is the window's; the viewer calls send it.)
 #include "model/CeramicModel.h"
 #include "model/RenderingSettings.h"
 #include "viewer_bridge/PageCalls.h"
@@ -30,24 +30,17 @@ Result<Models::RenderingSettings> ReadPastedRendering(std::string_view json);
 
 class RenderingCommands {
 public:
-    // The surface colour starts as the settings' default surface colour.
-    RenderingCommands(ViewerCalls& viewer, PageCalls& page, std::string surfaceColor)
-        : viewer_(viewer), page_(page), surfaceColor_(std::move(surfaceColor)) {}
+    RenderingCommands(ViewerCalls& viewer, PageCalls& page) : viewer_(viewer), page_(page) {}
 
     Models::RenderingSettings& Settings() { return settings_; }
     const Models::RenderingSettings& Settings() const { return settings_; }
     std::string& JsonText() { return jsonText_; }
     const std::string& Status() const { return status_; }
-    const std::string& SurfaceColor() const { return surfaceColor_; }
 
     Task<void> ApplyRenderingSettings();
     Task<void> CopyRenderingJson();
     Task<void> ApplyPastedRenderingJson();
     Task<void> ResetRenderingDefaults();
-
-    // Stores a colour from the colour input or the settings; false (nothing stored) unless it is "#rrggbb".
-    bool SetSurfaceColor(std::string_view hex);
-    Task<void> OnSurfaceColorChanged();
 
     // Stores the clay colour ("#rrggbb" only), then lets the caller send the path again when it is shown.
     static Task<void> SetClayColor(Models::CeramicModel& model, std::string hex,
@@ -59,7 +52,6 @@ private:
     Models::RenderingSettings settings_;
     std::string jsonText_;
     std::string status_;
-    std::string surfaceColor_;
 };
 
 } // namespace Kelmora::Services

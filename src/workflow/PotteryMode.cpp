@@ -70,25 +70,6 @@ void PotteryMode::Dispose() {
     callbackRef_.reset();
 }
 
-Pottery::ToolSettings PotteryMode::Settings() const {
-    const auto& s = s_;
-    Pottery::ToolSettings t;
-    t.Tool = s.pottery.tool;
-    t.ToolRadiusMm = s.pottery.toolRadiusMm;
-    t.Strength = s.pottery.toolStrength;
-    t.MarkRadiusMm = s.pottery.markRadiusMm;
-    t.Falloff = s.pottery.markFalloff;
-    t.Size = s.pottery.toolSizeMm;
-    t.Influence = s.pottery.toolInfluence;
-    t.Shape = s.pottery.toolShape;
-    t.Orientation = s.pottery.bladeOrientation;
-    t.Punch = s.pottery.punchPattern;
-    t.Stamp = s.pottery.stampPattern;
-    t.Roller = s.pottery.rollerPattern;
-    t.RotationDeg = s.pottery.cutRotationDeg;
-    return t;
-}
-
 // ---- mode ----------------------------------------------------------------------------------
 
 Task<void> PotteryMode::TogglePotteryMode() {
@@ -122,7 +103,7 @@ Task<void> PotteryMode::TogglePotteryMode() {
         if (ok) ok = co_await viewer.SetWheelSpeed(s.pottery.wheelRunning ? s.pottery.wheelSpeed : 0.0);
         if (ok) {
             co_await PushPotteryAutoSpaceToJs();
-            ok = co_await viewer.SetPotteryTool(EnumName(s.pottery.toolShape));
+            ok = co_await viewer.SetPotteryTool(EnumName(s.pottery.settings.Shape));
         }
         if (ok) ok = co_await viewer.SetPotteryPerformance(s.pottery.performanceLevel);
         if (ok) ok = co_await sv_.Page->SetDragState(true);
@@ -166,14 +147,14 @@ Task<void> PotteryMode::ToggleWheelRunning() {
     s.pottery.wheelRunning = !s.pottery.wheelRunning;
     if (s.pottery.wheelRunning) {
         if (!(s.pottery.wheelSpeed > 0.001)) s.pottery.wheelSpeed = 0.6;
-        if (s.pottery.tool == PotteryTool::Punch || s.pottery.tool == PotteryTool::Stamp) SetPotteryTool(PotteryTool::Press);
+        if (s.pottery.settings.Tool == PotteryTool::Punch || s.pottery.settings.Tool == PotteryTool::Stamp) SetPotteryTool(PotteryTool::Press);
         bool ok = co_await viewer.SetSurfaceToolActive(false);
         if (ok) ok = co_await viewer.SetWheelSpeed(s.pottery.wheelSpeed);
-        if (ok) ok = co_await viewer.SetPotteryTool(EnumName(s.pottery.toolShape));
+        if (ok) ok = co_await viewer.SetPotteryTool(EnumName(s.pottery.settings.Shape));
         if (ok) s.statusText = "The wheel turns at " + Num(s.pottery.wheelSpeed) + " (drag to shape).";
     } else {
-        if (s.pottery.tool == PotteryTool::Roller) SetPotteryTool(PotteryTool::Press);
-        bool surface = Pottery::IsSurfaceTool(s.pottery.tool);
+        if (s.pottery.settings.Tool == PotteryTool::Roller) SetPotteryTool(PotteryTool::Press);
+        bool surface = Pottery::IsSurfaceTool(s.pottery.settings.Tool);
         bool ok = co_await viewer.SetWheelSpeed(0);
         if (ok) ok = co_await viewer.SetSurfaceToolActive(!surface);
         if (ok) s.statusText = surface ? "Wheel stopped: press, punch, raise or stamp marks." : "Wheel stopped: the profile tools still shape the wall.";
@@ -186,16 +167,16 @@ Task<void> PotteryMode::OnPotterySpeedChanged(std::optional<std::string> text) {
     if (!v) co_return;
     auto& s = s_;
     s.pottery.wheelSpeed = std::clamp(*v, 0.0, 3.0);
-    if (!IsWheelStopped() && (s.pottery.tool == PotteryTool::Punch || s.pottery.tool == PotteryTool::Stamp))
+    if (!IsWheelStopped() && (s.pottery.settings.Tool == PotteryTool::Punch || s.pottery.settings.Tool == PotteryTool::Stamp))
         SetPotteryTool(PotteryTool::Press);
-    if (IsWheelStopped() && s.pottery.tool == PotteryTool::Roller) SetPotteryTool(PotteryTool::Press);
+    if (IsWheelStopped() && s.pottery.settings.Tool == PotteryTool::Roller) SetPotteryTool(PotteryTool::Press);
     co_await sv_.Viewer->SetWheelSpeed(s.pottery.wheelSpeed);
 }
 
 void PotteryMode::SetPotteryTool(PotteryTool tool) {
     auto& s = s_;
-    bool kindChanged = s.pottery.modeOn && Pottery::IsSurfaceTool(s.pottery.tool) != Pottery::IsSurfaceTool(tool);
-    s.pottery.tool = tool;
+    bool kindChanged = s.pottery.modeOn && Pottery::IsSurfaceTool(s.pottery.settings.Tool) != Pottery::IsSurfaceTool(tool);
+    s.pottery.settings.Tool = tool;
     sv_.Dispatcher->Spawn(RefreshToolPreview());
     Changed();
     if (kindChanged) sv_.Dispatcher->Spawn(KindChangedFollowUp());
@@ -204,31 +185,31 @@ void PotteryMode::SetPotteryTool(PotteryTool tool) {
 Task<void> PotteryMode::KindChangedFollowUp() {
     co_await Platform::Dispatcher::YieldOnce();
     auto& s = s_;
-    if (!s.pottery.wheelRunning) co_await sv_.Viewer->SetSurfaceToolActive(!Pottery::IsSurfaceTool(s.pottery.tool));
+    if (!s.pottery.wheelRunning) co_await sv_.Viewer->SetSurfaceToolActive(!Pottery::IsSurfaceTool(s.pottery.settings.Tool));
     co_await sv_.Doc->RefreshMesh();
 }
 
 void PotteryMode::OnPotteryRadiusChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) s_.pottery.toolRadiusMm = std::clamp(*v, 0.5, 80.0);
+    if (auto v = ParseNumber(text)) s_.pottery.settings.ToolRadiusMm = std::clamp(*v, 0.5, 80.0);
 }
 void PotteryMode::OnPotteryStrengthChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) s_.pottery.toolStrength = std::clamp(*v, 0.1, 30.0);
+    if (auto v = ParseNumber(text)) s_.pottery.settings.Strength = std::clamp(*v, 0.1, 30.0);
 }
 void PotteryMode::OnPotteryMarkRadiusChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) s_.pottery.markRadiusMm = std::clamp(*v, 1.0, 100.0);
+    if (auto v = ParseNumber(text)) s_.pottery.settings.MarkRadiusMm = std::clamp(*v, 1.0, 100.0);
 }
 void PotteryMode::OnPotteryFalloffChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) s_.pottery.markFalloff = std::clamp(*v, 0.0, 1.0);
+    if (auto v = ParseNumber(text)) s_.pottery.settings.Falloff = std::clamp(*v, 0.0, 1.0);
 }
 void PotteryMode::OnPotteryInfluenceChanged(std::optional<std::string> text) {
-    if (auto v = ParseNumber(text)) s_.pottery.toolInfluence = std::clamp(*v, 0.1, 3.0);
+    if (auto v = ParseNumber(text)) s_.pottery.settings.Influence = std::clamp(*v, 0.1, 3.0);
 }
 void PotteryMode::OnPotterySizeChanged(std::optional<std::string> text) {
     auto v = ParseNumber(text);
     if (!v) return;
     auto& s = s_;
-    s.pottery.toolSizeMm = std::clamp(*v, 1.0, 40.0);
-    s.pottery.toolRadiusMm = s.pottery.markRadiusMm = s.pottery.toolSizeMm;
+    s.pottery.settings.Size = std::clamp(*v, 1.0, 40.0);
+    s.pottery.settings.ToolRadiusMm = s.pottery.settings.MarkRadiusMm = s.pottery.settings.Size;
     sv_.Dispatcher->Spawn(RefreshToolPreview());
     sv_.Dispatcher->Spawn(PushPotteryAutoSpaceToJs());
 }
@@ -246,15 +227,15 @@ void PotteryMode::OnPotteryCutRotationChanged(std::optional<std::string> text) {
     auto v = ParseNumber(text);
     if (!v) return;
     auto& s = s_;
-    s.pottery.cutRotationDeg = Pottery::NormalizeRotationDeg(*v);
+    s.pottery.settings.RotationDeg = Pottery::NormalizeRotationDeg(*v);
     sv_.Dispatcher->Spawn(RefreshToolPreview());
-    int shape = static_cast<int>(s.pottery.toolShape);
+    int shape = static_cast<int>(s.pottery.settings.Shape);
     bool oriented = shape == 6 || shape == 10 ||
-                    (s.pottery.tool == PotteryTool::Punch && s.pottery.punchPattern == Models::PunchPattern::Circle);
-    s.statusText = oriented ? "Marks turn by " + Num(s.pottery.cutRotationDeg) +
+                    (s.pottery.settings.Tool == PotteryTool::Punch && s.pottery.settings.Punch == Models::PunchPattern::Circle);
+    s.statusText = oriented ? "Marks turn by " + Num(s.pottery.settings.RotationDeg) +
                                   " degrees: blades, loops and round punches follow the angle around their centre, so a "
                                   "row of marks can lean along the wall."
-                            : "Rotation: " + Num(s.pottery.cutRotationDeg) + " deg";
+                            : "Rotation: " + Num(s.pottery.settings.RotationDeg) + " deg";
 }
 void PotteryMode::OnPotteryRollerAutoSpaceChanged(bool value) {
     s_.pottery.rollerAutoSpace = value;
@@ -279,36 +260,35 @@ Task<void> PotteryMode::PushPotteryPerformanceLevel() {
 Task<void> PotteryMode::RefreshToolPreview() {
     const auto& s = s_;
     if (!s.pottery.modeOn) co_return;
-    auto settings = Settings();
-    co_await sv_.Viewer->ShowToolPreview(EnumName(Pottery::MarkShapeFor(settings)), s.pottery.toolSizeMm, s.pottery.markFalloff,
-                                            KindText(s.pottery.tool), EnumName(s.pottery.bladeOrientation),
-                                            EnumName(s.pottery.punchPattern), s.pottery.cutRotationDeg);
+    const auto& t = s.pottery.settings;
+    co_await sv_.Viewer->ShowToolPreview(EnumName(Pottery::MarkShapeFor(t)), t.Size, t.Falloff, KindText(t.Tool),
+                                         EnumName(t.Orientation), EnumName(t.Punch), t.RotationDeg);
 }
 
 Task<void> PotteryMode::PushPotteryAutoSpaceToJs() {
     const auto& s = s_;
-    co_await sv_.Viewer->SetPatternAutoSpace(s.pottery.rollerAutoSpace, Pottery::AutoSpacingMm(s.pottery.markRadiusMm), 1.2);
+    co_await sv_.Viewer->SetPatternAutoSpace(s.pottery.rollerAutoSpace, Pottery::AutoSpacingMm(s.pottery.settings.MarkRadiusMm), 1.2);
 }
 
 Task<void> PotteryMode::SetPotteryToolShape(Models::PotteryToolShape shape) {
-    s_.pottery.toolShape = shape;
+    s_.pottery.settings.Shape = shape;
     co_await sv_.Viewer->SetPotteryTool(EnumName(shape));
     co_await RefreshToolPreview();
 }
 Task<void> PotteryMode::SetPotteryStampPattern(StampPattern pattern) {
-    s_.pottery.stampPattern = pattern;
+    s_.pottery.settings.Stamp = pattern;
     co_await RefreshToolPreview();
 }
 Task<void> PotteryMode::SetPotteryRollerPattern(RollerPattern pattern) {
-    s_.pottery.rollerPattern = pattern;
+    s_.pottery.settings.Roller = pattern;
     co_await RefreshToolPreview();
 }
 Task<void> PotteryMode::SetPotteryBladeOrientation(Models::BladeOrientation orientation) {
-    s_.pottery.bladeOrientation = orientation;
+    s_.pottery.settings.Orientation = orientation;
     co_await RefreshToolPreview();
 }
 Task<void> PotteryMode::SetPotteryPunchPattern(Models::PunchPattern pattern) {
-    s_.pottery.punchPattern = pattern;
+    s_.pottery.settings.Punch = pattern;
     co_await RefreshToolPreview();
 }
 
@@ -336,14 +316,14 @@ Task<void> PotteryMode::OnPotterySurfaceHit(double heightRatio, double theta, bo
         Changed();
     }
     double hr = std::clamp(heightRatio, 0.0, 1.0);
-    if (Pottery::IsSurfaceTool(s.pottery.tool)) {
+    if (Pottery::IsSurfaceTool(s.pottery.settings.Tool)) {
         co_await SurfaceHit(hr, theta, boost);
         co_return;
     }
-    double gain = s.pottery.toolStrength * (boost ? 2.0 : 1.0) * s.pottery.toolInfluence;
+    double gain = s.pottery.settings.Strength * (boost ? 2.0 : 1.0) * s.pottery.settings.Influence;
     double step = gain / std::max(0.001, Models::EffectiveRadiusBaseMm(s.model));
-    double band = Pottery::PushBand(s.pottery.toolRadiusMm, Pottery::HeightMmForUi(s.model));
-    Pottery::PushProfile(s.model.RevolutionProfile, s.pottery.tool, hr, step, band, deepTrim);
+    double band = Pottery::PushBand(s.pottery.settings.ToolRadiusMm, Pottery::HeightMmForUi(s.model));
+    Pottery::PushProfile(s.model.RevolutionProfile, s.pottery.settings.Tool, hr, step, band, deepTrim);
     profileChanged_ = true;
     co_await sv_.Schedule->RefreshMeshThrottledWheel();
 }
@@ -351,10 +331,10 @@ Task<void> PotteryMode::OnPotterySurfaceHit(double heightRatio, double theta, bo
 Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost) {
     auto& s = s_;
     auto& viewer = *sv_.Viewer;
-    const PotteryTool tool = s.pottery.tool;
+    const PotteryTool tool = s.pottery.settings.Tool;
     std::vector<double> batch;
     if (tool != PotteryTool::Punch) batch.reserve(8 * Pottery::BatchStride);
-    auto hit = Pottery::ApplySurfaceHit(s.model, Settings(), stroke_, hr, theta, boost, batch);
+    auto hit = Pottery::ApplySurfaceHit(s.model, s.pottery.settings, stroke_, hr, theta, boost, batch);
     if (tool != PotteryTool::Punch) {
         // The drawn marks stand in for the dents until the stroke's end builds them into the mesh.
         marksDrawn_ = true;
@@ -363,10 +343,10 @@ Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost) {
         std::string text = reply ? *reply : "mark batch failed: " + reply.Message();
         if (tool == PotteryTool::Stamp) {
             // The drawn stamp stays: taking the drawn marks away here hid it and every other mark.
-            s.statusText = "Stamp " + StampPatternName(s.pottery.stampPattern) + ", radius " + Num(s.pottery.markRadiusMm) + " mm, depth " +
+            s.statusText = "Stamp " + StampPatternName(s.pottery.settings.Stamp) + ", radius " + Num(s.pottery.settings.MarkRadiusMm) + " mm, depth " +
                            Num(hit.Depth) + " mm: " + text;
         } else if (tool == PotteryTool::Roller) {
-            s.statusText = "Roller " + RollerPatternName(s.pottery.rollerPattern) + ", radius " + Num(s.pottery.markRadiusMm) + " mm: " + text;
+            s.statusText = "Roller " + RollerPatternName(s.pottery.settings.Roller) + ", radius " + Num(s.pottery.settings.MarkRadiusMm) + " mm: " + text;
         } else if (text.rfind("mark", 0) == 0) {
             s.statusText = "Viewer: " + text;
         }
@@ -383,8 +363,8 @@ Task<void> PotteryMode::SurfaceHit(double hr, double theta, bool boost) {
         std::size_t holes = std::count_if(s.model.PotteryMarks.begin(), s.model.PotteryMarks.end(), [](const auto& m) {
             return m.Type == Models::PotteryMarkType::Punched && m.Radius > 0;
         });
-        s.statusText = "Punched " + EnumName(s.pottery.punchPattern) + " at angle " + Num(theta) + ", height " + Num(hr) +
-                       ", size " + Num(s.pottery.toolSizeMm) + ", rotation " + Num(s.pottery.cutRotationDeg) + "; " +
+        s.statusText = "Punched " + EnumName(s.pottery.settings.Punch) + " at angle " + Num(theta) + ", height " + Num(hr) +
+                       ", size " + Num(s.pottery.settings.Size) + ", rotation " + Num(s.pottery.settings.RotationDeg) + "; " +
                        std::to_string(holes) + " holes in all.";
     }
     auto done = co_await sv_.Doc->RefreshMesh();
@@ -450,7 +430,7 @@ void PotteryMode::CancelPickPatterns() {
     s_.pickPatternsOpen = false;
 }
 void PotteryMode::ConfirmPickPatterns() {
-    pickPatterns_.Confirm(*sv_.Settings, s_.pottery.stampPattern, s_.pottery.rollerPattern);
+    pickPatterns_.Confirm(*sv_.Settings, s_.pottery.settings.Stamp, s_.pottery.settings.Roller);
     s_.pickPatternsOpen = false;
     sv_.Dispatcher->Spawn(RefreshToolPreview());
 }

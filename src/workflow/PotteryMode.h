@@ -130,7 +130,6 @@ public:
     const std::optional<std::vector<Models::ProfilePoint>>& EntryProfile() const { return entryProfile_; }
 
 private:
-    Pottery::ToolSettings Settings() const;
     Task<void> KindChangedFollowUp();
     Task<void> PatternSpacingFollowUp();
     Task<void> AutoSpaceFollowUp();

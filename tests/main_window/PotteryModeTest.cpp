@@ -255,7 +255,7 @@ TEST_F(PotteryTest, EverySurfaceToolsMarkReachesTheMeshAtTheStrokesEnd) {
         if (c.wheel != m.State.pottery.wheelRunning) Run(p.ToggleWheelRunning());
         p.SetPotteryTool(c.tool);
         ui->Settle();
-        ASSERT_EQ(m.State.pottery.tool, c.tool);
+        ASSERT_EQ(m.State.pottery.settings.Tool, c.tool);
         const std::vector<double> before = m.Doc().LastMeshVertices();
         const int outer = m.Doc().LastOuterVertexCount();
         const auto clears = ui->Page().CallCount(PageFn::ClearPotteryOverlay);
@@ -343,7 +343,7 @@ TEST_F(PotteryTest, WheelAndToolRules) {
     ui->SettleUntil([&] { return m.State.pottery.wheelRunning; });
     ui->Settle();
     EXPECT_EQ(m.State.pottery.wheelSpeed, 0.6);
-    EXPECT_EQ(m.State.pottery.tool, PotteryTool::Press);
+    EXPECT_EQ(m.State.pottery.settings.Tool, PotteryTool::Press);
     EXPECT_EQ(ui->Page().LastCall(PageFn::SetWheelSpeed)->Args[0], 0.6);
     EXPECT_FALSE(ui->Root().FindById(std::string(PanelId::ToolPrefix) + "7").has_value());
     EXPECT_TRUE(ui->Root().FindById(std::string(PanelId::ToolPrefix) + "10").has_value());
@@ -351,20 +351,20 @@ TEST_F(PotteryTest, WheelAndToolRules) {
     p.SetPotteryTool(PotteryTool::Roller);
     Run(p.OnPotterySpeedChanged("0"));  // a turning wheel at speed 0 counts as stopped
     EXPECT_TRUE(m.State.pottery.wheelRunning);
-    EXPECT_EQ(m.State.pottery.tool, PotteryTool::Press);
+    EXPECT_EQ(m.State.pottery.settings.Tool, PotteryTool::Press);
     Run(p.OnPotterySpeedChanged("fast"));
     EXPECT_EQ(m.State.pottery.wheelSpeed, 0);
     Run(p.OnPotterySpeedChanged("5"));
     EXPECT_EQ(m.State.pottery.wheelSpeed, 3);
 
     p.OnPotterySizeChanged("50");
-    EXPECT_EQ(m.State.pottery.toolSizeMm, 40);
-    EXPECT_EQ(m.State.pottery.toolRadiusMm, 40);
-    EXPECT_EQ(m.State.pottery.markRadiusMm, 40);
+    EXPECT_EQ(m.State.pottery.settings.Size, 40);
+    EXPECT_EQ(m.State.pottery.settings.ToolRadiusMm, 40);
+    EXPECT_EQ(m.State.pottery.settings.MarkRadiusMm, 40);
     ui->Settle();
     EXPECT_EQ(ui->Page().LastCall(PageFn::SetPatternAutoSpace)->Args[1], 22);
     p.OnPotteryCutRotationChanged("-30");
-    EXPECT_EQ(m.State.pottery.cutRotationDeg, 330);
+    EXPECT_EQ(m.State.pottery.settings.RotationDeg, 330);
     Run(p.OnPotteryPerformanceLevelChanged("turbo"));
     EXPECT_EQ(ui->Page().LastCall(PageFn::SetPotteryPerformance)->Args[0], "balanced");
 }
@@ -394,7 +394,7 @@ TEST_F(PotteryTest, TheEnabledPatternsDialogStagesTicksUntilAccepted) {
     ui->Settle();
     EXPECT_FALSE(ui->Root().FindById(std::string(PanelId::ChoicePrefix) + "stamp-0").has_value());
     // The current stamp moved to the first one still offered.
-    EXPECT_EQ(m.State.pottery.stampPattern, Components::StampPattern::Star);
+    EXPECT_EQ(m.State.pottery.settings.Stamp, Components::StampPattern::Star);
 }
 
 TEST_F(PotteryTest, TheToolsMenuEntryEntersAndLeavesPotteryMode) {
@@ -440,9 +440,9 @@ TEST_F(PotteryTest, SliderTextsAreReadStrictlyWithAPointAndClamped) {
     // The slider shows its value with a point, whatever the interface language.
     EXPECT_EQ(ui->ById(snap).Value(), "0.10");
     // The tool sliders read the same way: a decimal comma changes nothing.
-    const double size = m.State.pottery.toolSizeMm;
+    const double size = m.State.pottery.settings.Size;
     ui->ById(std::string(PanelId::SliderPrefix) + "size").Input("1,5");
-    EXPECT_EQ(m.State.pottery.toolSizeMm, size);
+    EXPECT_EQ(m.State.pottery.settings.Size, size);
     ui->ById(std::string(PanelId::SliderPrefix) + "size").Input("12.5");
-    EXPECT_EQ(m.State.pottery.toolSizeMm, 12.5);
+    EXPECT_EQ(m.State.pottery.settings.Size, 12.5);
 }

@@ -91,8 +91,6 @@ TEST(TypedTextTable, EveryWholeNumberRowGivesTheSameAnswer) {
         {"a bound whole number", Bound<std::int32_t>},
         {"a loft layer height or size", [&](const std::string& t) { return asDouble(Services::LoftCommands::ParseWholeNumber(t)); }},
         {"a rotation angle", [&](const std::string& t) { return asDouble(Services::ViewCommands::ParseAngle(t)); }},
-        {"a layer editor count",
-         [&](const std::string& t) { return asDouble(Components::MultiObjectLayerEditor::ParseInt(Change(t))); }},
     };
     for (const auto& [row, read] : rows)
         for (const Typed& c : Table()) {
@@ -126,14 +124,14 @@ TEST(TypedTextTable, RowsWithLimitsBringANumberToThemAndRefuseTheRest) {
 // Every kind of row the field module declares, each storing what it is given.
 struct FieldHost : Platform::Component {
     static constexpr double Untouched = 7;
-    double number = Untouched, whole = Untouched, stepped = Untouched;
+    double number = Untouched, whole = Untouched, turn = Untouched, stepped = Untouched;
     std::string text = "before", said;
     bool on = false;
     int choice = 0, afters = 0;
     NumberLimits limits{-1e300, 1e300, 1};
 
     void Reset() {
-        number = whole = stepped = Untouched;
+        number = whole = turn = stepped = Untouched;
         text = "before";
         on = false;
         said.clear();
@@ -147,6 +145,9 @@ struct FieldHost : Platform::Component {
                       .Commit = [this](double v) { return number = v, true; }, .After = after});
         Number(b, c, {.Id = "whole", .Label = "Whole", .Limits = {limits.Min, limits.Max, 1, true}, .Value = whole,
                       .Commit = [this](double v) { return whole = v, true; }, .After = after});
+        // Whole degrees round the turn, as the layer editor's rotation.
+        Number(b, c, {.Id = "turn", .Label = "Turn", .Limits = Components::MultiObjectLayerEditor::RotationLimits,
+                      .Value = turn, .Commit = [this](double v) { return turn = v, true; }, .After = after});
         Stepper(b, c, {"stepper", "Stepper", "", limits.Min, limits.Max, 1, "", "mm"}, stepped,
                 [this](double v) { stepped = v; }, after);
         Text(b, c, {.Id = "text", .Label = "Text", .Value = text, .Commit = [this](std::string v) { return text = v, true; },
@@ -177,6 +178,9 @@ TEST_F(FieldRowsTest, EveryKindOfRowTakesEachTypedTextOneWay) {
         EXPECT_EQ(host->afters, c.Number ? 1 : 0) << "a text that is no number runs nothing after";
         Type("whole", c.Text);
         EXPECT_EQ(host->whole, c.Whole ? static_cast<double>(*c.Whole) : kept);
+        Type("turn", c.Text);
+        EXPECT_EQ(host->turn, c.Whole ? static_cast<double>((*c.Whole % 360 + 360) % 360) : kept);
+        EXPECT_EQ(host->said, "") << "a value brought round the turn says nothing";
         Type(StepperNumber(), c.Text);
         EXPECT_EQ(host->stepped, c.Number.value_or(kept));
         // A text row keeps the text as typed; a check box takes no text at all.

@@ -11,7 +11,7 @@ namespace {
 struct RenderingTest : PageFixture {
     ViewerCalls viewer{bridge};
     PageCalls pageCalls{bridge};
-    RenderingCommands rendering{viewer, pageCalls, "#c8a27a"};
+    RenderingCommands rendering{viewer, pageCalls};
 
     Json SentPayload() {
         for (auto it = page.Calls.rbegin(); it != page.Calls.rend(); ++it)
@@ -119,12 +119,10 @@ TEST_F(RenderingTest, ResetSendsDefaultsAndApplyFailureIsReportedWithItsText) {
     EXPECT_EQ(rendering.Status(), std::string(RenderingMessages::ApplyFailedPrefix) + "Unknown tone mapping 'Fancy'.");
 }
 
-TEST_F(RenderingTest, SurfaceColourIsOnlyStoredAndSentAsRrggbb) {
-    EXPECT_FALSE(rendering.SetSurfaceColor("red"));
-    EXPECT_FALSE(rendering.SetSurfaceColor("#fff"));
-    EXPECT_EQ(rendering.SurfaceColor(), "#c8a27a");
-    EXPECT_TRUE(rendering.SetSurfaceColor("#A0b1C2"));
-    Run(rendering.OnSurfaceColorChanged());
+TEST_F(RenderingTest, SurfaceColourIsOnlySentAsRrggbb) {
+    for (const char* bad : {"red", "#fff"}) EXPECT_FALSE(Run(viewer.SetSurfaceColor(bad))) << bad;
+    EXPECT_TRUE(page.Calls.empty());
+    EXPECT_TRUE(Run(viewer.SetSurfaceColor("#A0b1C2")));
     ASSERT_EQ(page.Calls.size(), 1u);
     EXPECT_EQ(page.Calls[0].Args, Json::array({"#A0b1C2"}));
     page.Calls.clear();

@@ -5,6 +5,7 @@
 #include "printing/PathSimulationService.h"
 #include "texturing/SurfaceEffectService.h"
 #include "texturing/TextureService.h"
+#include "viewer_bridge/Colors.h"
 #include "viewer_bridge/PageFunctions.h"
 
 #include <chrono>
@@ -15,7 +16,7 @@ namespace Kelmora::Services {
 using Platform::Task;
 
 struct ViewerHarness::Parts {
-    explicit Parts(Platform::ScriptBridge& js) : viewer(js), page(js), view(viewer), dims(viewer), rendering(viewer, page, std::string(AppSettingsService::DefaultSurfaceColor)), gravity(viewer) {}
+    explicit Parts(Platform::ScriptBridge& js) : viewer(js), page(js), view(viewer), dims(viewer), rendering(viewer, page), gravity(viewer) {}
     ViewerCalls viewer;
     PageCalls page;
     ViewCommands view;
@@ -66,8 +67,7 @@ Task<void> ViewerHarness::OnAfterRenderAsync(bool firstRender) {
     // The first-render order of the window: set up, colour, mesh, rendering, plate.
     bool ready = co_await parts_->viewer.Init();
     if (ready) {
-        std::string color = parts_->rendering.SurfaceColor();
-        co_await parts_->viewer.SetSurfaceColor(color);
+        co_await parts_->viewer.SetSurfaceColor(std::string(AppSettingsService::DefaultSurfaceColor));
     }
     output_ = co_await SendMesh(quality_);
     co_await parts_->rendering.ApplyRenderingSettings();
@@ -229,8 +229,8 @@ Task<std::string> ViewerHarness::Execute(const std::string& verb, const std::str
         co_return p.rendering.Status();
     }
     if (verb == "colour") {
-        if (!p.rendering.SetSurfaceColor(arg)) co_return "not a colour";
-        co_await p.rendering.OnSurfaceColorChanged();
+        if (!IsHexColor(arg)) co_return "not a colour";
+        co_await p.viewer.SetSurfaceColor(arg);
         co_return "colour " + arg;
     }
     if (verb == "thumbnail") {

@@ -121,7 +121,7 @@ void RenderPotteryPanel(RenderTreeBuilder& b, const PotteryPanelContext& c) {
     PotteryMode& p = *c.Commands;
     auto T = [loc = c.Loc](std::string_view key) { return Text(loc, key); };
     const bool stopped = p.IsWheelStopped();
-    const bool surface = Pottery::IsSurfaceTool(s.pottery.tool);
+    const bool surface = Pottery::IsSurfaceTool(s.pottery.settings.Tool);
 
     b.OpenElement("div");
     b.AddAttribute("class", s.pottery.panelExpanded ? "pottery-body pottery-body-expanded" : "pottery-body");
@@ -170,7 +170,7 @@ void RenderPotteryPanel(RenderTreeBuilder& b, const PotteryPanelContext& c) {
         for (int v = 0; v <= 5; ++v) {
             auto tool = static_cast<PotteryTool>(v);
             std::string name = ToolName(tool);
-            ChoiceButton(b, Id::ToolPrefix + std::to_string(v), s.pottery.tool == tool, name, PotteryToolIcon(tool), name,
+            ChoiceButton(b, Id::ToolPrefix + std::to_string(v), s.pottery.settings.Tool == tool, name, PotteryToolIcon(tool), name,
                          [&p, tool] { p.SetPotteryTool(tool); });
         }
     });
@@ -180,25 +180,25 @@ void RenderPotteryPanel(RenderTreeBuilder& b, const PotteryPanelContext& c) {
         const std::vector<int> tools = stopped ? std::vector<int>{6, 7, 8, 9} : std::vector<int>{6, 8, 10};
         for (int v : tools) {
             auto tool = static_cast<PotteryTool>(v);
-            ChoiceButton(b, Id::ToolPrefix + std::to_string(v), s.pottery.tool == tool, PotteryToolHint(tool),
+            ChoiceButton(b, Id::ToolPrefix + std::to_string(v), s.pottery.settings.Tool == tool, PotteryToolHint(tool),
                          PotteryToolIcon(tool), PotteryToolLabel(tool), [&p, tool] { p.SetPotteryTool(tool); });
         }
     });
 
     // The chosen tool's own choices.
     auto choiceId = [](const char* group, int v) { return std::string(Id::ChoicePrefix) + group + "-" + std::to_string(v); };
-    if (s.pottery.tool == PotteryTool::Punch) {
+    if (s.pottery.settings.Tool == PotteryTool::Punch) {
         Caption(b, T("pottery.punchPatterns"));
         b.Element("div", [&] {
             b.AddAttribute("class", "pottery-grid");
             for (int v = 0; v <= 4; ++v) {
                 auto pat = static_cast<Models::PunchPattern>(v);
-                ChoiceButton(b, choiceId("punch", v), s.pottery.punchPattern == pat, PunchPatternHint(pat), PunchPatternIcon(pat),
+                ChoiceButton(b, choiceId("punch", v), s.pottery.settings.Punch == pat, PunchPatternHint(pat), PunchPatternIcon(pat),
                              PunchPatternLabel(pat), [&p, pat]() -> Task<void> { co_await p.SetPotteryPunchPattern(pat); });
             }
         });
-    } else if (s.pottery.tool == PotteryTool::Stamp || s.pottery.tool == PotteryTool::Roller) {
-        const bool roller = s.pottery.tool == PotteryTool::Roller;
+    } else if (s.pottery.settings.Tool == PotteryTool::Stamp || s.pottery.settings.Tool == PotteryTool::Roller) {
+        const bool roller = s.pottery.settings.Tool == PotteryTool::Roller;
         b.Element("div", [&] {
             b.AddAttribute("class", "pottery-caption pottery-caption-row");
             b.Element("span", [&] { b.AddContent(T(roller ? "pottery.rollers" : "pottery.stamps")); });
@@ -217,13 +217,13 @@ void RenderPotteryPanel(RenderTreeBuilder& b, const PotteryPanelContext& c) {
             if (!roller) {
                 for (auto pat : AllStampPatterns()) {
                     if (!IsStampPatternEnabled(*c.Settings, pat)) continue;
-                    ChoiceButton(b, choiceId("stamp", static_cast<int>(pat)), s.pottery.stampPattern == pat, "", StampPatternIcon(pat),
+                    ChoiceButton(b, choiceId("stamp", static_cast<int>(pat)), s.pottery.settings.Stamp == pat, "", StampPatternIcon(pat),
                                  StampPatternLabel(pat), [&p, pat]() -> Task<void> { co_await p.SetPotteryStampPattern(pat); });
                 }
             } else {
                 for (auto pat : AllRollerPatterns()) {
                     if (!IsRollerPatternEnabled(*c.Settings, pat)) continue;
-                    ChoiceButton(b, choiceId("roller", static_cast<int>(pat)), s.pottery.rollerPattern == pat, "", RollerPatternIcon(pat),
+                    ChoiceButton(b, choiceId("roller", static_cast<int>(pat)), s.pottery.settings.Roller == pat, "", RollerPatternIcon(pat),
                                  RollerPatternLabel(pat), [&p, pat]() -> Task<void> { co_await p.SetPotteryRollerPattern(pat); });
                 }
             }
@@ -234,7 +234,7 @@ void RenderPotteryPanel(RenderTreeBuilder& b, const PotteryPanelContext& c) {
             b.AddAttribute("class", "pottery-grid");
             for (int v : {0, 2, 4, 6, 8, 10}) {
                 auto shape = static_cast<Models::PotteryToolShape>(v);
-                ChoiceButton(b, choiceId("tip", v), s.pottery.toolShape == shape, PotteryShapeHint(shape), PotteryShapeIcon(shape),
+                ChoiceButton(b, choiceId("tip", v), s.pottery.settings.Shape == shape, PotteryShapeHint(shape), PotteryShapeIcon(shape),
                              PotteryShapeLabel(shape), [&p, shape]() -> Task<void> { co_await p.SetPotteryToolShape(shape); });
             }
         });
@@ -243,7 +243,7 @@ void RenderPotteryPanel(RenderTreeBuilder& b, const PotteryPanelContext& c) {
             b.AddAttribute("class", "pottery-grid");
             for (int v = 0; v <= 2; ++v) {
                 auto o = static_cast<Models::BladeOrientation>(v);
-                ChoiceButton(b, choiceId("blade", v), s.pottery.bladeOrientation == o, BladeOrientationHint(o), BladeOrientationIcon(o),
+                ChoiceButton(b, choiceId("blade", v), s.pottery.settings.Orientation == o, BladeOrientationHint(o), BladeOrientationIcon(o),
                              BladeOrientationLabel(o), [&p, o]() -> Task<void> { co_await p.SetPotteryBladeOrientation(o); });
             }
         });
@@ -252,17 +252,17 @@ void RenderPotteryPanel(RenderTreeBuilder& b, const PotteryPanelContext& c) {
     // Sliders.
     Slider(b, "speed", T("pottery.speed"), "", "0", "3", "0.05", s.pottery.wheelSpeed, FormatA(s.pottery.wheelSpeed),
            [&p](const Platform::ChangeEventArgs& e) -> Task<void> { co_await p.OnPotterySpeedChanged(TextOf(e)); });
-    Slider(b, "size", T("pottery.size"), T("pottery.sizeHint"), "1", "40", "0.5", s.pottery.toolSizeMm, FormatA(s.pottery.toolSizeMm) + " mm",
+    Slider(b, "size", T("pottery.size"), T("pottery.sizeHint"), "1", "40", "0.5", s.pottery.settings.Size, FormatA(s.pottery.settings.Size) + " mm",
            [&p](const Platform::ChangeEventArgs& e) { p.OnPotterySizeChanged(TextOf(e)); });
     Slider(b, "strength", T("pottery.strength"), T(surface ? "pottery.strengthSurfaceHint" : "pottery.strengthProfileHint"),
-           "0.1", "30", "0.1", s.pottery.toolStrength, FormatA(s.pottery.toolStrength) + " mm",
+           "0.1", "30", "0.1", s.pottery.settings.Strength, FormatA(s.pottery.settings.Strength) + " mm",
            [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryStrengthChanged(TextOf(e)); });
-    Slider(b, "influence", T("pottery.influence"), T("pottery.influenceHint"), "0.1", "3", "0.05", s.pottery.toolInfluence,
-           FormatC(s.pottery.toolInfluence) + "×", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryInfluenceChanged(TextOf(e)); });
+    Slider(b, "influence", T("pottery.influence"), T("pottery.influenceHint"), "0.1", "3", "0.05", s.pottery.settings.Influence,
+           FormatC(s.pottery.settings.Influence) + "×", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryInfluenceChanged(TextOf(e)); });
     if (surface)
-        Slider(b, "rotation", T("pottery.rotation"), T("pottery.rotationHint"), "0", "359", "1", s.pottery.cutRotationDeg,
-               FormatB(s.pottery.cutRotationDeg) + "°", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryCutRotationChanged(TextOf(e)); });
-    if (s.pottery.tool == PotteryTool::Roller) {
+        Slider(b, "rotation", T("pottery.rotation"), T("pottery.rotationHint"), "0", "359", "1", s.pottery.settings.RotationDeg,
+               FormatB(s.pottery.settings.RotationDeg) + "°", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryCutRotationChanged(TextOf(e)); });
+    if (s.pottery.settings.Tool == PotteryTool::Roller) {
         Slider(b, "spacing", T("pottery.spacing"), T("pottery.spacingHint"), "0.3", "3", "0.05", s.pottery.patternSpacing,
                FormatA(s.pottery.patternSpacing) + "×", [&p](const Platform::ChangeEventArgs& e) { p.OnPotteryPatternSpacingChanged(TextOf(e)); });
         b.Element("label", [&] {
@@ -281,7 +281,7 @@ void RenderPotteryPanel(RenderTreeBuilder& b, const PotteryPanelContext& c) {
             b.Element("span", [&] { b.AddContent(T(s.pottery.rollerAutoSpace ? "pottery.on" : "pottery.off")); });
         });
     }
-    if (s.pottery.tool == PotteryTool::Stamp && IsPolygonStampPattern(s.pottery.stampPattern)) {
+    if (s.pottery.settings.Tool == PotteryTool::Stamp && IsPolygonStampPattern(s.pottery.settings.Stamp)) {
         Slider(b, "snap", T("pottery.snap"), T("pottery.snapHint"), "0", "1", "0.05", s.model.PotteryStampSnapStrength,
                FormatC(s.model.PotteryStampSnapStrength), [model = c.Model, schedule = c.Schedule](const Platform::ChangeEventArgs& e) {
                    const auto* t = e.Text();
@@ -356,7 +356,7 @@ void RenderPotteryPanel(RenderTreeBuilder& b, const PotteryPanelContext& c) {
             b.Element("p", [&] { b.AddContent(T("pottery.hintStopped2")); });
         } else {
             b.AddContent(T("pottery.hintTurning1") + " ");
-            b.Element("em", [&] { b.AddContent(surface ? PotteryToolLabel(s.pottery.tool) : ToolName(s.pottery.tool)); });
+            b.Element("em", [&] { b.AddContent(surface ? PotteryToolLabel(s.pottery.settings.Tool) : ToolName(s.pottery.settings.Tool)); });
             b.AddContent(" " + T(surface ? "pottery.hintTurningSurface" : "pottery.hintTurningProfile"));
         }
     });

@@ -91,16 +91,7 @@ void RenderAnalysisTab(RenderTreeBuilder& b, const AnalysisTabProps& p) {
     b.OpenElement("div");
     b.AddAttribute("class", "panel-card-head");
     b.Element("h3", [&] { b.AddContent("Stability analysis"); });
-    b.OpenElement("button");
-    b.AddAttribute("type", "button");
-    b.AddAttribute("id", AnalysisIds::Run);
-    b.AddAttribute("class", "panel-action-button");
-    b.AddAttribute("style", "margin-left:auto");
-    b.OnClick([run = p.RunAnalysis] {
-        if (run) run();
-    });
-    b.AddContent("Analyse");
-    b.CloseElement();
+    Fields::Button(b, {.Id = AnalysisIds::Run, .Text = "Analyse", .OnClick = p.RunAnalysis, .Class = "panel-action-button"});
     b.CloseElement();
 
     b.OpenElement("div");

@@ -119,16 +119,7 @@ void RenderLibraryTab(RenderTreeBuilder& b, const LibraryTabProps& p) {
     b.OpenElement("div");
     b.AddAttribute("class", "panel-card-head");
     b.Element("h3", [&] { b.AddContent("Model library"); });
-    b.OpenElement("button");
-    b.AddAttribute("type", "button");
-    b.AddAttribute("id", LibraryIds::Save);
-    b.AddAttribute("class", "panel-action-button");
-    b.AddAttribute("style", "margin-left:auto;white-space:nowrap");
-    b.OnClick([save = p.Save]() -> Task<void> {
-        if (save) co_await save();
-    });
-    b.AddContent("Save to library");
-    b.CloseElement();
+    Fields::Button(b, {.Id = LibraryIds::Save, .Text = "Save to library", .OnClick = p.Save, .Class = "panel-action-button"});
     b.CloseElement();
 
     b.OpenElement("div");
