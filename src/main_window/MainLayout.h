@@ -130,9 +130,7 @@ public:
     // Library.
     Platform::Task<void> ReloadLibraryAsync();
 
-    // Analysis and printability badges (MainLayoutAnalysis.cpp): the stability analysis of the
-    // current design into model.LastAnalysis; a badge for the caption of a field's control.
-    void RunAnalysis();
+    // Printability badges (MainLayoutAnalysis.cpp): a badge for the caption of a field's control.
     std::function<void(Platform::RenderTreeBuilder&)> PrintabilityBadge(std::string field);
 
     // Menus (the menu bar fills these in).
@@ -260,8 +258,9 @@ private:
     bool GraphEditorOnCurrentDesign() const;
     bool graphEditorClosedByReplace_ = false;  // its design was replaced: late callbacks change nothing
     void RenderGraphEditor(Platform::RenderTreeBuilder& b);
-    void RenderSettings(Platform::RenderTreeBuilder& b);
-    void RenderReference(Platform::RenderTreeBuilder& b);
+    // Each subject hands its regions their context (MainLayoutSettings.cpp, MainLayoutReference.cpp).
+    void AddSettingsHooks(FrameHooks& h);
+    void AddReferenceHooks(FrameHooks& h);
     std::unique_ptr<Services::ReferenceCommands> reference_;
     std::shared_ptr<Services::TextureAtOpen> graphEditorOpenedOn_;  // what Cancel puts back
     std::uint64_t cultureSub_ = 0;

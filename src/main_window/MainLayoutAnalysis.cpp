@@ -18,11 +18,6 @@ RenderFragment MainLayout::PrintabilityBadge(std::string field) {
     return MakePrintabilityBadge([this] { return &State.model; }, Printability, std::move(field));
 }
 
-void MainLayout::RunAnalysis() {
-    if (!Analysis) return;
-    State.model.LastAnalysis = Analysis->Analyze(State.model);
-}
-
 // The findings' words and numbers follow the interface language (the G-code keeps its own
 // invariant numbers).
 void MainLayout::SyncPrintTexts() {
@@ -44,10 +39,7 @@ void MainLayout::SyncPrintTexts() {
 }
 
 void MainLayout::RenderAnalysisSideTab(Platform::RenderTreeBuilder& b) {
-    AnalysisTabProps p;
-    p.Result = State.model.LastAnalysis ? &*State.model.LastAnalysis : nullptr;
-    p.RunAnalysis = [this] { RunAnalysis(); };
-    RenderAnalysisTab(b, p);
+    RenderAnalysisTab(b, {&State.model, Analysis});
 }
 
 void MainLayout::RenderLibrarySideTab(Platform::RenderTreeBuilder& b) {
@@ -55,18 +47,12 @@ void MainLayout::RenderLibrarySideTab(Platform::RenderTreeBuilder& b) {
     p.Entries = &State.libraryEntries;
     p.Loaded = &State.activeLibraryEntry;
     if (Library) p.FolderPath = Library->FolderPath().string();
-    p.Save = [this] { return Files().SaveToLibrary(); };
-    p.FolderChanged = [this](std::optional<std::string> text) {
-        return SettingsCmds().OnLibraryFolderChanged(std::move(text));
-    };
+    p.Library = &Files();
+    p.Settings = &SettingsCmds();
     p.FolderLabel = T("settings.libraryFolder");
-    p.Browse = [this] { return SettingsCmds().BrowseLibraryFolder(); };
     p.BrowseLabel = T("settings.browse");
     p.BrowseTitle = SettingsCmds().BrowseTitle();
-    p.Reset = [this] { return SettingsCmds().ResetLibraryFolderToDefault(); };
     p.ResetTitle = T("settings.resetFolder");
-    p.Load = [this](Services::LibraryEntry e) { return Files().LoadFromLibrary(std::move(e)); };
-    p.Remove = [this](Services::LibraryEntry e) { return Files().RemoveFromLibrary(std::move(e)); };
     RenderLibraryTab(b, p);
 }
 

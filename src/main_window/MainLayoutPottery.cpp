@@ -41,9 +41,10 @@ PotteryPanelContext MainLayout::PotteryContext() {
 }
 
 void MainLayout::AddPotteryHooks(FrameHooks& h) {
-    h.PotteryPanel = [this](Platform::RenderTreeBuilder& b) { RenderPotteryPanel(b, PotteryContext()); };
-    h.PickPatterns = [this](Platform::RenderTreeBuilder& b) { RenderPickPatterns(b, PotteryContext()); };
-    h.PatternLibrary = [this](Platform::RenderTreeBuilder& b) { RenderPatternLibrary(b, Patterns()); };
+    const PotteryPanelContext c = PotteryContext();
+    h.PotteryPanel = [c](Platform::RenderTreeBuilder& b) { RenderPotteryPanel(b, c); };
+    h.PickPatterns = [c](Platform::RenderTreeBuilder& b) { RenderPickPatterns(b, c); };
+    h.PatternLibrary = [&patterns = Patterns()](Platform::RenderTreeBuilder& b) { RenderPatternLibrary(b, patterns); };
 }
 
 }  // namespace Kelmora::Components::Layout

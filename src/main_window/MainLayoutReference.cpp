@@ -17,8 +17,9 @@ Services::ReferenceCommands& MainLayout::Reference() {
     return *reference_;
 }
 
-void MainLayout::RenderReference(Platform::RenderTreeBuilder& b) {
-    RenderReferencePanel(b, {this, &State.reference, &Reference(), FieldStatus()});
+void MainLayout::AddReferenceHooks(FrameHooks& h) {
+    const ReferencePanelContext c{this, &State.reference, &Reference(), FieldStatus()};
+    h.ReferencePanel = [c](Platform::RenderTreeBuilder& b) { RenderReferencePanel(b, c); };
 }
 
 }  // namespace Kelmora::Components::Layout

@@ -16,15 +16,17 @@ void MainLayout::BuildRenderTree(Platform::RenderTreeBuilder& b) { RenderFrame(b
 FrameHooks MainLayout::Hooks() {
     FrameHooks h;
     AddChromeHooks(h);
-    h.ReferencePanel = [this](Platform::RenderTreeBuilder& b) { RenderReference(b); };
-    h.PickShapes = [this](Platform::RenderTreeBuilder& b) { RenderPickShapes(b, State.pickShapes, T("shapes.pickIntro")); };
+    AddReferenceHooks(h);
+    h.PickShapes = [&shapes = State.pickShapes, intro = T("shapes.pickIntro")](Platform::RenderTreeBuilder& b) {
+        RenderPickShapes(b, shapes, intro);
+    };
     h.HelpViewer = [this](Platform::RenderTreeBuilder& b) {
         b.AddComponent<HelpViewer>([this](HelpViewer& v) {
             v.Visible = State.helpViewerVisible;
             v.OnClosed = Platform::EventCallback<>(this, [this] { State.helpViewerVisible = false; });
         });
     };
-    h.Settings = [this](Platform::RenderTreeBuilder& b) { RenderSettings(b); };
+    AddSettingsHooks(h);
     h.GraphEditor = [this](Platform::RenderTreeBuilder& b) { RenderGraphEditor(b); };
     h.CloseAllMenus = CloseMenusCall();
     h.AcceptEula = [this]() -> Platform::Task<void> {

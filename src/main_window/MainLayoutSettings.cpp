@@ -34,7 +34,7 @@ Services::SettingsCommands& MainLayout::SettingsCmds() {
     return *settingsCommands_;
 }
 
-void MainLayout::RenderSettings(Platform::RenderTreeBuilder& b) {
+void MainLayout::AddSettingsHooks(FrameHooks& h) {
     SettingsDialogContext c;
     c.Receiver = this;
     c.State = &State.settings;
@@ -42,7 +42,7 @@ void MainLayout::RenderSettings(Platform::RenderTreeBuilder& b) {
     c.Commands = &SettingsCmds();
     c.Rendering = &Rendering();
     c.Status = FieldStatus();
-    RenderSettingsDialog(b, c);
+    h.Settings = [c](Platform::RenderTreeBuilder& b) { RenderSettingsDialog(b, c); };
 }
 
 }  // namespace Kelmora::Components::Layout

@@ -18,6 +18,7 @@
 #include "platform/Dispatcher.h"
 #include "viewer_bridge/Payloads.h"
 #include "workflow/FileTypes.h"
+#include "workflow/ModelLibraryPort.h"
 #include "workflow/NativeDialogs.h"
 
 #include <cstdint>
@@ -115,7 +116,7 @@ struct FileServices {
     Platform::Host* Host = nullptr;
 };
 
-class FileCommands {
+class FileCommands : public ModelLibraryPort {
 public:
     FileCommands(FileServices services, FileFields fields, FileLinks links);
     ~FileCommands();
@@ -149,9 +150,9 @@ public:
     bool ApplyVantrelText(const std::string& fileName, const std::string& json);
 
     // Model library (the library tab calls these).
-    Task<void> SaveToLibrary();
-    Task<void> LoadFromLibrary(LibraryEntry entry);
-    Task<void> RemoveFromLibrary(LibraryEntry entry);
+    Task<void> SaveToLibrary() override;
+    Task<void> LoadFromLibrary(LibraryEntry entry) override;
+    Task<void> RemoveFromLibrary(LibraryEntry entry) override;
     // The desktop folder picker, opened at the library folder: the chosen path, or none (cancelled,
     // failed or busy; the last two say so in the status text). The caller checks and stores it.
     Task<std::optional<std::string>> PickLibraryFolder();

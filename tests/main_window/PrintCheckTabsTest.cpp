@@ -6,6 +6,7 @@
 #include "main_window/side_panel/SidePanelIds.h"
 #include "main_window/side_panel/analysis/AnalysisTab.h"
 #include "main_window/side_panel/library/LibraryTab.h"
+#include "workflow/ModelLibraryPort.h"
 #include "model/BuildPlate.h"
 #include "printing/AnalysisService.h"
 #include "printing/GCodeService.h"
@@ -198,11 +199,14 @@ TEST(PrintabilityBadge, TooltipTakesTheSuggestionOnlyWhenItHasText) {
 
 // ---- analysis tab ------------------------------------------------------------------------------
 
+// Shows Result as the design's last analysis; Analyse runs the real analysis.
 struct AnalysisHost : Platform::Component {
     const Models::AnalysisResult* Result = nullptr;
-    int Runs = 0;
+    Models::CeramicModel Model;
+    Services::AnalysisService Analysis;
     void BuildRenderTree(Platform::RenderTreeBuilder& b) override {
-        RenderAnalysisTab(b, {Result, [this] { ++Runs; }});
+        if (Result) Model.LastAnalysis = *Result;
+        RenderAnalysisTab(b, {&Model, &Analysis});
     }
 };
 
@@ -226,7 +230,8 @@ TEST(AnalysisTab, ScoreBandsSummaryAndTheHintBeforeTheFirstAnalysis) {
     EXPECT_TRUE(ui.FindById(AnalysisIds::Hint));
     EXPECT_FALSE(ui.FindById(AnalysisIds::Score));
     ui.ById(AnalysisIds::Run).Click();
-    EXPECT_EQ(host.Runs, 1);
+    ASSERT_TRUE(host.Model.LastAnalysis);
+    EXPECT_TRUE(ui.FindById(AnalysisIds::Score));
 
     struct Row {
         double score;
@@ -371,28 +376,29 @@ TEST(LibraryTab, ThumbnailsOnlyFromPngOrJpegBase64DataUrls) {
     for (const auto& r : rows) EXPECT_EQ(IsShownThumbnail(r.url), r.shown) << r.url;
 }
 
-struct LibraryHost : Platform::Component {
+struct LibraryHost : Platform::Component, Services::ModelLibraryPort {
     std::vector<Services::LibraryEntry> Entries;
     std::optional<Services::LibraryEntry> Loaded;
     std::vector<std::string> Loads, Removes;
     int Saves = 0;
+    Platform::Task<void> SaveToLibrary() override {
+        ++Saves;
+        co_return;
+    }
+    Platform::Task<void> LoadFromLibrary(Services::LibraryEntry e) override {
+        Loads.push_back(e.Name);
+        co_return;
+    }
+    Platform::Task<void> RemoveFromLibrary(Services::LibraryEntry e) override {
+        Removes.push_back(e.Name);
+        co_return;
+    }
     void BuildRenderTree(Platform::RenderTreeBuilder& b) override {
         LibraryTabProps p;
         p.Entries = &Entries;
         p.Loaded = &Loaded;
         p.FolderPath = "/home/potter/Kelmora Library";
-        p.Save = [this]() -> Platform::Task<void> {
-            ++Saves;
-            co_return;
-        };
-        p.Load = [this](Services::LibraryEntry e) -> Platform::Task<void> {
-            Loads.push_back(e.Name);
-            co_return;
-        };
-        p.Remove = [this](Services::LibraryEntry e) -> Platform::Task<void> {
-            Removes.push_back(e.Name);
-            co_return;
-        };
+        p.Library = this;
         RenderLibraryTab(b, p);
     }
 };

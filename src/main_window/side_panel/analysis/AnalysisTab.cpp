@@ -3,6 +3,7 @@
 #include "main_window/PrintabilityBadge.h"
 #include "editors/FieldRows.h"
 #include "model/Enums.h"
+#include "printing/AnalysisService.h"
 
 #include <cctype>
 
@@ -91,19 +92,22 @@ void RenderAnalysisTab(RenderTreeBuilder& b, const AnalysisTabProps& p) {
     b.OpenElement("div");
     b.AddAttribute("class", "panel-card-head");
     b.Element("h3", [&] { b.AddContent("Stability analysis"); });
-    Fields::Button(b, {.Id = AnalysisIds::Run, .Text = "Analyse", .OnClick = p.RunAnalysis, .Class = "panel-action-button"});
+    Fields::Then analyse;
+    if (p.Analysis) analyse = [m = p.Model, analysis = p.Analysis] { m->LastAnalysis = analysis->Analyze(*m); };
+    Fields::Button(b, {.Id = AnalysisIds::Run, .Text = "Analyse", .OnClick = analyse, .Class = "panel-action-button"});
     b.CloseElement();
 
     b.OpenElement("div");
     b.AddAttribute("class", "panel-card-body");
-    if (!p.Result) {
+    const Models::AnalysisResult* result = p.Model->LastAnalysis ? &*p.Model->LastAnalysis : nullptr;
+    if (!result) {
         b.OpenElement("p");
         b.AddAttribute("class", "panel-note");
         b.AddAttribute("id", AnalysisIds::Hint);
         b.AddContent("Analyse the design to see how well it will print on each kind of printer.");
         b.CloseElement();
     } else {
-        const Models::AnalysisResult& a = *p.Result;
+        const Models::AnalysisResult& a = *result;
         b.OpenElement("div");
         b.AddAttribute("class", "analysis-score");
         b.OpenElement("div");

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace Kelmora::Services {
+class AnalysisService;
+}
+
 namespace Kelmora::Components::Layout {
 
 namespace AnalysisIds {
@@ -53,8 +57,9 @@ std::string MiddleCountText(int n);
 std::string MildCountText(int n);
 
 struct AnalysisTabProps {
-    const Models::AnalysisResult* Result = nullptr;  // none before the first analysis
-    std::function<void()> RunAnalysis;
+    // The design: its last analysis is shown (none before the first), Analyse stores a new one.
+    Models::CeramicModel* Model = nullptr;
+    const Services::AnalysisService* Analysis = nullptr;  // none: Analyse is disabled
 };
 
 void RenderAnalysisTab(Platform::RenderTreeBuilder& b, const AnalysisTabProps& p);

@@ -1,6 +1,8 @@
 #include "main_window/side_panel/library/LibraryTab.h"
 
 #include "editors/FieldRows.h"
+#include "workflow/ModelLibraryPort.h"
+#include "workflow/SettingsCommands.h"
 
 #include <cctype>
 #include <chrono>
@@ -51,9 +53,7 @@ void Card(RenderTreeBuilder& b, const LibraryTabProps& p, const LibraryEntry& e,
     b.AddAttribute("id", LibraryIds::CardId(i));
     b.AddAttribute("class", current ? "library-card current" : "library-card");
     b.AddAttribute("style", "display:flex;align-items:center;gap:8px;cursor:pointer");
-    b.OnClick([load = p.Load, e]() -> Task<void> {
-        if (load) co_await load(e);
-    });
+    b.OnClick([library = p.Library, e]() { return library->LoadFromLibrary(e); });
     // The card's picture and words as one button, so the keyboard reaches the entry; its click
     // rises to the card's.
     b.OpenElement("button");
@@ -102,9 +102,7 @@ void Card(RenderTreeBuilder& b, const LibraryTabProps& p, const LibraryEntry& e,
     b.AddAttribute("title", "Delete from the library");
     b.AddAttribute("aria-label", "Delete " + e.Name);
     b.AddAttribute("style", "margin-left:auto");
-    b.OnClick([remove = p.Remove, e]() -> Task<void> {
-        if (remove) co_await remove(e);
-    }, {.StopPropagation = true});
+    b.OnClick([library = p.Library, e]() { return library->RemoveFromLibrary(e); }, {.StopPropagation = true});
     b.AddContent("✕");
     b.CloseElement();
     b.CloseElement();
@@ -119,7 +117,8 @@ void RenderLibraryTab(RenderTreeBuilder& b, const LibraryTabProps& p) {
     b.OpenElement("div");
     b.AddAttribute("class", "panel-card-head");
     b.Element("h3", [&] { b.AddContent("Model library"); });
-    Fields::Button(b, {.Id = LibraryIds::Save, .Text = "Save to library", .OnClick = p.Save, .Class = "panel-action-button"});
+    Fields::Button(b, {.Id = LibraryIds::Save, .Text = "Save to library",
+                       .OnClick = [library = p.Library] { return library->SaveToLibrary(); }, .Class = "panel-action-button"});
     b.CloseElement();
 
     b.OpenElement("div");
@@ -139,15 +138,17 @@ void RenderLibraryTab(RenderTreeBuilder& b, const LibraryTabProps& p) {
     b.AddAttribute("class", "library-folder-text");
     b.AddAttribute("spellcheck", "false");
     b.AddAttribute("value", p.FolderPath);
-    b.OnChange([changed = p.FolderChanged](const Platform::ChangeEventArgs& e) -> Task<void> {
-        std::optional<std::string> text;
-        if (const std::string* t = e.Text()) text = *t;
-        if (changed) co_await changed(std::move(text));
-    });
+    Services::SettingsCommands* settings = p.Settings;
+    if (settings)
+        b.OnChange([settings](const Platform::ChangeEventArgs& e) {
+            std::optional<std::string> text;
+            if (const std::string* t = e.Text()) text = *t;
+            return settings->OnLibraryFolderChanged(std::move(text));
+        });
     b.CloseElement();
-    Fields::Button(b, {.Id = LibraryIds::Browse, .Text = p.BrowseLabel, .Title = p.BrowseTitle, .OnClick = p.Browse,
+    Fields::Button(b, {.Id = LibraryIds::Browse, .Text = p.BrowseLabel, .Title = p.BrowseTitle, .OnClick = settings ? Fields::Then([settings] { return settings->BrowseLibraryFolder(); }) : nullptr,
                        .Class = "panel-small-button"});
-    Fields::Button(b, {.Id = LibraryIds::Reset, .Text = "\xE2\x86\xBA", .Title = p.ResetTitle, .OnClick = p.Reset,
+    Fields::Button(b, {.Id = LibraryIds::Reset, .Text = "\xE2\x86\xBA", .Title = p.ResetTitle, .OnClick = settings ? Fields::Then([settings] { return settings->ResetLibraryFolderToDefault(); }) : nullptr,
                        .Class = "panel-small-button", .AriaLabel = p.ResetTitle});  // ↺
     b.CloseElement();
     b.CloseElement();

@@ -4,11 +4,15 @@
 #include "files/ModelLibrary.h"
 #include "platform/Ui.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace Kelmora::Services {
+class ModelLibraryPort;
+class SettingsCommands;
+}  // namespace Kelmora::Services
 
 namespace Kelmora::Components::Layout {
 
@@ -36,17 +40,13 @@ struct LibraryTabProps {
     const std::vector<Services::LibraryEntry>* Entries = nullptr;
     const std::optional<Services::LibraryEntry>* Loaded = nullptr;
     std::string FolderPath;
-    std::function<Platform::Task<void>()> Save;
-    // The folder field (its text as typed, none when the event had no value) and its label.
-    std::function<Platform::Task<void>(std::optional<std::string>)> FolderChanged;
+    Services::ModelLibraryPort* Library = nullptr;  // save, load and remove (must be set)
+    // The folder field (its text as typed, none when the event had no value), the folder picker
+    // and the reset to the default folder; none: the field changes nothing, the buttons are disabled.
+    Services::SettingsCommands* Settings = nullptr;
     std::string FolderLabel;
-    // The folder picker, with its label and tooltip (the tooltip says when there is none).
-    std::function<Platform::Task<void>()> Browse;
-    std::string BrowseLabel, BrowseTitle;
-    // Back to the default folder, with its tooltip.
-    std::function<Platform::Task<void>()> Reset;
+    std::string BrowseLabel, BrowseTitle;  // the tooltip says when there is no picker
     std::string ResetTitle;
-    std::function<Platform::Task<void>(Services::LibraryEntry)> Load, Remove;
 };
 
 void RenderLibraryTab(Platform::RenderTreeBuilder& b, const LibraryTabProps& p);
