@@ -52,7 +52,7 @@ class PotteryMode;
 class PatternLibraryCommands;
 class PrintCommands;
 class PathPreview;
-struct TextureAtOpen;
+class GraphEditorSession;
 class PrintabilityCheck;
 class AnalysisService;
 }  // namespace Kelmora::Services
@@ -160,14 +160,10 @@ public:
     Services::PathPreview& PathPreview();
     void RenderPrintTab(Platform::RenderTreeBuilder& b);
 
-    // The texture graph editor (MainLayoutGraphEditor.cpp): opening it, the graph it starts from,
-    // and its four callbacks.
+    // The texture graph editor (MainLayoutGraphEditor.cpp; workflow/GraphEditorSession.h): opening
+    // it closes the other side pop-outs.
     Platform::Task<void> OpenGraphEditor();
-    std::optional<std::string> CurrentEditorSeedJson() const;
-    Platform::Task<void> OnGraphEditorLivePreview(std::string json);
-    Platform::Task<void> OnGraphEditorApplied(std::string json);
-    Platform::Task<void> OnGraphEditorCanceled();
-    Platform::Task<void> OnGraphEditorLayoutChanged(std::pair<bool, double> layout);
+    Services::GraphEditorSession& GraphEditor();
     // A new or opened design takes the place of the one the editor edits: the editor closes.
     void CloseGraphEditorForReplacedDesign();
     // A new, opened, library or imported design: the tabs' own choices (texture dimension, the
@@ -254,15 +250,12 @@ private:
     std::unique_ptr<Services::PrintCommands> print_;
     std::unique_ptr<Services::PathPreview> pathPreview_;
     std::unique_ptr<Dialogs> dialogs_;
-    Platform::Task<bool> StoreEditorGraph(std::string json, bool editsThisDesign);
-    bool GraphEditorOnCurrentDesign() const;
-    bool graphEditorClosedByReplace_ = false;  // its design was replaced: late callbacks change nothing
-    void RenderGraphEditor(Platform::RenderTreeBuilder& b);
+    std::unique_ptr<Services::GraphEditorSession> graphEditor_;
+    void AddGraphEditorHooks(FrameHooks& h);
     // Each subject hands its regions their context (MainLayoutSettings.cpp, MainLayoutReference.cpp).
     void AddSettingsHooks(FrameHooks& h);
     void AddReferenceHooks(FrameHooks& h);
     std::unique_ptr<Services::ReferenceCommands> reference_;
-    std::shared_ptr<Services::TextureAtOpen> graphEditorOpenedOn_;  // what Cancel puts back
     std::uint64_t cultureSub_ = 0;
     std::uint64_t settingsSub_ = 0;
 };

@@ -20,6 +20,7 @@
 #include "viewer_bridge/ViewerCalls.h"
 #include "workflow/Document.h"
 #include "workflow/EffectCommands.h"
+#include "workflow/GraphEditorSession.h"
 #include "workflow/TextureCommands.h"
 #include "workflow/FirstRender.h"
 #include "workflow/PathPreview.h"

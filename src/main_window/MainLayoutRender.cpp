@@ -27,7 +27,7 @@ FrameHooks MainLayout::Hooks() {
         });
     };
     AddSettingsHooks(h);
-    h.GraphEditor = [this](Platform::RenderTreeBuilder& b) { RenderGraphEditor(b); };
+    AddGraphEditorHooks(h);
     h.CloseAllMenus = CloseMenusCall();
     h.AcceptEula = [this]() -> Platform::Task<void> {
         AcceptEula();

@@ -5,6 +5,7 @@
 #include "main_window/MainLayout.h"
 #include "workflow/FileCommands.h"
 #include "main_window/settings/SettingsDialog.h"
+#include "workflow/PotteryMode.h"
 #include "workflow/PrintCommands.h"
 #include "workflow/SettingsCommands.h"
 
@@ -22,13 +23,13 @@ Services::SettingsCommands& MainLayout::SettingsCmds() {
     Services::SettingsLinks links;
     links.CloseMenus = CloseMenusCall();
     links.Changed = RedrawCall();
-    links.PotteryOn = [this] { return State.pottery.modeOn; };
-    links.TogglePottery = [this] { return TogglePotteryMode(); };
     links.ReloadLibrary = [this] { return ReloadLibraryAsync(); };
-    links.DefaultPrinterChanged = [this](std::string key) { return Print().OnDefaultPrinterChanged(std::move(key)); };
     links.FirstSideTab = StateKeys::FirstSideTab;
     links.IsDesktop = [this] { return IsDesktopPlatform(); };
     links.PickFolder = [this] { return Files().PickLibraryFolder(); };
+    links.Pottery = pottery_.get();
+    // The printer commands are made when first used (their services may be missing until then).
+    links.DefaultPrinterChanged = [this](std::string key) { return Print().OnDefaultPrinterChanged(std::move(key)); };
     settingsCommands_ = std::make_unique<Services::SettingsCommands>(GetDispatcher(), *AppSettings, Loc, *page_, *viewer_,
                                                                      DialogsPort(), f, std::move(links));
     return *settingsCommands_;

@@ -75,6 +75,7 @@ public:
     PotteryMode& operator=(const PotteryMode&) = delete;
 
     // Mode.
+    bool ModeOn() const { return s_.pottery.modeOn; }
     Task<void> TogglePotteryMode();
     Task<void> TogglePotteryExpanded();
 

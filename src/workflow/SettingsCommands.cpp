@@ -8,6 +8,7 @@
 #include "ports/DialogsPort.h"
 #include "viewer_bridge/PageCalls.h"
 #include "viewer_bridge/ViewerCalls.h"
+#include "workflow/PotteryMode.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -51,11 +52,11 @@ Task<void> SettingsCommands::Open() {
     d.section = SettingsDialogState::FirstSection;
     d.message.reset();
     d.messageIsError = false;
-    const bool pottery = links_.PotteryOn && links_.PotteryOn();
+    const bool pottery = PotteryOn();
     d.openedInPottery = pottery;
     d.openedWithDock = *f_.ProfileDockOpen;
     d.openedWithGraphEditor = *f_.GraphEditorOpen;
-    if (pottery && links_.TogglePottery) co_await links_.TogglePottery();
+    if (pottery) co_await links_.Pottery->TogglePotteryMode();
     *f_.ProfileDockOpen = false;
     *f_.GraphEditorOpen = false;
     d.open = true;
@@ -69,7 +70,7 @@ Task<void> SettingsCommands::Close() {
     d.message.reset();
     *f_.ProfileDockOpen = d.openedWithDock;
     *f_.GraphEditorOpen = d.openedWithGraphEditor;
-    if (d.openedInPottery && !(links_.PotteryOn && links_.PotteryOn()) && links_.TogglePottery) co_await links_.TogglePottery();
+    if (d.openedInPottery && links_.Pottery && !PotteryOn()) co_await links_.Pottery->TogglePotteryMode();
     Changed();
     co_await viewer_.NotifyLayoutChanged();
 }
@@ -141,6 +142,8 @@ Task<void> SettingsCommands::BrowseLibraryFolder() {
     }
 }
 
+bool SettingsCommands::PotteryOn() const { return links_.Pottery && links_.Pottery->ModeOn(); }
+
 std::string SettingsCommands::BrowseTitle() const {
     return T(links_.IsDesktop && links_.IsDesktop() ? "files.libFolderDialogTitle" : "files.libBrowseUnavailable");
 }
@@ -199,8 +202,7 @@ void SettingsCommands::OnExperimentalVantrelImportChanged(const Platform::Change
 
 void SettingsCommands::OnExperimentalPotteryChanged(const Platform::ChangeEventArgs& e) {
     settings_.SetExperimentalPotteryWheel(IsTrue(e));
-    if (!settings_.ExperimentalPotteryWheel() && links_.PotteryOn && links_.PotteryOn() && links_.TogglePottery)
-        dispatcher_.Spawn(links_.TogglePottery());
+    if (!settings_.ExperimentalPotteryWheel() && PotteryOn()) dispatcher_.Spawn(links_.Pottery->TogglePotteryMode());
     Changed();
 }
 

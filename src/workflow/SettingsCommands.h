@@ -21,6 +21,7 @@ class LocalizationService;
 class PageCalls;
 class ViewerCalls;
 class DialogsPort;
+class PotteryMode;
 
 using Platform::Task;
 
@@ -44,12 +45,10 @@ struct SettingsFields {
     bool* GraphEditorOpen = nullptr;
 };
 
-// What the commands ask of the window. Empty members do nothing.
+// What the commands ask of the window and the commands they call. Empty members do nothing.
 struct SettingsLinks {
     std::function<void()> CloseMenus;
     std::function<void()> Changed;  // render again
-    std::function<bool()> PotteryOn;
-    std::function<Task<void>()> TogglePottery;
     std::function<Task<void>()> ReloadLibrary;
     // The printer command: stores the default, puts its plate on and fits the design into it.
     std::function<Task<void>(std::string key)> DefaultPrinterChanged;
@@ -57,6 +56,8 @@ struct SettingsLinks {
     std::function<bool()> IsDesktop;  // the window host's dialogs are there
     // The desktop folder picker: the chosen path, or none (a failure says so in the status text).
     std::function<Task<std::optional<std::string>>()> PickFolder;
+    // Left while the dialog is open and when its switch goes off; none: there is no pottery mode.
+    PotteryMode* Pottery = nullptr;
 };
 
 class SettingsCommands {
@@ -106,6 +107,7 @@ public:
     static double ParseDouble(const Platform::ChangeEventArgs& e, double fallback);
 
 private:
+    bool PotteryOn() const;
     // said: the status text's key for a folder that was taken.
     Task<void> StoreLibraryFolder(std::string folder, std::string_view said);
     void Changed();

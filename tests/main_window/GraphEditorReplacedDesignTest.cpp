@@ -8,6 +8,7 @@
 #include "meshing/ModelingService.h"
 #include "workflow/Document.h"
 #include "workflow/GraphEditorCommands.h"
+#include "workflow/GraphEditorSession.h"
 
 namespace Kelmora::Testing {
 namespace {
@@ -87,8 +88,8 @@ TEST_F(GraphEditorReplacedDesignTest, ANewOrOpenedDesignClosesTheEditorAndGetsNo
         staleAdd.Click();
         Idle();
         const std::string json = *Services::CurrentEditorSeedJson(other);
-        Run([&] { return m().OnGraphEditorLivePreview(json); });
-        Run([&] { return m().OnGraphEditorApplied(json); });
+        Run([&] { return m().GraphEditor().LivePreview(json); });
+        Run([&] { return m().GraphEditor().Applied(json); });
         EXPECT_EQ(m().State.model.Texture->Type2D, texture->Type2D);
         EXPECT_EQ(m().State.model.Texture->UserGraphJson, texture->UserGraphJson);
         EXPECT_FALSE(m().State.graphEditorOpen);

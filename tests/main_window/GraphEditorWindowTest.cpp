@@ -3,6 +3,7 @@
 // viewport, and graph texts that do not check out.
 #include "editors/GraphEditorIds.h"
 #include "main_window/FrameIds.h"
+#include "workflow/GraphEditorSession.h"
 #include "main_window/ShellFixture.h"
 #include "main_window/dialogs/DialogIds.h"
 #include "main_window/side_panel/SidePanelIds.h"
@@ -164,7 +165,7 @@ TEST_F(GraphEditorWindowTest, GraphTextsThatDoNotCheckOutAreNotStored) {
     StartWithPreset(Texture2DType::DrapedFolds);
     const std::size_t meshes = Meshes();
     for (std::string bad : {std::string("{\"Nodes\":["), std::string(Services::MaxGraphJsonBytes + 10, ' ')}) {
-        ui->OnUi([&] { ui->GetDispatcher().Spawn(m().OnGraphEditorLivePreview(bad)); });
+        ui->OnUi([&] { ui->GetDispatcher().Spawn(m().GraphEditor().LivePreview(bad)); });
         Idle();
         EXPECT_EQ(Texture().Type2D, Texture2DType::DrapedFolds);
     }

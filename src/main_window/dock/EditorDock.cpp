@@ -7,7 +7,7 @@
 #include "main_window/menu/MenuBar.h"
 #include "main_window/viewport_bar/ViewportBar.h"
 #include "model/Measures.h"
-#include "workflow/Document.h"
+#include "workflow/DocumentPort.h"
 
 namespace Kelmora::Components::Layout {
 

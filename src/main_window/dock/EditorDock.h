@@ -11,7 +11,7 @@
 #include <string_view>
 
 namespace Kelmora::Services {
-class Document;
+class DocumentPort;
 }
 
 namespace Kelmora::Components::Layout {
@@ -32,7 +32,7 @@ struct DockProps {
     MainState* State = nullptr;
     std::function<std::string(std::string_view)> T;
     MenuCommands* Commands = nullptr;  // the undock button's ProfileDock
-    Services::Document* Doc = nullptr;  // an edit refreshes its mesh; none: edits refresh nothing
+    Services::DocumentPort* Doc = nullptr;  // an edit refreshes its mesh; none: edits refresh nothing
     // Neighbour layers shown as ghosts; none when not given.
     std::function<const Models::DrawnCrossSection*(int index, int offset)> ResolveAdjacentLayer;
     std::function<const Models::DrawnCrossSection*(bool below)> GetAdjacentLayer;
