@@ -160,7 +160,7 @@ test('a mesh with the same index count keeps the triangles held, and meshes of o
 });
 
 // Positions go bit for bit as a binary frame, the triangles as runs in the call's text, and normals
-// only where the material shades with them.
+// only where the material shades with them (otherwise the viewer makes the ones shadows need).
 test('a large mesh arrives as a binary frame and is drawn as the program built it', async () => {
   const { page, errors } = session;
   const before = await page.evaluate(() => window.kelmora.stats.framesReceived);
@@ -171,7 +171,7 @@ test('a large mesh arrives as a binary frame and is drawn as the program built i
     bytes: window.kelmoraMeshStats.bytes,
   }));
   assert.equal(after.frames - before, 1, 'the positions in a frame');
-  assert.equal(after.normals, undefined, 'the flat-shaded material needs no normals');
+  assert.ok(after.normals, 'normals made in the page for the shadows');
   assert.ok(after.bytes < 235237 * 12 + 40000, `the positions and little else: ${after.bytes} bytes`);
   const sent = (await command(page, 'digest')).split(' ');
   const drawn = (await drawnDigest(page)).split(' ');
@@ -184,7 +184,7 @@ test('a large mesh arrives as a binary frame and is drawn as the program built i
   await command(page, 'rendering-default');
   await command(page, 'mesh 1');
   const flat = await page.evaluate(() => window.kelmoraViewer.geometry.attributes.normal);
-  assert.equal(flat, undefined, 'flat shading again: none');
+  assert.ok(flat, 'flat shading again: normals made in the page');
   assert.deepEqual((await drawnDigest(page)).split(' ').slice(0, 5), (await command(page, 'digest')).split(' ').slice(0, 5));
   assert.deepEqual(errors, []);
 });

@@ -21,28 +21,52 @@ export function drawnHeight(page) {
 
 /**
  * Types a height into `field` and commits it as the page does (a change event); resolves once the
- * frame after the new vessel arrived has drawn it, with the time taken split on the page's clock:
- * the program's part (event sent, mesh built and its call's text arrived), chromium receiving the
- * call's binary frames, the page's geometry step, and the wait for the frame that draws it.
+ * first frame that draws the new vessel is on screen, with the time taken split on the page's
+ * clock: the program's part (event sent, mesh built and its call's text arrived), chromium
+ * receiving the call's binary frames, the page's geometry step, and the wait for the frame that
+ * draws it. When that frame was a cheap one, `full` is the time to the full picture after it (the
+ * frame after the viewer's first full frame since the mesh), otherwise the same as `total`.
  */
 export function changeHeightTimed(page, mm, field = '#height') {
   return page.evaluate(async ({ mm, field }) => {
+    const v = window.kelmoraViewer;
+    const frame = () => new Promise((r) => requestAnimationFrame(r));
     const input = document.querySelector(field);
-    const before = window.kelmoraViewer.geometry;
+    const before = v.geometry;
     const t0 = performance.now();
     input.value = String(mm);
     input.dispatchEvent(new Event('change', { bubbles: true }));
     for (;;) {
-      await new Promise((r) => requestAnimationFrame(r));
-      const g = window.kelmoraViewer.geometry;
+      await frame();
+      const g = v.geometry;
       if (g !== before && g.boundingBox && Math.abs(g.boundingBox.max.y - mm) < 1) break;
       if (performance.now() - t0 > 60000) throw new Error(`the vessel did not reach ${mm} mm`);
     }
-    await new Promise((r) => requestAnimationFrame(r));
+    // The viewer draws the new vessel in this animation frame, after this callback; the frame
+    // after the one it draws in shows it, as for the first one.
+    const fullDrawn = new Promise((done) => {
+      const render = v.renderNow;
+      v.renderNow = function renderNow() {
+        render.call(this);
+        if (this.cheapFrame) return;
+        delete this.renderNow;
+        done();
+      };
+    });
+    await frame();
     const total = performance.now() - t0;
+    const cheap = v.cheapFrame;
+    if (cheap) {
+      await fullDrawn;
+      await frame();
+    }
+    const full = cheap ? performance.now() - t0 : total;
     const s = window.kelmoraMeshStats;
     const program = s.receivedAt - t0;
-    return { total, program, frames: s.framesMs, geometry: s.readyMs - s.framesMs, draw: total - program - s.readyMs, vertices: s.vertices, bytes: s.bytes };
+    return {
+      total, full, cheap, program, frames: s.framesMs, geometry: s.readyMs - s.framesMs, draw: total - program - s.readyMs,
+      vertices: s.vertices, bytes: s.bytes,
+    };
   }, { mm, field });
 }
 
@@ -58,6 +82,8 @@ export function reportChanges(title, rows, goals = []) {
   console.log(`  transfer (binary frames after the text):        ${f('frames')}`);
   console.log(`  page geometry step:                             ${f('geometry')}`);
   console.log(`  frame (waiting for and drawing it):             ${f('draw')}`);
+  const cheap = rows.filter((r) => r.cheap).length;
+  console.log(`  first frame cheap in ${cheap} of ${rows.length} changes; to the full picture: ${f('full')}`);
   console.log(`  load average ${loadavg().map((x) => x.toFixed(2)).join(', ')} on ${cpus().length} processors`);
   for (const g of goals) {
     const median = pick(g.key, 0.5);

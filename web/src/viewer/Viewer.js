@@ -4,8 +4,9 @@
 // shrinks well below the size framed) and a canvas of another shape frame it again, from the
 // same direction; small edits leave the camera alone. A camera the user turned, panned or zoomed
 // stays where they put it, until a view or the camera reset frames the vessel again.
-// While the user drags and a full frame costs more than the budget, frames are drawn cheaply (a
-// lower pixel ratio, the shadow maps kept) and the full picture follows once input pauses.
+// When a full frame costs more than the budget, frames drawn while the user drags and the first
+// frame of a new mesh (every mesh follows an edit) are drawn cheaply (half the resolution, no
+// antialiasing, the shadow maps kept) and the full picture follows once input pauses.
 import * as THREE from 'three';
 import { maxIndex } from './decode.js';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
@@ -47,6 +48,31 @@ function setBounds(geometry, p) {
   }
   geometry.boundingBox = box;
   geometry.boundingSphere = new THREE.Sphere(center, p.length > 0 ? Math.sqrt(r2) : -1);
+}
+
+// The normals three.js would compute (area-weighted sums over the triangles, then unit length),
+// with the same arithmetic, in plain passes over the arrays: its own method reads and writes
+// every vertex through accessors, several times slower on a large mesh.
+function setNormals(geometry) {
+  const p = geometry.attributes.position.array;
+  const index = geometry.index.array;
+  const n = new Float32Array(p.length);
+  for (let i = 0; i < index.length; i += 3) {
+    const a = 3 * index[i], b = 3 * index[i + 1], c = 3 * index[i + 2];
+    const bx = p[b], by = p[b + 1], bz = p[b + 2];
+    const cbx = p[c] - bx, cby = p[c + 1] - by, cbz = p[c + 2] - bz;
+    const abx = p[a] - bx, aby = p[a + 1] - by, abz = p[a + 2] - bz;
+    const x = cby * abz - cbz * aby, y = cbz * abx - cbx * abz, z = cbx * aby - cby * abx;
+    n[a] += x; n[a + 1] += y; n[a + 2] += z;
+    n[b] += x; n[b + 1] += y; n[b + 2] += z;
+    n[c] += x; n[c + 1] += y; n[c + 2] += z;
+  }
+  for (let i = 0; i < n.length; i += 3) {
+    const x = n[i], y = n[i + 1], z = n[i + 2];
+    const s = 1 / (Math.sqrt(x * x + y * y + z * z) || 1);
+    n[i] = x * s; n[i + 1] = y * s; n[i + 2] = z * s;
+  }
+  geometry.setAttribute('normal', new THREE.BufferAttribute(n, 3));
 }
 
 export const VIEW_ONLY = 'view';
@@ -114,6 +140,7 @@ export class Viewer {
     this.cheapFrameMs = 0;
     this.cheapFrame = false;
     this.cheapFrames = 0;
+    this.freshMesh = false;
     this.lastInputAt = -Infinity;
     this.restTimer = 0;
     this.onInput = (e) => {
@@ -150,12 +177,15 @@ export class Viewer {
 
   renderNow() {
     if (this.disposed) return;
-    const cheap = this.fullFrameMs > this.budgetMs && this.dragging();
+    const cheap = this.fullFrameMs > this.budgetMs && (this.freshMesh || this.dragging());
+    this.freshMesh = false;
     for (const fn of this.listeners) fn();
-    if (cheap) this.renderer.shadowMap.needsUpdate = false;
-    else this.prepareShadows();
-    this.applyPixelRatio(cheap ? Math.max(0.5, this.pixelRatio / 2) : this.pixelRatio);
-    this.renderer.render(this.scene, this.camera);
+    if (cheap) {
+      this.drawCheap();
+    } else {
+      this.prepareShadows();
+      this.renderer.render(this.scene, this.camera);
+    }
     this.labels.render(this.scene, this.camera);
     this.frame++;
     this.cheapFrame = cheap;
@@ -168,6 +198,47 @@ export class Viewer {
       else this.fullFrameMs = ms;
     });
     if (cheap) this.drawAtRest();
+  }
+
+  // The scene at a lower resolution into a target of its own without antialiasing (which costs
+  // as much as the rest of a software frame), then stretched over the canvas; the stretch does the
+  // tone mapping and colour space the canvas gets. Half floats keep the light above 1 for it.
+  // The shadow maps are kept; where the scene changed since they were drawn they no longer fit
+  // it, and the frame shows no shadows.
+  drawCheap() {
+    const r = this.renderer;
+    r.shadowMap.needsUpdate = false;
+    const unfit = [];
+    if (this.shadowsStale) {
+      this.scene.traverseVisible((o) => {
+        if (o.isLight && o.castShadow && o.shadow.intensity > 0) unfit.push([o.shadow, o.shadow.intensity]);
+      });
+      for (const [shadow] of unfit) shadow.intensity = 0;
+    }
+    const size = r.getSize(new THREE.Vector2());
+    const scale = Math.max(0.5, this.pixelRatio / 2);
+    const w = Math.max(1, Math.round(size.x * scale));
+    const h = Math.max(1, Math.round(size.y * scale));
+    if (!this.cheapTarget) {
+      const float = r.extensions.has('EXT_color_buffer_half_float') || r.extensions.has('EXT_color_buffer_float');
+      this.cheapTarget = new THREE.WebGLRenderTarget(w, h, { type: float ? THREE.HalfFloatType : THREE.UnsignedByteType });
+      this.stretch = new THREE.Mesh(new THREE.PlaneGeometry(2, 2),
+        new THREE.MeshBasicMaterial({ map: this.cheapTarget.texture, blending: THREE.NoBlending, depthTest: false, depthWrite: false }));
+      this.stretch.frustumCulled = false;
+      this.stretchScene = new THREE.Scene();
+      this.stretchScene.add(this.stretch);
+      this.stretchCamera = new THREE.OrthographicCamera(-1, 1, 1, -1, 0, 1);
+    } else if (this.cheapTarget.width !== w || this.cheapTarget.height !== h) {
+      this.cheapTarget.setSize(w, h);
+    }
+    r.setRenderTarget(this.cheapTarget);
+    try {
+      r.render(this.scene, this.camera);
+    } finally {
+      for (const [shadow, intensity] of unfit) shadow.intensity = intensity;
+      r.setRenderTarget(null);
+    }
+    r.render(this.stretchScene, this.stretchCamera);
   }
 
   // Pointer moves come at most once a frame: a pause is longer than the gap slow frames make.
@@ -184,17 +255,10 @@ export class Viewer {
     }, wait + 1);
   }
 
-  applyPixelRatio(ratio) {
-    if (this.renderer.getPixelRatio() === ratio) return;
-    const size = this.renderer.getSize(new THREE.Vector2());
-    this.renderer.setPixelRatio(ratio);
-    this.renderer.setSize(size.x, size.y, false);
-  }
-
   /** The pixel ratio of the full picture. */
   setPixelRatio(ratio) {
     this.pixelRatio = ratio;
-    this.applyPixelRatio(ratio);
+    this.renderer.setPixelRatio(ratio);
     this.resize();
   }
 
@@ -253,13 +317,18 @@ export class Viewer {
         this.reframe();
       }
     }
+    this.freshMesh = true;
     this.requestRender();
   }
 
-  /** A flat-shaded material finds its normals per pixel; a smooth one needs them per vertex. */
+  /**
+   * Normals per vertex where none were sent: a flat-shaded material finds its own per pixel, but
+   * a smooth one shades with them and every shadow lookup is offset along them (without them the
+   * vessel drew no shadows).
+   */
   ensureNormals() {
     const g = this.geometry;
-    if (!this.material.flatShading && g.attributes.position && !g.attributes.normal) g.computeVertexNormals();
+    if (g.attributes.position && g.index && !g.attributes.normal) setNormals(g);
   }
 
   setSurfaceColor(hex) {
@@ -358,6 +427,11 @@ export class Viewer {
     for (const type of INPUT_EVENTS) document.removeEventListener(type, this.onInput, { capture: true });
     this.resizeObserver.disconnect();
     this.controls.dispose();
+    if (this.cheapTarget) {
+      this.cheapTarget.dispose();
+      this.stretch.geometry.dispose();
+      this.stretch.material.dispose();
+    }
     this.renderer.dispose();
     this.canvas.remove();
     this.labels.domElement.remove();
