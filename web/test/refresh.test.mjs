@@ -103,7 +103,7 @@ test('with nothing changing nothing is drawn; a height change is drawn once, or 
     const cheap = await page.evaluate(() => window.kelmoraViewer.cheapFrames);
     await refreshed(page, () => typeHeight(page, height));
     await page.waitForFunction((n) => window.kelmoraViewer.cheapFrames > n, cheap);
-    const during = await page.evaluate(() => ({ canvas: window.kelmoraViewer.canvas.width, target: window.kelmoraViewer.cheapTarget.width }));
+    const during = await page.evaluate(() => ({ canvas: window.kelmoraViewer.canvas.width, target: window.kelmoraViewer.cheap.target.width }));
     assert.ok(during.target < full, `the cheap frame has fewer pixels: ${during.target} of ${full}`);
     assert.equal(during.canvas, full, 'the canvas keeps its resolution');
     await settledView(page);
@@ -139,7 +139,7 @@ test('while the view is dragged slow frames are drawn cheaply, and the picture a
   await typeHeight(page, '190');
   for (let x = 40; await lastMesh(page) === meshes; x = x >= 200 ? 40 : x + 8) await page.mouse.move(cx + x, cy + 10);
   await page.mouse.move(cx + 60, cy + 20, { steps: 2 });
-  const during = await page.evaluate(() => ({ cheap: window.kelmoraViewer.cheapFrame, width: window.kelmoraViewer.cheapTarget.width }));
+  const during = await page.evaluate(() => ({ cheap: window.kelmoraViewer.cheapFrame, width: window.kelmoraViewer.cheap.target.width }));
   await page.mouse.up();
   await atRest(page);
   const rest = await page.locator('#viewport').screenshot();

@@ -196,6 +196,7 @@ export class Viewer {
       const ms = performance.now() - t0;
       if (cheap) this.cheapFrameMs = ms;
       else this.fullFrameMs = ms;
+      if (!cheap && ms > this.budgetMs) setTimeout(() => this.prepareCheap());
     });
     if (cheap) this.drawAtRest();
   }
@@ -215,23 +216,7 @@ export class Viewer {
       });
       for (const [shadow] of unfit) shadow.intensity = 0;
     }
-    const size = r.getSize(new THREE.Vector2());
-    const scale = Math.max(0.5, this.pixelRatio / 2);
-    const w = Math.max(1, Math.round(size.x * scale));
-    const h = Math.max(1, Math.round(size.y * scale));
-    if (!this.cheapTarget) {
-      const float = r.extensions.has('EXT_color_buffer_half_float') || r.extensions.has('EXT_color_buffer_float');
-      this.cheapTarget = new THREE.WebGLRenderTarget(w, h, { type: float ? THREE.HalfFloatType : THREE.UnsignedByteType });
-      this.stretch = new THREE.Mesh(new THREE.PlaneGeometry(2, 2),
-        new THREE.MeshBasicMaterial({ map: this.cheapTarget.texture, blending: THREE.NoBlending, depthTest: false, depthWrite: false }));
-      this.stretch.frustumCulled = false;
-      this.stretchScene = new THREE.Scene();
-      this.stretchScene.add(this.stretch);
-      this.stretchCamera = new THREE.OrthographicCamera(-1, 1, 1, -1, 0, 1);
-    } else if (this.cheapTarget.width !== w || this.cheapTarget.height !== h) {
-      this.cheapTarget.setSize(w, h);
-    }
-    r.setRenderTarget(this.cheapTarget);
+    r.setRenderTarget(this.cheapTarget());
     try {
       r.render(this.scene, this.camera);
     } finally {
@@ -239,6 +224,48 @@ export class Viewer {
       r.setRenderTarget(null);
     }
     r.render(this.stretchScene, this.stretchCamera);
+  }
+
+  /** The target of cheap frames, made or resized for the canvas's size now. */
+  cheapTarget() {
+    const r = this.renderer;
+    const size = r.getSize(new THREE.Vector2());
+    const scale = Math.max(0.5, this.pixelRatio / 2);
+    const w = Math.max(1, Math.round(size.x * scale));
+    const h = Math.max(1, Math.round(size.y * scale));
+    if (!this.cheap) {
+      const float = r.extensions.has('EXT_color_buffer_half_float') || r.extensions.has('EXT_color_buffer_float');
+      const target = new THREE.WebGLRenderTarget(w, h, { type: float ? THREE.HalfFloatType : THREE.UnsignedByteType });
+      const stretch = new THREE.Mesh(new THREE.PlaneGeometry(2, 2),
+        new THREE.MeshBasicMaterial({ map: target.texture, blending: THREE.NoBlending, depthTest: false, depthWrite: false }));
+      stretch.frustumCulled = false;
+      this.stretchScene = new THREE.Scene();
+      this.stretchScene.add(stretch);
+      this.stretchCamera = new THREE.OrthographicCamera(-1, 1, 1, -1, 0, 1);
+      this.cheap = { target, stretch };
+    } else if (this.cheap.target.width !== w || this.cheap.target.height !== h) {
+      this.cheap.target.setSize(w, h);
+    }
+    return this.cheap.target;
+  }
+
+  // A cheap frame drawn once where no one sees it, after a slow full frame, when it has programs
+  // no cheap frame drew with yet: software WebGL builds its code for a program at its first draw,
+  // which made the first cheap frame slower than a full one.
+  prepareCheap() {
+    const r = this.renderer;
+    const programs = () => r.info.programs.map((p) => p.id).join();
+    if (this.disposed || programs() === this.cheapPrograms) return;
+    r.shadowMap.needsUpdate = false;
+    r.setRenderTarget(this.cheapTarget());
+    try {
+      r.render(this.scene, this.camera);
+    } finally {
+      r.setRenderTarget(null);
+    }
+    // The stretch over the canvas can only be compiled: drawn, it would show.
+    r.compile(this.stretchScene, this.stretchCamera);
+    this.cheapPrograms = programs();
   }
 
   // Pointer moves come at most once a frame: a pause is longer than the gap slow frames make.
@@ -427,10 +454,10 @@ export class Viewer {
     for (const type of INPUT_EVENTS) document.removeEventListener(type, this.onInput, { capture: true });
     this.resizeObserver.disconnect();
     this.controls.dispose();
-    if (this.cheapTarget) {
-      this.cheapTarget.dispose();
-      this.stretch.geometry.dispose();
-      this.stretch.material.dispose();
+    if (this.cheap) {
+      this.cheap.target.dispose();
+      this.cheap.stretch.geometry.dispose();
+      this.cheap.stretch.material.dispose();
     }
     this.renderer.dispose();
     this.canvas.remove();
