@@ -9,8 +9,6 @@
 #include "main_window/side_panel/SidePanel.h"
 #include "main_window/side_panel/SidePanelIds.h"
 #include "meshing/ModelingService.h"
-#include "model/CrossSectionTemplates.h"
-#include "model/ProfileTemplates.h"
 #include "viewer_bridge/GravityView.h"
 #include "viewer_bridge/Payloads.h"
 #include "viewer_bridge/ViewerCalls.h"
@@ -78,25 +76,8 @@ Task<void> MainLayout::OnProfileHandleDragEnd(int index) {
     StateHasChanged();
 }
 
-void MainLayout::OpenStarterShapesPicker() {
-    std::vector<std::tuple<std::string, std::string, std::string>> items;
-    for (const auto& t : Services::ProfileTemplates::All()) items.emplace_back(t.Name, t.Glyph, t.Name);
-    const auto enabled = AppSettings->EnabledProfileTemplates();
-    OpenPickShapes(State.pickShapes, T("shapes.pickStarterTitle"), std::move(items), {enabled.begin(), enabled.end()},
-                        [settings = AppSettings](std::set<std::string> names) {
-                            settings->SetEnabledProfileTemplates({names.begin(), names.end()});
-                        });
-}
-
-void MainLayout::OpenCrossSectionShapesPicker() {
-    std::vector<std::tuple<std::string, std::string, std::string>> items;
-    for (const auto& t : Services::CrossSectionTemplates::All()) items.emplace_back(t.Name, t.Glyph, t.Name);
-    const auto enabled = AppSettings->EnabledCrossSectionTemplates();
-    OpenPickShapes(State.pickShapes, T("shapes.pickCrossTitle"), std::move(items), {enabled.begin(), enabled.end()},
-                        [settings = AppSettings](std::set<std::string> names) {
-                            settings->SetEnabledCrossSectionTemplates({names.begin(), names.end()});
-                        });
-}
+void MainLayout::OpenStarterShapesPicker() { PickStarterShapes(State.pickShapes, *AppSettings, *Loc); }
+void MainLayout::OpenCrossSectionShapesPicker() { PickCrossSectionShapes(State.pickShapes, *AppSettings, *Loc); }
 
 namespace {
 Platform::Task<void> ListLibraryIfShown(MainLayout& m, std::string key) {
@@ -128,8 +109,7 @@ void MainLayout::AddShapeHooks(FrameHooks& h) {
     const auto enabled = AppSettings->EnabledProfileTemplates();
     p.ProfileTemplateEnabled = [enabled](std::string_view name) { return enabled.count(std::string(name)) > 0; };
     p.ToggleProfileDock = [this] { return ToggleProfileDock(); };
-    p.OpenStarterShapesPicker = [this] { OpenStarterShapesPicker(); };
-    p.OpenCrossSectionShapesPicker = [this] { OpenCrossSectionShapesPicker(); };
+    p.Settings = AppSettings;
     p.Files = &Files();
     // The folder may have changed meanwhile (another program, a file manager).
     p.TabShown = [this](std::string key) { return ListLibraryIfShown(*this, std::move(key)); };

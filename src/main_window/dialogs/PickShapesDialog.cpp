@@ -2,7 +2,11 @@
 
 #include "main_window/dialogs/DialogIds.h"
 #include "main_window/dialogs/ModalFrame.h"
+#include "app/settings/AppSettingsService.h"
+#include "model/CrossSectionTemplates.h"
+#include "model/ProfileTemplates.h"
 #include "ports/DialogsPort.h"
+#include "ports/TextsPort.h"
 
 #include <utility>
 
@@ -18,6 +22,24 @@ void OpenPickShapes(PickShapesState& s, std::string title, std::vector<std::tupl
     s.staged = enabled;
     s.onConfirm = std::move(onConfirm);
     s.open = true;
+}
+
+void PickStarterShapes(PickShapesState& s, Services::AppSettingsService& settings, const Services::TextsPort& texts) {
+    std::vector<std::tuple<std::string, std::string, std::string>> items;
+    for (const auto& t : Services::ProfileTemplates::All()) items.emplace_back(t.Name, t.Glyph, t.Name);
+    const auto enabled = settings.EnabledProfileTemplates();
+    OpenPickShapes(s, std::string(texts.Text("shapes.pickStarterTitle")), std::move(items), {enabled.begin(), enabled.end()},
+                   [&settings](std::set<std::string> names) { settings.SetEnabledProfileTemplates({names.begin(), names.end()}); });
+}
+
+void PickCrossSectionShapes(PickShapesState& s, Services::AppSettingsService& settings, const Services::TextsPort& texts) {
+    std::vector<std::tuple<std::string, std::string, std::string>> items;
+    for (const auto& t : Services::CrossSectionTemplates::All()) items.emplace_back(t.Name, t.Glyph, t.Name);
+    const auto enabled = settings.EnabledCrossSectionTemplates();
+    OpenPickShapes(s, std::string(texts.Text("shapes.pickCrossTitle")), std::move(items), {enabled.begin(), enabled.end()},
+                   [&settings](std::set<std::string> names) {
+                       settings.SetEnabledCrossSectionTemplates({names.begin(), names.end()});
+                   });
 }
 
 void StagePickShape(PickShapesState& s, const std::string& key, bool ticked) {

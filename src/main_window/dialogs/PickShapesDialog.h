@@ -11,6 +11,11 @@
 #include <tuple>
 #include <vector>
 
+namespace Kelmora::Services {
+class AppSettingsService;
+class TextsPort;
+}  // namespace Kelmora::Services
+
 namespace Kelmora::Components::Layout {
 
 // The dialog's state: the offered rows (key, glyph, name), the ticks staged so far and what
@@ -25,6 +30,10 @@ struct PickShapesState {
 
 void OpenPickShapes(PickShapesState& s, std::string title, std::vector<std::tuple<std::string, std::string, std::string>> items,
                     const std::set<std::string>& enabled, std::function<void(std::set<std::string>)> onConfirm);
+// The dialog over the starter profiles or the cross-section shapes, ticked as the settings enable
+// them; its Accept stores the ticked ones in the settings.
+void PickStarterShapes(PickShapesState& s, Services::AppSettingsService& settings, const Services::TextsPort& texts);
+void PickCrossSectionShapes(PickShapesState& s, Services::AppSettingsService& settings, const Services::TextsPort& texts);
 void StagePickShape(PickShapesState& s, const std::string& key, bool ticked);
 void ConfirmPickShapes(PickShapesState& s);
 void CancelPickShapes(PickShapesState& s);

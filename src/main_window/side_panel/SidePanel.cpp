@@ -8,6 +8,7 @@
 #include "editors/ProfileEditor.h"
 #include "editors/ShapeIcon.h"
 #include "main_window/DropdownTables.h"
+#include "main_window/dialogs/PickShapesDialog.h"
 #include "main_window/side_panel/SidePanelIds.h"
 #include "model/NumberFormat.h"
 #include "model/Measures.h"
@@ -29,6 +30,15 @@ namespace LC = Services::LoftCommands;
 namespace SC = Services::SizeCommands;
 
 namespace {
+
+using PickerOpen = void (*)(PickShapesState&, Services::AppSettingsService&, const Services::TextsPort&);
+
+// Opens the pick-shapes dialog on the window's state (nothing without the settings and texts).
+std::function<void()> PickerCall(const SidePanelProps& p, PickerOpen open) {
+    return [s = &p.State->pickShapes, settings = p.Settings, texts = p.Texts, open] {
+        if (settings && texts) open(*s, *settings, *texts);
+    };
+}
 
 struct TabDef {
     std::string_view Key, Icon, LabelKey;
@@ -171,9 +181,7 @@ void Starters(RenderTreeBuilder& b, const SidePanelProps& p, const Fields::Conte
         b, Ids::StarterSection, "Starter shapes",
         [&] {
             Button(b, {.Id = Ids::StarterPicker, .Text = "⚙", .Title = "Choose the starter shapes offered here",
-                       .OnClick = [open = p.OpenStarterShapesPicker] {
-                           if (open) open();
-                       },
+                       .OnClick = PickerCall(p, PickStarterShapes),
                        .Class = "btn btn-icon"});
         },
         [&] {
@@ -342,9 +350,7 @@ void LayerEditor(RenderTreeBuilder& b, const SidePanelProps& p) {
                     e.OnChanged = changed;
                     e.OnRequestPhysicalScale = Platform::EventCallback<double>(
                         p.Owner, [cmd](double f) { return cmd->OnCrossSectionPhysicalScale(f); });
-                    e.OnRequestPickShapes = Platform::EventCallback<>(p.Owner, [open = p.OpenCrossSectionShapesPicker] {
-                        if (open) open();
-                    });
+                    e.OnRequestPickShapes = Platform::EventCallback<>(p.Owner, PickerCall(p, PickCrossSectionShapes));
                 });
             }
         });

@@ -13,6 +13,7 @@
 namespace Kelmora::Services {
 class ShapeCommands;
 class FileCommands;
+class AppSettingsService;
 class TextsPort;
 }
 
@@ -28,7 +29,8 @@ struct SidePanelProps {
     bool SdfLoftAvailable = false;
     std::function<bool(std::string_view)> ProfileTemplateEnabled;
     std::function<Platform::Task<void>()> ToggleProfileDock;
-    std::function<void()> OpenStarterShapesPicker, OpenCrossSectionShapesPicker;
+    // Where the pick-shapes dialog stores the starter and cross-section shapes offered.
+    Services::AppSettingsService* Settings = nullptr;
     Services::FileCommands* Files = nullptr;  // the profile traced from a picture
     // Runs after a tab is chosen (the library lists its folder again).
     std::function<Platform::Task<void>(std::string key)> TabShown;
