@@ -1,8 +1,8 @@
 // The export's mesh build (BuildExportMesh) of the heaviest kinds of design in the export table:
 // a fine plain vase, stretched vases with a strip relief and a ring texture, a vase carrying
 // every stamp and roller at its neck and belly (pressed and raised), texture, relief and marks
-// stacked, a loft between two outlines and a lidded loft with studs. The checks after carving
-// must stay a small share.
+// stacked, a loft between two outlines and lidded lofts with studs (on a diamond and on a crescent).
+// The checks after carving must stay a small share.
 #include <benchmark/benchmark.h>
 
 #include <functional>
@@ -110,8 +110,8 @@ CeramicModel LoftOf(const char* lower, const char* upper) {
 CeramicModel LoftBetween() { return LoftOf("Ellipse", "Cross"); }
 
 // A lidded loft with studs: its top is cut again over the moved ring.
-CeramicModel LoftStudsLid() {
-    CeramicModel m = LoftOf("Diamond", "Diamond");
+CeramicModel LoftStuds(const char* outline) {
+    CeramicModel m = LoftOf(outline, outline);
     m.OpenTop = false;
     TextureSettings t;
     t.Dimension = TextureDimension::TwoDimensional;
@@ -120,6 +120,9 @@ CeramicModel LoftStudsLid() {
     m.Texture = t;
     return m;
 }
+CeramicModel LoftStudsLid() { return LoftStuds("Diamond"); }
+// The crescent's horns turn back round the axis: the studs' moves are checked there.
+CeramicModel LoftStudsCrescent() { return LoftStuds("Crescent"); }
 
 // Args: quality.
 void Export(benchmark::State& state, CeramicModel (*make)()) {
@@ -141,6 +144,7 @@ void BM_ExportEveryStamp(benchmark::State& s) { Export(s, EveryStamp); }
 void BM_ExportStacked(benchmark::State& s) { Export(s, Stacked); }
 void BM_ExportLoft(benchmark::State& s) { Export(s, LoftBetween); }
 void BM_ExportLoftStudsLid(benchmark::State& s) { Export(s, LoftStudsLid); }
+void BM_ExportLoftStudsCrescent(benchmark::State& s) { Export(s, LoftStudsCrescent); }
 
 BENCHMARK(BM_ExportVase)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportStretchedStrip)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -149,5 +153,6 @@ BENCHMARK(BM_ExportEveryStamp)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchma
 BENCHMARK(BM_ExportStacked)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportLoft)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportLoftStudsLid)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportLoftStudsCrescent)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

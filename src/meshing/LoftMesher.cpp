@@ -107,6 +107,42 @@ constexpr uint32_t kNoBand = 0xFFFFFFFFu;
 // A ring edge shorter than this share of the ring's mean edge makes slivers.
 constexpr double kSliverShare = 0.05;
 
+// Bands between rings meet only in the ring between them, where nothing crosses in exact numbers;
+// a ring with points all but on one another (a sliver's edge) is where rounding can still tip two
+// triangles across, so there the bands are searched together. rings: the outer rings, P points each.
+std::vector<uint8_t> SliverRings(const double* rings, int64_t P, size_t bands) {
+    std::vector<uint8_t> withNext(bands, 0);
+    if (bands < 2) return withNext;
+    ParallelFor(bands - 1, [&](size_t r) {
+        const double* ring = rings + 3 * (r + 1) * static_cast<size_t>(P);
+        double total = 0, shortest = std::numeric_limits<double>::infinity();
+        for (int64_t p = 0; p < P; ++p) {
+            const int64_t q = (p + 1) % P;
+            const double d = std::hypot(ring[3 * q] - ring[3 * p], ring[3 * q + 2] - ring[3 * p + 2]);
+            total += d;
+            shortest = std::min(shortest, d);
+        }
+        withNext[r] = shortest < kSliverShare * total / static_cast<double>(P);
+    });
+    return withNext;
+}
+
+// The triangles to search for crossings by band: where a band is proven apart (SlabsApart; the
+// outer wall's vertices come first) none, where only its outer wall is, the inner wall's (or none
+// when only the outer wall moved); all of a band searched with a neighbour.
+std::vector<uint32_t> BandsToSearch(const MeshResult& m, const std::vector<uint32_t>& band, size_t bands,
+                                    const std::vector<uint8_t>& withNext, bool outerMovedOnly) {
+    const uint32_t outer = static_cast<uint32_t>(std::max(m.OuterVertexCount, 0));
+    const std::vector<uint8_t> apart = SlabsApart(m.Vertices, m.Indices, band, bands, outer);
+    std::vector<uint32_t> searched = band;
+    for (size_t t = 0; t < searched.size(); ++t) {
+        const uint32_t g = searched[t];
+        if (g >= bands || !apart[g] || withNext[g] || (g > 0 && withNext[g - 1])) continue;
+        if (apart[g] == 1 || outerMovedOnly || m.Indices[3 * t] < outer) searched[t] = kNoBand;
+    }
+    return searched;
+}
+
 Outline MatchPoints(const Outline& lower, double lowerScale, const Outline& dense, double upperScale, double sx,
                     double sz, double turnWeight) {
     const size_t n = lower.size(), K = dense.size();
@@ -699,22 +735,9 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
     // fewest. Walls that do not fold keep their points.
     const size_t bands = static_cast<size_t>(T - 1);
     auto foldedGaps = [&](const MeshResult& m, const std::vector<uint32_t>& b, std::vector<uint8_t>& gaps) {
-        // Bands meet only in the ring between them, where nothing crosses in exact numbers;
-        // a ring with points all but on one another (a sliver's edge) is where rounding can
-        // still tip two triangles across, so there the bands are searched together.
-        std::vector<uint8_t> withNext(bands, 0);
-        ParallelFor(bands - 1, [&](size_t r) {
-            const double* ring = m.Vertices.data() + 3 * (r + 1) * static_cast<size_t>(P);
-            double total = 0, shortest = std::numeric_limits<double>::infinity();
-            for (int64_t p = 0; p < P; ++p) {
-                const int64_t q = (p + 1) % P;
-                const double d = std::hypot(ring[3 * q] - ring[3 * p], ring[3 * q + 2] - ring[3 * p + 2]);
-                total += d;
-                shortest = std::min(shortest, d);
-            }
-            withNext[r] = shortest < kSliverShare * total / static_cast<double>(P);
-        });
-        const std::vector<uint32_t> folded = FindCrossingsInGroups(m.Vertices, m.Indices, b, bands, withNext);
+        const std::vector<uint8_t> withNext = SliverRings(m.Vertices.data(), P, bands);
+        const std::vector<uint32_t> folded =
+            FindCrossingsInGroups(m.Vertices, m.Indices, BandsToSearch(m, b, bands, withNext, false), bands, withNext);
         size_t count = 0;
         for (size_t r = 0; r < bands; ++r) {
             if (!folded[r]) continue;
@@ -781,6 +804,48 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
         }
     }
     return mesh;
+}
+
+size_t TakeBackCrossingWallMoves(MeshResult& mesh, const std::vector<double>& before) {
+    const std::vector<double>& v = before;
+    if (v.size() != mesh.Vertices.size() || mesh.OuterVertexCount < 2) return 0;
+    const size_t outer = static_cast<size_t>(mesh.OuterVertexCount);
+    if (outer > v.size() / 3) return 0;
+    // The outer rings as built: P points a ring at one height each, rising.
+    size_t P = 1;
+    while (P < outer && v[3 * P + 1] == v[1]) ++P;
+    const size_t T = outer / P;
+    if (T < 2 || T * P != outer) return 0;
+    std::vector<double> ringY(T);
+    for (size_t r = 0; r < T; ++r) {
+        ringY[r] = v[3 * r * P + 1];
+        for (size_t p = 0; p < P; ++p)
+            if (v[3 * (r * P + p) + 1] != ringY[r]) return 0;
+        if (r > 0 && !(ringY[r] > ringY[r - 1])) return 0;
+    }
+    // Each triangle's band from its lowest and highest corner. Flat ones (the caps, the floor and
+    // the top, left to RecloseMovedTop) are not looked at.
+    const std::vector<uint32_t>& idx = mesh.Indices;
+    std::vector<uint32_t> band(idx.size() / 3, kNoBand);
+    ParallelForChunks(band.size(), [&](size_t b, size_t e) {
+        for (size_t t = b; t < e; ++t) {
+            double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+            for (int k = 0; k < 3; ++k) {
+                const double y = v[3 * size_t{idx[3 * t + k]} + 1];
+                lo = std::min(lo, y);
+                hi = std::max(hi, y);
+            }
+            const auto at = std::lower_bound(ringY.begin(), ringY.end(), lo);
+            if (at + 1 < ringY.end() && *at == lo && at[1] == hi) band[t] = static_cast<uint32_t>(at - ringY.begin());
+        }
+    }, 0, 16384);
+    // Only pairs with a moved triangle are searched: where the texture moved the outer wall
+    // alone, a band whose outer wall is proven apart is left out whole.
+    bool outerOnly = true;
+    for (size_t i = 3 * outer; i < v.size() && outerOnly; ++i) outerOnly = v[i] == mesh.Vertices[i];
+    const std::vector<uint8_t> withNext = SliverRings(v.data(), static_cast<int64_t>(P), T - 1);
+    return UndoCrossingMovesInGroups(mesh.Vertices, before, idx, BandsToSearch(mesh, band, T - 1, withNext, outerOnly),
+                                     T - 1, withNext);
 }
 
 void RecloseMovedTop(MeshResult& mesh) {

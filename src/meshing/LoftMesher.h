@@ -21,6 +21,13 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
 // points, facing the same way. A top that does not fold keeps its triangles.
 void RecloseMovedTop(MeshResult& mesh);
 
+// A texture moves the wall's points along the radius, each at its height; where the outline
+// turns back round the axis (a crescent's horns), points moved unevenly can pass one another and
+// fold the wall. Given the mesh as built (before), the moves of triangles that come to cross
+// within a band (and of their neighbours, if need be) are taken back, half first, as
+// UndoCrossingMoves does. Returns the number of vertices moved back (none where nothing crosses).
+size_t TakeBackCrossingWallMoves(MeshResult& mesh, const std::vector<double>& before);
+
 // Points per ring and rings per gap between two layers, by quality.
 int LoftPointsPerRing(Models::MeshQuality quality);
 int LoftRingsPerGap(Models::MeshQuality quality);

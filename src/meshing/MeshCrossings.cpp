@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 #include "model/OutputBuffers.h"
 #include "model/Parallel.h"
@@ -34,6 +36,8 @@ constexpr size_t MinCellsPerChunk = 512;
 constexpr double CellShare = 1.0;
 // The same in a slab's grid over x and z, whose triangles all span the slab's height.
 constexpr double GroupCellShare = 2.0;
+// A slab with no more changed triangles than this looks at each against all, without a grid.
+constexpr size_t FewChanged = 8;
 
 // Does the open segment p-q pass through the inside of triangle abc?
 bool SegmentCrosses(const Vec& p, const Vec& q, const Vec& a, const Vec& b, const Vec& c) {
@@ -464,29 +468,56 @@ std::vector<uint32_t> FindCrossingTriangles(const std::vector<double>& vertices,
     return CrossingGrid(vertices, nullptr, indices).Find(vertices, nullptr);
 }
 
-std::vector<uint32_t> FindCrossingsInGroups(const std::vector<double>& V, const std::vector<uint32_t>& I,
-                                           std::span<const uint32_t> group, size_t groups,
-                                           std::span<const uint8_t> withNext) {
-    std::vector<uint32_t> crossing(groups, 0);
-    const size_t nt = I.size() / 3;
-    if (group.size() != nt || groups == 0 || !IndicesFit(V, I)) return crossing;
-    // Triangles by slab (a counting sort).
-    std::vector<uint32_t> start(groups + 1, 0), order;
+namespace {
+
+// Triangles sorted by slab: order lists those of slab g from start[g] to start[g + 1].
+void SortBySlab(std::span<const uint32_t> group, size_t groups, std::vector<uint32_t>& start,
+                std::vector<uint32_t>& order) {
+    start.assign(groups + 1, 0);
     for (uint32_t g : group)
         if (g < groups) ++start[g + 1];
     for (size_t g = 0; g < groups; ++g) start[g + 1] += start[g];
     order.resize(start[groups]);
-    {
-        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-        for (size_t t = 0; t < nt; ++t)
-            if (group[t] < groups) order[fill[group[t]]++] = static_cast<uint32_t>(t);
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t t = 0; t < group.size(); ++t)
+        if (group[t] < groups) order[fill[group[t]]++] = static_cast<uint32_t>(t);
+}
+
+// The triangles of stacked slabs, sorted by slab once for any number of searches.
+class SlabSearch {
+public:
+    SlabSearch(const std::vector<uint32_t>& I, std::span<const uint32_t> group, size_t groups,
+               std::span<const uint8_t> withNext)
+        : I_(I), groups_(groups), withNext_(withNext) {
+        SortBySlab(group, groups, start_, order_);
     }
+
+    // Crossing pairs per slab of placement V (see FindCrossingsInGroups).
+    std::vector<uint32_t> Find(const std::vector<double>& V, std::span<const uint8_t> changed,
+                               std::span<uint8_t> flags) const;
+
+private:
+    const std::vector<uint32_t>& I_;
+    size_t groups_;
+    std::span<const uint8_t> withNext_;
+    std::vector<uint32_t> start_, order_;
+};
+
+std::vector<uint32_t> SlabSearch::Find(const std::vector<double>& V, std::span<const uint8_t> changed,
+                                       std::span<uint8_t> flags) const {
+    const std::vector<uint32_t>& I = I_;
+    const size_t groups = groups_;
+    const std::span<const uint8_t> withNext = withNext_;
+    const std::vector<uint32_t>& start = start_;
+    const std::vector<uint32_t>& order = order_;
+    std::vector<uint32_t> crossing(groups, 0);
     auto P = [&](uint32_t i) { return Vec{V[3 * size_t{i}], V[3 * size_t{i} + 1], V[3 * size_t{i} + 2]}; };
-    ParallelForChunks(groups, [&](size_t begin, size_t end) {
-        // Scratch for the slabs of this chunk, reused from one to the next.
+    // Slab by slab as the threads come free: slabs near the axis or with slivers cost more.
+    ParallelForPieces(groups, 1, [&](size_t begin, size_t end) {
+        // Scratch for the slabs of this piece, reused from one to the next.
         std::vector<Box> boxes;
         std::vector<std::array<uint32_t, 4>> span;  // cells a box covers: x0, z0, x1, z1
-        std::vector<uint32_t> first, fill, items;
+        std::vector<uint32_t> first, fill, items, moving, near;
         for (size_t g = begin; g < end; ++g) {
             // With the next slab where asked: pairs of the next slab alone are left to that
             // slab's own turn.
@@ -495,26 +526,86 @@ std::vector<uint32_t> FindCrossingsInGroups(const std::vector<double>& V, const 
             const size_t n = (next ? start[g + 2] : start[g + 1]) - start[g];
             if (n < 2 || own == 0) continue;
             const uint32_t* tris = order.data() + start[g];
+            moving.clear();
+            if (!changed.empty()) {
+                for (size_t k = 0; k < n; ++k)
+                    if (changed[tris[k]]) moving.push_back(static_cast<uint32_t>(k));
+                if (moving.empty()) continue;
+            }
             boxes.resize(n);
-            double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300}, sizes = 0;
             bool finite = true;
             for (size_t k = 0; k < n; ++k) {
                 const Box& b = boxes[k] = TriangleBox(V, &I[3 * size_t{tris[k]}]);
+                for (int c = 0; c < 3; ++c) finite = finite && std::isfinite(b[c]) && std::isfinite(b[3 + c]);
+            }
+            if (!finite) continue;
+            // A pair (s < t) with at most one triangle in the next slab, a changed one where that
+            // is asked, meeting boxes and no shared corner is tested.
+            auto test = [&](uint32_t s, uint32_t t) {
+                if (s >= own && t >= own) return;
+                if (!changed.empty() && !changed[tris[s]] && !changed[tris[t]]) return;
+                const Box& bs = boxes[s];
+                const Box& bt = boxes[t];
+                bool apart = false;
+                for (int a = 0; a < 3 && !apart; ++a) apart = bs[3 + a] < bt[a] || bt[3 + a] < bs[a];
+                if (apart) return;
+                const uint32_t* ts = &I[3 * size_t{tris[s]}];
+                const uint32_t* tt = &I[3 * size_t{tris[t]}];
+                if (SharesCorner(ts, tt)) return;
+                const Vec A[3] = {P(ts[0]), P(ts[1]), P(ts[2])};
+                const Vec B[3] = {P(tt[0]), P(tt[1]), P(tt[2])};
+                if (!TrianglesCross(A, B)) return;
+                std::atomic_ref<uint32_t>(crossing[g]).fetch_add(1, std::memory_order_relaxed);
+                if (s >= own || t >= own)
+                    std::atomic_ref<uint32_t>(crossing[g + 1]).fetch_add(1, std::memory_order_relaxed);
+                if (!flags.empty()) {
+                    std::atomic_ref<uint8_t>(flags[tris[s]]).store(1, std::memory_order_relaxed);
+                    std::atomic_ref<uint8_t>(flags[tris[t]]).store(1, std::memory_order_relaxed);
+                }
+            };
+            if (!changed.empty() && moving.size() <= FewChanged) {
+                // Each against the whole slab, two changed ones from the lower.
+                for (uint32_t s : moving)
+                    for (uint32_t t = 0; t < n; ++t)
+                        if (t != s && !(changed[tris[t]] && t < s)) test(std::min(s, t), std::max(s, t));
+                continue;
+            }
+            // With few changed, only the triangles whose boxes meet theirs can be in a pair.
+            const bool few = !changed.empty() && moving.size() * 4 < n;
+            near.clear();
+            if (few) {
+                Box reach{1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+                for (uint32_t k : moving)
+                    for (int c = 0; c < 3; ++c) {
+                        reach[c] = std::min(reach[c], boxes[k][c]);
+                        reach[3 + c] = std::max(reach[3 + c], boxes[k][3 + c]);
+                    }
+                for (uint32_t k = 0; k < n; ++k) {
+                    bool apart = false;
+                    for (int c = 0; c < 3 && !apart; ++c) apart = boxes[k][3 + c] < reach[c] || reach[3 + c] < boxes[k][c];
+                    if (!apart) near.push_back(k);
+                }
+            } else {
+                near.resize(n);
+                std::iota(near.begin(), near.end(), 0u);
+            }
+            double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300}, sizes = 0;
+            for (uint32_t k : near) {
+                const Box& b = boxes[k];
                 for (int c = 0; c < 2; ++c) {
                     const int axis = 2 * c;  // x, then z
-                    finite = finite && std::isfinite(b[axis]) && std::isfinite(b[3 + axis]);
                     lo[c] = std::min(lo[c], b[axis]);
                     hi[c] = std::max(hi[c], b[3 + axis]);
                 }
                 sizes += std::max(b[3] - b[0], b[5] - b[2]);
             }
-            if (!finite) continue;
-            double cell = std::max(GroupCellShare * sizes / static_cast<double>(n), 1e-9);
+            const size_t m = near.size();
+            double cell = std::max(GroupCellShare * sizes / static_cast<double>(m), 1e-9);
             size_t dims[2];
             for (;;) {
                 dims[0] = static_cast<size_t>((hi[0] - lo[0]) / cell) + 1;
                 dims[1] = static_cast<size_t>((hi[1] - lo[1]) / cell) + 1;
-                if (dims[0] * dims[1] <= 4 * n + 64) break;
+                if (dims[0] * dims[1] <= 4 * m + 64) break;
                 cell *= 1.5;
             }
             auto at = [&](int c, double x) {
@@ -522,7 +613,7 @@ std::vector<uint32_t> FindCrossingsInGroups(const std::vector<double>& V, const 
             };
             span.resize(n);
             first.assign(dims[0] * dims[1] + 1, 0);
-            for (size_t k = 0; k < n; ++k) {
+            for (uint32_t k : near) {
                 const Box& b = boxes[k];
                 span[k] = {at(0, b[0]), at(1, b[2]), at(0, b[3]), at(1, b[5])};
                 for (uint32_t z = span[k][1]; z <= span[k][3]; ++z)
@@ -531,41 +622,192 @@ std::vector<uint32_t> FindCrossingsInGroups(const std::vector<double>& V, const 
             for (size_t c = 0; c + 1 < first.size(); ++c) first[c + 1] += first[c];
             items.resize(first.back());
             fill.assign(first.begin(), first.end() - 1);
-            for (size_t k = 0; k < n; ++k)
+            for (uint32_t k : near)
                 for (uint32_t z = span[k][1]; z <= span[k][3]; ++z)
-                    for (uint32_t x = span[k][0]; x <= span[k][2]; ++x) items[fill[z * dims[0] + x]++] = static_cast<uint32_t>(k);
+                    for (uint32_t x = span[k][0]; x <= span[k][2]; ++x) items[fill[z * dims[0] + x]++] = k;
+            // Each pair once: in the cell of the low corner of where the boxes meet.
+            auto here = [&](uint32_t s, uint32_t t, uint32_t cx, uint32_t cz) {
+                return std::max(span[s][0], span[t][0]) == cx && std::max(span[s][1], span[t][1]) == cz;
+            };
+            if (few) {
+                // Few changed: each looks through the cells its box covers, two changed ones
+                // from the lower.
+                for (uint32_t s : moving)
+                    for (uint32_t z = span[s][1]; z <= span[s][3]; ++z)
+                        for (uint32_t x = span[s][0]; x <= span[s][2]; ++x)
+                            for (uint32_t i = first[z * dims[0] + x]; i < first[z * dims[0] + x + 1]; ++i) {
+                                const uint32_t t = items[i];
+                                if (t == s || (changed[tris[t]] && t < s) || !here(s, t, x, z)) continue;
+                                test(std::min(s, t), std::max(s, t));
+                            }
+                continue;
+            }
             for (size_t c = 0; c + 1 < first.size(); ++c) {
                 const uint32_t cx = static_cast<uint32_t>(c % dims[0]), cz = static_cast<uint32_t>(c / dims[0]);
                 for (uint32_t i = first[c]; i < first[c + 1]; ++i)
-                    for (uint32_t j = i + 1; j < first[c + 1]; ++j) {
-                        const uint32_t s = items[i], t = items[j];
-                        if (s >= own && t >= own) continue;
-                        // Each pair once: in the cell of the low corner of where the boxes meet.
-                        if (std::max(span[s][0], span[t][0]) != cx || std::max(span[s][1], span[t][1]) != cz) continue;
-                        const Box& bs = boxes[s];
-                        const Box& bt = boxes[t];
-                        bool apart = false;
-                        for (int a = 0; a < 3 && !apart; ++a) apart = bs[3 + a] < bt[a] || bt[3 + a] < bs[a];
-                        if (apart) continue;
-                        const uint32_t* ts = &I[3 * size_t{tris[s]}];
-                        const uint32_t* tt = &I[3 * size_t{tris[t]}];
-                        const Vec A[3] = {P(ts[0]), P(ts[1]), P(ts[2])};
-                        const Vec B[3] = {P(tt[0]), P(tt[1]), P(tt[2])};
-                        bool shared = false;
-                        for (int x = 0; x < 3 && !shared; ++x)
-                            for (int y = 0; y < 3 && !shared; ++y) shared = ts[x] == tt[y];
-                        if (shared || !TrianglesCross(A, B)) continue;
-                        std::atomic_ref<uint32_t>(crossing[g]).fetch_add(1, std::memory_order_relaxed);
-                        if (s >= own || t >= own)
-                            std::atomic_ref<uint32_t>(crossing[g + 1]).fetch_add(1, std::memory_order_relaxed);
-                    }
+                    for (uint32_t j = i + 1; j < first[c + 1]; ++j)
+                        if (here(items[i], items[j], cx, cz)) test(items[i], items[j]);
             }
         }
-    }, 0, 4);
+    });
     return crossing;
 }
 
-size_t UndoCrossingMoves(std::vector<double>& V, const std::vector<double>& before, const std::vector<uint32_t>& I) {
+}  // namespace
+
+namespace {
+
+// The turn round the y axis from +x towards +z, without trigonometry: rises with the angle,
+// 0 to 4 a whole turn, opposite points 2 apart. -1 on the axis.
+inline double Turn(double x, double z) {
+    const double s = std::fabs(x) + std::fabs(z);
+    if (!(s > 0)) return -1;
+    const double t = z / s;
+    return x >= 0 ? (z >= 0 ? t : 4 + t) : 2 - t;
+}
+
+// b - a as a turn between -2 and 2.
+inline double TurnStep(double a, double b) {
+    double d = b - a;
+    if (d > 2) d -= 4;
+    else if (d <= -2) d += 4;
+    return d;
+}
+
+// The turns a triangle spans, [lo, hi] with lo in [0, 4) and hi perhaps past 4; false past a
+// quarter turn (or on the axis).
+bool TurnSpan(double a0, double a1, double a2, double& lo, double& hi) {
+    double a[3] = {a0, a1, a2};
+    if (!(a[0] >= 0 && a[1] >= 0 && a[2] >= 0)) return false;
+    std::sort(a, a + 3);
+    // The smallest arc holding all three leaves out the widest gap between them.
+    const double g1 = a[1] - a[0], g2 = a[2] - a[1], g3 = 4 - (a[2] - a[0]);
+    lo = a[0], hi = a[2];
+    if (g1 > g3 && g1 >= g2) lo = a[1], hi = a[0] + 4;
+    else if (g2 > g3 && g2 > g1) lo = a[2], hi = a[1] + 4;
+    return hi - lo <= 1;
+}
+
+}  // namespace
+
+std::vector<uint8_t> SlabsApart(const std::vector<double>& V, const std::vector<uint32_t>& I,
+                                std::span<const uint32_t> group, size_t groups, uint32_t split) {
+    std::vector<uint8_t> apart(groups, 0);
+    const size_t nt = I.size() / 3;
+    if (group.size() != nt || groups == 0 || !IndicesFit(V, I)) return apart;
+    // Per wall (0 outer, 1 inner) of a slab: the way its triangles face from the axis, and the
+    // turns their ring edges make round the lower and the upper ring.
+    struct Wall {
+        int Facing = 0;
+        double Steps[2] = {0, 0};
+        int Ways[2] = {0, 0};
+        bool Ok = true;
+        size_t Count = 0;
+    };
+    std::vector<uint32_t> start, order;
+    SortBySlab(group, groups, start, order);
+    ParallelForPieces(groups, 1, [&](size_t begin, size_t end) {
+        std::vector<double> nearest, farthest;  // per bin of turn: the outer wall's least, the inner's most
+        for (size_t g = begin; g < end; ++g) {
+            const size_t n = start[g + 1] - start[g];
+            if (n == 0) continue;
+            // Inner nearer the axis than the outer wall at every turn, bin by bin: a crossing
+            // point would lie in a bin of both triangles, at a squared distance no less than the
+            // outer one's least and no more than the inner one's most.
+            const size_t bins = std::max<size_t>(16, n / 4);
+            nearest.assign(bins, std::numeric_limits<double>::infinity());
+            farthest.assign(bins, -std::numeric_limits<double>::infinity());
+            const double perTurn = static_cast<double>(bins) / 4;
+            Wall walls[2];
+            double low = 0, high = 0;
+            bool ok = true;
+            for (uint32_t k = start[g]; k < start[g + 1] && ok; ++k) {
+                const uint32_t* c = &I[3 * size_t{order[k]}];
+                const int side = c[0] >= split;
+                const double* p[3] = {&V[3 * size_t{c[0]}], &V[3 * size_t{c[1]}], &V[3 * size_t{c[2]}]};
+                const double bottom = std::min({p[0][1], p[1][1], p[2][1]}), top = std::max({p[0][1], p[1][1], p[2][1]});
+                if (k == start[g]) low = bottom, high = top;
+                // Every triangle spans the slab, on one wall, with one edge along a ring (as it runs).
+                int edge = -1;
+                for (int q = 0; q < 3; ++q)
+                    if (p[q][1] == p[(q + 1) % 3][1]) edge = edge < 0 ? q : 3;
+                const double turn[3] = {Turn(p[0][0], p[0][2]), Turn(p[1][0], p[1][2]), Turn(p[2][0], p[2][2])};
+                double lo, hi;
+                ok = bottom == low && top == high && top > bottom && (c[1] >= split) == side &&
+                     (c[2] >= split) == side && edge >= 0 && edge < 3 && TurnSpan(turn[0], turn[1], turn[2], lo, hi);
+                if (!ok) break;
+                const Vec e1 = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+                const Vec e2 = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+                const Vec nrm = Cross(e1, e2);
+                int facing = 0;
+                double least = std::numeric_limits<double>::infinity(), most = 0, span = 0;
+                for (int q = 0; q < 3; ++q) {
+                    const double f = nrm[0] * p[q][0] + nrm[2] * p[q][2];
+                    const int sgn = f > 0 ? 1 : (f < 0 ? -1 : 0);
+                    facing = q == 0 ? sgn : (facing == sgn ? facing : 0);
+                    const double r = p[q][0] * p[q][0] + p[q][2] * p[q][2];
+                    least = std::min(least, r);
+                    most = std::max(most, r);
+                    const double dx = p[(q + 1) % 3][0] - p[q][0], dz = p[(q + 1) % 3][2] - p[q][2];
+                    span = std::max(span, dx * dx + dz * dz);
+                }
+                Wall& w = walls[side];
+                const double step = TurnStep(turn[edge], turn[(edge + 1) % 3]);
+                const int ring = p[edge][1] == low ? 0 : 1;
+                const int way = step > 0 ? 1 : (step < 0 ? -1 : 0);
+                if (facing == 0 || (w.Facing != 0 && facing != w.Facing) || way == 0 ||
+                    (w.Ways[ring] != 0 && way != w.Ways[ring]))
+                    w.Ok = false;
+                w.Facing = facing;
+                w.Ways[ring] = way;
+                w.Steps[ring] += step;
+                ++w.Count;
+                // No point of an edge comes nearer the axis than its nearer end, less a quarter of
+                // its length squared.
+                least = (least - 0.25 * span) * (1 - 1e-9) - 1e-12;
+                most = most * (1 + 1e-9) + 1e-12;
+                size_t bin = static_cast<size_t>((lo - 1e-9 + 4) * perTurn);
+                const size_t last = static_cast<size_t>((hi + 1e-9 + 4) * perTurn);
+                for (size_t b = bin % bins; bin <= last; ++bin, b = b + 1 == bins ? 0 : b + 1) {
+                    if (side) farthest[b] = std::max(farthest[b], most);
+                    else nearest[b] = std::min(nearest[b], least);
+                }
+            }
+            // Each wall once round each of its rings.
+            auto once = [](const Wall& w) {
+                return w.Ok && std::fabs(std::fabs(w.Steps[0]) - 4) < 1e-6 && std::fabs(std::fabs(w.Steps[1]) - 4) < 1e-6;
+            };
+            const Wall& outer = walls[0];
+            const Wall& inside = walls[1];
+            if (!ok || outer.Count == 0 || !once(outer)) continue;
+            for (size_t b = 0; b < bins && ok; ++b) ok = farthest[b] < nearest[b];
+            if (!ok) continue;
+            // An inner wall with fewer triangles than the outer one has points at one place
+            // (at the offset's corners), whose triangles meet without sharing a corner.
+            apart[g] = inside.Count == 0 || (once(inside) && inside.Count == outer.Count) ? 1 : 2;
+        }
+    });
+    return apart;
+}
+
+std::vector<uint32_t> FindCrossingsInGroups(const std::vector<double>& V, const std::vector<uint32_t>& I,
+                                           std::span<const uint32_t> group, size_t groups,
+                                           std::span<const uint8_t> withNext, std::span<const uint8_t> changed,
+                                           std::span<uint8_t> flags) {
+    const size_t nt = I.size() / 3;
+    if (group.size() != nt || groups == 0 || !IndicesFit(V, I) || (!changed.empty() && changed.size() != nt) ||
+        (!flags.empty() && flags.size() != nt))
+        return std::vector<uint32_t>(groups, 0);
+    return SlabSearch(I, group, groups, withNext).Find(V, changed, flags);
+}
+
+namespace {
+
+// The rounds of taking moves back, given the search: find(active) gives the crossing triangles
+// (by number) of pairs with an active triangle, active at first those that moved.
+template <class Find>
+size_t TakeBackCrossingMoves(std::vector<double>& V, const std::vector<double>& before, const std::vector<uint32_t>& I,
+                             Find&& find) {
     const size_t nv = V.size() / 3, nt = I.size() / 3;
     if (before.size() != V.size() || nt < 2 || !IndicesFit(V, I)) return 0;
     std::vector<uint8_t> moved(nv, 0), now(nv, 0), active(nt, 0);
@@ -584,6 +826,9 @@ size_t UndoCrossingMoves(std::vector<double>& V, const std::vector<double>& befo
         if (some) any.store(true, std::memory_order_relaxed);
     }, 0, 65536);
     if (!any.load()) return 0;
+    // Most moves cross nothing: looked at before the vertices at one place are grouped.
+    std::vector<uint32_t> crossing = find(active);
+    if (crossing.empty()) return 0;
     // Vertices at one place (a seam's twins, a closure's ring on its wall) move together, or
     // the surface would open between them. Only moved vertices can move back, so only they
     // are grouped, through a table keyed by their place, filled in parallel: a slot or a
@@ -642,10 +887,8 @@ size_t UndoCrossingMoves(std::vector<double>& V, const std::vector<double>& befo
             }
         }, 0, 65536);
     }
-    // Every later placement lies between these two, vertex by vertex.
-    CrossingGrid grid(V, &before, I);
     for (int round = 0; round < Rounds; ++round) {
-        const std::vector<uint32_t> crossing = grid.Find(V, &active);
+        if (round > 0) crossing = find(active);
         if (crossing.empty()) break;
         std::fill(now.begin(), now.end(), 0);
         auto mark = [&](std::vector<uint8_t>& flags, uint32_t v) {
@@ -680,6 +923,35 @@ size_t UndoCrossingMoves(std::vector<double>& V, const std::vector<double>& befo
         }, 0, 65536);
     }
     return static_cast<size_t>(std::count(moved.begin(), moved.end(), uint8_t{1}));
+}
+
+}  // namespace
+
+size_t UndoCrossingMoves(std::vector<double>& V, const std::vector<double>& before, const std::vector<uint32_t>& I) {
+    // Every later placement lies between these two, vertex by vertex: one grid serves them all.
+    std::optional<CrossingGrid> grid;
+    return TakeBackCrossingMoves(V, before, I, [&](const std::vector<uint8_t>& active) {
+        if (!grid) grid.emplace(V, &before, I);
+        return grid->Find(V, &active);
+    });
+}
+
+size_t UndoCrossingMovesInGroups(std::vector<double>& V, const std::vector<double>& before,
+                                 const std::vector<uint32_t>& I, std::span<const uint32_t> group, size_t groups,
+                                 std::span<const uint8_t> withNext) {
+    const size_t nt = I.size() / 3;
+    if (group.size() != nt || groups == 0 || !IndicesFit(V, I)) return 0;
+    std::optional<SlabSearch> search;
+    std::vector<uint8_t> flags;
+    return TakeBackCrossingMoves(V, before, I, [&](const std::vector<uint8_t>& active) {
+        if (!search) search.emplace(I, group, groups, withNext);
+        flags.assign(nt, 0);
+        search->Find(V, active, flags);
+        std::vector<uint32_t> found;
+        for (size_t t = 0; t < nt; ++t)
+            if (flags[t]) found.push_back(static_cast<uint32_t>(t));
+        return found;
+    });
 }
 
 }  // namespace Kelmora::Services

@@ -48,12 +48,16 @@ MeshResult BuildExportMesh(const CeramicModel& model, MeshQuality q, ExportMeshO
         undisplaced.assign(mesh.Vertices.begin(), mesh.Vertices.begin() + static_cast<std::ptrdiff_t>(3 * outer));
     }
     if (!distanceField && model.Texture && TextureService::IsActive(*model.Texture)) {
+        // A loft's outline may turn back round the axis, where the texture's radial moves can fold it.
+        std::vector<double> walls;
+        if (isLoft) walls = mesh.Vertices;
         TextureService textures;
         const auto map = textures.GenerateHeightmap(*model.Texture, model, 1024, 1024);
         mesh.Vertices = textures.ApplyTextureFromHeightmap(std::move(mesh.Vertices), map, 1024, 1024,
                                                            model.Texture->TextureAmplitude, mesh.OuterVertexCount,
                                                            &*model.Texture, model.Height * model.ScaleY * model.ScaleUniform,
                                                            model.WallThickness, model.ClosedSolid);
+        if (isLoft) Loft::TakeBackCrossingWallMoves(mesh, walls);
     }
     if (!distanceField && model.SurfaceEffect && model.SurfaceEffect->Type != SurfaceEffectType::None)
         mesh.Vertices = SurfaceEffectService().Apply(std::move(mesh.Vertices), model.SurfaceEffect, model, mesh.OuterVertexCount);

@@ -182,19 +182,18 @@ std::vector<Design> Designs() {
         add("Loft_" + name + "_lid", [name] { return Loft(name, "", false); }, {0, 1});
     }
     // Studs move the top ring's points after its lid or rim was cut over them; the cut used to
-    // fold over itself. (Square studs on a crescent still cross its wall from q1: moved along the
-    // radius, points on its horns pass one another.)
+    // fold over itself. On a crescent, whose horns turn back round the axis, square studs moved
+    // along the radius used to carry points of the wall past one another.
     for (const auto& t : CrossSectionTemplates::All())
         for (auto studs : {Texture2DType::RoundStuds, Texture2DType::SquareStuds})
             for (bool open : {true, false}) {
                 const std::string name = t.Name;
-                const bool horns = name == "Crescent" && studs == Texture2DType::SquareStuds;
                 add("LoftStuds_" + name + "_" + std::string(EnumName(studs)) + (open ? "_open" : "_lid"),
                     [name, studs, open] {
                         CeramicModel m = Loft(name, "", open);
                         m.Texture = Texture2D(studs);
                         return m;
-                    }, horns ? std::initializer_list<int>{0} : std::initializer_list<int>{0, 1, 2});
+                    }, {0, 1, 2});
             }
     add("Loft_CircleStar_open", [] { return Loft("Circle", "Star", true); }, {0, 1, 2, 3});
     // Blends of outlines this different used to loop over themselves.
