@@ -59,6 +59,8 @@ class AnalysisService;
 
 namespace Kelmora::Components::Layout {
 
+struct SidePanelProps;
+
 
 // The name of the design the program starts with.
 inline constexpr std::string_view StartupModelName = "First vessel";
@@ -238,8 +240,10 @@ private:
     void AddShapeHooks(FrameHooks& h);
     std::unique_ptr<Services::ShapeCommands> shape_;
     std::unique_ptr<Services::SettingsCommands> settingsCommands_;
-    // The side panel's tabs past the shape tab: one table maps a key to its renderer.
+    // The side panel's tabs: one table maps a key to its renderer, drawn into the panel's frame.
     void RenderSideTab(Platform::RenderTreeBuilder& b, std::string_view key);
+    SidePanelProps ShapePanelProps();
+    void RenderShapeSideTab(Platform::RenderTreeBuilder& b);
     void RenderTextureSideTab(Platform::RenderTreeBuilder& b);
     void RenderEffectSideTab(Platform::RenderTreeBuilder& b);
     void RenderAnalysisSideTab(Platform::RenderTreeBuilder& b);

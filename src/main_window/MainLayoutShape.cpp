@@ -85,19 +85,21 @@ Platform::Task<void> ListLibraryIfShown(MainLayout& m, std::string key) {
 }
 }  // namespace
 
-// The side panel draws its shape tab; every other tab's key has its renderer here.
+// The active tab's renderer, by its key, drawn into the side panel's frame.
 void MainLayout::RenderSideTab(Platform::RenderTreeBuilder& b, std::string_view key) {
     using Renderer = void (MainLayout::*)(Platform::RenderTreeBuilder&);
     static constexpr std::pair<std::string_view, Renderer> Tabs[] = {
-        {SideIds::TextureTab, &MainLayout::RenderTextureSideTab},   {SideIds::EffectTab, &MainLayout::RenderEffectSideTab},
-        {SideIds::AnalysisTab, &MainLayout::RenderAnalysisSideTab}, {SideIds::PrintTab, &MainLayout::RenderPrintTab},
-        {SideIds::LibraryTab, &MainLayout::RenderLibrarySideTab},
+        {SideIds::ShapeTab, &MainLayout::RenderShapeSideTab},       {SideIds::TextureTab, &MainLayout::RenderTextureSideTab},
+        {SideIds::EffectTab, &MainLayout::RenderEffectSideTab},     {SideIds::AnalysisTab, &MainLayout::RenderAnalysisSideTab},
+        {SideIds::PrintTab, &MainLayout::RenderPrintTab},           {SideIds::LibraryTab, &MainLayout::RenderLibrarySideTab},
     };
-    for (const auto& [tab, render] : Tabs)
-        if (tab == key) return (this->*render)(b);
+    RenderSideSection(b, key, AppSettings->ExperimentalPrinterSimulation(), [&] {
+        for (const auto& [tab, render] : Tabs)
+            if (tab == key) return (this->*render)(b);
+    });
 }
 
-void MainLayout::AddShapeHooks(FrameHooks& h) {
+SidePanelProps MainLayout::ShapePanelProps() {
     SidePanelProps p;
     p.Owner = this;
     p.State = &State;
@@ -113,11 +115,16 @@ void MainLayout::AddShapeHooks(FrameHooks& h) {
     p.Files = &Files();
     // The folder may have changed meanwhile (another program, a file manager).
     p.TabShown = [this](std::string key) { return ListLibraryIfShown(*this, std::move(key)); };
-    p.OtherTab = [this](Platform::RenderTreeBuilder& b, std::string_view key) { RenderSideTab(b, key); };
     p.Badges = {&State.model, Printability};
     p.Status = FieldStatus();
-    h.SideTabs = [p](Platform::RenderTreeBuilder& b) { RenderSideTabs(b, p); };
-    h.SideSection = [p](Platform::RenderTreeBuilder& b) { RenderSideSection(b, p); };
+    return p;
+}
+
+void MainLayout::RenderShapeSideTab(Platform::RenderTreeBuilder& b) { RenderShapeTab(b, ShapePanelProps()); }
+
+void MainLayout::AddShapeHooks(FrameHooks& h) {
+    h.SideTabs = [p = ShapePanelProps()](Platform::RenderTreeBuilder& b) { RenderSideTabs(b, p); };
+    h.SideSection = [this](Platform::RenderTreeBuilder& b) { RenderSideTab(b, State.activeSidePanelTab); };
 }
 
 }  // namespace Kelmora::Components::Layout

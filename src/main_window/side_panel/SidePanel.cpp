@@ -501,16 +501,16 @@ void RenderSideTabs(RenderTreeBuilder& b, const SidePanelProps& p) {
     b.CloseElement();
 }
 
-void RenderSideSection(RenderTreeBuilder& b, const SidePanelProps& p) {
-    const std::string& key = p.State->activeSidePanelTab;
+void RenderShapeTab(RenderTreeBuilder& b, const SidePanelProps& p) { ShapeTab(b, p); }
+
+void RenderSideSection(RenderTreeBuilder& b, std::string_view key, bool printTabOn, const std::function<void()>& body) {
     // A print tab left active after its switch went off shows nothing.
-    if (key == Ids::PrintTab && !p.PrinterSimulationOn) return;
+    if (key == Ids::PrintTab && !printTabOn) return;
     b.OpenElement("div");
     b.AddAttribute("id", Ids::BodyId(key));
     b.AddAttribute("class", "side-tab-body");
     b.AddAttribute("role", "tabpanel");
-    if (key == Ids::ShapeTab) ShapeTab(b, p);
-    else if (p.OtherTab) p.OtherTab(b, key);
+    if (body) body();
     b.CloseElement();
 }
 

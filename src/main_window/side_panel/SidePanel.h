@@ -1,7 +1,7 @@
 #pragma once
-// The side panel: the tab row and the shape tab (vessel, starter shapes, profile, lofting mode,
-// layer list and layer editor, loft options, image, wall and base layers). Other tabs draw into
-// their own empty body, which keeps its id, until their regions are built.
+// The side panel: the tab row, the frame of the active tab's body and the shape tab (vessel,
+// starter shapes, profile, lofting mode, layer list and layer editor, loft options, image, wall
+// and base layers). The window picks the renderer of the active tab and draws it into the frame.
 #include "main_window/MainState.h"
 #include "main_window/PrintabilityBadge.h"
 #include "platform/Ui.h"
@@ -34,8 +34,6 @@ struct SidePanelProps {
     Services::FileCommands* Files = nullptr;  // the profile traced from a picture
     // Runs after a tab is chosen (the library lists its folder again).
     std::function<Platform::Task<void>(std::string key)> TabShown;
-    // A tab other than shape draws its body here (texture, effect, ... when they exist).
-    std::function<void(Platform::RenderTreeBuilder&, std::string_view key)> OtherTab;
     // The status text: what a number kept in its range says.
     std::function<void(std::string)> Status;
     // The printability badges of the fields' captions (none without a check).
@@ -43,6 +41,10 @@ struct SidePanelProps {
 };
 
 void RenderSideTabs(Platform::RenderTreeBuilder& b, const SidePanelProps& p);
-void RenderSideSection(Platform::RenderTreeBuilder& b, const SidePanelProps& p);
+void RenderShapeTab(Platform::RenderTreeBuilder& b, const SidePanelProps& p);
+// The body of the tab key (its id and role) around what body draws; nothing for the print tab
+// while the print simulation is off.
+void RenderSideSection(Platform::RenderTreeBuilder& b, std::string_view key, bool printTabOn,
+                       const std::function<void()>& body);
 
 }  // namespace Kelmora::Components::Layout
