@@ -42,7 +42,6 @@ Services::FileCommands& MainLayout::Files() {
     links.CloseMenus = CloseMenusCall();
     links.Changed = RedrawCall();
     links.IsDesktop = [this] { return IsDesktopPlatform(); };
-    links.ReloadLibrary = [this] { return ReloadLibraryAsync(); };
     links.DesignReplaced = [this] {
         CloseGraphEditorForReplacedDesign();
         ShowReplacedDesignInTabs();

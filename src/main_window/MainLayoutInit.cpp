@@ -6,6 +6,7 @@
 #include "files/ModelLibrary.h"
 #include "main_window/ErrorStatus.h"
 #include "main_window/MainLayout.h"
+#include "workflow/FileCommands.h"
 #include "meshing/ModelingService.h"
 #include "printing/AnalysisService.h"
 #include "printing/Printability.h"
@@ -57,21 +58,7 @@ Platform::Task<void> MainLayout::OnInitializedAsync() {
     State.initialized = true;
 }
 
-Platform::Task<void> MainLayout::ReloadLibraryAsync() {
-    std::vector<Services::LibraryEntry> entries;
-    if (Library) {
-        const Services::LibraryService* lib = Library;
-        try {
-            std::function<Services::LibraryListing()> list = [lib] { return lib->LoadAllAsync(); };
-            auto listing = co_await GetDispatcher().RunWorker(std::move(list));
-            entries = std::move(listing.Entries);
-        } catch (...) {
-            entries.clear();
-        }
-    }
-    State.libraryEntries = std::move(entries);
-    StateHasChanged();
-}
+Platform::Task<void> MainLayout::ReloadLibraryAsync() { co_await Files().ReloadLibrary(); }
 
 void MainLayout::ReportSettingsLoadIssue() {
     const Services::SettingsLoadIssue& issue = AppSettings->LoadIssue();

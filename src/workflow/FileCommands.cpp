@@ -113,7 +113,18 @@ void FileCommands::CloseMenus() {
 bool FileCommands::IsDesktop() const { return links_.IsDesktop && links_.IsDesktop(); }
 
 Task<void> FileCommands::ReloadLibrary() {
-    if (links_.ReloadLibrary) co_await links_.ReloadLibrary();
+    std::vector<LibraryEntry> entries;
+    if (const LibraryService* lib = library_) {
+        try {
+            std::function<LibraryListing()> list = [lib] { return lib->LoadAllAsync(); };
+            auto listing = co_await dispatcher_.RunWorker(std::move(list));
+            entries = std::move(listing.Entries);
+        } catch (...) {
+            entries.clear();
+        }
+    }
+    libraryEntries_ = std::move(entries);
+    Changed();
 }
 
 std::string FileCommands::T(std::string_view key) const { return loc_ ? std::string(loc_->Text(key)) : std::string(key); }

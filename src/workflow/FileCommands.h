@@ -74,7 +74,7 @@ struct FileFields {
     Models::MeshQuality* ExportQuality = nullptr;
     std::optional<std::string>* LastSavedStem = nullptr;
     std::optional<LibraryEntry>* ActiveLibraryEntry = nullptr;
-    const std::vector<LibraryEntry>* LibraryEntries = nullptr;
+    std::vector<LibraryEntry>* LibraryEntries = nullptr;  // the library's listing
     int* SelectedLayerIndex = nullptr;
     std::string* StatusText = nullptr;
     // The busy overlay an export shows.
@@ -93,7 +93,6 @@ struct FileLinks {
     std::function<void()> CloseMenus;
     std::function<void()> Changed;  // render again
     std::function<bool()> IsDesktop;  // the host's native dialogs choose paths
-    std::function<Task<void>()> ReloadLibrary;
     // A design put in without the document's replace (the foreign import): the editors and tabs follow.
     std::function<void()> DesignReplaced;
     // The native dialogs a test put in; none: the host's.
@@ -153,6 +152,8 @@ public:
     Task<void> SaveToLibrary() override;
     Task<void> LoadFromLibrary(LibraryEntry entry) override;
     Task<void> RemoveFromLibrary(LibraryEntry entry) override;
+    // Lists the library folder again (on a worker); an unreadable folder lists nothing.
+    Task<void> ReloadLibrary();
     // The desktop folder picker, opened at the library folder: the chosen path, or none (cancelled,
     // failed or busy; the last two say so in the status text). The caller checks and stores it.
     Task<std::optional<std::string>> PickLibraryFolder();
@@ -196,7 +197,6 @@ private:
     void Changed();
     void CloseMenus();
     bool IsDesktop() const;
-    Task<void> ReloadLibrary();
 
     Platform::Dispatcher& dispatcher_;
     Document& doc_;
@@ -216,7 +216,7 @@ private:
     Models::MeshQuality& exportQuality_;
     std::optional<std::string>& lastSavedStem_;
     std::optional<LibraryEntry>& activeLibraryEntry_;
-    const std::vector<LibraryEntry>& libraryEntries_;
+    std::vector<LibraryEntry>& libraryEntries_;
     int& selectedLayer_;
     std::string& statusText_;
     bool& exportBusy_;
