@@ -75,11 +75,16 @@ Task<void> MainLayout::Run(MenuCommand command, std::string argument) {
     using ReferenceCall = Task<void> (Services::ReferenceCommands::*)();
     using HelpCall = void (*)(Services::DialogsPort&, const TextLookup&);
     static constexpr std::pair<MenuCommand, Own> OwnCalls[] = {
-        {Exit, &MainLayout::ExitApp},           {ResetCamera, &MainLayout::ResetCamera},
-        {ToggleGrid, &MainLayout::ToggleGrid},  {ToggleDimensions, &MainLayout::ToggleDimensions},
-        {PotteryMode, &MainLayout::TogglePotteryMode}, {GraphEditor, &MainLayout::OpenGraphEditor},
-        {NewModel, &MainLayout::NewModel},      {RingEditor, &MainLayout::ToggleRingEditor},
-        {ToggleAnatomy, &MainLayout::ToggleDimensionsAnatomy}, {SurfaceColor, &MainLayout::SendSurfaceColor},
+        {Exit, &MainLayout::ExitApp},
+        {NewModel, &MainLayout::NewModel},
+        {ResetCamera, &MainLayout::ResetCamera},
+        {ToggleGrid, &MainLayout::ToggleGrid},
+        {ToggleDimensions, &MainLayout::ToggleDimensions},
+        {ToggleAnatomy, &MainLayout::ToggleDimensionsAnatomy},
+        {SurfaceColor, &MainLayout::SendSurfaceColor},
+        {PotteryMode, &MainLayout::TogglePotteryMode},
+        {GraphEditor, &MainLayout::OpenGraphEditor},
+        {RingEditor, &MainLayout::ToggleRingEditor},
         {ProfileDock, &MainLayout::ToggleProfileDock},
     };
     static constexpr std::pair<MenuCommand, OwnWithArgument> OwnCallsWithArgument[] = {

@@ -42,7 +42,7 @@ struct ViewportProps {
     std::function<std::string(std::string_view)> T;
     NumberCulture Culture;
     // The buttons' commands (ApplyView, ResetCamera, ToggleGrid, RingEditor, ToggleDimensions,
-    // ToggleAnatomy, DimensionUnit); one that is not there leaves its button disabled.
+    // ToggleAnatomy, DimensionUnit; must be set); one that is not there leaves its button disabled.
     MenuCommands* Commands = nullptr;
 };
 
