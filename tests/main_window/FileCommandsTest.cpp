@@ -754,10 +754,12 @@ TEST_F(FileCommandsTest, BrowseInTheWindowStoresAUsableFolderAndRefusesTheRest) 
     EXPECT_EQ(ui->ById(LibraryIds::Browse).Attribute("title"), "Choose the library folder");
     Choose(start);
     ui->ById(LibraryIds::Browse).Click();
-    ASSERT_TRUE(ui->SettleUntil([&] { return m.State.libraryEntries.size() == 1u; }, slow)) << m.State.statusText;
+    // The status follows the listing: wait for both, as the command ends.
+    ASSERT_TRUE(ui->SettleUntil([&] {
+        return m.State.libraryEntries.size() == 1u && m.State.statusText == "Library folder: " + start;
+    }, slow)) << m.State.statusText;
     EXPECT_EQ(settings.LibraryFolderPath(), start);
     EXPECT_EQ(ui->ById(LibraryIds::Folder).Attribute("value"), start);
-    EXPECT_EQ(m.State.statusText, "Library folder: " + start);
 }
 
 TEST_F(FileCommandsTest, TheLibraryTabsFolderFieldTakesAnExistingFolderAndResetsToTheDefault) {
@@ -781,18 +783,20 @@ TEST_F(FileCommandsTest, TheLibraryTabsFolderFieldTakesAnExistingFolderAndResets
         EXPECT_EQ(m.State.libraryEntries.size(), 1u) << bad;
     }
     ui->ById(LibraryIds::Folder).Change("  " + mine.string() + " ");
-    ASSERT_TRUE(ui->SettleUntil([&] { return m.State.libraryEntries.empty(); })) << m.State.statusText;
+    ASSERT_TRUE(ui->SettleUntil([&] {
+        return m.State.libraryEntries.empty() && m.State.statusText == "Library folder: " + mine.string();
+    })) << m.State.statusText;
     EXPECT_EQ(settings.LibraryFolderPath(), mine.string());
     EXPECT_EQ(ui->ById(LibraryIds::Folder).Attribute("value"), mine.string());
-    EXPECT_EQ(m.State.statusText, "Library folder: " + mine.string());
 
     ASSERT_TRUE(ui->FindById(LibraryIds::Reset));
     EXPECT_EQ(ui->ById(LibraryIds::Reset).Attribute("aria-label"), "Use the default folder");
     ui->ById(LibraryIds::Reset).Click();
-    ASSERT_TRUE(ui->SettleUntil([&] { return m.State.libraryEntries.size() == 1u; })) << m.State.statusText;
+    ASSERT_TRUE(ui->SettleUntil([&] {
+        return m.State.libraryEntries.size() == 1u && m.State.statusText == "Library folder reset to " + start;
+    })) << m.State.statusText;
     EXPECT_EQ(settings.LibraryFolderPath(), start);
     EXPECT_EQ(ui->ById(LibraryIds::Folder).Attribute("value"), start);
-    EXPECT_EQ(m.State.statusText, "Library folder reset to " + start);
 }
 
 TEST_F(FileCommandsTest, BrowseInTheBrowserKeepsTheTypedFolderAndSaysWhy) {
