@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startKelmora, launchBrowser } from './harness.mjs';
-import { newWindowPage, acceptAgreement, refreshed, viewChangedFrom } from './window.mjs';
+import { newWindowPage, acceptAgreement, refreshed, viewChangedFrom, atRest } from './window.mjs';
 import { pixels } from './viewer.mjs';
 import { parseGCode, spiralOf } from './checks.mjs';
 
@@ -107,10 +107,12 @@ export const meshShape = () => page.evaluate(() => {
 export const viewPixels = (points) => pixels(page, points);
 
 // A picture for the README with fewer colours to keep the file small: the whole window scaled down
-// (docs/window-NAME.png), or one panel as it is on the screen (docs/panel-NAME.png).
+// (docs/window-NAME.png), or one panel as it is on the screen (docs/panel-NAME.png); the 3D view
+// at rest, not in the cheap frame a new vessel may show first.
 export async function docShot(name, panel) {
   if (!process.env.KELMORA_DOCS) return;
   await page.mouse.move(0, 0);
+  await atRest(page);
   const png = panel ? await page.locator(panel).screenshot() : await page.screenshot();
   const small = await page.evaluate(async ({ b64, width }) => {
     const img = new Image();

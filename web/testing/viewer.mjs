@@ -35,8 +35,9 @@ export async function settle(page) {
   await atRest(page);
 }
 
-/** RGBA of the viewport as it appears on screen (canvas over its background), at fractions of its size. */
+/** RGBA of the viewport as it appears on screen (canvas over its background) at rest, at fractions of its size. */
 export async function pixels(page, points) {
+  await atRest(page);
   const { width, height, data } = decodePng(await page.locator('#viewport').screenshot());
   return points.map(([fx, fy]) => {
     const at = (Math.floor(fy * (height - 1)) * width + Math.floor(fx * (width - 1))) * 4;
