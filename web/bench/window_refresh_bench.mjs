@@ -1,11 +1,12 @@
 // Mesh refresh in the real window, run by hand (node bench/window_refresh_bench.mjs, with
 // build/release built): the shape tab's height field is changed (its change event, as typing and
-// leaving the field gives) and the time to the frame that draws the new vessel is taken, split as
-// refresh_bench.mjs splits it, with the goals: the mesh's transfer to the page within 10 ms and
-// the edit's redrawn vessel within 150 ms (medians, on this machine's software WebGL at light
-// load; the figures hold only with the load printed beside them). SIZE=WxH sets the window
-// (1280x820), RUNS the number of changes, GAP=ms a wait between changes (300: the frames of
-// the last change are done).
+// leaving the field gives) and the time to the first frame that draws the new vessel is taken,
+// split as refresh_bench.mjs splits it, with the goals: the mesh's transfer to the page within 10 ms
+// and the edit's redrawn vessel within 150 ms (medians, on this machine's software WebGL at light
+// load; the figures hold only with the load printed beside them). Where full frames are slow that
+// first frame is a cheap one, and the time to the full picture after it is reported beside it.
+// SIZE=WxH sets the window (1280x820), RUNS the number of changes, GAP=ms a wait between changes
+// after the full picture of the last one (300).
 import { openWindow } from '../testing/window.mjs';
 import { changeHeightTimed, reportChanges } from '../testing/refresh.mjs';
 
