@@ -1,10 +1,11 @@
 // The export's mesh build (BuildExportMesh) of the heaviest kinds of design in the export table:
 // a fine plain vase, stretched vases with a strip relief and a ring texture, a vase carrying
 // every stamp and roller at its neck and belly (pressed and raised), texture, relief and marks
-// stacked, a loft between two outlines and lidded lofts with studs (on a diamond and on a crescent).
-// The checks after carving must stay a small share.
+// stacked, a loft between two outlines, a flower over a crescent over a flower and lidded lofts
+// with studs (on a diamond and on a crescent). The checks after carving must stay a small share.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,6 +110,25 @@ CeramicModel LoftOf(const char* lower, const char* upper) {
 
 CeramicModel LoftBetween() { return LoftOf("Ellipse", "Cross"); }
 
+// Three layers whose middle one meets two gaps: it is drawn the other way round from another
+// start, and the layers are scaled apart.
+CeramicModel LoftThree() {
+    CeramicModel m = LoftOf("Flower", "Crescent");
+    DrawnCrossSection top = m.DrawnLayers[0];
+    std::rotate(top.Points.begin(), top.Points.begin() + static_cast<std::ptrdiff_t>(top.Points.size() / 2),
+                top.Points.end());
+    top.HeightRatio = 1;
+    top.Scale = 0.85;
+    DrawnCrossSection& middle = m.DrawnLayers[1];
+    std::reverse(middle.Points.begin(), middle.Points.end());
+    std::rotate(middle.Points.begin(), middle.Points.begin() + static_cast<std::ptrdiff_t>(middle.Points.size() / 3),
+                middle.Points.end());
+    middle.HeightRatio = 0.5;
+    middle.Scale = 1.1;
+    m.DrawnLayers.push_back(top);
+    return m;
+}
+
 // A lidded loft with studs: its top is cut again over the moved ring.
 CeramicModel LoftStuds(const char* outline) {
     CeramicModel m = LoftOf(outline, outline);
@@ -143,6 +163,7 @@ void BM_ExportStretchedTexture(benchmark::State& s) { Export(s, StretchedTexture
 void BM_ExportEveryStamp(benchmark::State& s) { Export(s, EveryStamp); }
 void BM_ExportStacked(benchmark::State& s) { Export(s, Stacked); }
 void BM_ExportLoft(benchmark::State& s) { Export(s, LoftBetween); }
+void BM_ExportLoftThree(benchmark::State& s) { Export(s, LoftThree); }
 void BM_ExportLoftStudsLid(benchmark::State& s) { Export(s, LoftStudsLid); }
 void BM_ExportLoftStudsCrescent(benchmark::State& s) { Export(s, LoftStudsCrescent); }
 
@@ -152,6 +173,7 @@ BENCHMARK(BM_ExportStretchedTexture)->Arg(2)->Arg(3)->ArgName("quality")->Unit(b
 BENCHMARK(BM_ExportEveryStamp)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportStacked)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportLoft)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportLoftThree)->Arg(0)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportLoftStudsLid)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportLoftStudsCrescent)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -400,6 +400,33 @@ Outline InwardOffset(const Outline& ring, double distance) {
     return NearestPoints(poly, ring);
 }
 
+// The mesh's indices with every vertex at the place of an earlier one numbered as that one.
+std::vector<uint32_t> WeldedIndices(const MeshResult& m) {
+    const std::vector<double>& v = m.Vertices;
+    // Not finite positions have no order to sort by; nothing is welded then.
+    for (double x : v)
+        if (!std::isfinite(x)) return m.Indices;
+    std::vector<uint32_t> order(v.size() / 3);
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto less = [&](uint32_t a, uint32_t b) {
+        for (int c = 0; c < 3; ++c)
+            if (v[3 * size_t{a} + c] != v[3 * size_t{b} + c]) return v[3 * size_t{a} + c] < v[3 * size_t{b} + c];
+        return a < b;
+    };
+    std::sort(order.begin(), order.end(), less);
+    std::vector<uint32_t> first(order.size());
+    for (size_t k = 0; k < order.size(); ++k) {
+        const uint32_t i = order[k];
+        const bool twin = k > 0 && v[3 * size_t{i}] == v[3 * size_t{order[k - 1]}] &&
+                          v[3 * size_t{i} + 1] == v[3 * size_t{order[k - 1]} + 1] &&
+                          v[3 * size_t{i} + 2] == v[3 * size_t{order[k - 1]} + 2];
+        first[i] = twin ? first[order[k - 1]] : i;
+    }
+    std::vector<uint32_t> out(m.Indices.size());
+    for (size_t k = 0; k < out.size(); ++k) out[k] = first[m.Indices[k]];
+    return out;
+}
+
 }  // namespace
 
 int LoftPointsPerRing(Models::MeshQuality quality) {
@@ -485,6 +512,7 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
     // of the wall between two rings it belongs to (kNoBand for caps and floor), and untangled
     // flags the rings that had to be cut free of a loop.
     std::vector<uint8_t> untangled;
+    size_t cavityRings = 0;  // rings of the inner wall as last built
     auto build = [&](const std::vector<Outline>& outlines, std::vector<uint32_t>& band) {
         const bool closed = model.ClosedSolid;
         const int64_t worstCount = closed ? 2 * outerCount + 2 : outerCount + 2;
@@ -599,6 +627,7 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
             r0 = -1;
         }
         const int64_t rc = r0 >= 0 ? r0 + static_cast<int64_t>(inner.size()) - 1 : -1;  // last inner ring
+        cavityRings = inner.size();
         const bool rim = r0 >= 0 && model.OpenTop && rc == T - 1;
         const bool topCap = !model.OpenTop || (r0 >= 0 && !rim);
         const int64_t M = r0 >= 0 ? T - r0 : 0;
@@ -726,18 +755,20 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
     std::vector<uint32_t> band;
     MeshResult mesh = build(outlines, band);
     if (!mesh.Ok() || L < 2) return mesh;
+    const size_t builtCavity = cavityRings;
     // Layers matched point for point can still fold the wall between them: each ring simple,
     // but the quads between two rings sheared across their neighbours, or the inner wall
     // through the outer. Triangles of bands apart lie at heights apart, so each band is
-    // searched with the next one only (the rim with the last). The layer above a folded gap
-    // takes its points again, matched to the layer below (MatchPoints), under a few weights
-    // of the outlines' directions; the first mesh without folds is kept, else the one with
-    // fewest. Walls that do not fold keep their points.
+    // searched with the next one only (the rim with the last). One layer of a folded gap takes
+    // its points again, matched to the other (MatchPoints), under a few weights of the outlines'
+    // directions; the first mesh without folds is kept, else the one with fewest. Walls that do
+    // not fold keep their points.
     const size_t bands = static_cast<size_t>(T - 1);
-    auto foldedGaps = [&](const MeshResult& m, const std::vector<uint32_t>& b, std::vector<uint8_t>& gaps) {
+    auto foldedGaps = [&](const MeshResult& m, const std::vector<uint32_t>& indices, const std::vector<uint32_t>& b,
+                          std::vector<uint8_t>& gaps) {
         const std::vector<uint8_t> withNext = SliverRings(m.Vertices.data(), P, bands);
         const std::vector<uint32_t> folded =
-            FindCrossingsInGroups(m.Vertices, m.Indices, BandsToSearch(m, b, bands, withNext, false), bands, withNext);
+            FindCrossingsInGroups(m.Vertices, indices, BandsToSearch(m, b, bands, withNext, false), bands, withNext);
         size_t count = 0;
         for (size_t r = 0; r < bands; ++r) {
             if (!folded[r]) continue;
@@ -754,13 +785,12 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
         return count;
     };
     std::vector<uint8_t> gaps(static_cast<size_t>(L - 1), 0);
-    size_t fewest = foldedGaps(mesh, band, gaps);
+    size_t fewest = foldedGaps(mesh, mesh.Indices, band, gaps);
     if (fewest == 0) return mesh;
     // Past this point the mesh is in doubt: a candidate wins by fewer crossing triangles in a
     // search of the whole mesh, then by fewer folds or loops.
     size_t fewestCrossing = FindCrossingTriangles(mesh.Vertices, mesh.Indices).size();
-    // The layer that takes its points again: the upper one of a gap, or for the lowest gap,
-    // on a second try, the bottom layer itself (it has no gap below that would follow it).
+    // The layer `take` takes its points again, matched to its neighbour `keep` as matched so far.
     auto rematchLayer = [&](std::vector<Outline>& matched, int64_t keep, int64_t take, double weight) {
         const auto& taken = *layers[static_cast<size_t>(take)];
         Outline dense = LayerResampling::ResampleLayer(taken, static_cast<int>(kDenseMatch * P));
@@ -769,37 +799,99 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
                                      dense, LayerScale(taken), sx, sz, weight);
         if (!points.empty()) matched[static_cast<size_t>(take)] = std::move(points);
     };
-    for (int way = 0; way < (gaps[0] ? 2 : 1); ++way) {
+    // The kept mesh's bands and loops, for a second look at it.
+    std::vector<uint32_t> keptBand = band;
+    std::vector<uint8_t> keptUntangled = untangled;
+    // Builds a candidate and keeps it where it is better; true once the mesh is clean. again gets
+    // the candidate's folded gaps (none when it could not be built). With `weld`, corners at one
+    // place count as one (see below).
+    auto consider = [&](const std::vector<Outline>& matched, std::vector<uint8_t>& again, bool weld) {
+        again.clear();
+        std::vector<uint32_t> tried;
+        MeshResult candidate = build(matched, tried);
+        if (!candidate.Ok()) return false;
+        // Matched otherwise, a ring between the layers can pinch too narrow for the cavity, which
+        // would end there and close an open vessel halfway up: such a match is not taken.
+        if (cavityRings < builtCavity) return false;
+        again.assign(static_cast<size_t>(L - 1), 0);
+        const std::vector<uint32_t> welded = weld ? WeldedIndices(candidate) : std::vector<uint32_t>{};
+        const std::vector<uint32_t>& indices = weld ? welded : candidate.Indices;
+        const size_t folds = foldedGaps(candidate, indices, tried, again);
+        const size_t crossing = folds < fewest || fewestCrossing > 0
+                                    ? FindCrossingTriangles(candidate.Vertices, indices).size()
+                                    : 1;
+        if (crossing < fewestCrossing || (crossing == fewestCrossing && folds < fewest)) {
+            fewest = folds;
+            fewestCrossing = crossing;
+            mesh = std::move(candidate);
+            keptBand = std::move(tried);
+            keptUntangled = untangled;
+        }
+        return fewest == 0 && fewestCrossing == 0;
+    };
+    // Each way keeps one layer, the anchor, and matches the others outward from it: the gaps above
+    // take their upper layer from the one below, those below their lower layer from the one
+    // above. An anchor over a gap that does not fold matches as the one below it does.
+    auto rematchFrom = [&](std::vector<Outline>& matched, int64_t anchor, int64_t g, double weight) {
+        if (g < anchor) rematchLayer(matched, g + 1, g, weight);
+        else rematchLayer(matched, g, g + 1, weight);
+    };
+    auto outward = [&](int64_t anchor) {
+        std::vector<int64_t> order;
+        for (int64_t g = anchor - 1; g >= 0; --g) order.push_back(g);
+        for (int64_t g = anchor; g + 1 < L; ++g) order.push_back(g);
+        return order;
+    };
+    std::vector<uint8_t> again;
+    for (int64_t anchor = 0; anchor < std::min<int64_t>(L, 2); ++anchor) {
+        if (anchor > 0 && !gaps[static_cast<size_t>(anchor - 1)]) continue;
         for (double weight : kMatchTurnWeights) {
             std::vector<Outline> matched = outlines;
             std::vector<uint8_t> rematch = gaps;
-            // A second round also takes the gaps that fold only once the layer below them moved.
+            // A second round also takes the gaps that fold only once a layer beside them moved.
             for (int round = 0; round < 2; ++round) {
-                for (int64_t g = 0; g + 1 < L; ++g) {
-                    if (!rematch[static_cast<size_t>(g)]) continue;
-                    if (g == 0 && way == 1) rematchLayer(matched, 1, 0, weight);
-                    else rematchLayer(matched, g, g + 1, weight);
-                }
-                std::vector<uint32_t> tried;
-                MeshResult candidate = build(matched, tried);
-                if (!candidate.Ok()) break;
-                std::vector<uint8_t> again(static_cast<size_t>(L - 1), 0);
-                const size_t folds = foldedGaps(candidate, tried, again);
-                const size_t crossing = folds < fewest || fewestCrossing > 0
-                                            ? FindCrossingTriangles(candidate.Vertices, candidate.Indices).size()
-                                            : 1;
-                if (crossing < fewestCrossing || (crossing == fewestCrossing && folds < fewest)) {
-                    fewest = folds;
-                    fewestCrossing = crossing;
-                    mesh = std::move(candidate);
-                    if (fewest == 0 && fewestCrossing == 0) return mesh;
-                }
+                for (int64_t g : outward(anchor))
+                    if (rematch[static_cast<size_t>(g)]) rematchFrom(matched, anchor, g, weight);
+                if (consider(matched, again, false)) return mesh;
+                if (again.empty()) break;
                 bool more = false;
                 for (size_t g = 0; g < again.size(); ++g) {
                     more = more || (again[g] && !rematch[g]);
                     rematch[g] = rematch[g] || again[g];
                 }
                 if (!more) break;
+            }
+        }
+    }
+    if (L < 3) return mesh;
+    // Past three layers a middle one meets two gaps, and no one weight may suit both. Corners
+    // were told apart by number so far, so an inner ring touching itself (two of its points at
+    // one place, where a narrow waist pinches its offset) looked like a crossing there; from
+    // here on they count as one, and a mesh that only touches like that is kept as it is.
+    {
+        std::vector<uint8_t> seen(static_cast<size_t>(L - 1), 0);
+        untangled = keptUntangled;
+        const std::vector<uint32_t> welded = WeldedIndices(mesh);
+        fewest = foldedGaps(mesh, welded, keptBand, seen);
+        fewestCrossing = FindCrossingTriangles(mesh.Vertices, welded).size();
+        if (fewest == 0 && fewestCrossing == 0) return mesh;
+    }
+    // Outward from each anchor, each gap that folds takes the first weight that leaves it flat,
+    // the gaps before it kept.
+    for (int64_t anchor = 0; anchor < L; ++anchor) {
+        if (anchor > 0 && !gaps[static_cast<size_t>(anchor - 1)]) continue;
+        std::vector<Outline> matched = outlines;
+        std::vector<uint8_t> folded = gaps;
+        for (int64_t g : outward(anchor)) {
+            if (!folded[static_cast<size_t>(g)]) continue;
+            for (double weight : kMatchTurnWeights) {
+                std::vector<Outline> trial = matched;
+                rematchFrom(trial, anchor, g, weight);
+                if (consider(trial, again, true)) return mesh;
+                if (again.empty() || again[static_cast<size_t>(g)]) continue;
+                matched = std::move(trial);
+                for (size_t k = 0; k < again.size(); ++k) folded[k] = folded[k] || again[k];
+                break;
             }
         }
     }

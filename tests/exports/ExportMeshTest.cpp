@@ -211,6 +211,26 @@ std::vector<Design> Designs() {
                 return m;
             }, {0, 1, 2});
         }
+    // And every pairing as three layers, one outline between two of the other, as drawn and (the
+    // loft helper's way) scaled, turned and drawn the other way round: the middle layer meets two
+    // gaps, and matched to one of them it used to fold the other. (A flower and a crescent at
+    // quality 0 still fold: every match found that does not pinches a ring too narrow for the
+    // cavity, which would close the vessel halfway up.)
+    for (const auto& outer : CrossSectionTemplates::All())
+        for (const auto& middle : CrossSectionTemplates::All()) {
+            if (outer.Name == middle.Name) continue;
+            const bool flowerOverCrescent = outer.Name == "Flower" && middle.Name == "Crescent";
+            const bool pinched = flowerOverCrescent || (outer.Name == "Crescent" && middle.Name == "Flower");
+            add("LoftTriple_" + outer.Name + "_" + middle.Name, [a = outer.Name, b = middle.Name] {
+                CeramicModel m = Loft(a, b, true);
+                m.DrawnLayers = {Layer(SectionPoints(a), 0, 1, false, 0), Layer(SectionPoints(b), 0.5, 1, false, 0),
+                                 Layer(SectionPoints(a), 1, 1, false, 0)};
+                return m;
+            }, pinched ? std::initializer_list<int>{1, 2} : std::initializer_list<int>{0, 1, 2});
+            add("LoftTripleTurned_" + outer.Name + "_" + middle.Name,
+                [a = outer.Name, b = middle.Name] { return Loft(a, b, true); },
+                flowerOverCrescent ? std::initializer_list<int>{1} : std::initializer_list<int>{0, 1});
+        }
 
     auto vase = [] { return Revolution(TemplateProfile("Vase"), true); };
     for (auto type : {Texture1DType::FineSine, Texture1DType::Helix, Texture1DType::Cable, Texture1DType::TSP,
@@ -440,6 +460,38 @@ TEST(ExportReport, CountsTheLoosePiecesLeftOut) {
     report.LoosePiecesLeftOut = 7;
     BuildExportMesh(punched, MeshQuality::Low, {}, &report);
     EXPECT_EQ(report.LoosePiecesLeftOut, 0u);
+}
+
+// The audit's crossing test on pairs of triangles that share no corner. Two bands of a loft meet
+// at a ring whose edges lie on one line, and a flat top meets the wall along it: the triangles
+// only touch one another's planes (or not even that), yet the segment test, dividing rounding
+// noise by rounding noise, used to find them crossing.
+TEST(MeshAudit, CountsCrossingsNotTouches) {
+    struct Case {
+        const char* Name;
+        std::vector<double> Positions;  // two triangles
+        size_t Crossings;
+    };
+    const Case cases[] = {
+        {"bands meeting at a straight ring",
+         {26.889577177594212, 21.684574628724061, 126.66666666666667, 25.869946649176566, 23.080150480382702,
+          133.33333333333331, 26.255359048032883, 22.707333755290009, 133.33333333333331, 26.640771446889207,
+          22.334517030197308, 133.33333333333331, 26.024659055968318, 23.29887348129904, 140, 27.026183845745532,
+          21.961700305104607, 133.33333333333331},
+         0},
+        {"flat top beside the wall",
+         {20.203889874736973, -27.814465242761994, 160, 20.10687447944704, -27.746947632630235, 160,
+          23.624302567087526, -33.240539195326107, 160, 21.066163081653553, -29.020435272039645, 156.66666666666669,
+          19.89136197404439, -27.596962269226736, 160, 20.00439348567166, -27.675626253554647, 160},
+         0},
+        {"edge lying across the other", {0, 0, 0, 2, 0, 0, 0, 2, 0, 0.2, 0.5, 0, 1.2, 0.5, 0, 0.7, 0.5, 1}, 0},
+        {"piercing", {0, 0, 0, 2, 0, 0, 0, 2, 0, 0.5, 0.5, -1, 0.6, 0.5, 1, 0.5, 0.6, 1}, 1},
+        {"piercing by a hair's breadth more than the tolerance",
+         {0, 0, 0, 2, 0, 0, 0, 2, 0, 0.2, 0.5, -1e-6, 1.2, 0.5, -1e-6, 0.7, 0.5, 1}, 1},
+    };
+    const std::vector<uint32_t> indices = {0, 1, 2, 3, 4, 5};
+    for (const Case& c : cases)
+        EXPECT_EQ(AuditMesh(c.Positions, indices, true, false).Intersections, c.Crossings) << c.Name;
 }
 
 // The viewport's refresh builds the same carving and must not show a wall cut through either,

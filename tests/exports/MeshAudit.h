@@ -80,7 +80,9 @@ inline bool Segments2DCross(const double* a, const double* b, const double* c, c
 }
 
 inline bool TrianglesCross(const Vec* A, const Vec* B, double eps) {
-    // Separated by either triangle's plane (within a hair): no crossing.
+    // Separated by either triangle's plane, or touching it (every corner on one side or within a
+    // hair of it): no crossing. A touching edge lies in the other's plane, where the segment test
+    // divides rounding noise by rounding noise (collinear ring edges of two bands would cross).
     auto side = [](const Vec* T, const Vec* U, double& scale) {
         const Vec n = Cross(Sub(T[1], T[0]), Sub(T[2], T[0]));
         const double len = std::sqrt(Dot(n, n));
@@ -91,7 +93,7 @@ inline bool TrianglesCross(const Vec* A, const Vec* B, double eps) {
             else if (d < -1e-7) ++below;
         }
         scale = len;
-        return above == 3 || below == 3 ? 1 : (above == 0 && below == 0 ? 0 : -1);
+        return above == 0 && below == 0 ? 0 : (above == 0 || below == 0 ? 1 : -1);
     };
     double la = 0, lb = 0;
     const int sa = side(A, B, la), sb = side(B, A, lb);

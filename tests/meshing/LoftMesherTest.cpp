@@ -7,6 +7,7 @@
 
 #include "meshing/LoftMesher.h"
 #include "meshing/MeshChecks.h"
+#include "model/CrossSectionTemplates.h"
 
 namespace {
 
@@ -252,6 +253,45 @@ TEST(LoftMesher, ThickWallCollapsesTheInnerRings) {
     EXPECT_EQ(mesh.Vertices.size() / 3, 322u);
     EXPECT_EQ(mesh.Indices.size() / 3, 640u);
     EXPECT_TRUE(CheckClosed(mesh).Watertight);
+}
+
+// A crescent and a flower fold the wall matched point for point, and some matches that unfold it
+// pinch a ring between them too narrow for the cavity, which then ended there and closed the open
+// vessel halfway up. The top stays a rim: its flat triangles cover far less than the top ring.
+TEST(LoftMesher, MatchingAgainNeverClosesAnOpenVessel) {
+    auto points = [](const std::string& name) {
+        for (const auto& t : Kelmora::Services::CrossSectionTemplates::All())
+            if (t.Name == name) return t.Build(t.DefaultValue);
+        return std::vector<DrawnPoint>{};
+    };
+    for (const auto& [lower, upper] : {std::pair{"Crescent", "Flower"}, std::pair{"Flower", "Crescent"},
+                                       std::pair{"Crescent", "Gear"}}) {
+        CeramicModel m;
+        m.Height = 160;
+        m.Diameter = 120;
+        m.OpenTop = true;
+        m.DrawnLayers = {Layer(0, points(lower)), Layer(1, points(upper))};
+        for (auto& l : m.DrawnLayers) l.Style = DrawShapeStyle::Polygon;
+        const MeshResult mesh = Loft::GenerateLoftedMesh(m, MeshQuality::High);
+        ASSERT_TRUE(mesh.Ok()) << lower << " " << upper;
+        double top = -1e300;
+        for (size_t i = 0; i < mesh.VertexCount(); ++i) top = std::max(top, mesh.Vertices[3 * i + 1]);
+        double flat = 0;
+        for (size_t t = 0; t + 2 < mesh.Indices.size(); t += 3) {
+            const V3 a = Vertex(mesh, mesh.Indices[t]), b = Vertex(mesh, mesh.Indices[t + 1]),
+                     c = Vertex(mesh, mesh.Indices[t + 2]);
+            if (a.Y == top && b.Y == top && c.Y == top)
+                flat += std::abs((b.X - a.X) * (c.Z - a.Z) - (c.X - a.X) * (b.Z - a.Z)) / 2;
+        }
+        const int P = Loft::LoftPointsPerRing(MeshQuality::High);
+        const size_t ring = static_cast<size_t>(mesh.OuterVertexCount - P);
+        double area = 0;
+        for (int p = 0; p < P; ++p) {
+            const V3 a = Vertex(mesh, ring + p), b = Vertex(mesh, ring + (p + 1) % P);
+            area += (a.X * b.Z - b.X * a.Z) / 2;
+        }
+        EXPECT_LT(flat, 0.5 * std::abs(area)) << lower << " under " << upper;
+    }
 }
 
 TEST(LoftMesher, QualityTable) {
