@@ -20,10 +20,12 @@ FrameHooks MainLayout::Hooks() {
     h.PickShapes = [&shapes = State.pickShapes, intro = T("shapes.pickIntro")](Platform::RenderTreeBuilder& b) {
         RenderPickShapes(b, shapes, intro);
     };
-    h.HelpViewer = [this](Platform::RenderTreeBuilder& b) {
-        b.AddComponent<HelpViewer>([this](HelpViewer& v) {
-            v.Visible = State.helpViewerVisible;
-            v.OnClosed = Platform::EventCallback<>(this, [this] { State.helpViewerVisible = false; });
+    // The viewer shows while the flag is up; closing it lowers the flag.
+    h.HelpViewer = [owner = static_cast<Platform::Component*>(this),
+                    shown = &State.helpViewerVisible](Platform::RenderTreeBuilder& b) {
+        b.AddComponent<HelpViewer>([&](HelpViewer& v) {
+            v.Visible = *shown;
+            v.OnClosed = Platform::EventCallback<>(owner, [shown] { *shown = false; });
         });
     };
     AddSettingsHooks(h);
