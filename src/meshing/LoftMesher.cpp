@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include <polyclipping/clipper.hpp>
@@ -802,6 +803,8 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
     // The kept mesh's bands and loops, for a second look at it.
     std::vector<uint32_t> keptBand = band;
     std::vector<uint8_t> keptUntangled = untangled;
+    // Set once a match would have been clean but for closing the cavity.
+    bool sealedClean = false;
     // Builds a candidate and keeps it where it is better; true once the mesh is clean. again gets
     // the candidate's folded gaps (none when it could not be built). With `weld`, corners at one
     // place count as one (see below).
@@ -810,9 +813,6 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
         std::vector<uint32_t> tried;
         MeshResult candidate = build(matched, tried);
         if (!candidate.Ok()) return false;
-        // Matched otherwise, a ring between the layers can pinch too narrow for the cavity, which
-        // would end there and close an open vessel halfway up: such a match is not taken.
-        if (cavityRings < builtCavity) return false;
         again.assign(static_cast<size_t>(L - 1), 0);
         const std::vector<uint32_t> welded = weld ? WeldedIndices(candidate) : std::vector<uint32_t>{};
         const std::vector<uint32_t>& indices = weld ? welded : candidate.Indices;
@@ -820,6 +820,13 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
         const size_t crossing = folds < fewest || fewestCrossing > 0
                                     ? FindCrossingTriangles(candidate.Vertices, indices).size()
                                     : 1;
+        // Matched otherwise, a ring between the layers can pinch too narrow for the cavity, which
+        // would end there and close an open vessel halfway up: such a match is not taken.
+        if (cavityRings < builtCavity) {
+            sealedClean = sealedClean || (folds == 0 && crossing == 0);
+            again.clear();
+            return false;
+        }
         if (crossing < fewestCrossing || (crossing == fewestCrossing && folds < fewest)) {
             fewest = folds;
             fewestCrossing = crossing;
@@ -842,7 +849,21 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
         for (int64_t g = anchor; g + 1 < L; ++g) order.push_back(g);
         return order;
     };
+    // Corners are told apart by number in the search, so an inner ring touching itself (two of
+    // its points at one place, where a narrow waist pinches its offset) looks like a crossing
+    // there. The second look counts them as one: a mesh that only touches like that is kept.
+    auto secondLook = [&] {
+        std::vector<uint8_t> seen(static_cast<size_t>(L - 1), 0);
+        const std::vector<uint8_t> last = untangled;
+        untangled = keptUntangled;
+        const std::vector<uint32_t> welded = WeldedIndices(mesh);
+        const size_t folds = foldedGaps(mesh, welded, keptBand, seen);
+        const size_t crossing = FindCrossingTriangles(mesh.Vertices, welded).size();
+        untangled = last;
+        return std::pair{folds, crossing};
+    };
     std::vector<uint8_t> again;
+    bool looked = false;
     for (int64_t anchor = 0; anchor < std::min<int64_t>(L, 2); ++anchor) {
         if (anchor > 0 && !gaps[static_cast<size_t>(anchor - 1)]) continue;
         for (double weight : kMatchTurnWeights) {
@@ -853,6 +874,11 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
                 for (int64_t g : outward(anchor))
                     if (rematch[static_cast<size_t>(g)]) rematchFrom(matched, anchor, g, weight);
                 if (consider(matched, again, false)) return mesh;
+                // Where the first clean match closes the cavity, the mesh kept may only touch.
+                if (sealedClean && !looked) {
+                    looked = true;
+                    if (secondLook() == std::pair<size_t, size_t>{0, 0}) return mesh;
+                }
                 if (again.empty()) break;
                 bool more = false;
                 for (size_t g = 0; g < again.size(); ++g) {
@@ -864,18 +890,10 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
         }
     }
     if (L < 3) return mesh;
-    // Past three layers a middle one meets two gaps, and no one weight may suit both. Corners
-    // were told apart by number so far, so an inner ring touching itself (two of its points at
-    // one place, where a narrow waist pinches its offset) looked like a crossing there; from
-    // here on they count as one, and a mesh that only touches like that is kept as it is.
-    {
-        std::vector<uint8_t> seen(static_cast<size_t>(L - 1), 0);
-        untangled = keptUntangled;
-        const std::vector<uint32_t> welded = WeldedIndices(mesh);
-        fewest = foldedGaps(mesh, welded, keptBand, seen);
-        fewestCrossing = FindCrossingTriangles(mesh.Vertices, welded).size();
-        if (fewest == 0 && fewestCrossing == 0) return mesh;
-    }
+    // Past three layers a middle one meets two gaps, and no one weight may suit both; from here
+    // on, corners at one place count as one.
+    std::tie(fewest, fewestCrossing) = secondLook();
+    if (fewest == 0 && fewestCrossing == 0) return mesh;
     // Outward from each anchor, each gap that folds takes the first weight that leaves it flat,
     // the gaps before it kept.
     for (int64_t anchor = 0; anchor < L; ++anchor) {
