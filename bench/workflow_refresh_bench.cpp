@@ -2,12 +2,14 @@
 // default design on one core, and the full refresh of a 2D-textured design on eight cores, once
 // with the height map rebuilt (a size edit) and once with it kept (an amplitude edit). Each is
 // encoded as Base64 text (a page without binary frames) and as the binary frames the real page
-// gets; the last pair encodes the quality-2 and quality-4 default vessel alone.
+// gets; the last pair encodes the quality-2 and quality-4 default vessel alone. A lidded loft with
+// studs is refreshed too: its flat top is cut again where the studs fold it.
 #include <benchmark/benchmark.h>
 
 #include "Anchors.h"
 #include "meshing/ModelingService.h"
 #include "meshing/SdfLoftService.h"
+#include "model/CrossSectionTemplates.h"
 #include "model/Parallel.h"
 #include "platform/CallAttachments.h"
 #include "texturing/SurfaceEffectService.h"
@@ -96,6 +98,35 @@ void BM_FullRefresh2DTextureAmplitudeEdit(benchmark::State& state) {
         [](Models::CeramicModel& m, int i) { m.Texture->TextureAmplitude = 2.5 + 0.1 * (i & 1); });
 }
 BENCHMARK(BM_FullRefresh2DTextureAmplitudeEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Three layers of a diamond (the middle one larger), lidded, with square studs.
+Models::CeramicModel LoftWithStuds() {
+    Models::CeramicModel m;
+    m.Mode = Models::ModelingMode::Loft;
+    m.Height = 160;
+    m.Diameter = 120;
+    m.OpenTop = false;
+    for (const auto& t : CrossSectionTemplates::All())
+        if (t.Name == "Diamond")
+            for (auto [height, scale] : {std::pair{0.0, 1.0}, std::pair{0.5, 1.1}, std::pair{1.0, 0.85}}) {
+                Models::DrawnCrossSection l;
+                l.HeightRatio = height;
+                l.Scale = scale;
+                l.Style = Models::DrawShapeStyle::Polygon;
+                l.Points = t.Build(t.DefaultValue);
+                m.DrawnLayers.push_back(l);
+            }
+    m.Texture.emplace();
+    m.Texture->Dimension = Models::TextureDimension::TwoDimensional;
+    m.Texture->Type2D = Models::Texture2DType::SquareStuds;
+    m.Texture->TextureAmplitude = 2;
+    return m;
+}
+
+void BM_FullRefreshLoftStudsAmplitudeEdit(benchmark::State& state) {
+    Run(state, LoftWithStuds(), false, 8, [](Models::CeramicModel& m, int i) { m.Texture->TextureAmplitude = 2 + 0.01 * (i & 1); });
+}
+BENCHMARK(BM_FullRefreshLoftStudsAmplitudeEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DraftRefreshDefaultDesignFrames(benchmark::State& state) {
     Run(state, DefaultDesign(), true, 1, [](Models::CeramicModel& m, int i) { m.Height = 200 + (i & 1); }, true);

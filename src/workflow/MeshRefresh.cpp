@@ -1,6 +1,7 @@
 #include "workflow/MeshRefresh.h"
 
 #include "meshing/ModelingService.h"
+#include "meshing/LoftMesher.h"
 #include "meshing/SdfLoftService.h"
 #include "model/WallRules.h"
 #include "texturing/StackedCarve.h"
@@ -161,6 +162,11 @@ MeshBuildOutcome BuildViewportMesh(const Models::CeramicModel& m, const MeshBuil
         const Models::CarveShare share(m);
         LimitStackedCarve(mesh.Vertices, ws.Undisplaced, Models::MaxInwardCarveMm(m), &share);
     }
+    // The outline loft's flat top was cut over its rings before the texture, relief or marks moved
+    // them; where it now folds it is cut again, as the export does (a top that does not fold keeps
+    // its triangles).
+    if (choice.Mesher != Mesher::Revolution && !out.UsedDistanceField && (!m.PotteryMarks.empty() || HasSurfaceDetail(m)))
+        Loft::RecloseMovedTop(mesh);
     const bool plain = choice.Mesher == Mesher::Revolution && !out.UsedDistanceField && m.PotteryMarks.empty() &&
                        !HasSurfaceDetail(m);
     if (plain)

@@ -515,6 +515,44 @@ TEST(ViewportMesh, StackedCarvingStaysInsideTheWall) {
     }
 }
 
+// The viewport shows the loft's flat top as the export cuts it: studs moving the top ring's points
+// used to fold the lid or rim cut over them before, in the window only once the export mended it.
+TEST(ViewportMesh, TexturedLoftTopIsCutAgainWhereItFolds) {
+    ModelingService modeling;
+    TextureService textures;
+    SurfaceEffectService effects;
+    SdfLoftService sdf;
+    size_t folded = 0;
+    for (const auto& t : CrossSectionTemplates::All())
+        for (bool open : {true, false}) {
+            CeramicModel m = Loft(t.Name, "", open);
+            m.Texture = Texture2D(Texture2DType::RoundStuds);
+            MeshWorkspace ws;
+            MeshBuildChoice choice;
+            choice.Mesher = Mesher::OutlineLoft;
+            choice.Quality = MeshQuality::Low;
+            const MeshBuildOutcome built = BuildViewportMesh(m, choice, {&modeling, &textures, &effects, &sdf}, ws);
+            ASSERT_TRUE(built.Ok) << built.Error;
+            // The flat top's triangles all face one way once cut again.
+            const auto& v = ws.Mesh.Vertices;
+            double top = -1e300;
+            for (size_t i = 1; i < v.size(); i += 3) top = std::max(top, v[i]);
+            size_t up = 0, down = 0;
+            for (size_t k = 0; k + 2 < ws.Mesh.Indices.size(); k += 3) {
+                const double* a = &v[3 * size_t{ws.Mesh.Indices[k]}];
+                const double* b = &v[3 * size_t{ws.Mesh.Indices[k + 1]}];
+                const double* c = &v[3 * size_t{ws.Mesh.Indices[k + 2]}];
+                if (a[1] != top || b[1] != top || c[1] != top) continue;
+                const double turn = (b[2] - a[2]) * (c[0] - a[0]) - (b[0] - a[0]) * (c[2] - a[2]);
+                (turn > 0 ? up : down) += turn != 0;
+            }
+            EXPECT_TRUE(up == 0 || down == 0) << t.Name << (open ? " open: " : " lidded: ") << up << " up, " << down
+                                              << " down";
+            folded += up > 0 && down > 0;
+        }
+    EXPECT_EQ(folded, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, Export, ::testing::ValuesIn(Designs()),
                          [](const ::testing::TestParamInfo<Design>& info) { return info.param.Name; });
 
