@@ -85,54 +85,103 @@ std::vector<double> SdfLoftService::LaplacianSmooth(std::vector<double> vertices
         if (v >= n) throw std::invalid_argument("A triangle names a vertex that does not exist.");
     if (iterations <= 0) return vertices;
 
-    // Each vertex's distinct neighbours, sorted. The lists are gathered in
-    // one pass, then sorted and packed in parallel; the buffers are written
-    // whole, so none is cleared first.
+    // Each vertex's distinct neighbours, sorted, at all + start[v], first[v + 1] of them
+    // (then summed to offsets). The buffers are written whole, so none is cleared first;
+    // the gathered lists' memory holds the second set of positions later on (bytes, so
+    // that it may hold either).
     std::vector<uint32_t> start(n + 1, 0);
-    const size_t triangles = indices.size() / 3;
-    // Counted and gathered in parallel: the order within a list does not
-    // matter, the lists are sorted next. One thread counts without atomic
-    // operations (locked, they cost several times a plain add).
-    const bool shared = DefaultThreadCount() > 1;
-    auto bump = [shared](uint32_t& counter, uint32_t by) {
-        if (!shared) return std::exchange(counter, counter + by);
-        return std::atomic_ref<uint32_t>(counter).fetch_add(by, std::memory_order_relaxed);
-    };
-    ParallelForChunks(indices.size(), [&](size_t b, size_t e) {
-        for (size_t k = b; k < e; ++k) bump(start[indices[k] + 1], 2);
-    }, 0, 65536);
-    for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
-    std::unique_ptr<uint32_t[]> fill(new uint32_t[n]);
-    std::copy(start.begin(), start.end() - 1, fill.get());
-    // The gathered lists' memory holds the second set of positions later on (bytes, so that
-    // it may hold either).
-    const size_t allBytes = std::max(start[n] * sizeof(uint32_t), vertices.size() * sizeof(double));
-    std::unique_ptr<std::byte[]> allBuffer(new std::byte[allBytes]);
-    AdviseHugePages(allBuffer.get(), allBytes);
-    uint32_t* const all = reinterpret_cast<uint32_t*>(allBuffer.get());
-    ParallelForChunks(triangles, [&](size_t b, size_t e) {
-        auto put = [&](uint32_t v, uint32_t x, uint32_t y) {
-            const uint32_t at = bump(fill[v], 2);
-            all[at] = x;
-            all[at + 1] = y;
-        };
-        for (size_t t = b; t < e; ++t) {
-            uint32_t a = indices[3 * t], bb = indices[3 * t + 1], c = indices[3 * t + 2];
-            put(a, bb, c);
-            put(bb, a, c);
-            put(c, a, bb);
-        }
-    }, 0, 65536);
-    fill.reset();
     std::vector<uint32_t> first(n + 1, 0);
-    ParallelForChunks(n, [&](size_t b, size_t e) {
-        for (size_t i = b; i < e; ++i) {
-            uint32_t* lo = all + start[i];
-            uint32_t* hi = all + start[i + 1];
-            std::sort(lo, hi);
-            first[i + 1] = static_cast<uint32_t>(std::unique(lo, hi) - lo);
+    std::unique_ptr<std::byte[]> allBuffer;
+    uint32_t* all = nullptr;
+    const size_t triangles = indices.size() / 3;
+    auto allocate = [&](size_t entries) {
+        const size_t allBytes = std::max(entries * sizeof(uint32_t), vertices.size() * sizeof(double));
+        allBuffer.reset(new std::byte[allBytes]);
+        AdviseHugePages(allBuffer.get(), allBytes);
+        all = reinterpret_cast<uint32_t*>(allBuffer.get());
+    };
+    // One thread: each neighbour goes straight into its sorted place, unless there
+    // already. A vertex whose triangles make a fan has at most one neighbour more than
+    // triangles, so the lists take about half the memory of gathering every corner
+    // twice and need no sort. A list that would outgrow that (a vertex where the
+    // surface pinches, a degenerate triangle) sends the build down the general way.
+    auto insertLists = [&]() {
+        for (uint32_t v : indices) ++start[v + 1];
+        for (size_t i = 0; i < n; ++i) start[i + 1] += start[i] + 1;
+        allocate(start[n]);
+        bool fits = true;
+        auto put = [&](uint32_t v, uint32_t x) {
+            uint32_t* list = all + start[v];
+            const uint32_t count = first[v + 1];
+            uint32_t j = count;
+            while (j > 0 && list[j - 1] > x) --j;
+            if (j > 0 && list[j - 1] == x) return;
+            if (count == start[v + 1] - start[v]) {
+                fits = false;
+                return;
+            }
+            for (uint32_t m = count; m > j; --m) list[m] = list[m - 1];
+            list[j] = x;
+            first[v + 1] = count + 1;
+        };
+        for (size_t t = 0; t < triangles && fits; ++t) {
+            const uint32_t a = indices[3 * t], b = indices[3 * t + 1], c = indices[3 * t + 2];
+            put(a, b);
+            put(a, c);
+            put(b, a);
+            put(b, c);
+            put(c, a);
+            put(c, b);
         }
-    }, 0, 4096);
+        return fits;
+    };
+    // The general way: every corner's two others gathered in parallel (the order within
+    // a list does not matter), then each list sorted and its repeats dropped. One thread
+    // counts without atomic operations (locked, they cost several times a plain add).
+    auto gatherLists = [&]() {
+        const bool shared = DefaultThreadCount() > 1;
+        auto bump = [shared](uint32_t& counter, uint32_t by) {
+            if (!shared) return std::exchange(counter, counter + by);
+            return std::atomic_ref<uint32_t>(counter).fetch_add(by, std::memory_order_relaxed);
+        };
+        ParallelForChunks(indices.size(), [&](size_t b, size_t e) {
+            for (size_t k = b; k < e; ++k) bump(start[indices[k] + 1], 2);
+        }, 0, 65536);
+        for (size_t i = 0; i < n; ++i) start[i + 1] += start[i];
+        std::unique_ptr<uint32_t[]> fill(new uint32_t[n]);
+        std::copy(start.begin(), start.end() - 1, fill.get());
+        allBuffer.reset();
+        allocate(start[n]);
+        ParallelForChunks(triangles, [&](size_t b, size_t e) {
+            auto put = [&](uint32_t v, uint32_t x, uint32_t y) {
+                const uint32_t at = bump(fill[v], 2);
+                all[at] = x;
+                all[at + 1] = y;
+            };
+            for (size_t t = b; t < e; ++t) {
+                uint32_t a = indices[3 * t], bb = indices[3 * t + 1], c = indices[3 * t + 2];
+                put(a, bb, c);
+                put(bb, a, c);
+                put(c, a, bb);
+            }
+        }, 0, 65536);
+        fill.reset();
+        ParallelForChunks(n, [&](size_t b, size_t e) {
+            for (size_t i = b; i < e; ++i) {
+                uint32_t* lo = all + start[i];
+                uint32_t* hi = all + start[i + 1];
+                std::sort(lo, hi);
+                first[i + 1] = static_cast<uint32_t>(std::unique(lo, hi) - lo);
+            }
+        }, 0, 4096);
+    };
+    if (DefaultThreadCount() > 1) {
+        gatherLists();
+    } else if (!insertLists()) {
+        std::fill(start.begin(), start.end(), 0u);
+        std::fill(first.begin(), first.end(), 0u);
+        gatherLists();
+    }
     for (size_t i = 0; i < n; ++i) first[i + 1] += first[i];
 
     // Per piece: its vertices grouped by valence (order), their lists packed

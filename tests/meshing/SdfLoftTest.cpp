@@ -164,8 +164,8 @@ TEST(SdfSmoothing, ReturnsInputAndKeepsLoneVertices) {
 // The passes run grouped by valence and fused across pieces of vertices; the
 // result must be the plain Taubin passes' bit for bit, whatever the threads.
 TEST(SdfSmoothing, MatchesPlainPassesOnAnyThreadCount) {
-    // Rows so long that a vertex's neighbours lie several pieces away, a fan
-    // vertex of valence 40, a triangle naming one vertex twice, a lone vertex.
+    // Rows so long that a vertex's neighbours lie several pieces away, a lone vertex;
+    // then a vertex of valence 40 and a triangle naming one vertex twice.
     constexpr uint32_t width = 20011, rows = 6;
     std::vector<double> verts;
     uint64_t seed = 12345;
@@ -178,40 +178,47 @@ TEST(SdfSmoothing, MatchesPlainPassesOnAnyThreadCount) {
             const uint32_t a = r * width + c, b = a + 1, d = a + width, e = d + 1;
             tri.insert(tri.end(), {a, b, e, a, e, d});
         }
-    const uint32_t hub = 2 * width + 100;
-    for (uint32_t k = 0; k < 40; ++k) tri.insert(tri.end(), {hub, width + 80 + k, 3 * width + 80 + k});
-    tri.insert(tri.end(), {5, 5, 9});
     verts.insert(verts.end(), {7, 7, 7});
-
-    const size_t n = verts.size() / 3;
-    std::vector<std::vector<uint32_t>> near(n);
-    for (size_t t = 0; t < tri.size(); t += 3)
-        for (int k = 0; k < 3; ++k) {
-            near[tri[t + k]].push_back(tri[t + (k + 1) % 3]);
-            near[tri[t + k]].push_back(tri[t + (k + 2) % 3]);
+    // One thread builds the lists its own way where every vertex's triangles make a fan;
+    // the hub (40 triangles meeting only there) takes it down the general way.
+    for (bool withHub : {false, true}) {
+        if (withHub) {
+            const uint32_t hub = 2 * width + 100;
+            for (uint32_t k = 0; k < 40; ++k) tri.insert(tri.end(), {hub, width + 80 + k, 3 * width + 80 + k});
+            tri.insert(tri.end(), {5, 5, 9});
         }
-    for (auto& l : near) {
-        std::sort(l.begin(), l.end());
-        l.erase(std::unique(l.begin(), l.end()), l.end());
-    }
-    auto plain = [&](const std::vector<double>& src, double f) {
-        std::vector<double> dst(src);
-        for (size_t i = 0; i < n; ++i) {
-            if (near[i].empty()) continue;
-            double m[3] = {0, 0, 0};
-            for (uint32_t j : near[i])
-                for (int a = 0; a < 3; ++a) m[a] += src[3 * j + a];
-            const double inv = 1.0 / static_cast<double>(near[i].size());
-            for (int a = 0; a < 3; ++a) dst[3 * i + a] = src[3 * i + a] + (m[a] * inv - src[3 * i + a]) * f;
-        }
-        return dst;
-    };
-    std::vector<double> expected = verts;
-    for (int it = 0; it < 3; ++it) expected = plain(plain(expected, 0.5), -0.5 - 0.03);
 
-    for (unsigned threads : {1u, 3u, 8u}) {
-        ThreadLimit limit(threads);
-        EXPECT_EQ(SdfLoftService::LaplacianSmooth(verts, tri, 3, 0.5), expected) << threads << " threads";
+        const size_t n = verts.size() / 3;
+        std::vector<std::vector<uint32_t>> near(n);
+        for (size_t t = 0; t < tri.size(); t += 3)
+            for (int k = 0; k < 3; ++k) {
+                near[tri[t + k]].push_back(tri[t + (k + 1) % 3]);
+                near[tri[t + k]].push_back(tri[t + (k + 2) % 3]);
+            }
+        for (auto& l : near) {
+            std::sort(l.begin(), l.end());
+            l.erase(std::unique(l.begin(), l.end()), l.end());
+        }
+        auto plain = [&](const std::vector<double>& src, double f) {
+            std::vector<double> dst(src);
+            for (size_t i = 0; i < n; ++i) {
+                if (near[i].empty()) continue;
+                double m[3] = {0, 0, 0};
+                for (uint32_t j : near[i])
+                    for (int a = 0; a < 3; ++a) m[a] += src[3 * j + a];
+                const double inv = 1.0 / static_cast<double>(near[i].size());
+                for (int a = 0; a < 3; ++a) dst[3 * i + a] = src[3 * i + a] + (m[a] * inv - src[3 * i + a]) * f;
+            }
+            return dst;
+        };
+        std::vector<double> expected = verts;
+        for (int it = 0; it < 3; ++it) expected = plain(plain(expected, 0.5), -0.5 - 0.03);
+
+        for (unsigned threads : {1u, 3u, 8u}) {
+            ThreadLimit limit(threads);
+            EXPECT_EQ(SdfLoftService::LaplacianSmooth(verts, tri, 3, 0.5), expected)
+                << threads << " threads" << (withHub ? ", with the hub" : "");
+        }
     }
 }
 
