@@ -45,7 +45,7 @@ include(cmake/RefreshHost.cmake)
 # The window host: the browser host always, the GTK window where WebKitGTK is installed
 # (scripts/packages.extra installs it); without a display the program falls back to the browser.
 add_library(kelmora_host STATIC ${CMAKE_SOURCE_DIR}/src/platform/host/BrowserHost.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/host/HostFactory.cpp)
+  ${CMAKE_SOURCE_DIR}/src/platform/host/choice/HostChoice.cpp)
 target_link_libraries(kelmora_host PUBLIC kelmora_platform)
 kelmora_warnings(kelmora_host)
 find_package(PkgConfig QUIET)

@@ -10,7 +10,7 @@
 #include "platform/PageServer.h"
 #include "platform/Shell.h"
 #include "platform/Ui.h"
-#include "platform/host/Host.h"
+#include "platform/host/choice/HostChoice.h"
 
 #include <boost/asio/signal_set.hpp>
 

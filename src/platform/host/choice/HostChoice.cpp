@@ -1,5 +1,6 @@
+#include "platform/host/choice/HostChoice.h"
+
 #include "platform/host/BrowserHost.h"
-#include "platform/host/Host.h"
 
 #ifdef KELMORA_HAVE_WINDOW
 #include "platform/host/gtk/GtkHost.h"
