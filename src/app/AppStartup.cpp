@@ -1,8 +1,8 @@
 #include "app/AppStartup.h"
 
-#include "app/LocalizationService.h"
 #include "app/StartupTrace.h"
 #include "app/help/DocumentationService.h"
+#include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "app/settings/SaveCoalescer.h"
 #include "files/FileService.h"

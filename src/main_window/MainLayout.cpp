@@ -3,9 +3,9 @@
 
 #include "workflow/PotteryMode.h"
 
-#include "app/LocalizationService.h"
 #include "app/AppStartup.h"
 #include "app/StartupTrace.h"
+#include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "workflow/Document.h"
 

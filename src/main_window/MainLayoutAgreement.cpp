@@ -1,8 +1,8 @@
 // The end-user agreement: shown at start until the current version is accepted; declining quits.
 #include "app/Agreement.h"
 #include "app/AppStartup.h"
-#include "app/LocalizationService.h"
 #include "app/StartupTrace.h"
+#include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "main_window/MainLayout.h"
 

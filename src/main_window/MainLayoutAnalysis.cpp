@@ -1,16 +1,16 @@
 // The analysis and library tabs of the side panel, the printability badges, and the language of
 // the printing texts.
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "files/ModelLibrary.h"
 #include "main_window/MainLayout.h"
 #include "main_window/PrintabilityBadge.h"
-#include "workflow/FileCommands.h"
 #include "main_window/side_panel/SidePanelIds.h"
 #include "main_window/side_panel/analysis/AnalysisTab.h"
-#include "workflow/SettingsCommands.h"
 #include "main_window/side_panel/library/LibraryTab.h"
 #include "printing/AnalysisService.h"
 #include "printing/Printability.h"
+#include "workflow/FileCommands.h"
+#include "workflow/SettingsCommands.h"
 
 namespace Kelmora::Components::Layout {
 

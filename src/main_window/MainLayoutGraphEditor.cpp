@@ -1,6 +1,6 @@
 // The texture graph editor in the window: its session (workflow/GraphEditorSession.h) gets the
 // window's fields, and the editor's callbacks go to it.
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "editors/TextureGraphEditor.h"
 #include "main_window/MainLayout.h"
 #include "main_window/menu/MenuState.h"

@@ -1,18 +1,18 @@
 // The main component's initialisation: the starting design with the user's defaults, the option
 // lists and printer presets, the language and settings subscriptions, and the library listing.
+#include "app/Agreement.h"
 #include "app/AppStartup.h"
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "files/ModelLibrary.h"
 #include "main_window/ErrorStatus.h"
 #include "main_window/MainLayout.h"
-#include "workflow/FileCommands.h"
 #include "meshing/ModelingService.h"
 #include "printing/AnalysisService.h"
 #include "printing/Printability.h"
 #include "printing/PrinterConfigService.h"
 #include "texturing/TextureService.h"
-#include "app/Agreement.h"
+#include "workflow/FileCommands.h"
 
 namespace Kelmora::Components::Layout {
 

@@ -1,24 +1,24 @@
 // The main component's command surfaces: the menu bar, the viewport bar with its view picker and
 // dimensions panel, the docked editor, the sidebar drag, the shortcut keys and exit.
 #include "app/AppStartup.h"
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "main_window/HelpInfo.h"
 #include "main_window/MainLayout.h"
-#include "workflow/ReferenceCommands.h"
-#include "workflow/SettingsCommands.h"
 #include "main_window/dock/EditorDock.h"
-#include "workflow/FileCommands.h"
 #include "main_window/menu/ExitCommand.h"
 #include "main_window/menu/MenuBar.h"
-#include "workflow/PatternLibraryCommands.h"
-#include "workflow/PotteryMode.h"
 #include "main_window/viewport_bar/ViewportBar.h"
 #include "viewer_bridge/DimensionOverlay.h"
 #include "viewer_bridge/PageCalls.h"
 #include "viewer_bridge/ViewCommands.h"
 #include "viewer_bridge/ViewerCalls.h"
 #include "workflow/Document.h"
+#include "workflow/FileCommands.h"
+#include "workflow/PatternLibraryCommands.h"
+#include "workflow/PotteryMode.h"
+#include "workflow/ReferenceCommands.h"
+#include "workflow/SettingsCommands.h"
 
 namespace Kelmora::Components::Layout {
 

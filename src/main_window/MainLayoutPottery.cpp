@@ -1,6 +1,6 @@
 // The pottery mode (workflow/PotteryMode.h) and the pattern library's commands get the window's
 // fields; the pottery panel, the patterns picker and the library dialog draw from their context.
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "files/PatternLibrary.h"
 #include "main_window/MainLayout.h"

@@ -3,7 +3,7 @@
 // (PrintCommands, PathPreview); here they get the window's fields and the objects they use.
 #include "main_window/MainLayout.h"
 
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "main_window/side_panel/print/PrintTab.h"
 #include "printing/AnalysisService.h"

@@ -1,9 +1,9 @@
 // The main window's render tree: the frame, with the menu bar, viewport bar, dock, reference panel
 // and the help viewer.
 #include "app/Agreement.h"
-#include "app/LocalizationService.h"
-#include "app/settings/AppSettingsService.h"
 #include "app/help/HelpViewer.h"
+#include "app/localization/LocalizationService.h"
+#include "app/settings/AppSettingsService.h"
 #include "main_window/HelpInfo.h"
 #include "main_window/MainIds.h"
 #include "main_window/MainLayout.h"

@@ -1,10 +1,10 @@
 // The settings dialog's commands (workflow/SettingsCommands.h) get the window's fields; the
 // dialog is drawn from their context.
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "main_window/MainLayout.h"
-#include "workflow/FileCommands.h"
 #include "main_window/settings/SettingsDialog.h"
+#include "workflow/FileCommands.h"
 #include "workflow/PotteryMode.h"
 #include "workflow/PrintCommands.h"
 #include "workflow/SettingsCommands.h"

@@ -3,7 +3,7 @@
 #include "main_window/MainLayout.h"
 #include "workflow/FileCommands.h"
 
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "main_window/dialogs/PickShapesDialog.h"
 #include "main_window/side_panel/SidePanel.h"

@@ -3,16 +3,16 @@
 #include "ports/DialogsPort.h"
 
 #include "app/AppStartup.h"
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "files/AtomicWrite.h"
 #include "files/FileNames.h"
 #include "files/FileService.h"
 #include "files/ProjectFile.h"
-#include "workflow/SettingsCommands.h"
 #include "meshing/ModelingService.h"
 #include "model/Base64.h"
 #include "viewer_bridge/PageCalls.h"
 #include "workflow/Document.h"
+#include "workflow/SettingsCommands.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "workflow/PatternLibraryCommands.h"
 
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "files/PatternLibrary.h"
 #include "model/Base64.h"
 #include "model/WhiteSpace.h"

@@ -1,6 +1,6 @@
 #include "workflow/ReferenceCommands.h"
 
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "files/FileService.h"
 #include "files/StlFile.h"
 #include "model/Base64.h"

@@ -1,6 +1,6 @@
 #include "workflow/SettingsCommands.h"
 
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "model/NumberFormat.h"
 #include "model/TypedNumber.h"

@@ -1,7 +1,7 @@
-#include "app/LocalizationService.h"
 #include "app/help/DocumentationService.h"
 #include "app/help/HelpIds.h"
 #include "app/help/HelpViewer.h"
+#include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "app/settings/Preferences.h"
 #include "meshing/ModelingService.h"

@@ -1,4 +1,4 @@
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "app/settings/Preferences.h"
 #include "app/strings/StringTable.h"
 #include "files/ProjectFile.h"

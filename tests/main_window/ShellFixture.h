@@ -2,7 +2,7 @@
 // The main component on the headless test renderer, with every service registered as the program
 // registers them, a fresh KELMORA_HOME, memory preferences and an agreement file of the test's own.
 #include "app/AppStartup.h"
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "app/settings/Preferences.h"
 #include "main_window/MainIds.h"

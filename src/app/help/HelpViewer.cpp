@@ -1,8 +1,8 @@
 #include "app/help/HelpViewer.h"
 
-#include "app/LocalizationService.h"
 #include "app/help/DocumentationService.h"
 #include "app/help/HelpIds.h"
+#include "app/localization/LocalizationService.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // text scale, experimental switches, enabled patterns and templates, and the accepted agreement.
 // Each setting is a preference; all but the agreement are mirrored in the settings file in the
 // user folder, rewritten on every assignment and read back once when the store is made.
-#include "app/Signal.h"
+#include "app/common/Signal.h"
 #include "app/settings/Preferences.h"
 #include "files/LibrarySettings.h"
 #include "model/CeramicModel.h"

@@ -2,7 +2,7 @@
 // The menu bar: a mark, the five menus drawn from the entry table, the display-mode buttons, and
 // the appearance group (surface colour, export quality, reference visibility). It holds no logic:
 // entries run their commands, the flags live in MainState.
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 #include "main_window/menu/MenuEntries.h"
 #include "platform/Ui.h"
 

@@ -1,16 +1,16 @@
 #include "main_window/pottery/PotteryPanel.h"
 
+#include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "editors/CustomDropdown.h"
 #include "main_window/DropdownTables.h"
-#include "app/LocalizationService.h"
 #include "main_window/dialogs/DialogIds.h"
 #include "main_window/dialogs/ModalFrame.h"
-#include "pottery/PatternPreviews.h"
-#include "ports/DialogsPort.h"
-#include "workflow/PotteryMode.h"
 #include "model/Enums.h"
+#include "ports/DialogsPort.h"
+#include "pottery/PatternPreviews.h"
 #include "workflow/PanelNumbers.h"
+#include "workflow/PotteryMode.h"
 #include "workflow/RefreshSchedule.h"
 
 #include <charconv>

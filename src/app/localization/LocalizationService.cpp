@@ -1,4 +1,4 @@
-#include "app/LocalizationService.h"
+#include "app/localization/LocalizationService.h"
 
 #include "model/AsciiCase.h"
 #include "model/WhiteSpace.h"

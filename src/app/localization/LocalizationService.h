@@ -2,7 +2,7 @@
 // The four interface languages: which one is current, the texts in it, and the number culture
 // used for what the window shows. The process-wide C and C++ locales are never touched, so
 // files (G-code, JSON, SVG) stay invariant whatever the user chooses.
-#include "app/Signal.h"
+#include "app/common/Signal.h"
 #include "app/settings/Preferences.h"
 #include "app/strings/StringTable.h"
 #include "model/NumberFormat.h"
