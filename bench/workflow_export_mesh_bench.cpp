@@ -2,14 +2,17 @@
 // a fine plain vase, stretched vases with a strip relief and a ring texture, a vase carrying
 // every stamp and roller at its neck and belly (pressed and raised), texture, relief and marks
 // stacked, a loft between two outlines, a flower over a crescent over a flower and lidded lofts
-// with studs (on a diamond and on a crescent). The checks after carving must stay a small share.
+// with studs (on a diamond and on a crescent), and a distance-field loft of many lobes with stamps.
+// The checks after carving must stay a small share.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "../tests/meshing/SdfLoftFixtures.h"
 #include "Anchors.h"
 #include "model/CeramicModel.h"
 #include "model/CrossSectionTemplates.h"
@@ -144,6 +147,21 @@ CeramicModel LoftStudsLid() { return LoftStuds("Diamond"); }
 // The crescent's horns turn back round the axis: the studs' moves are checked there.
 CeramicModel LoftStudsCrescent() { return LoftStuds("Crescent"); }
 
+// Stamps at the neck and the belly of a distance-field loft: they are taken back where they fold it.
+CeramicModel DistanceFieldStamps() {
+    CeramicModel m = Testing::LobedDistanceFieldLoft();
+    for (auto [tool, theta, height] : {std::tuple{12, 2.44, 0.9}, std::tuple{18, 2.0, 0.9}, std::tuple{19, 0.3, 0.4}}) {
+        PotteryMark k;
+        k.Shape = static_cast<PotteryToolShape>(tool);
+        k.Theta = theta;
+        k.HeightRatio = height;
+        k.Radius = 6;
+        k.Depth = 1.2;
+        m.PotteryMarks.push_back(k);
+    }
+    return m;
+}
+
 // Args: quality.
 void Export(benchmark::State& state, CeramicModel (*make)()) {
     const CeramicModel model = make();
@@ -164,6 +182,7 @@ void BM_ExportEveryStamp(benchmark::State& s) { Export(s, EveryStamp); }
 void BM_ExportStacked(benchmark::State& s) { Export(s, Stacked); }
 void BM_ExportLoft(benchmark::State& s) { Export(s, LoftBetween); }
 void BM_ExportLoftThree(benchmark::State& s) { Export(s, LoftThree); }
+void BM_ExportDistanceFieldStamps(benchmark::State& s) { Export(s, DistanceFieldStamps); }
 void BM_ExportLoftStudsLid(benchmark::State& s) { Export(s, LoftStudsLid); }
 void BM_ExportLoftStudsCrescent(benchmark::State& s) { Export(s, LoftStudsCrescent); }
 
@@ -174,6 +193,7 @@ BENCHMARK(BM_ExportEveryStamp)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchma
 BENCHMARK(BM_ExportStacked)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportLoft)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportLoftThree)->Arg(0)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportDistanceFieldStamps)->Arg(0)->Arg(1)->Arg(2)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportLoftStudsLid)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ExportLoftStudsCrescent)->Arg(2)->Arg(3)->ArgName("quality")->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "MeshAudit.h"
@@ -276,6 +277,22 @@ std::vector<Design> Designs() {
         return m;
     }, {0, 1, 2});
     add("DistanceFieldLoft", DistanceFieldLoft, {0, 1});
+    // Stamps pressed and raised into a distance-field loft of many lobes, where its triangles are
+    // small and uneven: they used to fold its surface at the neck. (From quality 1 the lobes'
+    // design comes apart in pieces of its own, marks or not.)
+    add("DistanceFieldLoftStamps", [] {
+        CeramicModel m = LobedDistanceFieldLoft();
+        for (auto [tool, type, theta, height] :
+             {std::tuple{PotteryToolShape(12), PotteryMarkType::Pressed, 2.44, 0.9},
+              std::tuple{PotteryToolShape(18), PotteryMarkType::Raised, 2.0, 0.9},
+              std::tuple{PotteryToolShape(19), PotteryMarkType::Pressed, 0.3, 0.4}}) {
+            PotteryMark k = Mark(type, theta, height);
+            k.Shape = tool;
+            k.Depth = 1.2;
+            m.PotteryMarks.push_back(k);
+        }
+        return m;
+    }, {0});
     // Together the texture, the effect and the marks carve no deeper than the wall.
     add("Combo_TextureEffectMarks", [=] {
         auto m = vase();
