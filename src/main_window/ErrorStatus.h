@@ -1,7 +1,7 @@
 #pragma once
 // An error that escaped an event handler or a started command: the dispatcher has logged it; the
 // window shows it in the status text and keeps running.
-#include "main_window/MainState.h"
+#include "main_window/common/MainState.h"
 #include "platform/Errors.h"
 
 namespace Kelmora::Components::Layout {

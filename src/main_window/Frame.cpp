@@ -10,13 +10,6 @@ namespace Kelmora::Components::Layout {
 using namespace Platform;
 namespace Ids = FrameIds;
 
-bool IsProfileDockVisible(const MainState& s) {
-    if (!s.profileDockOpen) return false;
-    if (s.model.Mode == Models::ModelingMode::Revolution) return true;
-    return s.model.Mode == Models::ModelingMode::Loft && s.selectedLayerIndex >= 0 &&
-           static_cast<std::size_t>(s.selectedLayerIndex) < s.model.DrawnLayers.size();
-}
-
 std::string RootClass(const MainState& s) {
     std::string c(Ids::RootClass);
     auto add = [&](std::string_view m) {

@@ -5,7 +5,7 @@
 //
 // Regions that other parts of the window draw (menus, side-panel tabs, editors, panels, pickers,
 // settings, help) come in as hooks; a region without a hook is still placed, empty, with its id.
-#include "main_window/MainState.h"
+#include "main_window/common/MainState.h"
 #include "main_window/dialogs/Dialogs.h"
 #include "main_window/overlays/Overlays.h"
 #include "platform/Ui.h"
@@ -35,9 +35,6 @@ struct FrameHooks {
     char DecimalSeparator = '.';
 };
 
-// The shape editor of the current mode is docked beside the viewport: a revolution design, or a
-// loft design whose selected layer exists.
-bool IsProfileDockVisible(const MainState& s);
 // The root container's class list.
 std::string RootClass(const MainState& s);
 

@@ -8,8 +8,8 @@
 // MainLayoutAgreement.cpp. Services come from the provider that AppStartup fills; MainLayout
 // resolves them once in OnInitialized and keeps them in the pointers below.
 #include "main_window/Frame.h"
-#include "main_window/MainState.h"
 #include "main_window/PlatformChecks.h"
+#include "main_window/common/MainState.h"
 #include "main_window/dialogs/Dialogs.h"
 #include "main_window/menu/MenuEntries.h"
 #include "main_window/pottery/PotteryPanel.h"

@@ -5,9 +5,9 @@
 
 #include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
+#include "main_window/common/SidePanelIds.h"
 #include "main_window/dialogs/PickShapesDialog.h"
 #include "main_window/side_panel/SidePanel.h"
-#include "main_window/side_panel/SidePanelIds.h"
 #include "meshing/ModelingService.h"
 #include "viewer_bridge/GravityView.h"
 #include "viewer_bridge/Payloads.h"

@@ -1,4 +1,4 @@
-#include "main_window/DropdownTables.h"
+#include "main_window/common/DropdownTables.h"
 
 #include "model/BuildPlate.h"
 #include "model/RenderingSettings.h"

@@ -3,14 +3,14 @@
 // viewport, and graph texts that do not check out.
 #include "editors/GraphEditorIds.h"
 #include "main_window/FrameIds.h"
-#include "workflow/GraphEditorSession.h"
 #include "main_window/ShellFixture.h"
+#include "main_window/common/SidePanelIds.h"
 #include "main_window/dialogs/DialogIds.h"
-#include "main_window/side_panel/SidePanelIds.h"
-#include "texture_graph/GraphKeys.h"
 #include "texture_graph/EditorGraphBuilder.h"
+#include "texture_graph/GraphKeys.h"
 #include "workflow/Document.h"
 #include "workflow/GraphEditorCommands.h"
+#include "workflow/GraphEditorSession.h"
 #include "workflow/SettingsCommands.h"
 #include "workflow/TextureCommands.h"
 

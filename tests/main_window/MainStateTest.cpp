@@ -1,4 +1,4 @@
-#include "main_window/MainState.h"
+#include "main_window/common/MainState.h"
 
 #include <gtest/gtest.h>
 

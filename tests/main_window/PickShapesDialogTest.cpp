@@ -2,9 +2,9 @@
 // staged ticks, accepting stores them and cancelling drops them.
 #include "ShellFixture.h"
 
+#include "main_window/common/SidePanelIds.h"
 #include "main_window/dialogs/DialogIds.h"
 #include "main_window/dialogs/PickShapesDialog.h"
-#include "main_window/side_panel/SidePanelIds.h"
 #include "model/CrossSectionTemplates.h"
 #include "model/ProfileTemplates.h"
 

@@ -1,16 +1,16 @@
 // The printability badge, the analysis tab and the library tab, each drawn on its own through a
 // small host component, and both tabs in the window.
-#include "main_window/PrintabilityBadge.h"
 #include "main_window/ShellFixture.h"
+#include "main_window/common/PrintabilityBadge.h"
+#include "main_window/common/SidePanelIds.h"
 #include "main_window/dialogs/DialogIds.h"
-#include "main_window/side_panel/SidePanelIds.h"
 #include "main_window/side_panel/analysis/AnalysisTab.h"
 #include "main_window/side_panel/library/LibraryTab.h"
-#include "workflow/ModelLibraryPort.h"
 #include "model/BuildPlate.h"
 #include "printing/AnalysisService.h"
 #include "printing/GCodeService.h"
 #include "support/TestRenderer.h"
+#include "workflow/ModelLibraryPort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The side panel's print tab in the window: plate controls and their bindings, the fit line,
 // the print-path controls, and G-code export refused for a design that cannot be printed.
-#include "main_window/PrintabilityBadge.h"
+#include "editors/WidgetIds.h"
 #include "main_window/ShellFixture.h"
-#include "workflow/FileCommands.h"
-#include "main_window/side_panel/SidePanelIds.h"
+#include "main_window/common/PrintabilityBadge.h"
+#include "main_window/common/SidePanelIds.h"
 #include "main_window/side_panel/print/PrintIds.h"
 #include "main_window/side_panel/print/PrintTab.h"
-#include "editors/WidgetIds.h"
-#include "workflow/PrintCommands.h"
 #include "viewer_bridge/GravityView.h"
 #include "workflow/Document.h"
+#include "workflow/FileCommands.h"
 #include "workflow/PathPreview.h"
+#include "workflow/PrintCommands.h"
 
 namespace Kelmora::Testing {
 namespace {

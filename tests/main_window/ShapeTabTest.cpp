@@ -1,6 +1,6 @@
 #include "main_window/ShellFixture.h"
+#include "main_window/common/SidePanelIds.h"
 #include "main_window/dialogs/DialogIds.h"
-#include "main_window/side_panel/SidePanelIds.h"
 #include "workflow/Document.h"
 #include "workflow/ShapeCommands.h"
 

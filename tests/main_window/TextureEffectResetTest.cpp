@@ -1,7 +1,7 @@
 // The reset buttons of the texture and surface-effect sections in the whole window: the page is
 // asked first; a "no" or a failed question keeps the design, writes no status and refreshes nothing.
 #include "main_window/ShellFixture.h"
-#include "main_window/side_panel/SidePanelIds.h"
+#include "main_window/common/SidePanelIds.h"
 #include "workflow/Document.h"
 
 namespace Kelmora::Testing {

@@ -2,7 +2,7 @@
 
 #include "editors/CustomDropdown.h"
 #include "editors/RangeStepper.h"
-#include "main_window/DropdownTables.h"
+#include "main_window/common/DropdownTables.h"
 #include "main_window/dialogs/DialogViews.h"
 
 namespace Kelmora::Testing {

@@ -3,7 +3,6 @@
 #include "editors/CrossSectionEditor.h"
 #include "editors/MultiObjectLayerEditor.h"
 #include "editors/ProfileEditor.h"
-#include "main_window/Frame.h"
 #include "main_window/menu/MenuBar.h"
 #include "main_window/viewport_bar/ViewportBar.h"
 #include "model/Measures.h"

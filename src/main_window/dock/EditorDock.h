@@ -2,7 +2,7 @@
 // The docked shape editor beside the viewport: the profile editor for a revolution design, the
 // primitive-layer or cross-section editor of the selected layer for a loft design. The frame
 // places the column only while the dock is visible (IsProfileDockVisible).
-#include "main_window/MainState.h"
+#include "main_window/common/MainState.h"
 #include "main_window/menu/MenuEntries.h"
 #include "platform/Ui.h"
 

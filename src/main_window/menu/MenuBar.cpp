@@ -1,7 +1,7 @@
 #include "main_window/menu/MenuBar.h"
 
 #include "editors/CustomDropdown.h"
-#include "main_window/DropdownTables.h"
+#include "main_window/common/DropdownTables.h"
 #include "viewer_bridge/ViewCommands.h"
 
 namespace Kelmora::Components::Layout {

@@ -5,7 +5,7 @@
 //
 // An entry whose command is not there (it belongs to a part of the program that is not there
 // yet) is shown disabled, never as a button that does nothing.
-#include "main_window/MainState.h"
+#include "main_window/common/MainState.h"
 #include "main_window/menu/MenuState.h"
 #include "platform/Dispatcher.h"
 

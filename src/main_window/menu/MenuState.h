@@ -5,7 +5,7 @@
 //
 // At most one menu is open after any toggle. The view picker lives beside the menus: opening it
 // closes only the View menu, opening any menu closes it.
-#include "main_window/MainState.h"
+#include "main_window/common/MainState.h"
 #include "platform/Dispatcher.h"
 
 #include <array>

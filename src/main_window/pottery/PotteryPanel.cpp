@@ -3,7 +3,7 @@
 #include "app/localization/LocalizationService.h"
 #include "app/settings/AppSettingsService.h"
 #include "editors/CustomDropdown.h"
-#include "main_window/DropdownTables.h"
+#include "main_window/common/DropdownTables.h"
 #include "main_window/dialogs/DialogIds.h"
 #include "main_window/dialogs/ModalFrame.h"
 #include "model/Enums.h"

@@ -6,7 +6,7 @@
 #include "app/settings/AppSettingsService.h"
 #include "editors/CustomDropdown.h"
 #include "editors/FieldRows.h"
-#include "main_window/DropdownTables.h"
+#include "main_window/common/DropdownTables.h"
 #include "main_window/settings/SettingsIds.h"
 #include "main_window/settings/SettingsParts.h"
 #include "model/NumberFormat.h"

@@ -3,7 +3,7 @@
 // convert stores and sends nothing. The last section copies, resets and pastes the settings as JSON.
 #include "editors/CustomDropdown.h"
 #include "editors/FieldRows.h"
-#include "main_window/DropdownTables.h"
+#include "main_window/common/DropdownTables.h"
 #include "main_window/settings/SettingsDialog.h"
 #include "main_window/settings/SettingsIds.h"
 #include "main_window/settings/SettingsParts.h"

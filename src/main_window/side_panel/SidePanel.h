@@ -2,8 +2,8 @@
 // The side panel: the tab row, the frame of the active tab's body and the shape tab (vessel,
 // starter shapes, profile, lofting mode, layer list and layer editor, loft options, image, wall
 // and base layers). The window picks the renderer of the active tab and draws it into the frame.
-#include "main_window/MainState.h"
-#include "main_window/PrintabilityBadge.h"
+#include "main_window/common/MainState.h"
+#include "main_window/common/PrintabilityBadge.h"
 #include "platform/Ui.h"
 
 #include <functional>

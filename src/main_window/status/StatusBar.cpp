@@ -1,6 +1,6 @@
 #include "main_window/status/StatusBar.h"
 
-#include "main_window/DropdownTables.h"
+#include "main_window/common/DropdownTables.h"
 #include "main_window/status/StatusIds.h"
 
 #include <cctype>

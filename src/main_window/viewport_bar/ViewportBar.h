@@ -1,7 +1,7 @@
 #pragma once
 // The viewport's own controls: the bar at its top (camera reset, grid, ring editor, dimensions and
 // the view picker with ten camera views) and the floating dimensions panel.
-#include "main_window/MainState.h"
+#include "main_window/common/MainState.h"
 #include "main_window/menu/MenuEntries.h"
 #include "model/NumberFormat.h"
 #include "platform/Ui.h"

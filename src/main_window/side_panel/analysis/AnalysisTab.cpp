@@ -1,7 +1,7 @@
 #include "main_window/side_panel/analysis/AnalysisTab.h"
 
-#include "main_window/PrintabilityBadge.h"
 #include "editors/FieldRows.h"
+#include "main_window/common/PrintabilityBadge.h"
 #include "model/Enums.h"
 #include "printing/AnalysisService.h"
 

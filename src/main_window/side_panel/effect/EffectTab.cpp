@@ -1,8 +1,8 @@
 #include "main_window/side_panel/effect/EffectTab.h"
 #include "printing/Printability.h"
 
-#include "main_window/DropdownTables.h"
 #include "editors/FieldRows.h"
+#include "main_window/common/DropdownTables.h"
 #include "workflow/PanelNumbers.h"
 #include "workflow/ShapeCommands.h"
 

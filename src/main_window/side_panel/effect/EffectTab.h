@@ -2,7 +2,7 @@
 // The side panel's surface-effect tab: the effect type and the option block of its family
 // (cell relief and tessellations, strips, facets). Handlers reach the effect record through
 // the commands at the time of the event; the tab keeps no state.
-#include "main_window/PrintabilityBadge.h"
+#include "main_window/common/PrintabilityBadge.h"
 #include "model/CeramicModel.h"
 #include "platform/Ui.h"
 #include "workflow/EffectCommands.h"

@@ -1,8 +1,8 @@
 #include "main_window/side_panel/print/PrintTab.h"
 
-#include "main_window/PrintabilityBadge.h"
-#include "main_window/side_panel/print/PrintIds.h"
 #include "editors/FieldRows.h"
+#include "main_window/common/PrintabilityBadge.h"
+#include "main_window/side_panel/print/PrintIds.h"
 #include "model/BuildPlate.h"
 #include "workflow/DocumentPort.h"
 #include "workflow/PathPreview.h"

@@ -1,15 +1,15 @@
 #include "main_window/side_panel/texture/TextureTab.h"
 #include "printing/Printability.h"
 
-#include "main_window/DropdownTables.h"
 #include "editors/FieldRows.h"
-#include "workflow/PanelNumbers.h"
+#include "main_window/common/DropdownTables.h"
 #include "main_window/side_panel/texture/PatternPreview.h"
 #include "texture_graph/TexturePresets.h"
+#include "texturing/TextureService.h"
 #include "workflow/GraphEditorCommands.h"
 #include "workflow/MeshRefresh.h"
+#include "workflow/PanelNumbers.h"
 #include "workflow/ShapeCommands.h"
-#include "texturing/TextureService.h"
 
 #include <string_view>
 

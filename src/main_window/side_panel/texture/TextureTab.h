@@ -3,7 +3,7 @@
 // thumbnails, the parameter card of the chosen type, the graph card of a preset graph and the
 // scope card (height range, extra bands, fades). It edits Model->Texture through the texture
 // commands and the debounced refresh; it keeps no state besides the two fields it points at.
-#include "main_window/PrintabilityBadge.h"
+#include "main_window/common/PrintabilityBadge.h"
 #include "model/CeramicModel.h"
 #include "platform/Ui.h"
 #include "workflow/TextureCommands.h"

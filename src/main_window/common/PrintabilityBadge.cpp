@@ -1,4 +1,4 @@
-#include "main_window/PrintabilityBadge.h"
+#include "main_window/common/PrintabilityBadge.h"
 
 namespace Kelmora::Components::Layout {
 

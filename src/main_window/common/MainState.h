@@ -8,11 +8,11 @@
 // `overlays` (OverlayState), the pottery mode's in `pottery` (PotteryState) and the reference
 // mesh's in `reference` (ReferenceState), each next to the code that draws them.
 #include "files/ModelLibrary.h"
-#include "main_window/DropdownTables.h"
+#include "main_window/common/DropdownTables.h"
+#include "main_window/common/SidePanelIds.h"
 #include "main_window/dialogs/DialogState.h"
 #include "main_window/dialogs/PickShapesDialog.h"
 #include "main_window/overlays/OverlayState.h"
-#include "main_window/side_panel/SidePanelIds.h"
 #include "model/CeramicModel.h"
 #include "model/Measures.h"
 #include "model/PrinterConfig.h"
@@ -111,5 +111,14 @@ struct MainState {
     // The page is tracing an image's outline: the status says so beside a progress bar.
     bool imageBusy = false;
 };
+
+// The shape editor of the current mode is docked beside the viewport: a revolution design, or a
+// loft design whose selected layer exists. The frame and the dock both ask.
+inline bool IsProfileDockVisible(const MainState& s) {
+    if (!s.profileDockOpen) return false;
+    if (s.model.Mode == Models::ModelingMode::Revolution) return true;
+    return s.model.Mode == Models::ModelingMode::Loft && s.selectedLayerIndex >= 0 &&
+           static_cast<std::size_t>(s.selectedLayerIndex) < s.model.DrawnLayers.size();
+}
 
 }  // namespace Kelmora::Components::Layout
