@@ -803,6 +803,7 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
     // The kept mesh's bands and loops, for a second look at it.
     std::vector<uint32_t> keptBand = band;
     std::vector<uint8_t> keptUntangled = untangled;
+    size_t keptCount = 0;  // candidates kept so far
     // Set once a match would have been clean but for closing the cavity.
     bool sealedClean = false;
     // Builds a candidate and keeps it where it is better; true once the mesh is clean. again gets
@@ -833,6 +834,7 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
             mesh = std::move(candidate);
             keptBand = std::move(tried);
             keptUntangled = untangled;
+            ++keptCount;
         }
         return fewest == 0 && fewestCrossing == 0;
     };
@@ -863,7 +865,7 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
         return std::pair{folds, crossing};
     };
     std::vector<uint8_t> again;
-    bool looked = false;
+    size_t looked = 0;  // 1 + the kept count at the last second look
     for (int64_t anchor = 0; anchor < std::min<int64_t>(L, 2); ++anchor) {
         if (anchor > 0 && !gaps[static_cast<size_t>(anchor - 1)]) continue;
         for (double weight : kMatchTurnWeights) {
@@ -874,9 +876,9 @@ MeshResult GenerateLoftedMesh(const Models::CeramicModel& model, Models::MeshQua
                 for (int64_t g : outward(anchor))
                     if (rematch[static_cast<size_t>(g)]) rematchFrom(matched, anchor, g, weight);
                 if (consider(matched, again, false)) return mesh;
-                // Where the first clean match closes the cavity, the mesh kept may only touch.
-                if (sealedClean && !looked) {
-                    looked = true;
+                // Once the first clean match closed the cavity, each mesh kept may only touch.
+                if (sealedClean && looked != keptCount + 1) {
+                    looked = keptCount + 1;
                     if (secondLook() == std::pair<size_t, size_t>{0, 0}) return mesh;
                 }
                 if (again.empty()) break;
