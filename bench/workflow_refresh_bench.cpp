@@ -2,8 +2,9 @@
 // default design on one core, and the full refresh of a 2D-textured design on eight cores, once
 // with the height map rebuilt (a size edit) and once with it kept (an amplitude edit). Each is
 // encoded as Base64 text (a page without binary frames) and as the binary frames the real page
-// gets; the last pair encodes the quality-2 and quality-4 default vessel alone. A lidded loft with
-// studs is refreshed too: its flat top is cut again where the studs fold it.
+// gets; the last pair encodes the quality-2 and quality-4 default vessel alone. Lidded lofts with
+// studs are refreshed too: a diamond's flat top is cut again where the studs fold it, and a
+// crescent's wall has the studs' moves taken back where they fold it.
 #include <benchmark/benchmark.h>
 
 #include "Anchors.h"
@@ -99,15 +100,15 @@ void BM_FullRefresh2DTextureAmplitudeEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRefresh2DTextureAmplitudeEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Three layers of a diamond (the middle one larger), lidded, with square studs.
-Models::CeramicModel LoftWithStuds() {
+// Three layers of one outline (the middle one larger), lidded, with square studs.
+Models::CeramicModel LoftWithStuds(const char* outline) {
     Models::CeramicModel m;
     m.Mode = Models::ModelingMode::Loft;
     m.Height = 160;
     m.Diameter = 120;
     m.OpenTop = false;
     for (const auto& t : CrossSectionTemplates::All())
-        if (t.Name == "Diamond")
+        if (t.Name == outline)
             for (auto [height, scale] : {std::pair{0.0, 1.0}, std::pair{0.5, 1.1}, std::pair{1.0, 0.85}}) {
                 Models::DrawnCrossSection l;
                 l.HeightRatio = height;
@@ -124,9 +125,15 @@ Models::CeramicModel LoftWithStuds() {
 }
 
 void BM_FullRefreshLoftStudsAmplitudeEdit(benchmark::State& state) {
-    Run(state, LoftWithStuds(), false, 8, [](Models::CeramicModel& m, int i) { m.Texture->TextureAmplitude = 2 + 0.01 * (i & 1); });
+    Run(state, LoftWithStuds("Diamond"), false, 8, [](Models::CeramicModel& m, int i) { m.Texture->TextureAmplitude = 2 + 0.01 * (i & 1); });
 }
 BENCHMARK(BM_FullRefreshLoftStudsAmplitudeEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The crescent's horns turn back round the axis: there the studs' moves are taken back where they fold the wall.
+void BM_FullRefreshCrescentStudsAmplitudeEdit(benchmark::State& state) {
+    Run(state, LoftWithStuds("Crescent"), false, 8, [](Models::CeramicModel& m, int i) { m.Texture->TextureAmplitude = 2 + 0.01 * (i & 1); });
+}
+BENCHMARK(BM_FullRefreshCrescentStudsAmplitudeEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DraftRefreshDefaultDesignFrames(benchmark::State& state) {
     Run(state, DefaultDesign(), true, 1, [](Models::CeramicModel& m, int i) { m.Height = 200 + (i & 1); }, true);

@@ -143,11 +143,16 @@ MeshBuildOutcome BuildViewportMesh(const Models::CeramicModel& m, const MeshBuil
                 ++ws.HeightmapBuilds;
             }
             if (!ws.Heightmap->Empty()) {
+                // A loft's outline may turn back round the axis, where the texture's radial moves can
+                // fold it; they are taken back there, as the export does.
+                const bool loft = choice.Mesher != Mesher::Revolution;
+                if (loft) ws.Untextured.assign(mesh.Vertices.begin(), mesh.Vertices.end());
                 // The height-map displacement, rendering only the texels this mesh reads: a draft renders
                 // a fraction of the map, the finer refresh after it adds what it lacks.
                 mesh.Vertices = ws.Heightmap->Apply(std::move(mesh.Vertices), m.Texture->TextureAmplitude, outer,
                                                     &*m.Texture, m.Height * m.ScaleY * m.ScaleUniform,
                                                     m.WallThickness, m.ClosedSolid);
+                if (loft) Loft::TakeBackCrossingWallMoves(mesh, ws.Untextured);
             }
             out.TextureSummary = TextureSummaryText(m, size, size);
         }

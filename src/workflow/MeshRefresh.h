@@ -87,6 +87,7 @@ struct MeshWorkspace {
     MeshResult Mesh;
     std::vector<double> Scratch;  // the effect writes here, then the two swap
     std::vector<double> Undisplaced;  // the outer wall before stacked carving (texture, effect, marks)
+    std::vector<double> Untextured;   // an outline loft's walls before the texture (its take-back)
     // The cached height map and its key; its rows are rendered as meshes read them.
     std::unique_ptr<OnDemandHeightmap> Heightmap;
     int64_t HeightmapKey = 0;

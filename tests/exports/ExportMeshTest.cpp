@@ -570,6 +570,29 @@ TEST(ViewportMesh, TexturedLoftTopIsCutAgainWhereItFolds) {
     EXPECT_EQ(folded, 0u);
 }
 
+// The viewport shows a crescent's wall as the export holds it: square studs moved points on its
+// horns (where the outline turns back round the axis) past one another, folding the wall in the
+// window only once the export took the moves back.
+TEST(ViewportMesh, StudsOnACrescentDoNotFoldItsWall) {
+    ModelingService modeling;
+    TextureService textures;
+    SurfaceEffectService effects;
+    SdfLoftService sdf;
+    for (MeshQuality q : {MeshQuality::Low, MeshQuality::Medium, MeshQuality::High})
+        for (bool open : {true, false}) {
+            CeramicModel m = Loft("Crescent", "", open);
+            m.Texture = Texture2D(Texture2DType::SquareStuds);
+            MeshWorkspace ws;
+            MeshBuildChoice choice;
+            choice.Mesher = Mesher::OutlineLoft;
+            choice.Quality = q;
+            const MeshBuildOutcome built = BuildViewportMesh(m, choice, {&modeling, &textures, &effects, &sdf}, ws);
+            ASSERT_TRUE(built.Ok) << built.Error;
+            EXPECT_EQ(AuditMesh(ws.Mesh.Vertices, ws.Mesh.Indices, true, true).Intersections, 0u)
+                << "quality " << static_cast<int>(q) << (open ? " open" : " lidded");
+        }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, Export, ::testing::ValuesIn(Designs()),
                          [](const ::testing::TestParamInfo<Design>& info) { return info.param.Name; });
 
